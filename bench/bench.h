@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// One timed user action. prepare runs before every timed run, untimed.
+struct BenchAction {
+    int order = 0;
+    QString name;
+    std::function<void()> prepare;
+    std::function<void()> run;
+    int runs = 21;
+};
+
+// Registers an action from a file-scope object: static BenchRegistrar r({...});
+struct BenchRegistrar {
+    explicit BenchRegistrar(BenchAction action);
+};
+
+// Facts about the large database the actions run on (a working copy, made fresh each run).
+struct LargeDatabaseFacts {
+    QString year = QStringLiteral("110");
+    QString period = QStringLiteral("05-06");
+    QString track = QStringLiteral("BA");
+    QString firstNumber;  // first number of a box whose first 100 numbers are issued
+    int customerCode = 1;
+    int stockCodes[6] = {1, 2, 3, 4, 5, 6};
+};
+const LargeDatabaseFacts& LargeDatabase();

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need. Quick when all is there.
+set -euo pipefail
+packages=(build-essential cmake ccache qt6-base-dev qt6-webengine-dev qt6-serialport-dev
+          libqt6sql6-sqlite libqt6svg6 qt6-image-formats-plugins sqlite3 fonts-arphic-uming
+          xvfb xauth socat cups cups-bsd printer-driver-cups-pdf poppler-utils)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Writes one activity-log line to the day's log file; with alsoOnScreen the line also goes to
+// the invoice screen's log box.
+void LogAction(const QString& message, bool alsoOnScreen = false);
+
+// The day's log file: log/<TodayRoc>.log in the app folder.
+QString LogFilePath();
+QString LogFolder();
+
+// The invoice screen registers where on-screen lines go (an empty function: nowhere).
+void SetLogScreenSink(std::function<void(const QString&)> sink);
+
+// Log box upkeep: over 8192 characters keeps the last 4096.
+QString TrimmedLogBoxText(const QString& text);

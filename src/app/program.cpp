@@ -1,0 +1,40 @@
+#include "app/program.h"
+
+namespace {
+struct ProgramValues {
+    QString appFolder;
+    QString exeBaseName = QStringLiteral("Talvorn");
+    QString todayRoc;
+    QString currentInvoiceLabel;
+    QString lastLogLine;
+};
+
+ProgramValues& values() {
+    static ProgramValues v;
+    return v;
+}
+}  // namespace
+
+const QString& AppFolder() { return values().appFolder; }
+const QString& ExeBaseName() { return values().exeBaseName; }
+const QString& TodayRoc() { return values().todayRoc; }
+
+void InitProgram(const QString& appFolder, const QString& exeBaseName, const QString& todayRoc) {
+    values().appFolder = appFolder.endsWith(QLatin1Char('/')) ? appFolder : appFolder + u'/';
+    values().exeBaseName = exeBaseName;
+    values().todayRoc = todayRoc;
+    values().currentInvoiceLabel.clear();
+    values().lastLogLine.clear();
+}
+
+QString& CurrentInvoiceLabel() { return values().currentInvoiceLabel; }
+QString& LastLogLine() { return values().lastLogLine; }
+
+QString VersionText() {
+    return QStringLiteral("%1.%2%3")
+        .arg(TALVORN_VERSION_MAJOR)
+        .arg(TALVORN_VERSION_MINOR)
+        .arg(TALVORN_VERSION_REVISION);
+}
+
+QString ProgramCaption() { return ExeBaseName() + QStringLiteral(" v") + VersionText(); }

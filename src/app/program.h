@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Program-wide values fixed at start-up (tests set them through InitProgram).
+const QString& AppFolder();           // the executable's folder, ending with "/"
+const QString& ExeBaseName();         // "Talvorn"
+const QString& TodayRoc();            // today as ROC text, taken once at start-up
+void InitProgram(const QString& appFolder, const QString& exeBaseName, const QString& todayRoc);
+
+// The track and number of the invoice on the invoice screen, used in every log line.
+QString& CurrentInvoiceLabel();
+// The most recent log line.
+QString& LastLogLine();
+
+// "1.00" for version 1.0.0: major, ".", minor and revision without a separator.
+QString VersionText();
+// The main window's caption, e.g. "Talvorn v1.00".
+QString ProgramCaption();

@@ -1,0 +1,169 @@
+#include "app/settings.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QSaveFile>
+#include <array>
+
+#include "app/program.h"
+#include "common/cp950.h"
+#include "common/messagebox.h"
+#include "common/numbers.h"
+#include "common/roc.h"
+
+namespace {
+
+struct Key {
+    const char16_t* text;
+    QString AppSettingsRecord::*field;
+};
+
+using R = AppSettingsRecord;
+const std::array<Key, 31> kKeys{{
+    {u"上=", &R::WindowTop},
+    {u"左=", &R::WindowLeft},
+    {u"寬=", &R::WindowWidth},
+    {u"高=", &R::WindowHeight},
+    {u"年度=", &R::CurrentYear},
+    {u"月份=", &R::CurrentPeriod},
+    {u"字軌=", &R::CurrentTrack},
+    {u"發票八碼=", &R::CurrentNumber},
+    {u"統編檢查=", &R::CheckBusinessNumber},
+    {u"含稅倒算=", &R::PriceIncludesTax},
+    {u"強制整數=", &R::ForceInteger},
+    {u"快速輸入=", &R::QuickEntry},
+    {u"零不顯示=", &R::HideNonPositiveStock},
+    {u"稅別=", &R::TaxType},
+    {u"稅率=", &R::TaxRate},
+    {u"抬頭一=", &R::Header1},
+    {u"抬頭二=", &R::Header2},
+    {u"抬頭三=", &R::Header3},
+    {u"備註一=", &R::Remark1},
+    {u"備註二=", &R::Remark2},
+    {u"備份=", &R::BackupAfterPrint},
+    {u"錢櫃=", &R::CashDrawerPort},
+    {u"客顯=", &R::CustomerDisplayPort},
+    {u"發票機=", &R::InvoicePrinter},
+    {u"連線檢查=", &R::CheckComConnection},
+    {u"匯入目錄=", &R::ImportFolder},
+    {u"我的公司=", &R::MyCompanyName},
+    {u"我的統編=", &R::MyBusinessNumber},
+    {u"我的稅籍=", &R::MyTaxRegistration},
+    {u"我的電話=", &R::MyPhone},
+    {u"我的地址=", &R::MyAddress},
+}};
+
+QString& connectionString() {
+    static QString path;
+    return path;
+}
+
+AppSettingsRecord Defaults() {
+    // Year and period follow the run's fixed "today", so a run that passes midnight stays put.
+    const QString today = TodayRoc().isEmpty() ? RocDate(QDate::currentDate()) : TodayRoc();
+    AppSettingsRecord d;
+    d.WindowTop = QStringLiteral("0");
+    d.WindowLeft = QStringLiteral("0");
+    d.WindowWidth = QStringLiteral("15360");
+    d.WindowHeight = QStringLiteral("10920");
+    d.CurrentYear = today.section(QLatin1Char('-'), 0, 0);
+    d.CurrentPeriod = PeriodOfMonthText(today.section(QLatin1Char('-'), 1, 1));
+    d.CurrentTrack = QStringLiteral("WW");
+    d.CurrentNumber = QStringLiteral("12345678");
+    d.CheckBusinessNumber = QStringLiteral("1");
+    d.PriceIncludesTax = QStringLiteral("0");
+    d.ForceInteger = QStringLiteral("0");
+    d.QuickEntry = QStringLiteral("0");
+    d.HideNonPositiveStock = QStringLiteral("0");
+    d.TaxType = QStringLiteral("應稅");
+    d.TaxRate = QStringLiteral("0.05");
+    d.Header1 = QStringLiteral("這裡可以填發票上的公司全名");
+    d.Header2 = QStringLiteral("這裡可以填發票上的公司地址");
+    d.Header3 = QStringLiteral("這裡可以填發票上電話及統編");
+    d.Remark1 = QStringLiteral("這裡可以填上固定警語或廣告詞");
+    d.Remark2 = QStringLiteral("這裡可以填上固定警語或廣告詞");
+    d.BackupAfterPrint = QStringLiteral("1");
+    d.CashDrawerPort = QStringLiteral("不使用");
+    d.CustomerDisplayPort = QStringLiteral("不使用");
+    d.InvoicePrinter = QStringLiteral("不使用");
+    d.CheckComConnection = QStringLiteral("1");
+    d.ImportFolder = QStringLiteral("C:\\");
+    d.MyCompanyName = QStringLiteral("高業績股份有限公司");
+    d.MyBusinessNumber = QStringLiteral("87654321");
+    d.MyTaxRegistration = QStringLiteral("1234567");
+    d.MyPhone = QStringLiteral("(02) 8765-4321");
+    d.MyAddress = QStringLiteral("100 台北市中正區中正1路100號");
+    return d;
+}
+
+void ApplyLine(const QString& line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0) return;
+    const QString key = line.left(eq + 1);
+    for (const Key& k : kKeys) {
+        if (key == QString::fromUtf16(k.text)) {
+            AppSettings().*k.field = line.mid(eq + 1);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+AppSettingsRecord& AppSettings() {
+    static AppSettingsRecord record;
+    return record;
+}
+
+const QString& ConnectionString() { return connectionString(); }
+
+QString SettingsFilePath() { return AppFolder() + ExeBaseName() + QStringLiteral(".ini"); }
+
+void LoadSettings() {
+    AppSettings() = Defaults();
+    connectionString() = AppFolder() + ExeBaseName() + QStringLiteral(".db");
+    QFile file(SettingsFilePath());
+    if (!file.exists()) {
+        SaveSettings();
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) return;
+    // A read error keeps what was read before it; the rest stay at their defaults.
+    const QString text = Cp950Decode(file.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (const QString& line : lines) ApplyLine(line);
+}
+
+bool SaveSettings() {
+    QByteArray bytes;
+    for (const Key& k : kKeys) {
+        bytes += Cp950Encode(QString::fromUtf16(k.text) + AppSettings().*k.field);
+        bytes += "\r\n";
+    }
+    // Written beside the old file and renamed over it: a crash mid-save never truncates it.
+    QSaveFile file(SettingsFilePath());
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+        return true;
+    }
+    MessageBox::inform(nullptr, QStringLiteral("設定檔無法寫入, 變更沒有儲存: ") +
+                                    QDir::toNativeSeparators(SettingsFilePath()) +
+                                    QStringLiteral("\n") + file.errorString());
+    return false;
+}
+
+bool SettingIsOn(const QString& value) { return WholeVal(value) != 0; }
+
+QString WithTrailingSeparator(const QString& folder) {
+    if (folder.isEmpty()) return folder;
+    const QString native = QDir::toNativeSeparators(folder);
+    return native.endsWith(QDir::separator()) ? native : native + QDir::separator();
+}
+
+QString PickFolder(QWidget* owner) {
+    const QString folder =
+        QFileDialog::getExistingDirectory(owner, QStringLiteral("開啟資料夾: "), QString(),
+                                          QFileDialog::ShowDirsOnly);
+    return WithTrailingSeparator(folder);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// Every setting of the program, all as text, in the order of the settings file.
+struct AppSettingsRecord {
+    QString WindowTop, WindowLeft, WindowWidth, WindowHeight;
+    QString CurrentYear, CurrentPeriod, CurrentTrack, CurrentNumber;
+    QString CheckBusinessNumber, PriceIncludesTax, ForceInteger, QuickEntry, HideNonPositiveStock;
+    QString TaxType, TaxRate;
+    QString Header1, Header2, Header3, Remark1, Remark2;
+    QString BackupAfterPrint;
+    QString CashDrawerPort, CustomerDisplayPort, InvoicePrinter, CheckComConnection;
+    QString ImportFolder;
+    QString MyCompanyName, MyBusinessNumber, MyTaxRegistration, MyPhone, MyAddress;
+};
+
+AppSettingsRecord& AppSettings();
+
+// The path of the database file, formed by LoadSettings.
+const QString& ConnectionString();
+// The settings file: the executable's base name + ".ini" in the app folder.
+QString SettingsFilePath();
+
+// Resets every setting to its default, then overlays what the settings file holds; a missing
+// file is created with the defaults.
+void LoadSettings();
+// Replaces the settings file whole (atomically) with all 31 lines. On failure the operator is
+// told and false is returned; the old file stays intact.
+bool SaveSettings();
+
+// Whether a flag setting is on: the whole-number value of its text is not 0.
+bool SettingIsOn(const QString& value);
+
+// The folder chosen in the folder browser with a trailing separator, or empty when cancelled.
+QString PickFolder(QWidget* owner);
+// A folder path with exactly one trailing separator ("C:\" stays "C:\", "D:\Data" gets one).
+QString WithTrailingSeparator(const QString& folder);

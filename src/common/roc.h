@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// ROC calendar: year = Gregorian year - 1911.
+QString RocYear(const QDate& date);
+// yyy-MM-dd in the ROC calendar, e.g. 102-05-07.
+QString RocDate(const QDate& date);
+// The six bimonthly filing periods "01-02" ... "11-12".
+const QStringList& Periods();
+// The period of a month 1..12 ("03-04" for 3 or 4); empty for any other month.
+QString PeriodOfMonth(int month);
+// The period of a two-character month text "01".."12", else "0".
+QString PeriodOfMonthText(const QString& month);
+// A typed year is accepted when it is a number from 90 to 200.
+bool IsValidYearText(const QString& text);
+// Two characters, each upper-cased a letter A..Z.
+bool IsValidTrack(const QString& text);
+// Exactly eight characters, each a decimal digit.
+bool IsEightDigitNumber(const QString& text);
+// The last eight characters of "00000000" + the number (5 gives 00000005).
+QString EightDigit(long long number);

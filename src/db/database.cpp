@@ -1,0 +1,128 @@
+#include "db/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <atomic>
+
+#include "app/settings.h"
+#include "db/schema.h"
+
+namespace {
+
+QString NextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("talvorn-%1").arg(++counter);
+}
+
+QString Reason(const QSqlError& error) {
+    const QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return detail.trimmed();
+}
+
+}  // namespace
+
+DbError::DbError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+Db::Db(const QString& path) : name_(NextConnectionName()) {
+    const QString file = path.isEmpty() ? ConnectionString() : path;
+    if (!QFileInfo::exists(file)) {
+        throw DbError(QStringLiteral("找不到資料庫檔案: ") + QDir::toNativeSeparators(file));
+    }
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db_.setDatabaseName(file);
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db_.open()) {
+        const QString reason = Reason(db_.lastError());
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        throw DbError(QStringLiteral("無法開啟資料庫: ") + reason);
+    }
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+Db::~Db() {
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        throw DbError(QStringLiteral("資料庫指令錯誤: ") + Reason(query.lastError()));
+    }
+    for (const QVariant& v : values) query.addBindValue(v);
+    if (!query.exec()) {
+        throw DbError(QStringLiteral("資料庫寫入或讀取失敗: ") + Reason(query.lastError()));
+    }
+    return query;
+}
+
+bool Db::exists(const QString& sql, const QVariantList& values) {
+    QSqlQuery query = exec(sql, values);
+    return query.next();
+}
+
+Transaction::Transaction(Db& db) : db_(db) {
+    if (!db_.handle().transaction()) {
+        throw DbError(QStringLiteral("無法開始資料庫交易: ") + Reason(db_.handle().lastError()));
+    }
+}
+
+Transaction::~Transaction() {
+    if (open_) db_.handle().rollback();
+}
+
+void Transaction::commit() {
+    if (!db_.handle().commit()) {
+        const QString reason = Reason(db_.handle().lastError());
+        throw DbError(QStringLiteral("資料庫交易無法完成: ") + reason);
+    }
+    open_ = false;
+}
+
+QString TextOf(const QVariant& value) {
+    if (value.isNull()) return {};
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        return QString::number(d, 'g', 15);
+    }
+    return value.toString();
+}
+
+void EnsureDatabase(const QString& path) {
+    if (QFileInfo::exists(path)) return;
+    const QString name = NextConnectionName();
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            failure = Reason(db.lastError());
+        } else {
+            db.transaction();
+            for (const QString& statement : SchemaStatements()) {
+                QSqlQuery query(db);
+                if (!query.exec(statement)) {
+                    failure = Reason(query.lastError());
+                    break;
+                }
+            }
+            if (failure.isEmpty()) {
+                db.commit();
+            } else {
+                db.rollback();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!failure.isEmpty()) {
+        QFile::remove(path);
+        throw DbError(QStringLiteral("無法建立資料庫: ") + failure);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <stdexcept>
+
+// A database fault, with a message in the operator's words.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message);
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// One connection for one user action: opened on construction, closed on destruction.
+// Every value reaches SQL as a bound parameter.
+class Db {
+public:
+    // Opens the database file of ConnectionString (or the given path); it must exist.
+    explicit Db(const QString& path = {});
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    // Runs a statement with its values bound in order; throws DbError on failure.
+    QSqlQuery exec(const QString& sql, const QVariantList& values = {});
+    // Whether a SELECT finds any row.
+    bool exists(const QString& sql, const QVariantList& values = {});
+    QSqlDatabase& handle() { return db_; }
+
+private:
+    QString name_;
+    QSqlDatabase db_;
+};
+
+// A transaction on a Db: rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Db& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Db& db_;
+    bool open_ = true;
+};
+
+// A column value as the lists show it: numbers in their shortest form, null as empty text.
+QString TextOf(const QVariant& value);
+
+// Creates the database file with its five tables when it is missing; throws DbError.
+void EnsureDatabase(const QString& path);

@@ -1,0 +1,113 @@
+#include "db/schema.h"
+
+#include <QSet>
+
+namespace {
+
+QStringList ItemColumns(const QStringList& words) {
+    QStringList columns;
+    for (int n = 1; n <= 6; ++n) {
+        for (const QString& word : words) columns << word + QString::number(n);
+    }
+    return columns;
+}
+
+// Columns holding amounts and codes; everything else is text.
+const QSet<QString>& NumberColumns() {
+    static const QSet<QString> numbers = [] {
+        QSet<QString> set{QStringLiteral("客戶編號"), QStringLiteral("未稅"),
+                          QStringLiteral("稅率"),     QStringLiteral("稅金"),
+                          QStringLiteral("含稅"),     QStringLiteral("數量"),
+                          QStringLiteral("單價"),     QStringLiteral("交易統計")};
+        for (int n = 1; n <= 6; ++n) {
+            for (const char16_t* w : {u"數量", u"單價", u"成本", u"小計", u"編號", u"金額"}) {
+                set.insert(QString::fromUtf16(w) + QString::number(n));
+            }
+        }
+        return set;
+    }();
+    return numbers;
+}
+
+QString CreateTable(const QString& table, const QStringList& columns) {
+    QStringList definitions{QStringLiteral("[流水號] INTEGER PRIMARY KEY AUTOINCREMENT")};
+    for (const QString& c : columns) {
+        definitions << (NumberColumns().contains(c)
+                            ? QStringLiteral("[%1] REAL DEFAULT 0").arg(c)
+                            : QStringLiteral("[%1] TEXT COLLATE NOCASE DEFAULT ''").arg(c));
+    }
+    return QStringLiteral("CREATE TABLE [%1] (%2)").arg(table, definitions.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+QStringList SalesColumns() {
+    return QStringList{QStringLiteral("發票日期"), QStringLiteral("年度"),
+                       QStringLiteral("月份"),     QStringLiteral("字軌"),
+                       QStringLiteral("發票八碼"), QStringLiteral("客戶名稱"),
+                       QStringLiteral("客戶統編"), QStringLiteral("客戶編號"),
+                       QStringLiteral("抬頭1"),    QStringLiteral("抬頭2"),
+                       QStringLiteral("抬頭3")} +
+           ItemColumns({QStringLiteral("品名"), QStringLiteral("數量"), QStringLiteral("單價"),
+                        QStringLiteral("成本"), QStringLiteral("小計"), QStringLiteral("編號")}) +
+           QStringList{QStringLiteral("未稅"),  QStringLiteral("稅率"),  QStringLiteral("稅金"),
+                       QStringLiteral("含稅"),  QStringLiteral("備註1"), QStringLiteral("備註2"),
+                       QStringLiteral("狀態")};
+}
+
+QStringList PurchaseColumns() {
+    return QStringList{QStringLiteral("廠商"), QStringLiteral("發票日期"), QStringLiteral("字軌"),
+                       QStringLiteral("發票八碼"), QStringLiteral("年度"), QStringLiteral("月份")} +
+           ItemColumns({QStringLiteral("品名"), QStringLiteral("數量"), QStringLiteral("單價"),
+                        QStringLiteral("金額")}) +
+           QStringList{QStringLiteral("稅別"), QStringLiteral("未稅"), QStringLiteral("稅率"),
+                       QStringLiteral("稅金"), QStringLiteral("含稅")};
+}
+
+QStringList StockColumns() {
+    return {QStringLiteral("進貨日期"), QStringLiteral("品名"),     QStringLiteral("數量"),
+            QStringLiteral("單價"),     QStringLiteral("廠商"),     QStringLiteral("字軌"),
+            QStringLiteral("發票八碼"), QStringLiteral("出貨日期")};
+}
+
+QStringList PendingColumns() {
+    return QStringList{QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"),
+                       QStringLiteral("客戶編號")} +
+           ItemColumns({QStringLiteral("品名"), QStringLiteral("數量"), QStringLiteral("單價"),
+                        QStringLiteral("成本"), QStringLiteral("編號")});
+}
+
+QStringList CustomerColumns() {
+    return {QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"), QStringLiteral("交易統計"),
+            QStringLiteral("交易日期")};
+}
+
+QString BracketedList(const QStringList& columns) {
+    QStringList bracketed;
+    for (const QString& c : columns) bracketed << u'[' + c + u']';
+    return bracketed.join(u',');
+}
+
+QString Placeholders(qsizetype count) {
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i) marks << QStringLiteral("?");
+    return marks.join(u',');
+}
+
+QStringList SchemaStatements() {
+    return {
+        CreateTable(QStringLiteral("銷項"), SalesColumns()),
+        CreateTable(QStringLiteral("進項"), PurchaseColumns()),
+        CreateTable(QStringLiteral("留抵"), StockColumns()),
+        CreateTable(QStringLiteral("待印"), PendingColumns()),
+        CreateTable(QStringLiteral("客戶"), CustomerColumns()),
+        QStringLiteral("CREATE INDEX [銷項_號碼] ON [銷項] ([年度], [月份], [字軌], [發票八碼])"),
+        QStringLiteral("CREATE INDEX [銷項_八碼] ON [銷項] ([字軌], [發票八碼])"),
+        QStringLiteral("CREATE INDEX [進項_號碼] ON [進項] ([字軌], [發票八碼])"),
+        QStringLiteral("CREATE INDEX [進項_期別] ON [進項] ([年度], [月份])"),
+        QStringLiteral("CREATE INDEX [留抵_品名] ON [留抵] ([品名])"),
+        QStringLiteral("CREATE INDEX [留抵_進貨] ON [留抵] ([字軌], [發票八碼], [進貨日期])"),
+        QStringLiteral("CREATE INDEX [客戶_統編] ON [客戶] ([客戶統編])"),
+        QStringLiteral("CREATE INDEX [客戶_名稱] ON [客戶] ([客戶名稱])"),
+    };
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+// Column names of the tables without the key 流水號, in the order rows are inserted.
+QStringList SalesColumns();     // 銷項: 54 columns
+QStringList PurchaseColumns();  // 進項: 35 columns
+QStringList StockColumns();     // 留抵: 8 columns
+QStringList PendingColumns();   // 待印: 33 columns
+QStringList CustomerColumns();  // 客戶: 4 columns
+
+// "[a],[b],..." and "?,?,..." for an INSERT of the given columns.
+QString BracketedList(const QStringList& columns);
+QString Placeholders(qsizetype count);
+
+// CREATE TABLE and CREATE INDEX statements of a new database file.
+QStringList SchemaStatements();
