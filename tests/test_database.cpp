@@ -1,0 +1,140 @@
+#include <QSqlRecord>
+#include <QtTest>
+
+#include "app/activitylog.h"
+#include "app/program.h"
+#include "app/settings.h"
+#include "db/database.h"
+#include "db/schema.h"
+#include "fixture.h"
+
+class DatabaseTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyTableHasItsColumnsInOrder_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<int>("count");
+        QTest::newRow("銷項") << "銷項" << SalesColumns() << 54;
+        QTest::newRow("進項") << "進項" << PurchaseColumns() << 35;
+        QTest::newRow("留抵") << "留抵" << StockColumns() << 8;
+        QTest::newRow("待印") << "待印" << PendingColumns() << 33;
+        QTest::newRow("客戶") << "客戶" << CustomerColumns() << 4;
+    }
+    void everyTableHasItsColumnsInOrder() {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(int, count);
+        TestAppFolder app;
+        Db db;
+        const QSqlRecord record = db.handle().record(table);
+        QCOMPARE(record.count(), count + 1);
+        QCOMPARE(record.fieldName(0), QStringLiteral("流水號"));
+        for (int i = 0; i < columns.size(); ++i) QCOMPARE(record.fieldName(i + 1), columns.at(i));
+    }
+
+    void salesColumnsFollowTheBlankRowOrder() {
+        const QStringList sales = SalesColumns();
+        QCOMPARE(sales.at(0), QStringLiteral("發票日期"));
+        QCOMPARE(sales.at(11), QStringLiteral("品名1"));
+        QCOMPARE(sales.at(17), QStringLiteral("品名2"));
+        QCOMPARE(sales.at(46), QStringLiteral("編號6"));
+        QCOMPARE(sales.at(53), QStringLiteral("狀態"));
+        const QStringList purchases = PurchaseColumns();
+        QCOMPARE(purchases.at(6), QStringLiteral("品名1"));
+        QCOMPARE(purchases.at(9), QStringLiteral("金額1"));
+        QCOMPARE(purchases.at(30), QStringLiteral("稅別"));
+    }
+
+    void quotesAndWildcardsAreStoredAndFoundUnchanged() {
+        TestAppFolder app;
+        const QString name = QStringLiteral("O'Brien 100% 好_店");
+        Db db;
+        db.exec(QStringLiteral("INSERT INTO [客戶] (%1) VALUES (%2)")
+                    .arg(BracketedList(CustomerColumns()), Placeholders(4)),
+                {name, QStringLiteral("12345675"), 0.0, QStringLiteral("115-12-15")});
+        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM [客戶] WHERE [客戶名稱] LIKE ?"),
+                              {QStringLiteral("%'Brien%")});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(QStringLiteral("客戶名稱")).toString(), name);
+        QCOMPARE(TextOf(q.value(QStringLiteral("交易統計"))), QStringLiteral("0"));
+    }
+
+    void textComparesWithoutLetterCase() {
+        TestAppFolder app;
+        Db db;
+        db.exec(QStringLiteral("INSERT INTO [留抵] ([品名],[字軌]) VALUES (?,?)"),
+                {QStringLiteral("Cup"), QStringLiteral("ab")});
+        QVERIFY(db.exists(QStringLiteral("SELECT * FROM [留抵] WHERE [字軌]=?"), {QStringLiteral("AB")}));
+    }
+
+    void transactionRollsBackUnlessCommitted() {
+        TestAppFolder app;
+        {
+            Db db;
+            Transaction t(db);
+            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"), {QStringLiteral("甲")});
+        }
+        {
+            Db db;
+            Transaction t(db);
+            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"), {QStringLiteral("乙")});
+            t.commit();
+        }
+        Db db;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT [客戶名稱] FROM [客戶]"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("乙"));
+        QVERIFY(!q.next());
+    }
+
+    void faultsAreReportedInTheProgramsWords() {
+        TestAppFolder app;
+        Db db;
+        try {
+            db.exec(QStringLiteral("SELECT * FROM [沒有這個表]"));
+            QFAIL("a bad statement must throw");
+        } catch (const DbError& e) {
+            QVERIFY(e.message().startsWith(QStringLiteral("資料庫")));
+        }
+        QFile::remove(ConnectionString());
+        QVERIFY_THROWS_EXCEPTION(DbError, Db{});
+    }
+
+    void newFileIsDurable() {
+        TestAppFolder app;
+        Db db;
+        QSqlQuery q = db.exec(QStringLiteral("PRAGMA synchronous"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 2);  // FULL
+    }
+
+    void logLinesGoToTheDaysFileAndTheScreenWhenAsked() {
+        TestAppFolder app(QStringLiteral("102-05-07"));
+        QDir(app.file(QStringLiteral("log"))).removeRecursively();
+        QStringList onScreen;
+        SetLogScreenSink([&](const QString& line) { onScreen << line; });
+        CurrentInvoiceLabel() = QStringLiteral("AB12345678");
+        LogAction(QStringLiteral("發票--往下前進一號"), true);
+        LogAction(QStringLiteral("產生--新發票一盒"));
+        const QStringList lines = app.logLines();
+        QCOMPARE(lines.size(), 2);
+        const QRegularExpression form(
+            QStringLiteral("^102-05-07 \\d\\d:\\d\\d AB12345678 發票--往下前進一號$"));
+        QVERIFY2(form.match(lines.at(0)).hasMatch(), qPrintable(lines.at(0)));
+        QCOMPARE(onScreen, QStringList{lines.at(0)});
+        QCOMPARE(LastLogLine(), lines.at(1));
+        CurrentInvoiceLabel().clear();
+        LogAction(QStringLiteral("求助"));
+        QVERIFY(app.logLines().last().contains(QStringLiteral("  求助")));
+    }
+
+    void logBoxKeepsItsLastCharacters() {
+        QCOMPARE(TrimmedLogBoxText(QString(8192, u'a')).size(), 8192);
+        const QString long_ = QString(8000, u'a') + QString(193, u'b');
+        QCOMPARE(TrimmedLogBoxText(long_), long_.right(4096));
+    }
+};
+
+QTEST_MAIN(DatabaseTest)
+#include "test_database.moc"

@@ -1,0 +1,126 @@
+#include <QFile>
+#include <QtTest>
+
+#include "app/program.h"
+#include "app/settings.h"
+#include "common/cp950.h"
+#include "common/messagebox.h"
+#include "fixture.h"
+
+namespace {
+void WriteSettingsFile(const QStringList& lines) {
+    QFile file(SettingsFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QString& line : lines) file.write(Cp950Encode(line) + "\r\n");
+}
+}  // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void missingFileIsCreatedWithDefaults() {
+        TestAppFolder app(QStringLiteral("115-05-07"));
+        QFile::remove(SettingsFilePath());
+        LoadSettings();
+        const QStringList lines = TestAppFolder::readLines(SettingsFilePath());
+        QCOMPARE(lines.size(), 31);
+        QCOMPARE(lines.at(0), QStringLiteral("上=0"));
+        QCOMPARE(lines.at(4), QStringLiteral("年度=115"));
+        QCOMPARE(lines.at(5), QStringLiteral("月份=05-06"));
+        QCOMPARE(lines.at(14), QStringLiteral("稅率=0.05"));
+        QCOMPARE(lines.at(30), QStringLiteral("我的地址=100 台北市中正區中正1路100號"));
+        QCOMPARE(ConnectionString(), app.file(QStringLiteral("Talvorn.db")));
+        // Code page 950 with CR LF, byte for byte.
+        QFile file(SettingsFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith(Cp950Encode(QStringLiteral("上=0")) + "\r\n"));
+        QCOMPARE(bytes.count("\r\n"), 31);
+        QCOMPARE(bytes.count('\n'), 31);
+    }
+
+    void fileLinesOverlayDefaults_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("value holding =") << QStringList{"抬頭一=A=B"} << "Header1" << "A=B";
+        QTest::newRow("empty value replaces default") << QStringList{"備註一="} << "Remark1" << "";
+        QTest::newRow("blanks around = is no key")
+            << QStringList{"稅率 = 0.1"} << "TaxRate" << "0.05";
+        QTest::newRow("last of two wins") << QStringList{"字軌=AB", "字軌=CD"} << "CurrentTrack"
+                                          << "CD";
+        QTest::newRow("only the number") << QStringList{"發票八碼=00000001"} << "CurrentNumber"
+                                         << "00000001";
+        QTest::newRow("others keep defaults")
+            << QStringList{"發票八碼=00000001"} << "TaxType" << "應稅";
+        QTest::newRow("line without =") << QStringList{"稅別", "稅別=免稅"} << "TaxType"
+                                        << "免稅";
+    }
+    void fileLinesOverlayDefaults() {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        TestAppFolder app;
+        WriteSettingsFile(lines);
+        LoadSettings();
+        const AppSettingsRecord& s = AppSettings();
+        const QHash<QString, QString> fields{{"Header1", s.Header1},
+                                             {"Remark1", s.Remark1},
+                                             {"TaxRate", s.TaxRate},
+                                             {"CurrentTrack", s.CurrentTrack},
+                                             {"CurrentNumber", s.CurrentNumber},
+                                             {"TaxType", s.TaxType}};
+        QCOMPARE(fields.value(field), expected);
+    }
+
+    void saveWritesAllKeysAndDropsUnknownLines() {
+        TestAppFolder app;
+        WriteSettingsFile({"發票八碼=00000001", "不明=1"});
+        LoadSettings();
+        QVERIFY(SaveSettings());
+        const QStringList lines = TestAppFolder::readLines(SettingsFilePath());
+        QCOMPARE(lines.size(), 31);
+        QVERIFY(lines.contains(QStringLiteral("發票八碼=00000001")));
+        QVERIFY(!lines.contains(QStringLiteral("不明=1")));
+    }
+
+    void loadDiscardsUnsavedChanges() {
+        TestAppFolder app;
+        AppSettings().CurrentTrack = QStringLiteral("ZZ");
+        LoadSettings();
+        QCOMPARE(AppSettings().CurrentTrack, QStringLiteral("WW"));
+    }
+
+    void failedSaveSaysSoAndReturnsFalse() {
+        TestAppFolder app;
+        // A folder where the file should be cannot be replaced, even by root.
+        QFile::remove(SettingsFilePath());
+        QVERIFY(QDir().mkdir(SettingsFilePath()));
+        QVERIFY(!SaveSettings());
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().text.startsWith(QStringLiteral("設定檔無法寫入")));
+    }
+
+    void trailingSeparator_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("root") << "/" << "/";
+        QTest::newRow("folder") << "/data" << "/data/";
+        QTest::newRow("cancelled") << "" << "";
+    }
+    void trailingSeparator() {
+        QFETCH(QString, folder);
+        QFETCH(QString, expected);
+        QCOMPARE(WithTrailingSeparator(folder), expected);
+    }
+
+    void flags() {
+        QVERIFY(SettingIsOn(QStringLiteral("1")));
+        QVERIFY(!SettingIsOn(QStringLiteral("0")));
+        QVERIFY(!SettingIsOn(QStringLiteral("abc")));
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "test_settings.moc"
