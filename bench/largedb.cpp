@@ -1,5 +1,6 @@
 #include "largedb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -123,7 +124,7 @@ QString BuildLargeDatabaseOnce(const QString& cacheFolder) {
     const QString path = cacheFolder + QStringLiteral("/large-v%1.db").arg(kLayoutVersion);
     if (QFile::exists(path)) return path;
     QTextStream(stdout) << "building the large database (once) ..." << Qt::endl;
-    const QString partial = path + QStringLiteral(".part");
+    const QString partial = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
     QFile::remove(partial);
     Fill(partial);
     QFile::rename(partial, path);
