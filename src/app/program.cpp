@@ -20,6 +20,8 @@ const QString& ExeBaseName() { return values().exeBaseName; }
 const QString& TodayRoc() { return values().todayRoc; }
 
 void InitProgram(const QString& appFolder, const QString& exeBaseName, const QString& todayRoc) {
+    // The icons live in the static core library; this keeps the linker from dropping them.
+    Q_INIT_RESOURCE(icons);
     values().appFolder = appFolder.endsWith(QLatin1Char('/')) ? appFolder : appFolder + u'/';
     values().exeBaseName = exeBaseName;
     values().todayRoc = todayRoc;
