@@ -18,7 +18,7 @@ constexpr int kBoxSize = 250;
 constexpr int kPurchases = 60000;
 constexpr int kStockRows = 120000;
 constexpr int kCustomers = 20000;
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;
 
 const QStringList& Goods() {
     static const QStringList goods{
@@ -60,19 +60,19 @@ void Fill(const QString& path) {
         const bool issued = box < kBoxes - 1 || i % kBoxSize < 100;
         QVariantList v;
         for (const QString& column : sales) {
-            if (column == QLatin1String("年度")) v << QString::number(year);
-            else if (column == QLatin1String("月份")) v << period;
-            else if (column == QLatin1String("字軌")) v << BoxTrack(box);
-            else if (column == QLatin1String("發票八碼")) v << EightDigit(10000000 + i % kBoxSize + box / 676 * 1000);
-            else if (column == QLatin1String("狀態")) v << (issued ? QStringLiteral("應稅") : QStringLiteral("空白"));
-            else if (column == QLatin1String("發票日期")) v << (issued ? QStringLiteral("%1-%2-15").arg(year).arg(period.left(2)) : QString(""));
-            else if (column == QLatin1String("客戶名稱")) v << (issued ? QStringLiteral("客戶%1").arg(random.bounded(kCustomers)) : QString(""));
-            else if (column == QLatin1String("品名1")) v << (issued ? Goods().at(random.bounded(Goods().size())) : QString(""));
-            else if (column == QLatin1String("數量1") || column == QLatin1String("單價1") ||
-                     column == QLatin1String("小計1") || column == QLatin1String("未稅") ||
-                     column == QLatin1String("含稅")) v << (issued ? 100.0 : 0.0);
-            else if (column.startsWith(QLatin1String("品名")) || column.startsWith(QLatin1String("抬頭")) ||
-                     column.startsWith(QLatin1String("備註")) || column == QLatin1String("客戶統編")) v << QString("");
+            if (column == QStringLiteral("年度")) v << QString::number(year);
+            else if (column == QStringLiteral("月份")) v << period;
+            else if (column == QStringLiteral("字軌")) v << BoxTrack(box);
+            else if (column == QStringLiteral("發票八碼")) v << EightDigit(10000000 + i % kBoxSize + box / 676 * 1000);
+            else if (column == QStringLiteral("狀態")) v << (issued ? QStringLiteral("應稅") : QStringLiteral("空白"));
+            else if (column == QStringLiteral("發票日期")) v << (issued ? QStringLiteral("%1-%2-15").arg(year).arg(period.left(2)) : QString(""));
+            else if (column == QStringLiteral("客戶名稱")) v << (issued ? QStringLiteral("客戶%1").arg(random.bounded(kCustomers)) : QString(""));
+            else if (column == QStringLiteral("品名1")) v << (issued ? Goods().at(random.bounded(Goods().size())) : QString(""));
+            else if (column == QStringLiteral("數量1") || column == QStringLiteral("單價1") ||
+                     column == QStringLiteral("小計1") || column == QStringLiteral("未稅") ||
+                     column == QStringLiteral("含稅")) v << (issued ? 100.0 : 0.0);
+            else if (column.startsWith(QStringLiteral("品名")) || column.startsWith(QStringLiteral("抬頭")) ||
+                     column.startsWith(QStringLiteral("備註")) || column == QStringLiteral("客戶統編")) v << QString("");
             else v << 0.0;
         }
         return v;

@@ -5,10 +5,19 @@
 #include <QWidget>
 #include <cmath>
 
-int Twips(int twips) {
+namespace {
+double LogicalDpi() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    return static_cast<int>(std::lround(twips / 15.0 * dpi / 96.0));
+    return screen ? screen->logicalDotsPerInch() : 96.0;
+}
+}  // namespace
+
+int Twips(int twips) {
+    return static_cast<int>(std::lround(twips / 15.0 * LogicalDpi() / 96.0));
+}
+
+int TwipsOf(int pixels) {
+    return static_cast<int>(std::lround(pixels * 15.0 * 96.0 / LogicalDpi()));
 }
 
 void PlaceTwips(QWidget* widget, int left, int top, int width, int height) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <atomic>
+#include <cmath>
 
 #include "app/settings.h"
 #include "db/schema.h"
@@ -50,16 +51,25 @@ Db::~Db() {
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
+    QSqlQuery query = prepare(sql);
+    for (const QVariant& v : values) query.addBindValue(v);
+    run(query);
+    return query;
+}
+
+QSqlQuery Db::prepare(const QString& sql) {
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
         throw DbError(QStringLiteral("資料庫指令錯誤: ") + Reason(query.lastError()));
     }
-    for (const QVariant& v : values) query.addBindValue(v);
+    return query;
+}
+
+void Db::run(QSqlQuery& query) {
     if (!query.exec()) {
         throw DbError(QStringLiteral("資料庫寫入或讀取失敗: ") + Reason(query.lastError()));
     }
-    return query;
 }
 
 bool Db::exists(const QString& sql, const QVariantList& values) {
@@ -89,7 +99,9 @@ QString TextOf(const QVariant& value) {
     if (value.isNull()) return {};
     if (value.typeId() == QMetaType::Double) {
         const double d = value.toDouble();
-        return QString::number(d, 'g', 15);
+        // Whole numbers, most amounts and quantities, skip the slower general conversion.
+        const bool whole = std::abs(d) < 1e15 && d == std::trunc(d) && !(d == 0 && std::signbit(d));
+        return whole ? QString::number(static_cast<qint64>(d)) : QString::number(d, 'g', 15);
     }
     return value.toString();
 }
@@ -125,4 +137,8 @@ void EnsureDatabase(const QString& path) {
         QFile::remove(path);
         throw DbError(QStringLiteral("無法建立資料庫: ") + failure);
     }
+}
+
+QString BoundText(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
 }

@@ -31,6 +31,10 @@ public:
     QSqlQuery exec(const QString& sql, const QVariantList& values = {});
     // Whether a SELECT finds any row.
     bool exists(const QString& sql, const QVariantList& values = {});
+    // A statement prepared once to run many times with new values; throws DbError.
+    QSqlQuery prepare(const QString& sql);
+    // Runs a prepared statement with the values bound to it now; throws DbError on failure.
+    static void run(QSqlQuery& query);
     QSqlDatabase& handle() { return db_; }
 
 private:
@@ -57,3 +61,6 @@ QString TextOf(const QVariant& value);
 
 // Creates the database file with its five tables when it is missing; throws DbError.
 void EnsureDatabase(const QString& path);
+
+// A text to bind as a value: empty stays empty text, where a null QString would bind NULL.
+QString BoundText(const QString& text);

@@ -82,6 +82,8 @@ QStringList CustomerColumns() {
             QStringLiteral("交易日期")};
 }
 
+bool IsNumberColumn(const QString& column) { return NumberColumns().contains(column); }
+
 QString BracketedList(const QStringList& columns) {
     QStringList bracketed;
     for (const QString& c : columns) bracketed << u'[' + c + u']';

@@ -9,6 +9,9 @@ QStringList StockColumns();     // 留抵: 8 columns
 QStringList PendingColumns();   // 待印: 33 columns
 QStringList CustomerColumns();  // 客戶: 4 columns
 
+// Whether a column holds a number (REAL); all other columns but the key hold text.
+bool IsNumberColumn(const QString& column);
+
 // "[a],[b],..." and "?,?,..." for an INSERT of the given columns.
 QString BracketedList(const QStringList& columns);
 QString Placeholders(qsizetype count);
