@@ -1,0 +1,146 @@
+#include "book/blankboxdialog.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/activitylog.h"
+#include "app/program.h"
+#include "book/blankbox.h"
+#include "common/messagebox.h"
+#include "common/numbers.h"
+#include "common/roc.h"
+#include "common/twips.h"
+#include "common/wait.h"
+#include "db/database.h"
+
+namespace {
+
+QLineEdit* NewBox(QWidget* parent, const QString& name, int widthTwips) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setFixedWidth(Twips(widthTwips));
+    return box;
+}
+
+QComboBox* NewList(QWidget* parent, const QString& name, const QStringList& entries,
+                   int widthTwips) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->addItems(entries);
+    list->setCurrentIndex(0);
+    list->setFixedWidth(Twips(widthTwips));
+    return list;
+}
+
+}  // namespace
+
+BlankBoxDialog::BlankBoxDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      year_(NewBox(this, QStringLiteral("Text10"), 900)),
+      period_(NewList(this, QStringLiteral("Combo1"), Periods(), 1200)),
+      track_(NewBox(this, QStringLiteral("Text7"), 1200)),
+      firstNumber_(NewBox(this, QStringLiteral("Text25"), 1800)),
+      count_(NewList(this, QStringLiteral("Combo2"), {QString::number(kBoxSize)}, 1200)),
+      progress_(new QLineEdit(QStringLiteral("尚未開始"), this)),
+      startButton_(new QPushButton(QStringLiteral("開始產生"), this)) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("產生空白發票"));
+    // The year the program fixed at start-up, so a run past New Year's Eve keeps its year.
+    year_->setText(TodayRoc().section(u'-', 0, 0));
+    progress_->setObjectName(QStringLiteral("Text3"));
+    progress_->setReadOnly(true);
+    progress_->setFocusPolicy(Qt::NoFocus);
+    startButton_->setObjectName(QStringLiteral("Command2"));
+    startButton_->setMinimumWidth(Twips(1500));
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(Twips(240), Twips(240), Twips(240), Twips(240));
+    grid->setHorizontalSpacing(Twips(180));
+    grid->setVerticalSpacing(Twips(45));
+    const QList<std::pair<QString, QWidget*>> fields{{QStringLiteral("年度"), year_},
+                                                     {QStringLiteral("月份"), period_},
+                                                     {QStringLiteral("首張字軌"), track_},
+                                                     {QStringLiteral("首張發票八碼"), firstNumber_},
+                                                     {QStringLiteral("產生張數"), count_}};
+    for (int column = 0; column < fields.size(); ++column) {
+        grid->addWidget(new QLabel(fields.at(column).first, this), 0, column);
+        grid->addWidget(fields.at(column).second, 1, column);
+    }
+    grid->setRowMinimumHeight(2, Twips(240));
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(Twips(90));
+    statusRow->addWidget(new QLabel(QStringLiteral("狀態:"), this));
+    statusRow->addWidget(progress_, 1);
+    grid->addLayout(statusRow, 3, 0, 1, 4);
+    grid->addWidget(startButton_, 3, 4);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(startButton_, &QPushButton::clicked, this, &BlankBoxDialog::startGenerating);
+}
+
+void BlankBoxDialog::startGenerating() {
+    const int count = static_cast<int>(WholeVal(count_->currentText()));
+    const QString problem =
+        CheckBoxInput(year_->text(), track_->text(), firstNumber_->text(), count);
+    if (!problem.isEmpty()) {
+        MessageBox::inform(this, problem);
+        return;
+    }
+    if (!MessageBox::ask(this, QStringLiteral("確定要產生一盒新的發票嗎?"),
+                         QStringLiteral("警告"))) {
+        return;
+    }
+    const BlankBox box = MakeBlankBox(year_->text(), period_->currentText(), track_->text(),
+                                      firstNumber_->text(), count);
+    if (!writeBox(box)) return;
+    MakeBoxCurrent(box);
+    showBoxDone();
+}
+
+bool BlankBoxDialog::writeBox(const BlankBox& box) {
+    QString failure;
+    bool clash = false;
+    startButton_->setEnabled(false);
+    writing_ = true;
+    try {
+        BusyCursor busy;
+        Db db;
+        clash = BoxClashes(db, box);
+        if (!clash) {
+            GenerateBox(db, box, [this, &box](const QString& number) {
+                progress_->setText(box.track + u'-' + number);
+                QCoreApplication::processEvents();
+            });
+        }
+    } catch (const DbError& error) {
+        failure = error.message();
+    }
+    writing_ = false;
+    if (!clash && failure.isEmpty()) return true;
+
+    startButton_->setEnabled(true);
+    if (clash) {
+        MessageBox::inform(this, QStringLiteral("輸入範圍中含有已存在的號碼, 無法產生新的發票!"));
+    } else {
+        progress_->setText(QStringLiteral("產生失敗, 這一盒發票沒有建立"));
+        MessageBox::inform(this, QStringLiteral("這一盒發票沒有建立, 資料庫沒有變更:\n") + failure);
+    }
+    return false;
+}
+
+void BlankBoxDialog::showBoxDone() {
+    year_->clear();
+    track_->clear();
+    firstNumber_->clear();
+    LogAction(QStringLiteral("產生--新發票一盒"));
+    progress_->setText(QStringLiteral("新發票建立完成"));
+}
+
+void BlankBoxDialog::reject() {
+    if (!writing_) QDialog::reject();
+}
