@@ -1,0 +1,223 @@
+#include "purchases/purchasestore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/cp950.h"
+#include "common/numbers.h"
+#include "common/roc.h"
+#include "db/database.h"
+#include "db/schema.h"
+
+namespace {
+
+constexpr int kItemSlots = 6;
+constexpr int kItemNameBytes = 34;
+// Single precision holds seven digits exactly; an eighth would be shown rounded.
+constexpr double kLargestAmount = 9999999;
+
+bool FitsTheBoxes(float value) {
+    return std::abs(value) <= kLargestAmount;
+}
+
+QVariantList ItemSlotValues(const QList<PurchaseItem>& items) {
+    QVariantList values;
+    for (int k = 0; k < kItemSlots; ++k) {
+        if (k < items.size()) {
+            const PurchaseItem& item = items.at(k);
+            values << BoundText(item.name) << Val(item.quantity) << Val(item.price)
+                   << Val(item.amount);
+        } else {
+            values << QStringLiteral("") << 0.0 << 0.0 << 0.0;
+        }
+    }
+    return values;
+}
+
+QVariantList PurchaseRowValues(const PurchaseInput& input) {
+    const PurchasePeriod period = PeriodOfPurchaseDate(input.date);
+    QVariantList values{BoundText(input.supplier), BoundText(input.date), BoundText(input.track),
+                        BoundText(input.number),   period.year,           period.period};
+    values << ItemSlotValues(input.items);
+    values << TaxKindWord(input.kind) << Val(input.untaxed) << Val(input.rate) << Val(input.tax)
+           << Val(input.total);
+    return values;
+}
+
+QVariantList StockRowValues(const PurchaseInput& input, const PurchaseItem& item) {
+    return {BoundText(input.date),   BoundText(item.name),      Val(item.quantity),
+            Val(item.price),         BoundText(input.supplier), BoundText(input.track),
+            BoundText(input.number), QStringLiteral(" ")};
+}
+
+QString InsertStatement(const QString& table, const QStringList& columns) {
+    return QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+        .arg(table, BracketedList(columns), Placeholders(columns.size()));
+}
+
+bool AllNumbers(const QStringList& texts) {
+    return std::all_of(texts.begin(), texts.end(), [](const QString& t) { return IsNumber(t); });
+}
+
+QString LikePattern(const QString& text) {
+    return u'%' + text + u'%';
+}
+
+}  // namespace
+
+QString TaxKindWord(TaxKind kind) {
+    switch (kind) {
+        case TaxKind::ZeroRated:
+            return QStringLiteral("零稅");
+        case TaxKind::Exempt:
+            return QStringLiteral("免稅");
+        case TaxKind::Taxable:
+            break;
+    }
+    return QStringLiteral("應稅");
+}
+
+std::optional<QString> ItemAmountText(const QString& quantity, const QString& price) {
+    if (!IsNumber(quantity) || !IsNumber(price)) return std::nullopt;
+    return PlainDecimal(Val(quantity) * Val(price));
+}
+
+ItemCheck CheckPurchaseItem(const PurchaseItem& item) {
+    if (Cp950Length(item.name) > kItemNameBytes) return ItemCheck::NameTooLong;
+    if (item.name.isEmpty() || !AllNumbers({item.quantity, item.price, item.amount})) {
+        return ItemCheck::Incomplete;
+    }
+    return ItemCheck::Ok;
+}
+
+PurchaseTotals ComputePurchaseTotals(const QStringList& amounts, TaxKind kind,
+                                     const QString& rate) {
+    const float r = IsNumber(rate) ? static_cast<float>(Val(rate)) : 0.0f;
+    float sum = 0.0f;
+    for (const QString& amount : amounts) sum = static_cast<float>(sum + Val(amount));
+    if (!(sum >= 0.0f)) return {};
+    float tax = 0.0f;
+    if (kind == TaxKind::Taxable) tax = static_cast<float>(FloorHalf(sum * r));
+    sum = static_cast<float>(FloorHalf(sum));
+    const float total = sum + tax;
+    if (!FitsTheBoxes(sum) || !FitsTheBoxes(tax) || !FitsTheBoxes(total)) {
+        PurchaseTotals refused;
+        refused.tooLarge = true;
+        return refused;
+    }
+    return {WholeText(sum), WholeText(tax), WholeText(total), false};
+}
+
+PurchasePeriod PeriodOfPurchaseDate(const QString& date) {
+    const qsizetype dash = date.indexOf(u'-');
+    if (dash < 0) return {QStringLiteral("0"), QStringLiteral("0")};
+    return {date.left(dash), PeriodOfMonthText(date.mid(dash + 1, 2))};
+}
+
+QString PurchaseRefusal(const PurchaseInput& input) {
+    if (input.items.size() > kItemSlots) {
+        return QStringLiteral("不可超過六項, 可強制分二次同一號碼進貨");
+    }
+    const PurchasePeriod period = PeriodOfPurchaseDate(input.date);
+    if (!IsValidYearText(period.year)) return QStringLiteral("年度不正確");
+    if (period.period.size() != 5 || period.period.at(2) != u'-') {
+        return QStringLiteral("月份不正確");
+    }
+    if (!IsValidTrack(input.track)) return QStringLiteral("字軌不正確");
+    if (!IsEightDigitNumber(input.number)) return QStringLiteral("發票八碼不正確");
+    if (!IsNumber(input.rate)) return QStringLiteral("稅率必需是數字");
+    QStringList itemAmounts;
+    for (const PurchaseItem& item : input.items) {
+        if (CheckPurchaseItem(item) != ItemCheck::Ok) {
+            return QStringLiteral("品名必需在 34 字元以內, 數量、單價和金額必需是數字");
+        }
+        itemAmounts << item.amount;
+    }
+    if (!AllNumbers({input.untaxed, input.tax, input.total}) ||
+        ComputePurchaseTotals(itemAmounts, input.kind, input.rate).tooLarge) {
+        return QStringLiteral("無法處理的金額");
+    }
+    return {};
+}
+
+StoreResult StorePurchase(const PurchaseInput& input) {
+    if (input.items.isEmpty()) return {};
+    if (const QString refusal = PurchaseRefusal(input); !refusal.isEmpty()) {
+        return {StoreOutcome::Refused, refusal};
+    }
+    try {
+        Db db;
+        Transaction transaction(db);
+        const bool stored =
+            db.exists(QStringLiteral("SELECT 1 FROM [進項] WHERE [字軌]=? AND [發票八碼]=?"),
+                      {BoundText(input.track), BoundText(input.number)});
+        if (stored && !input.force) {
+            return {StoreOutcome::Repeat,
+                    QStringLiteral("這個發票號碼已經進貨了, 您可以勾選強制重複進貨")};
+        }
+        db.exec(InsertStatement(QStringLiteral("進項"), PurchaseColumns()),
+                PurchaseRowValues(input));
+        const QString stockInsert = InsertStatement(QStringLiteral("留抵"), StockColumns());
+        for (const PurchaseItem& item : input.items) {
+            db.exec(stockInsert, StockRowValues(input, item));
+        }
+        transaction.commit();
+    } catch (const DbError& error) {
+        return {StoreOutcome::Failed,
+                QStringLiteral("進貨沒有完成, 這張發票沒有存入任何資料。\n") + error.message()};
+    }
+    return {StoreOutcome::Stored, QStringLiteral("進貨完成")};
+}
+
+bool PurchasePatterns::isEmpty() const {
+    return supplier.isEmpty() && date.isEmpty() && track.isEmpty() && number.isEmpty();
+}
+
+QList<QStringList> QueryPurchases(const PurchasePatterns& patterns) {
+    Db db;
+    QSqlQuery query = db.exec(
+        QStringLiteral("SELECT [發票日期],[廠商],[字軌],[發票八碼],[未稅],[稅金],[含稅],[流水號] "
+                       "FROM [進項] WHERE [廠商] LIKE ? AND [發票日期] LIKE ? "
+                       "AND [字軌] LIKE ? AND [發票八碼] LIKE ?"),
+        {LikePattern(patterns.supplier), LikePattern(patterns.date), LikePattern(patterns.track),
+         LikePattern(patterns.number)});
+    QList<QStringList> rows;
+    while (query.next()) {
+        QStringList row;
+        row.reserve(8);
+        for (int c = 0; c < 8; ++c) row << TextOf(query.value(c));
+        rows << row;
+    }
+    return rows;
+}
+
+std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial) {
+    Db db;
+    QSqlQuery query =
+        db.exec(QStringLiteral("SELECT * FROM [進項] WHERE [流水號] = ?"), {serial.toLongLong()});
+    if (!query.next()) return std::nullopt;
+    const auto text = [&query](const QString& column) { return TextOf(query.value(column)); };
+    PurchaseDetails details;
+    for (int k = 1; k <= kItemSlots; ++k) {
+        const QString n = QString::number(k);
+        const QString name = text(QStringLiteral("品名") + n);
+        if (name.isEmpty()) continue;
+        details.items << QStringList{name, text(QStringLiteral("數量") + n),
+                                     text(QStringLiteral("單價") + n),
+                                     text(QStringLiteral("金額") + n)};
+    }
+    details.untaxed = text(QStringLiteral("未稅"));
+    details.tax = text(QStringLiteral("稅金"));
+    details.total = text(QStringLiteral("含稅"));
+    details.serial = text(QStringLiteral("流水號"));
+    return details;
+}
+
+void DeletePurchase(const PurchaseKey& key) {
+    Db db;
+    Transaction transaction(db);
+    db.exec(QStringLiteral("DELETE FROM [進項] WHERE [流水號] = ?"), {key.serial.toLongLong()});
+    db.exec(QStringLiteral("DELETE FROM [留抵] WHERE [進貨日期]=? AND [字軌]=? AND [發票八碼]=?"),
+            {BoundText(key.date), BoundText(key.track), BoundText(key.number)});
+    transaction.commit();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One item of a purchase invoice, as the texts the entry window lists.
+struct PurchaseItem {
+    QString name, quantity, price, amount;
+};
+
+enum class TaxKind { Taxable, ZeroRated, Exempt };
+// The word stored in [稅別]: "應稅", "零稅" or "免稅".
+QString TaxKindWord(TaxKind kind);
+
+// quantity × price as a plain decimal, or nothing when either text is empty or not a number.
+std::optional<QString> ItemAmountText(const QString& quantity, const QString& price);
+
+enum class ItemCheck { Ok, NameTooLong, Incomplete };
+// Whether an item may join the list: a name of at most 34 bytes and three numbers.
+ItemCheck CheckPurchaseItem(const PurchaseItem& item);
+
+struct PurchaseTotals {
+    QString untaxed = QStringLiteral("0");
+    QString tax = QStringLiteral("0");
+    QString total = QStringLiteral("0");
+    bool tooLarge = false;
+};
+// Sum, tax and total in single precision, rounded half up to whole units; negative sums give
+// zeros, and totals the boxes cannot hold exactly give zeros with tooLarge set.
+PurchaseTotals ComputePurchaseTotals(const QStringList& amounts, TaxKind kind, const QString& rate);
+
+// Year and period of a purchase date: "0" for a year without "-", "0" for a month not 01..12.
+struct PurchasePeriod {
+    QString year, period;
+};
+PurchasePeriod PeriodOfPurchaseDate(const QString& date);
+
+// A purchase as typed into the entry window.
+struct PurchaseInput {
+    QString supplier, date, track, number;
+    QList<PurchaseItem> items;
+    TaxKind kind = TaxKind::Taxable;
+    QString rate, untaxed, tax, total;
+    bool force = false;  // store even when the track and number are stored already
+};
+
+// The first reason the purchase cannot be stored, in the operator's words; empty when it can.
+QString PurchaseRefusal(const PurchaseInput& input);
+
+enum class StoreOutcome { NothingToStore, Refused, Repeat, Stored, Failed };
+struct StoreResult {
+    StoreOutcome outcome = StoreOutcome::NothingToStore;
+    QString message;  // what the operator is told
+};
+// Stores the purchase row and one stock row per item, all or nothing.
+StoreResult StorePurchase(const PurchaseInput& input);
+
+// Query texts; each matches a part of its column, "%" and "_" acting as wildcards.
+struct PurchasePatterns {
+    QString supplier, date, track, number;
+    bool isEmpty() const;
+};
+// Matching purchases, each as the eight texts of the query list (the serial number last).
+QList<QStringList> QueryPurchases(const PurchasePatterns& patterns);
+
+struct PurchaseDetails {
+    QList<QStringList> items;  // name, quantity, price, amount of each named item
+    QString untaxed, tax, total, serial;
+};
+// The purchase with the serial number, or nothing when it is gone.
+std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial);
+
+// A purchase to delete: its row by serial number, its stock rows by date, track and number.
+struct PurchaseKey {
+    QString serial, date, track, number;
+};
+void DeletePurchase(const PurchaseKey& key);

@@ -1,0 +1,51 @@
+#include "purchases/stockstore.h"
+
+#include "common/numbers.h"
+#include "db/database.h"
+
+QList<QStringList> SearchStock(const QString& keyword) {
+    Db db;
+    // A part of a name cannot use the name index; walking the index in name order would then
+    // read every row out of order, so the table is read straight through and sorted.
+    QSqlQuery query =
+        db.exec(QStringLiteral("SELECT [進貨日期],[品名],[數量],[單價],[廠商],[字軌],[發票八碼],"
+                               "[出貨日期],[流水號] FROM [留抵] NOT INDEXED WHERE [品名] LIKE ? "
+                               "ORDER BY [品名]"),
+                {u'%' + keyword + u'%'});
+    QList<QStringList> rows;
+    while (query.next()) {
+        QStringList row;
+        row.reserve(9);
+        for (int c = 0; c < 9; ++c) row << TextOf(query.value(c));
+        rows << row;
+    }
+    return rows;
+}
+
+QString UpdateStockRow(const StockEdit& edit) {
+    if (!IsNumber(edit.quantity)) return QStringLiteral("留抵數必需是數字");
+    if (!IsNumber(edit.price)) return QStringLiteral("單一進價必需是數字");
+    Db db;
+    db.exec(
+        QStringLiteral("UPDATE [留抵] SET [品名]=?,[數量]=?,[單價]=?,[廠商]=? WHERE [流水號]=?"),
+        {BoundText(edit.name), Val(edit.quantity), Val(edit.price), BoundText(edit.supplier),
+         edit.serial.toLongLong()});
+    return {};
+}
+
+QString StockNumberText(const QString& typed) {
+    return TextOf(Val(typed));
+}
+
+double StockValuation() {
+    Db db;
+    QSqlQuery query = db.exec(QStringLiteral("SELECT [數量],[單價] FROM [留抵] WHERE [數量] <> 0"));
+    // An empty or missing price reads as 0.
+    double sum = 0.0;
+    while (query.next()) sum += query.value(1).toDouble() * query.value(0).toDouble();
+    return sum;
+}
+
+QString StockValuationText(double sum) {
+    return QStringLiteral("留抵金額合計: ") + GroupedTwoDecimals(sum);
+}
