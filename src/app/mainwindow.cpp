@@ -1,0 +1,183 @@
+#include "app/mainwindow.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLineEdit>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+#include "app/activitylog.h"
+#include "app/helpviewer.h"
+#include "app/logviewer.h"
+#include "app/program.h"
+#include "app/settings.h"
+#include "common/messagebox.h"
+#include "common/numbers.h"
+#include "common/roc.h"
+#include "common/twips.h"
+#include "common/wait.h"
+#include "db/database.h"
+#include "issuing/invoicescreen.h"
+
+namespace {
+
+struct ToolButton {
+    const char* name;
+    int top;
+    const char16_t* toolTip;
+    const char* icon;
+};
+
+constexpr ToolButton kToolButtons[] = {
+    {"Command3", 780, u"產生空白發票", "new-box"},
+    {"Command1", 1440, u"進項發票", "purchase"},
+    {"Command5", 2100, u"申報", "filing"},
+    {"Command14", 2760, u"留抵調整", "stock-adjust"},
+    {"Command2", 3420, u"進項查詢", "purchase-query"},
+    {"Command4", 4110, u"資料修正", "correct"},
+    {"Command6", 4800, u"金額計算", "amounts"},
+    {"Command7", 5490, u"匯入匯出", "transfer"},
+    {"Command8", 6210, u"查看日誌", "log"},
+    {"Command15", 6930, u"求助", "help"},
+};
+
+constexpr int kStripTwips = 720;
+
+// A geometry setting in twips; absurd values are clamped so they cannot overflow.
+int TwipsSetting(const QString& text) {
+    return static_cast<int>(std::lround(std::clamp(Val(text), -1.0e6, 1.0e6)));
+}
+
+QString TwipsText(int pixels) {
+    return QString::number(TwipsOf(pixels));
+}
+
+}  // namespace
+
+void PrepareProgram(const QString& executablePath, const QDate& today) {
+    const QFileInfo exe(executablePath);
+    InitProgram(exe.absolutePath(), exe.completeBaseName(), RocDate(today));
+    for (const char* folder : {"log", "backup", "HTM", "ports"}) {
+        QDir(AppFolder()).mkpath(QString::fromLatin1(folder));
+    }
+    LoadSettings();
+    try {
+        EnsureDatabase(ConnectionString());
+    } catch (const DbError& error) {
+        MessageBox::inform(nullptr, error.message());
+    }
+}
+
+bool ConfirmDataCorrection(QWidget* owner) {
+    return MessageBox::ask(owner,
+                           QStringLiteral("接下來的功能會直接修改到發票的細部資訊, "
+                                          "可能會影響到計算的準確性, 要繼續嗎?"),
+                           QStringLiteral("警告"), true);
+}
+
+MainWindow::MainWindow() {
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+
+    auto* client = new QWidget(this);
+    auto* layout = new QHBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildToolStrip());
+    applyGeometrySettings();
+    setWindowTitle(ProgramCaption());
+    invoiceScreen_ = new InvoiceScreen(client);
+    layout->addWidget(invoiceScreen_, 1);
+    setCentralWidget(client);
+
+    setToolWindow(QStringLiteral("Command8"), [](QWidget* owner) {
+        LogViewer viewer(owner);
+        viewer.exec();
+    });
+    setToolWindow(QStringLiteral("Command15"), [this](QWidget*) { openHelp(); });
+}
+
+QWidget* MainWindow::buildToolStrip() {
+    auto* strip = new QWidget;
+    strip->setFixedWidth(Twips(kStripTwips));
+    for (const ToolButton& spec : kToolButtons) {
+        auto* button = new QToolButton(strip);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setToolTip(QString::fromUtf16(spec.toolTip));
+        button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(spec.icon))));
+        button->setIconSize(QSize(Twips(480), Twips(480)));
+        PlaceTwips(button, 60, spec.top, 600, 600);
+        // Enabled once its window is set.
+        button->setEnabled(false);
+    }
+    return strip;
+}
+
+void MainWindow::setToolWindow(const QString& buttonName,
+                               std::function<void(QWidget* owner)> open) {
+    auto* button = findChild<QToolButton*>(buttonName);
+    if (!button) return;
+    disconnect(button, &QToolButton::clicked, this, nullptr);
+    const bool warnFirst = buttonName == QLatin1String("Command4");
+    connect(button, &QToolButton::clicked, this, [this, open = std::move(open), warnFirst] {
+        if (warnFirst && !ConfirmDataCorrection(this)) return;
+        open(this);
+    });
+    button->setEnabled(true);
+}
+
+void MainWindow::applyGeometrySettings() {
+    const AppSettingsRecord& s = AppSettings();
+    move(Twips(TwipsSetting(s.WindowLeft)), Twips(TwipsSetting(s.WindowTop)));
+    resize(Twips(TwipsSetting(s.WindowWidth)), Twips(TwipsSetting(s.WindowHeight)));
+}
+
+void MainWindow::storeGeometrySettings() {
+    AppSettingsRecord& s = AppSettings();
+    s.WindowTop = TwipsText(y());
+    s.WindowLeft = TwipsText(x());
+    s.WindowWidth = TwipsText(width());
+    s.WindowHeight = TwipsText(height());
+}
+
+QString MainWindow::readOutText() const {
+    const auto* readOut = invoiceScreen_->findChild<QLineEdit*>(QStringLiteral("Text22"));
+    return readOut ? readOut->text() : QString();
+}
+
+void MainWindow::openHelp() {
+    LogAction(QStringLiteral("求助"));
+    if (!helpViewer_) {
+        helpViewer_ = new HelpViewer(this);
+        helpViewer_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    helpViewer_->show();
+    helpViewer_->raise();
+    helpViewer_->activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    storeGeometrySettings();
+    SaveSettings();
+    if (!MessageBox::ask(this, QStringLiteral("這樣會結束程式,您確定嗎?"),
+                         QStringLiteral("結束程式"))) {
+        event->ignore();
+        return;
+    }
+    LogAction(QStringLiteral("結束(") + readOutText() + u')');
+    if (helpViewer_) helpViewer_->close();
+    event->accept();
+}
+
+std::unique_ptr<MainWindow> StartMainWindow() {
+    BusyCursor busy;
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    WaitLettingEventsRun(2000);
+    return window;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "app/helpviewer.h"
+
+class InvoiceScreen;
+class QDate;
+class QToolButton;
+
+// Start-up before the main window: fixes AppFolder, ExeBaseName and TodayRoc, creates the
+// missing folders, loads the settings and creates a missing database (a failure is shown and
+// the run goes on).
+void PrepareProgram(const QString& executablePath, const QDate& today);
+
+// The warning before the data-correction window; true only for OK.
+bool ConfirmDataCorrection(QWidget* owner);
+
+// The main window (MDIForm1): the tool strip on the left and the invoice screen beside it.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    MainWindow();
+
+    // Enables a tool button; a click opens its window (modal ones run their own exec()).
+    void setToolWindow(const QString& buttonName, std::function<void(QWidget* owner)> open);
+
+    InvoiceScreen* invoiceScreen() const { return invoiceScreen_; }
+    HelpViewer* helpViewer() const { return helpViewer_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QWidget* buildToolStrip();
+    void applyGeometrySettings();
+    void storeGeometrySettings();
+    QString readOutText() const;
+    void openHelp();
+
+    InvoiceScreen* invoiceScreen_ = nullptr;
+    QPointer<HelpViewer> helpViewer_;
+};
+
+// Opens the main window under the hourglass and lets the invoice screen settle for two seconds.
+std::unique_ptr<MainWindow> StartMainWindow();

@@ -1,0 +1,17 @@
+#include "app/singleinstance.h"
+
+#include <QFileInfo>
+
+namespace {
+QString LockPathFor(const QString& executablePath) {
+    const QFileInfo exe(executablePath);
+    return exe.absolutePath() + u'/' + exe.completeBaseName() + QStringLiteral(".lock");
+}
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& executablePath) : lock_(LockPathFor(executablePath)) {
+    // Only a live process counts: a long first run must not make its lock look stale by age.
+    lock_.setStaleLockTime(0);
+    // A lock that cannot be written at all (read-only folder) detects nothing; the run goes on.
+    first_ = lock_.tryLock(0) || lock_.error() != QLockFile::LockFailedError;
+}

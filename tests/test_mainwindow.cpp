@@ -1,0 +1,375 @@
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include "app/helpviewer.h"
+#include "app/mainwindow.h"
+#include "app/settings.h"
+#include "common/cp950.h"
+#include "common/messagebox.h"
+#include "common/roc.h"
+#include "common/twips.h"
+#include "db/database.h"
+#include "fixture.h"
+#include "issuing/invoicescreen.h"
+
+namespace {
+
+QToolButton* Button(const MainWindow& window, const QString& name) {
+    return window.findChild<QToolButton*>(name);
+}
+
+QString LogBoxText(const MainWindow& window) {
+    const auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("Text10"));
+    return box ? box->toPlainText() : QString();
+}
+
+int CountLinesEndingWith(const QStringList& lines, const QString& end) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const QString& l) { return l.endsWith(end); }));
+}
+
+// The real executable beside the tests: <builddir>/tests/ and <builddir>/app/Talvorn.
+QString ProgramPath() {
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"))
+        .absoluteFilePath(QStringLiteral("Talvorn"));
+}
+
+void WriteHelpPage(const QString& path, const QString& title) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((QStringLiteral("<html><head><meta charset=\"utf-8\"><title>") + title +
+                QStringLiteral("</title></head><body>說明</body></html>"))
+                   .toUtf8());
+}
+
+// The page's text once it has any; the answer arrives asynchronously, maybe after we stop asking.
+QString PageText(QWebEngineView* view) {
+    auto text = std::make_shared<QString>();
+    QDeadlineTimer deadline(30000);
+    while (text->isEmpty() && !deadline.hasExpired()) {
+        view->page()->toPlainText([text](const QString& t) { *text = t; });
+        QTest::qWait(100);
+    }
+    return *text;
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void frame();
+    void toolButtons_data();
+    void toolButtons();
+    void geometryFromSettings_data();
+    void geometryFromSettings();
+    void invoiceScreenFillsTheAreaBesideTheStrip();
+    void closeSequence_data();
+    void closeSequence();
+    void toolWindows_data();
+    void toolWindows();
+    void logViewerOpensModal();
+    void helpViewer_data();
+    void helpViewer();
+    void firstStartAndSingleInstance();
+};
+
+void TestMainWindow::frame() {
+    TestAppFolder app;
+    MainWindow window;
+    QCOMPARE(window.objectName(), QStringLiteral("MDIForm1"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Talvorn v1.00"));
+    QVERIFY(!window.windowIcon().pixmap(32).isNull());
+    QVERIFY(window.invoiceScreen());
+    QCOMPARE(window.invoiceScreen()->objectName(), QStringLiteral("Form1"));
+    // The web engine stays unloaded until help is asked for.
+    QVERIFY(window.findChildren<QWebEngineView*>().isEmpty());
+}
+
+void TestMainWindow::toolButtons_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("Command3") << "Command3" << 780 << "產生空白發票" << false;
+    QTest::newRow("Command1") << "Command1" << 1440 << "進項發票" << false;
+    QTest::newRow("Command5") << "Command5" << 2100 << "申報" << false;
+    QTest::newRow("Command14") << "Command14" << 2760 << "留抵調整" << false;
+    QTest::newRow("Command2") << "Command2" << 3420 << "進項查詢" << false;
+    QTest::newRow("Command4") << "Command4" << 4110 << "資料修正" << false;
+    QTest::newRow("Command6") << "Command6" << 4800 << "金額計算" << false;
+    QTest::newRow("Command7") << "Command7" << 5490 << "匯入匯出" << false;
+    QTest::newRow("Command8") << "Command8" << 6210 << "查看日誌" << true;
+    QTest::newRow("Command15") << "Command15" << 6930 << "求助" << true;
+}
+
+void TestMainWindow::toolButtons() {
+    QFETCH(QString, name);
+    QFETCH(int, top);
+    QFETCH(QString, toolTip);
+    QFETCH(bool, enabled);
+    TestAppFolder app;
+    MainWindow window;
+    const QToolButton* button = Button(window, name);
+    QVERIFY(button);
+    QCOMPARE(button->toolTip(), toolTip);
+    QCOMPARE(button->geometry(), QRect(Twips(60), Twips(top), Twips(600), Twips(600)));
+    QVERIFY(!button->icon().pixmap(32).isNull());
+    QCOMPARE(button->isEnabled(), enabled);
+}
+
+void TestMainWindow::geometryFromSettings_data() {
+    QTest::addColumn<QStringList>("stored");  // top, left, width, height; empty: no file
+    QTest::addColumn<QRect>("expected");      // pixels at 96 dpi
+    QTest::newRow("no settings file") << QStringList() << QRect(0, 0, 1024, 728);
+    QTest::newRow("stored") << QStringList{"1500", "3000", "12000", "9000"}
+                            << QRect(200, 100, 800, 600);
+    QTest::newRow("fractions") << QStringList{"1500.4", "3000.6", "12000", "9000"}
+                               << QRect(200, 100, 800, 600);
+}
+
+void TestMainWindow::geometryFromSettings() {
+    QFETCH(QStringList, stored);
+    QFETCH(QRect, expected);
+    TestAppFolder app;
+    QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 96.0);
+    QFile::remove(SettingsFilePath());
+    LoadSettings();
+    if (!stored.isEmpty()) {
+        AppSettings().WindowTop = stored[0];
+        AppSettings().WindowLeft = stored[1];
+        AppSettings().WindowWidth = stored[2];
+        AppSettings().WindowHeight = stored[3];
+        QVERIFY(SaveSettings());
+    }
+    MainWindow window;
+    QCOMPARE(QRect(window.pos(), window.size()), expected);
+}
+
+void TestMainWindow::invoiceScreenFillsTheAreaBesideTheStrip() {
+    TestAppFolder app;
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QSize& size : {QSize(1100, 780), QSize(1300, 900)}) {
+        window.resize(size);
+        QTRY_COMPARE(window.width(), size.width());
+        const QWidget* client = window.centralWidget();
+        QTRY_COMPARE(window.invoiceScreen()->geometry(),
+                     QRect(Twips(720), 0, client->width() - Twips(720), client->height()));
+    }
+}
+
+void TestMainWindow::closeSequence_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("OK ends") << true;
+    QTest::newRow("Cancel keeps running") << false;
+}
+
+void TestMainWindow::closeSequence() {
+    QFETCH(bool, confirm);
+    TestAppFolder app;
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.move(30, 45);
+    window.resize(1100, 770);
+    QTRY_COMPARE(window.size(), QSize(1100, 770));
+    auto* readOut = window.invoiceScreen()->findChild<QLineEdit*>(QStringLiteral("Text22"));
+    QVERIFY(readOut);
+    readOut->setText(QStringLiteral("版本 1.00"));
+    MessageBox::takeShown();
+
+    MessageBox::setNextAnswer(confirm ? MessageBox::Answer::Ok : MessageBox::Answer::Cancel);
+    QCOMPARE(window.close(), confirm);
+    QCOMPARE(window.isVisible(), !confirm);
+
+    const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].title, QStringLiteral("結束程式"));
+    QCOMPARE(shown[0].text, QStringLiteral("這樣會結束程式,您確定嗎?"));
+    QVERIFY(shown[0].question);
+
+    // Saved before the question, whatever the answer.
+    const QStringList settings = TestAppFolder::readLines(SettingsFilePath());
+    QCOMPARE(settings.size(), 31);
+    QCOMPARE(settings.mid(0, 4),
+             (QStringList{QStringLiteral("上=675"), QStringLiteral("左=450"),
+                          QStringLiteral("寬=16500"), QStringLiteral("高=11550")}));
+
+    const QStringList log = app.logLines();
+    QCOMPARE(CountLinesEndingWith(log, QStringLiteral(" 結束(版本 1.00)")), confirm ? 1 : 0);
+    if (confirm) QVERIFY(log.last().startsWith(QStringLiteral("115-12-15 ")));
+    QVERIFY(!LogBoxText(window).contains(QStringLiteral("結束(")));
+}
+
+void TestMainWindow::toolWindows_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("correction OK") << "Command4" << true << true << true;
+    QTest::newRow("correction Cancel") << "Command4" << false << true << false;
+    QTest::newRow("blank box") << "Command3" << false << false << true;
+}
+
+void TestMainWindow::toolWindows() {
+    QFETCH(QString, button);
+    QFETCH(bool, confirm);
+    QFETCH(bool, asked);
+    QFETCH(bool, opened);
+    TestAppFolder app;
+    MainWindow window;
+    QWidget* owner = nullptr;
+    int opens = 0;
+    window.setToolWindow(button, [&](QWidget* o) {
+        owner = o;
+        ++opens;
+    });
+    QVERIFY(Button(window, button)->isEnabled());
+    MessageBox::takeShown();
+    MessageBox::setNextAnswer(confirm ? MessageBox::Answer::Ok : MessageBox::Answer::Cancel);
+    Button(window, button)->click();
+
+    QCOMPARE(opens, opened ? 1 : 0);
+    if (opened) QCOMPARE(owner, &window);
+    const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(shown[0].title, QStringLiteral("警告"));
+        QCOMPARE(shown[0].text, QStringLiteral("接下來的功能會直接修改到發票的細部資訊, "
+                                               "可能會影響到計算的準確性, 要繼續嗎?"));
+    }
+}
+
+void TestMainWindow::logViewerOpensModal() {
+    TestAppFolder app;
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        seen = modal->objectName() + u' ' + modal->windowTitle() + u' ' +
+               (modal->parentWidget() == &window ? QStringLiteral("owned") : QString());
+        modal->close();
+    });
+    Button(window, QStringLiteral("Command8"))->click();
+    QCOMPARE(seen, QStringLiteral("Form16 查看日誌 owned"));
+}
+
+void TestMainWindow::helpViewer_data() {
+    QTest::addColumn<bool>("pagePresent");
+    QTest::newRow("help page") << true;
+    QTest::newRow("help page missing") << false;
+}
+
+void TestMainWindow::helpViewer() {
+    QFETCH(bool, pagePresent);
+    TestAppFolder app;
+    if (pagePresent)
+        WriteHelpPage(app.file(QStringLiteral("help/index.htm")), QStringLiteral("使用說明"));
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    Button(window, QStringLiteral("Command15"))->click();
+    HelpViewer* viewer = window.helpViewer();
+    QVERIFY(viewer);
+    QCOMPARE(viewer->objectName(), QStringLiteral("Form3"));
+    QCOMPARE(viewer->windowTitle(), QStringLiteral("求助"));
+    QVERIFY(viewer->isVisible());
+    QVERIFY(!viewer->isModal());
+    QCOMPARE(viewer->size(), QSize(Twips(11985), Twips(8430)));
+    QCOMPARE(viewer->view()->geometry(), viewer->rect());
+    QVERIFY(
+        !(viewer->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+    const QString text = PageText(viewer->view());
+    if (pagePresent) {
+        QCOMPARE(text, QStringLiteral("說明"));
+        QCOMPARE(viewer->view()->url(),
+                 QUrl(QStringLiteral("file://") + app.path() + QStringLiteral("help/index.htm")));
+        QCOMPARE(viewer->view()->title(), QStringLiteral("使用說明"));
+    } else {
+        QVERIFY2(text.contains(QStringLiteral("找不到說明檔")), qPrintable(text));
+    }
+
+    // A second click brings the same viewer forward; each click is logged, to the file only.
+    Button(window, QStringLiteral("Command15"))->click();
+    QCOMPARE(window.helpViewer(), viewer);
+    QCOMPARE(window.findChildren<HelpViewer*>().size(), 1);
+    QCOMPARE(CountLinesEndingWith(app.logLines(), QStringLiteral(" 求助")), 2);
+    QVERIFY(!LogBoxText(window).contains(QStringLiteral("求助")));
+}
+
+void TestMainWindow::firstStartAndSingleInstance() {
+    QVERIFY2(QFileInfo::exists(ProgramPath()), qPrintable(ProgramPath()));
+    QTemporaryDir folder;
+    const QString exe = folder.filePath(QStringLiteral("Talvorn"));
+    QVERIFY(QFile::copy(ProgramPath(), exe));
+    const QString today = RocDate(QDate::currentDate());
+    const QString logFile =
+        folder.filePath(QStringLiteral("log/") + today + QStringLiteral(".log"));
+    auto startLines = [&] {
+        return CountLinesEndingWith(TestAppFolder::readLines(logFile),
+                                    QStringLiteral(" 開始(v1.00)"));
+    };
+
+    QProcess first;
+    first.start(exe, {});
+    QVERIFY(first.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(startLines(), 1, 60000);
+
+    // What the first start in an empty folder creates.
+    for (const char* sub : {"log", "backup", "HTM", "ports"}) {
+        QVERIFY2(QFileInfo(folder.filePath(QString::fromLatin1(sub))).isDir(), sub);
+    }
+    QFile ini(folder.filePath(QStringLiteral("Talvorn.ini")));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray bytes = ini.readAll();
+    QCOMPARE(bytes.count("\r\n"), 31);
+    QCOMPARE(bytes.count('\n'), 31);
+    QVERIFY(bytes.endsWith("\r\n"));
+    QVERIFY(bytes.contains(Cp950Encode(QStringLiteral("\r\n稅別=應稅\r\n"))));
+    QVERIFY(bytes.contains(
+        Cp950Encode(QStringLiteral("\r\n年度=") + today.section(u'-', 0, 0) + u'\r')));
+    {
+        Db db(folder.filePath(QStringLiteral("Talvorn.db")));
+        QVERIFY(!db.exists(QStringLiteral("SELECT 1 FROM [銷項]")));
+    }
+    QVERIFY(TestAppFolder::readLines(logFile).first().startsWith(today + u' '));
+
+    // A second start ends at once, silently, and changes nothing.
+    QProcess second;
+    second.start(exe, {});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(startLines(), 1);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // A crash leaves the lock behind; the next start takes it over.
+    first.kill();
+    QVERIFY(first.waitForFinished());
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("Talvorn.lock"))));
+    QProcess third;
+    third.start(exe, {});
+    QVERIFY(third.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(startLines(), 2, 60000);
+    QCOMPARE(third.state(), QProcess::Running);
+    third.kill();
+    QVERIFY(third.waitForFinished());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
