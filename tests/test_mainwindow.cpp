@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -76,7 +77,9 @@ class TestMainWindow : public QObject {
     void closeSequence();
     void toolWindows_data();
     void toolWindows();
-    void logViewerOpensModal();
+    void toolBarOpensItsWindowsModal_data();
+    void toolBarOpensItsWindowsModal();
+    void newBoxBecomesTheInvoiceOnScreen();
     void helpViewer_data();
     void helpViewer();
     void firstStartAndSingleInstance();
@@ -99,11 +102,11 @@ void TestMainWindow::toolButtons_data() {
     QTest::addColumn<int>("top");
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("Command3") << "Command3" << 780 << "產生空白發票" << false;
-    QTest::newRow("Command1") << "Command1" << 1440 << "進項發票" << false;
+    QTest::newRow("Command3") << "Command3" << 780 << "產生空白發票" << true;
+    QTest::newRow("Command1") << "Command1" << 1440 << "進項發票" << true;
     QTest::newRow("Command5") << "Command5" << 2100 << "申報" << false;
-    QTest::newRow("Command14") << "Command14" << 2760 << "留抵調整" << false;
-    QTest::newRow("Command2") << "Command2" << 3420 << "進項查詢" << false;
+    QTest::newRow("Command14") << "Command14" << 2760 << "留抵調整" << true;
+    QTest::newRow("Command2") << "Command2" << 3420 << "進項查詢" << true;
     QTest::newRow("Command4") << "Command4" << 4110 << "資料修正" << false;
     QTest::newRow("Command6") << "Command6" << 4800 << "金額計算" << false;
     QTest::newRow("Command7") << "Command7" << 5490 << "匯入匯出" << false;
@@ -250,21 +253,53 @@ void TestMainWindow::toolWindows() {
     }
 }
 
-void TestMainWindow::logViewerOpensModal() {
+void TestMainWindow::toolBarOpensItsWindowsModal_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("blank box") << "Command3" << "Form2 產生空白發票";
+    QTest::newRow("purchase entry") << "Command1" << "Form5 進項發票";
+    QTest::newRow("stock adjustment") << "Command14" << "Form8 留抵調整";
+    QTest::newRow("purchase query") << "Command2" << "Form12 進項查詢";
+    QTest::newRow("log viewer") << "Command8" << "Form16 查看日誌";
+}
+
+void TestMainWindow::toolBarOpensItsWindowsModal() {
+    QFETCH(QString, button);
+    QFETCH(QString, window);
     TestAppFolder app;
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MainWindow main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
     QString seen;
     QTimer::singleShot(0, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;
-        seen = modal->objectName() + u' ' + modal->windowTitle() + u' ' +
-               (modal->parentWidget() == &window ? QStringLiteral("owned") : QString());
+        seen = modal->objectName() + u' ' + modal->windowTitle() +
+               (modal->parentWidget() == &main ? QString() : QStringLiteral(" not owned"));
         modal->close();
     });
-    Button(window, QStringLiteral("Command8"))->click();
-    QCOMPARE(seen, QStringLiteral("Form16 查看日誌 owned"));
+    Button(main, button)->click();
+    QCOMPARE(seen, window);
+}
+
+void TestMainWindow::newBoxBecomesTheInvoiceOnScreen() {
+    TestAppFolder app;
+    MainWindow main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTimer::singleShot(0, [&] {
+        QWidget* form2 = QApplication::activeModalWidget();
+        if (!form2) return;
+        form2->findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(QStringLiteral("ab"));
+        form2->findChild<QLineEdit*>(QStringLiteral("Text25"))->setText(QStringLiteral("00000100"));
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        form2->findChild<QAbstractButton*>(QStringLiteral("Command2"))->click();
+        form2->close();
+    });
+    Button(main, QStringLiteral("Command3"))->click();
+    const InvoiceSnapshot shown = main.invoiceScreen()->snapshot();
+    QCOMPARE(shown.track + shown.number, QStringLiteral("AB00000100"));
+    QCOMPARE(shown.status, QStringLiteral("空白"));
 }
 
 void TestMainWindow::helpViewer_data() {

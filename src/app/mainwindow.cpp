@@ -21,8 +21,12 @@
 #include "common/roc.h"
 #include "common/twips.h"
 #include "common/wait.h"
+#include "book/blankboxdialog.h"
 #include "db/database.h"
 #include "issuing/invoicescreen.h"
+#include "purchases/purchaseentry.h"
+#include "purchases/purchasequery.h"
+#include "purchases/stockadjust.h"
 
 namespace {
 
@@ -95,6 +99,28 @@ MainWindow::MainWindow() {
     layout->addWidget(invoiceScreen_, 1);
     setCentralWidget(client);
 
+    setToolWindow(QStringLiteral("Command3"), [this](QWidget* owner) {
+        BlankBoxDialog dialog(owner);
+        dialog.exec();
+        // A new box is the current invoice now: show it at once.
+        if (dialog.generated()) {
+            LoadSettings();
+            invoiceScreen_->copyIdentityFromSettings();
+            invoiceScreen_->LoadCurrentInvoice();
+        }
+    });
+    setToolWindow(QStringLiteral("Command1"), [](QWidget* owner) {
+        PurchaseEntryDialog dialog(owner);
+        dialog.exec();
+    });
+    setToolWindow(QStringLiteral("Command14"), [](QWidget* owner) {
+        StockAdjustDialog dialog(owner);
+        dialog.exec();
+    });
+    setToolWindow(QStringLiteral("Command2"), [](QWidget* owner) {
+        PurchaseQueryDialog dialog(owner);
+        dialog.exec();
+    });
     setToolWindow(QStringLiteral("Command8"), [](QWidget* owner) {
         LogViewer viewer(owner);
         viewer.exec();

@@ -139,6 +139,7 @@ void BlankBoxDialog::showBoxDone() {
     firstNumber_->clear();
     LogAction(QStringLiteral("產生--新發票一盒"));
     progress_->setText(QStringLiteral("新發票建立完成"));
+    generated_ = true;
 }
 
 void BlankBoxDialog::reject() {

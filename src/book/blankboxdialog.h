@@ -15,6 +15,8 @@ class BlankBoxDialog : public QDialog {
 
     // "開始產生": checks the typed values, asks, and writes the box.
     void startGenerating();
+    // Whether this opening made a box (it then became the current invoice).
+    bool generated() const { return generated_; }
 
   public Q_SLOTS:
     // Closing waits until a box being written is done.
@@ -33,4 +35,5 @@ class BlankBoxDialog : public QDialog {
     QLineEdit* progress_;
     QPushButton* startButton_;
     bool writing_ = false;
+    bool generated_ = false;
 };
