@@ -88,8 +88,9 @@ void SerialLink::close() {
 
 bool WriteDeviceFile(const QString& portName, const QByteArray& bytes, QString* error) {
     QFile device(DevicePath(portName));
-    if (!device.open(QIODevice::WriteOnly) || device.write(bytes) != bytes.size() ||
-        !device.flush()) {
+    // A device is never created: a missing one is a fault, not a new file named like it.
+    if (!device.open(QIODevice::WriteOnly | QIODevice::ExistingOnly) ||
+        device.write(bytes) != bytes.size() || !device.flush()) {
         if (error) *error = portName + QStringLiteral(" 無法寫入 (") + device.errorString() + u')';
         return false;
     }

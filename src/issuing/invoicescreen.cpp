@@ -1,5 +1,480 @@
 #include "issuing/invoicescreen.h"
 
-InvoiceScreen::InvoiceScreen(QWidget* parent) : QWidget(parent) {
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/activitylog.h"
+#include "app/program.h"
+#include "app/settings.h"
+#include "common/numbers.h"
+#include "common/reportlist.h"
+#include "common/roc.h"
+#include "common/wait.h"
+#include "db/database.h"
+#include "devices/customerdisplay.h"
+#include "devices/ports.h"
+#include "issuing/invoicerows.h"
+#include "issuing/itementry.h"
+#include "issuing/jumpdialog.h"
+#include "issuing/printing.h"
+#include "issuing/screenparts.h"
+#include "issuing/totals.h"
+
+using namespace ScreenParts;
+
+namespace {
+
+const QStringList& TaxTypes() {
+    static const QStringList types{QStringLiteral("應稅"), QStringLiteral("免稅"),
+                                   QStringLiteral("零稅")};
+    return types;
+}
+
+constexpr int kSubtotalColumn = 4;
+constexpr long long kLastNumber = 99999999;
+
+QStringList RowTexts(const InvoiceItemRow& row) {
+    return {row.name, row.quantity, row.unitPrice, row.unitCost, row.subtotal, row.code};
+}
+
+InvoiceItemRow ItemRowOf(const ReportList& list, int index) {
+    const QStringList t = list.rowTexts(index);
+    return {t.value(0), t.value(1), t.value(2), t.value(3), t.value(4), t.value(5)};
+}
+
+void SelectComboText(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    if (index >= 0) combo->setCurrentIndex(index);
+}
+
+// A loss of focus to another window, or to a pop-up, is not the operator leaving the box.
+bool LeftTheBox(const QFocusEvent* event) {
+    return event->reason() != Qt::ActiveWindowFocusReason &&
+           event->reason() != Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+InvoiceScreen::InvoiceScreen(QWidget* parent)
+    : QWidget(parent), displayPort_(std::make_unique<SerialLink>()) {
+    // The icons live in the core library, which the linker would otherwise leave out.
+    Q_INIT_RESOURCE(icons);
     setObjectName(QStringLiteral("Form1"));
+
+    buildTopStrip();
+    buildInvoicePanel();
+    buildRightSide();
+    UseControlFont(this);
+    SetLogScreenSink([this](const QString& line) { appendToLogBox(line); });
+    connectActions();
+    watchFocus();
+
+    setUpLists();
+    taxType_->addItems(TaxTypes());
+    taxType_->setCurrentIndex(0);
+    LoadSettings();
+    copyIdentityFromSettings();
+    fillDeviceReadOuts();
+    setRuleBoxesFromSettings();
+    CurrentInvoiceLabel() = track_->text() + number_->text();
+    LogAction(QStringLiteral("開始(v") + VersionText() + u')', true);
+    LoadCurrentInvoice();
+}
+
+InvoiceScreen::~InvoiceScreen() {
+    SetLogScreenSink({});
+}
+
+void InvoiceScreen::connectActions() {
+    const auto button = [this](const char* name) {
+        return findChild<QAbstractButton*>(QString::fromLatin1(name));
+    };
+    // A picture button takes the focus when clicked, so that the box being left (the rate, the
+    // date) finishes its work before the button's.
+    for (QToolButton* picture : findChildren<QToolButton*>()) {
+        picture->setFocusPolicy(Qt::StrongFocus);
+    }
+    connect(button("Command1"), &QAbstractButton::clicked, this, &InvoiceScreen::previousNumber);
+    connect(button("Command5"), &QAbstractButton::clicked, this, &InvoiceScreen::nextNumber);
+    connect(button("Command18"), &QAbstractButton::clicked, this,
+            &InvoiceScreen::lowestBlankNumber);
+    connect(button("Command8"), &QAbstractButton::clicked, this, &InvoiceScreen::jumpToNumber);
+    connect(button("Command15"), &QAbstractButton::clicked, this, &InvoiceScreen::dateToToday);
+    connect(button("Command2"), &QAbstractButton::clicked, this,
+            [this] { PrintCurrentInvoice(*this); });
+    connect(button("Command3"), &QAbstractButton::clicked, this, [this] {
+        AddInvoiceItem();
+        itemName_->setFocus();
+    });
+    connect(button("Command7"), &QAbstractButton::clicked, this, &InvoiceScreen::DeleteInvoiceItem);
+    connect(quantity_, &QLineEdit::returnPressed, this, &InvoiceScreen::quantityEntered);
+    connect(price_, &QLineEdit::returnPressed, this, &InvoiceScreen::priceEntered);
+    connect(cost_, &QLineEdit::returnPressed, this, &InvoiceScreen::costEntered);
+}
+
+void InvoiceScreen::watchFocus() {
+    for (QLineEdit* box :
+         {itemName_, quantity_, price_, cost_, customerName_, businessNumber_, date_, rate_}) {
+        box->installEventFilter(this);
+    }
+}
+
+// ---- Identity, settings and read-outs
+
+void InvoiceScreen::copyIdentityFromSettings() {
+    const AppSettingsRecord& s = AppSettings();
+    year_->setText(s.CurrentYear);
+    period_->setText(s.CurrentPeriod);
+    track_->setText(s.CurrentTrack);
+    number_->setText(s.CurrentNumber);
+}
+
+void InvoiceScreen::fillDeviceReadOuts() {
+    const AppSettingsRecord& s = AppSettings();
+    drawerReadOut_->setText(QStringLiteral("電子錢櫃 (") + s.CashDrawerPort + u')');
+    displayReadOut_->setText(QStringLiteral("來客顯示器 (") + s.CustomerDisplayPort + u')');
+    printerReadOut_->setText(QStringLiteral("發票列印設備 (") + s.InvoicePrinter + u')');
+}
+
+void InvoiceScreen::setRuleBoxesFromSettings() {
+    const AppSettingsRecord& s = AppSettings();
+    checkBusinessNumber_->setChecked(SettingIsOn(s.CheckBusinessNumber));
+    forceInteger_->setChecked(SettingIsOn(s.ForceInteger));
+    priceIncludesTax_->setChecked(SettingIsOn(s.PriceIncludesTax));
+    quickEntry_->setChecked(SettingIsOn(s.QuickEntry));
+    hideNonPositiveStock_->setChecked(SettingIsOn(s.HideNonPositiveStock));
+}
+
+// ---- The log box
+
+void InvoiceScreen::appendToLogBox(const QString& line) {
+    logText_ = TrimmedLogBoxText(logText_ + line + QStringLiteral("\r\n"));
+    QString shown = logText_;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    logBox_->setPlainText(shown);
+    logBox_->moveCursor(QTextCursor::End);
+    logBox_->verticalScrollBar()->setValue(logBox_->verticalScrollBar()->maximum());
+}
+
+// ---- Loading the current invoice
+
+void InvoiceScreen::resetToNewInvoice() {
+    const AppSettingsRecord& s = AppSettings();
+    date_->setText(TodayRoc());
+    SelectComboText(taxType_, s.TaxType);
+    header1_->setText(s.Header1);
+    header2_->setText(s.Header2);
+    header3_->setText(s.Header3);
+    remark1_->setText(s.Remark1);
+    remark2_->setText(s.Remark2);
+    rate_->setText(s.TaxRate);
+    status_->setText(QStringLiteral("不存在"));
+    customerName_->clear();
+    businessNumber_->clear();
+    customerCode_->setText(QStringLiteral("0"));
+}
+
+void InvoiceScreen::LoadCurrentInvoice() {
+    items_->clear();
+    AppSettingsRecord& s = AppSettings();
+    if (!TaxTypes().contains(s.TaxType)) s.TaxType = TaxTypes().first();
+    resetToNewInvoice();
+
+    try {
+        BusyCursor busy;
+        const std::optional<StoredInvoice> row =
+            ReadInvoiceRow({year_->text(), period_->text(), track_->text(), number_->text()});
+        if (row) {
+            status_->setText(row->status);
+            track_->setText(row->track);
+            number_->setText(row->number);
+            if (row->status != QStringLiteral("空白")) {
+                header1_->setText(row->header1);
+                header2_->setText(row->header2);
+                header3_->setText(row->header3);
+                date_->setText(row->date);
+                remark1_->setText(row->remark1);
+                remark2_->setText(row->remark2);
+                customerName_->setText(row->customerName);
+                businessNumber_->setText(row->businessNumber);
+                customerCode_->setText(row->customerCode);
+                // A void invoice keeps the default tax type.
+                if (TaxTypes().contains(row->status)) SelectComboText(taxType_, row->status);
+                for (const InvoiceItemRow& item : row->items) items_->addRow(RowTexts(item));
+            }
+        }
+    } catch (const DbError& error) {
+        LogAction(QStringLiteral("發票--") + error.message(), true);
+    }
+
+    showStatusPicture(status_->text());
+    colourDate();
+    showItemCount();
+    CurrentInvoiceLabel() = track_->text() + number_->text();
+    RecalculateTotals();
+    if (quickEntry_->isChecked() && customerName_->text().isEmpty() &&
+        businessNumber_->text().isEmpty()) {
+        customerName_->setFocus();
+    }
+}
+
+void InvoiceScreen::showStatusPicture(const QString& status) {
+    const QString picture = status + QStringLiteral(".BMP");
+    const QPixmap pixmap(AppFolder() + picture);
+    // A missing picture leaves the list plain.
+    QPalette palette = items_->viewport()->palette();
+    const QBrush background = pixmap.isNull() ? QBrush(WindowColour()) : QBrush(pixmap);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setBrush(group, QPalette::Base, background);
+    }
+    items_->viewport()->setPalette(palette);
+    items_->setProperty("statusPicture", picture);
+}
+
+void InvoiceScreen::colourDate() {
+    Paint(date_, WindowColour(), date_->text() == TodayRoc() ? WindowTextColour() : Qt::red);
+}
+
+void InvoiceScreen::showItemCount() {
+    itemCount_->setText(QString::number(items_->rowCount()) + QStringLiteral(" / 6"));
+}
+
+// ---- Totals and the customer display
+
+void InvoiceScreen::RecalculateTotals() {
+    QStringList subtotals;
+    for (int i = 0; i < items_->rowCount(); ++i) subtotals << items_->text(i, kSubtotalColumn);
+    const TotalsTexts totals = ComputeTotals(subtotals, rate_->text(), taxType_->currentText());
+    untaxed_->setText(totals.untaxed);
+    tax_->setText(totals.tax);
+    total_->setText(totals.total);
+
+    if (!AppSettings().CustomerDisplayPort.startsWith(QStringLiteral("COM"))) return;
+    // A recalculation that arrives during the display's waits is shown by one more round once
+    // the running one has closed the port, so the display ends with the latest item and total.
+    if (displayRunning_) {
+        displayAgain_ = true;
+        return;
+    }
+    displayRunning_ = true;
+    do {
+        displayAgain_ = false;
+        showOnCustomerDisplay();
+    } while (displayAgain_);
+    displayRunning_ = false;
+}
+
+void InvoiceScreen::showOnCustomerDisplay() {
+    const QString setting = AppSettings().CustomerDisplayPort;
+    const int rows = items_->rowCount();
+    const QString name = rows > 0 ? items_->text(rows - 1, 0) : QString();
+    QString error;
+    const bool shown =
+        ShowOnCustomerDisplay(*displayPort_, PortNumberOf(setting), name, total_->text(), &error);
+    LogAction(QStringLiteral("來客顯示器--") + (shown ? name : error), true);
+}
+
+// ---- Item entry
+
+void InvoiceScreen::AddInvoiceItem() {
+    const ItemEntry entry{itemName_->text(),
+                          quantity_->text(),
+                          price_->text(),
+                          cost_->text(),
+                          itemCode_->text(),
+                          priceIncludesTax_->isChecked(),
+                          forceInteger_->isChecked()};
+    const ItemAddition addition = PrepareInvoiceItem(entry);
+    if (addition.row) items_->addRow(RowTexts(*addition.row));
+    for (const QString& line : addition.logLines) LogAction(line, true);
+    if (!addition.row) return;
+
+    itemName_->clear();
+    quantity_->clear();
+    price_->clear();
+    cost_->clear();
+    itemCode_->setText(QStringLiteral("0"));
+    priceIncludesTax_->setChecked(SettingIsOn(AppSettings().PriceIncludesTax));
+    forceInteger_->setChecked(SettingIsOn(AppSettings().ForceInteger));
+    showItemCount();
+    RecalculateTotals();
+}
+
+void InvoiceScreen::DeleteInvoiceItem() {
+    const int selected = items_->selectedRow();
+    if (selected < 0) return;
+    LogAction(ItemDeletedMessage(ItemRowOf(*items_, selected)), true);
+    items_->removeSelectedRow();
+    showItemCount();
+    RecalculateTotals();
+}
+
+void InvoiceScreen::quantityEntered() {
+    if (!quickEntry_->isChecked() || quantity_->text().isEmpty()) return;
+    price_->clear();
+    price_->setFocus();
+}
+
+void InvoiceScreen::priceEntered() {
+    if (!quickEntry_->isChecked() || price_->text().isEmpty()) return;
+    cost_->setFocus();
+}
+
+void InvoiceScreen::costEntered() {
+    if (!quickEntry_->isChecked() || cost_->text().isEmpty()) return;
+    AddInvoiceItem();
+    itemName_->setFocus();
+}
+
+void InvoiceScreen::focusInQuickEntry(QLineEdit* box) {
+    Paint(box, TitleBarColour(), TitleTextColour());
+    const bool selectAll = box == quantity_ || box == price_ || box == cost_;
+    // After the box's own focus handling, which would otherwise redo the selection.
+    QTimer::singleShot(0, box, [box, selectAll] {
+        if (selectAll) {
+            box->selectAll();
+        } else {
+            box->deselect();
+            box->end(false);
+        }
+    });
+}
+
+bool InvoiceScreen::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    const bool inChain = box == itemName_ || box == quantity_ || box == price_ || box == cost_ ||
+                         box == customerName_ || box == businessNumber_;
+    if (event->type() == QEvent::FocusIn && inChain && quickEntry_->isChecked()) {
+        focusInQuickEntry(box);
+    } else if (event->type() == QEvent::FocusOut) {
+        if (inChain) Paint(box, WindowColour(), WindowTextColour());
+        if (LeftTheBox(static_cast<QFocusEvent*>(event))) {
+            if (box == date_) dateChanged();
+            if (box == rate_) rateChanged();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Navigation and the header boxes
+
+void InvoiceScreen::moveToNumber(long long number, const QString& message) {
+    const QString text = EightDigit(number);
+    number_->setText(text);
+    AppSettings().CurrentNumber = text;
+    SaveSettings();
+    LogAction(message, true);
+    LoadCurrentInvoice();
+}
+
+void InvoiceScreen::previousNumber() {
+    const long long number = WholeVal(number_->text()) - 1;
+    moveToNumber(std::max(number, 0LL), QStringLiteral("發票--往上後退一號"));
+}
+
+void InvoiceScreen::nextNumber() {
+    const long long number = WholeVal(number_->text()) + 1;
+    moveToNumber(std::min(number, kLastNumber), QStringLiteral("發票--往下前進一號"));
+}
+
+void InvoiceScreen::lowestBlankNumber() {
+    std::optional<QString> blank;
+    try {
+        BusyCursor busy;
+        blank = LowestBlankNumber(year_->text(), period_->text(), track_->text());
+    } catch (const DbError& error) {
+        LogAction(QStringLiteral("發票--") + error.message(), true);
+    }
+    if (blank) {
+        number_->setText(*blank);
+        AppSettings().CurrentNumber = *blank;
+        SaveSettings();
+    }
+    LogAction(QStringLiteral("發票--跳到最接近的空白發票"), true);
+    LoadCurrentInvoice();
+}
+
+void InvoiceScreen::jumpToNumber() {
+    JumpDialog dialog(this);
+    dialog.exec();
+    LoadSettings();
+    copyIdentityFromSettings();
+    LoadCurrentInvoice();
+}
+
+void InvoiceScreen::dateToToday() {
+    date_->setText(TodayRoc());
+    LoadCurrentInvoice();
+}
+
+void InvoiceScreen::dateChanged() {
+    colourDate();
+    LogAction(QStringLiteral("發票--變更日期為") + date_->text(), true);
+}
+
+void InvoiceScreen::rateChanged() {
+    const QString& defaultRate = AppSettings().TaxRate;
+    if (!IsNumber(rate_->text())) rate_->setText(defaultRate);
+    if (Val(rate_->text()) <= 0) rate_->setText(defaultRate);
+    LogAction(QStringLiteral("發票--變更稅率為") + rate_->text(), true);
+    RecalculateTotals();
+}
+
+// ---- What other operations read and set
+
+InvoiceSnapshot InvoiceScreen::snapshot() const {
+    InvoiceSnapshot s;
+    s.year = year_->text();
+    s.period = period_->text();
+    s.track = track_->text();
+    s.number = number_->text();
+    s.date = date_->text();
+    s.header1 = header1_->text();
+    s.header2 = header2_->text();
+    s.header3 = header3_->text();
+    s.customerName = customerName_->text();
+    s.businessNumber = businessNumber_->text();
+    s.customerCode = customerCode_->text();
+    for (int i = 0; i < items_->rowCount(); ++i) s.items << ItemRowOf(*items_, i);
+    s.remark1 = remark1_->text();
+    s.remark2 = remark2_->text();
+    s.untaxed = untaxed_->text();
+    s.tax = tax_->text();
+    s.total = total_->text();
+    s.rate = rate_->text();
+    s.taxType = taxType_->currentText();
+    s.status = status_->text();
+    return s;
+}
+
+bool InvoiceScreen::reprintTicked() const {
+    return reprint_->isChecked();
+}
+
+void InvoiceScreen::untickReprint() {
+    reprint_->setChecked(false);
+}
+
+bool InvoiceScreen::businessNumberCheckTicked() const {
+    return checkBusinessNumber_->isChecked();
+}
+
+void InvoiceScreen::setCustomerCode(const QString& code) {
+    customerCode_->setText(code);
+}
+
+void InvoiceScreen::setNumberBox(const QString& number) {
+    number_->setText(number);
+}
+
+SerialLink& InvoiceScreen::displayPort() {
+    return *displayPort_;
 }

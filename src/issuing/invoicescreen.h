@@ -1,10 +1,137 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
-// The invoice screen: the main window's only child for the whole run.
+#include "issuing/invoicesnapshot.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class ReportList;
+class SerialLink;
+
+// The invoice screen (Form1): the main window's only child for the whole run. It shows the
+// current invoice, identified by the year, period, track and number of the settings, and the
+// entries for filling it; its controls are the only record of the invoice on screen.
 class InvoiceScreen : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit InvoiceScreen(QWidget* parent = nullptr);
+    ~InvoiceScreen() override;
+
+    // Shows the stored row of the invoice in the identity boxes, or the defaults.
+    void LoadCurrentInvoice();
+    // Sums the items into the three amounts and shows the last item and the total on the
+    // customer display.
+    void RecalculateTotals();
+    // Adds the item in the entry boxes to the items list.
+    void AddInvoiceItem();
+    // Deletes the selected row of the items list.
+    void DeleteInvoiceItem();
+
+    // What the screen shows, for the operations that work on the invoice.
+    InvoiceSnapshot snapshot() const;
+    bool reprintTicked() const;
+    void untickReprint();
+    bool businessNumberCheckTicked() const;
+    void setCustomerCode(const QString& code);
+    void setNumberBox(const QString& number);
+    // The display port control, which the cash drawer shares with the customer display.
+    SerialLink& displayPort();
+
+    // Refreshes after the windows opened from the screen close.
+    void copyIdentityFromSettings();
+    void fillDeviceReadOuts();
+    void setRuleBoxesFromSettings();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildTopStrip();
+    void buildInvoicePanel();
+    void buildCustomerFrame(QWidget* panel);
+    void buildItemFrame(QWidget* panel);
+    void buildTotalsBlock(QWidget* panel);
+    void buildRightSide();
+    void setUpLists();
+    void connectActions();
+    void watchFocus();
+
+    void appendToLogBox(const QString& line);
+    void resetToNewInvoice();
+    void showStatusPicture(const QString& status);
+    void colourDate();
+    void showItemCount();
+    void showOnCustomerDisplay();
+    void focusInQuickEntry(QLineEdit* box);
+
+    void previousNumber();
+    void nextNumber();
+    void moveToNumber(long long number, const QString& message);
+    void lowestBlankNumber();
+    void jumpToNumber();
+    void dateToToday();
+    void dateChanged();
+    void rateChanged();
+    void quantityEntered();
+    void priceEntered();
+    void costEntered();
+
+    // Top strip
+    QCheckBox* reprint_ = nullptr;         // Check1
+    QLineEdit* drawerReadOut_ = nullptr;   // Text26
+    QLineEdit* displayReadOut_ = nullptr;  // Text27
+    QLineEdit* printerReadOut_ = nullptr;  // Text29
+    QLineEdit* versionReadOut_ = nullptr;  // Text22
+
+    // Invoice panel
+    QWidget* panel_ = nullptr;
+    QLineEdit* year_ = nullptr;                 // Text30
+    QLineEdit* period_ = nullptr;               // Text31
+    QLineEdit* track_ = nullptr;                // Text23
+    QLineEdit* number_ = nullptr;               // Text24
+    QComboBox* taxType_ = nullptr;              // Combo1
+    QLineEdit* date_ = nullptr;                 // Text17
+    QLineEdit* header1_ = nullptr;              // Text12
+    QLineEdit* header2_ = nullptr;              // Text13
+    QLineEdit* header3_ = nullptr;              // Text14
+    QLineEdit* customerName_ = nullptr;         // Text15
+    QLineEdit* businessNumber_ = nullptr;       // Text16
+    QLineEdit* customerCode_ = nullptr;         // Text25
+    QLineEdit* itemName_ = nullptr;             // Text21
+    QLineEdit* quantity_ = nullptr;             // Text8
+    QLineEdit* price_ = nullptr;                // Text9
+    QLineEdit* itemCode_ = nullptr;             // Text20
+    QLineEdit* cost_ = nullptr;                 // Text28
+    QCheckBox* quickEntry_ = nullptr;           // Check2
+    QCheckBox* checkBusinessNumber_ = nullptr;  // Check6
+    QCheckBox* priceIncludesTax_ = nullptr;     // Check3
+    QCheckBox* forceInteger_ = nullptr;         // Check5
+    ReportList* items_ = nullptr;               // ListView1
+    QLineEdit* remark1_ = nullptr;              // Text6
+    QLineEdit* remark2_ = nullptr;              // Text18
+    QLineEdit* itemCount_ = nullptr;            // Text7
+    QLineEdit* rate_ = nullptr;                 // Text2
+    QLineEdit* status_ = nullptr;               // Text32
+    QLineEdit* untaxed_ = nullptr;              // Text3
+    QLineEdit* tax_ = nullptr;                  // Text4
+    QLineEdit* total_ = nullptr;                // Text5
+
+    // Right side
+    QPlainTextEdit* logBox_ = nullptr;           // Text10
+    ReportList* customers_ = nullptr;            // ListView2
+    ReportList* stock_ = nullptr;                // ListView3
+    ReportList* pending_ = nullptr;              // ListView4
+    QCheckBox* hideNonPositiveStock_ = nullptr;  // Check4
+
+    // The log box's text as written, CR LF line ends counted as two characters.
+    QString logText_;
+    std::unique_ptr<SerialLink> displayPort_;
+    // A recalculation during a display conversation asks for one more conversation.
+    bool displayRunning_ = false;
+    bool displayAgain_ = false;
 };

@@ -1,0 +1,72 @@
+// The invoice screen's own actions on the large database, through the screen itself.
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include "app/settings.h"
+#include "bench.h"
+#include "common/reportlist.h"
+#include "common/roc.h"
+#include "issuing/invoicescreen.h"
+
+namespace {
+
+// One screen for the whole run, opened on the first number of the large database's open box.
+// It is left to the application to tidy up, which outlives any static.
+InvoiceScreen& Screen() {
+    static InvoiceScreen* screen = [] {
+        const LargeDatabaseFacts& facts = LargeDatabase();
+        AppSettingsRecord& s = AppSettings();
+        s.CurrentYear = facts.year;
+        s.CurrentPeriod = facts.period;
+        s.CurrentTrack = facts.track;
+        s.CurrentNumber = facts.firstNumber;
+        s.CustomerDisplayPort = QStringLiteral("不使用");
+        SaveSettings();
+        return new InvoiceScreen;
+    }();
+    return *screen;
+}
+
+QString NumberAfterFirst(int offset) {
+    return EightDigit(LargeDatabase().firstNumber.toLongLong() + offset);
+}
+
+void FillSixItems() {
+    InvoiceScreen& screen = Screen();
+    if (screen.findChild<ReportList*>(QStringLiteral("ListView1"))->rowCount() == 6) return;
+    screen.setNumberBox(NumberAfterFirst(150));
+    screen.LoadCurrentInvoice();
+    const auto box = [&](const char* name) {
+        return screen.findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    for (int n = 1; n <= 6; ++n) {
+        box("Text21")->setText(QStringLiteral("紙杯%1").arg(n));
+        box("Text8")->setText(QString::number(n));
+        box("Text9")->setText(QStringLiteral("12.5"));
+        box("Text28")->setText(QStringLiteral("8"));
+        screen.AddInvoiceItem();
+    }
+}
+
+const BenchRegistrar loadCurrentInvoice({
+    200,
+    QStringLiteral("load_current_invoice"),
+    [] { Screen().setNumberBox(LargeDatabase().firstNumber); },
+    [] { Screen().LoadCurrentInvoice(); },
+});
+
+const BenchRegistrar lowestBlank({
+    210,
+    QStringLiteral("lowest_blank"),
+    [] { Screen().setNumberBox(NumberAfterFirst(150)); },
+    [] { Screen().findChild<QAbstractButton*>(QStringLiteral("Command18"))->click(); },
+});
+
+const BenchRegistrar recalculateTotals({
+    220,
+    QStringLiteral("recalculate_totals"),
+    FillSixItems,
+    [] { Screen().RecalculateTotals(); },
+});
+
+}  // namespace

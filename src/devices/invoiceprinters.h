@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+class QPainter;
+class QWidget;
+class SerialLink;
+
+// System printer: one job of one 76 x 140 mm page in Verdana 9. The printer whose name equals
+// printerName exactly becomes the current printer for the rest of the run; without such a
+// printer the job goes to the current printer (the system's default until one was chosen).
+// A printer that refuses the custom page size keeps its own paper. False with the reason.
+bool PrintOnSystemPrinter(const QString& printerName, const QString& documentName,
+                          const QStringList& lines, QString* error);
+// The lines one below the other from the top, each at the left edge, in the painter's font.
+void PaintInvoiceLines(QPainter& painter, const QStringList& lines);
+
+// The parallel port "LPT1", written as a device file.
+bool PrintOnParallelPort(const QByteArray& text, QString* error);
+
+// One write to a serial printer and the pause after it.
+struct PacedWrite {
+    QByteArray bytes;
+    int pauseMs = 0;
+};
+// Serial printer on COM<portNumber> (DTR and RTS raised), opened unless the link is open already:
+// a second's wait, the paced writes, close, another second.
+bool PrintOnSerialPrinter(SerialLink& link, int portNumber, const QList<PacedWrite>& writes,
+                          QString* error);
+
+// The serial printer's line test: opens the port with DTR and RTS, waits a second and, when the
+// printer does not raise DSR, asks the operator whether to print anyway; then closes the port and
+// waits another second.
+enum class PrinterLine { Go, Cancelled, Fault };
+PrinterLine TestPrinterLine(SerialLink& link, int portNumber, QWidget* parent, QString* error);

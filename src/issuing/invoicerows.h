@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "issuing/invoicesnapshot.h"
+
+// Year, period, track and eight-digit number: what identifies one invoice.
+struct InvoiceKey {
+    QString year, period, track, number;
+};
+
+// The columns of one 銷項 row that the invoice screen shows, as texts.
+struct StoredInvoice {
+    QString status, track, number, date;
+    QString header1, header2, header3;
+    QString remark1, remark2;
+    QString customerName, businessNumber, customerCode;
+    // Slots with an empty name are left out, so gaps close up.
+    QList<InvoiceItemRow> items;
+};
+
+// The row of one invoice, or none when the number has no row. Throws DbError.
+std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key);
+
+// The lowest-numbered blank ("空白") number of a book (year, period and track), or none when the
+// book has no blank row. The track is compared upper-cased. Throws DbError.
+std::optional<QString> LowestBlankNumber(const QString& year, const QString& period,
+                                         const QString& track);

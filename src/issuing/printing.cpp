@@ -1,0 +1,159 @@
+#include "issuing/printing.h"
+
+#include <QScopeGuard>
+
+#include "app/activitylog.h"
+#include "app/settings.h"
+#include "common/businessnumber.h"
+#include "common/cp950.h"
+#include "common/numbers.h"
+#include "common/roc.h"
+#include "devices/cashdrawer.h"
+#include "devices/invoiceprinters.h"
+#include "devices/ports.h"
+#include "issuing/invoicescreen.h"
+#include "issuing/printlayout.h"
+#include "issuing/recording.h"
+
+namespace {
+
+constexpr int kMaxItems = 6;
+constexpr int kMaxTextBytes = 34;
+
+// The log line of the first text over 34 bytes, empty when all fit.
+QString FirstTooLong(const QList<std::pair<QString, QString>>& textsAndMessages) {
+    for (const auto& [text, message] : textsAndMessages) {
+        const int bytes = Cp950Length(text);
+        if (bytes > kMaxTextBytes)
+            return message + QString::number(bytes) + QStringLiteral("字元)");
+    }
+    return {};
+}
+
+// Values that are stored as numbers must be numbers before anything is printed.
+QString FirstNonNumber(const InvoiceSnapshot& invoice) {
+    if (!IsNumber(invoice.rate)) {
+        return QStringLiteral("列印--稅率必須是數字(畫面上") + invoice.rate + u')';
+    }
+    for (qsizetype i = 0; i < invoice.items.size(); ++i) {
+        const InvoiceItemRow& item = invoice.items.at(i);
+        const QList<std::pair<QString, QString>> fields{{QStringLiteral("數量"), item.quantity},
+                                                        {QStringLiteral("單價"), item.unitPrice},
+                                                        {QStringLiteral("成本"), item.unitCost},
+                                                        {QStringLiteral("小計"), item.subtotal},
+                                                        {QStringLiteral("編號"), item.code}};
+        for (const auto& [word, text] : fields) {
+            if (!IsNumber(text)) {
+                return QStringLiteral("列印--第%1項的").arg(i + 1) + word +
+                       QStringLiteral("必須是數字(畫面上") + text + u')';
+            }
+        }
+    }
+    return {};
+}
+
+void Log(const QString& message) {
+    LogAction(message, true);
+}
+
+}  // namespace
+
+QString PrintRefusal(const InvoiceSnapshot& invoice, const QString& printer, bool reprint,
+                     bool checkBusinessNumber) {
+    if (printer == u"不使用") return QStringLiteral("無法執行--未設定印表機");
+    if (invoice.items.isEmpty()) return QStringLiteral("列印--至少要有一個項目");
+    if (invoice.items.size() > kMaxItems) return QStringLiteral("列印--最多只能6項");
+    QString refusal = FirstTooLong({
+        {invoice.header1, QStringLiteral("列印--抬頭一最大34字元(畫面上")},
+        {invoice.header2, QStringLiteral("列印--抬頭二最大34字元(畫面上")},
+        {invoice.header3, QStringLiteral("列印--抬頭三最大34字元(畫面上")},
+        {invoice.customerName, QStringLiteral("列印--客戶名稱最大34字元(畫面上")},
+    });
+    if (!refusal.isEmpty()) return refusal;
+    if (!IsEightDigitNumber(invoice.businessNumber)) {
+        return QStringLiteral("列印--客戶統編必須8個數字(畫面上") +
+               QString::number(invoice.businessNumber.size()) + QStringLiteral("字元)");
+    }
+    refusal = FirstTooLong({
+        {invoice.remark1, QStringLiteral("列印--備註一最大34字元(畫面上")},
+        {invoice.remark2, QStringLiteral("列印--備註二最大34字元(畫面上")},
+    });
+    if (!refusal.isEmpty()) return refusal;
+    if (!reprint && invoice.status != u"空白") return QStringLiteral("列印--非空白發票只能重印");
+    if (checkBusinessNumber && !BusinessNumberIsValid(invoice.businessNumber)) {
+        return QStringLiteral("列印--客戶統編檢查不合格(可以取消檢查)");
+    }
+    return FirstNonNumber(invoice);
+}
+
+bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer,
+                           SerialLink& printerPort, QString* error) {
+    if (printer == u"LPT1") return PrintOnParallelPort(ParallelPortText(invoice), error);
+    if (IsSerialPrinterName(printer)) {
+        return PrintOnSerialPrinter(printerPort, PortNumberOf(printer),
+                                    SerialPrinterWrites(invoice), error);
+    }
+    return PrintOnSystemPrinter(printer, invoice.track + invoice.number,
+                                InvoiceLines(invoice, InvoiceOutput::SystemPrinter), error);
+}
+
+PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
+                         SerialLink& displayPort, QWidget* parent) {
+    // The waits below let events run; a second click meanwhile must not start another print.
+    static bool running = false;
+    if (running) return {PrintEnd::Ignored, invoice.customerCode};
+    running = true;
+    const auto done = qScopeGuard([] { running = false; });
+
+    const AppSettingsRecord settings = AppSettings();
+    const QString& printer = settings.InvoicePrinter;
+    const auto end = [&](PrintEnd how, const QString& message = {}) {
+        if (!message.isEmpty()) Log(message);
+        return PrintResult{how, invoice.customerCode};
+    };
+    Log(QStringLiteral("發票列印設備 (") + printer + u')');
+    const QString refusal = PrintRefusal(invoice, printer, reprint, checkBusinessNumber);
+    if (!refusal.isEmpty()) return end(PrintEnd::Refused, refusal);
+
+    QString error;
+    SerialLink printerPort;
+    if (settings.CheckComConnection == u"1" && IsSerialPrinterName(printer)) {
+        switch (TestPrinterLine(printerPort, PortNumberOf(printer), parent, &error)) {
+            case PrinterLine::Go:
+                break;
+            case PrinterLine::Cancelled:
+                return end(PrintEnd::Cancelled);
+            case PrinterLine::Fault:
+                return end(PrintEnd::Failed, QStringLiteral("列印--發票機連線測試失敗: ") + error);
+        }
+    }
+    if (settings.CashDrawerPort.startsWith(QLatin1String("COM"))) {
+        if (!OpenCashDrawer(displayPort, PortNumberOf(settings.CashDrawerPort), &error)) {
+            return end(PrintEnd::Failed, QStringLiteral("列印--錢櫃無法開啟, 沒有列印: ") + error);
+        }
+        Log(QStringLiteral("列印--開啟錢櫃"));
+    }
+    if (!PrintOnInvoicePrinter(invoice, printer, printerPort, &error)) {
+        return end(PrintEnd::Failed, QStringLiteral("列印--發票沒有印出: ") + error);
+    }
+    Log(QStringLiteral("列印--") + printer);
+    if (reprint) return end(PrintEnd::Reprinted, QStringLiteral("列印--本次是補印發票不儲存"));
+
+    InvoiceSnapshot recorded = invoice;
+    recorded.customerCode = RecordedCustomerCode(invoice.customerCode);
+    if (!RecordPrintedInvoice(recorded, parent)) return {PrintEnd::Failed, recorded.customerCode};
+    Log(QStringLiteral("列印--往下增加一號"));
+    return {PrintEnd::Recorded, recorded.customerCode};
+}
+
+void PrintCurrentInvoice(InvoiceScreen& screen) {
+    const InvoiceSnapshot invoice = screen.snapshot();
+    const PrintResult result =
+        IssueInvoice(invoice, screen.reprintTicked(), screen.businessNumberCheckTicked(),
+                     screen.displayPort(), &screen);
+    if (result.customerCode != invoice.customerCode) screen.setCustomerCode(result.customerCode);
+    if (result.end == PrintEnd::Recorded) screen.setNumberBox(AppSettings().CurrentNumber);
+    if (result.end != PrintEnd::Recorded && result.end != PrintEnd::Reprinted) return;
+    screen.untickReprint();
+    screen.LoadCurrentInvoice();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include "issuing/invoicesnapshot.h"
+
+class InvoiceScreen;
+class QWidget;
+class SerialLink;
+
+// Why the invoice may not be printed, as its log line; empty when every check passes. The checks
+// run in a fixed order and only the first failure is reported.
+QString PrintRefusal(const InvoiceSnapshot& invoice, const QString& printer, bool reprint,
+                     bool checkBusinessNumber);
+
+// Prints the invoice on the printer the setting names: "LPT1", "COM1" ... "COM16" (through the
+// given link) or a system printer. False with the reason.
+bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer,
+                           SerialLink& printerPort, QString* error);
+
+enum class PrintEnd {
+    Ignored,    // a print was running already
+    Refused,    // a check failed
+    Cancelled,  // the operator stopped at the printer-line question
+    Failed,     // a port, the printer, the backup or the database failed
+    Reprinted,  // printed, nothing recorded
+    Recorded,   // printed and recorded; the current invoice is the next number
+};
+
+struct PrintResult {
+    PrintEnd end = PrintEnd::Ignored;
+    QString customerCode;  // the customer code the screen shows from recording on
+};
+
+// One click of the print button over the screen's values: the checks, the printer-line test,
+// the cash drawer on the display link, the print, and unless a reprint the recording, each with
+// its log line. A second call while one is running (during its waits) is ignored.
+PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
+                         SerialLink& displayPort, QWidget* parent);
+
+// The invoice screen's print button: issues the invoice the screen shows; once printed, unticks
+// the reprint box and reloads the screen, which after a recording shows the next number.
+void PrintCurrentInvoice(InvoiceScreen& screen);

@@ -1,0 +1,202 @@
+#include "issuing/recording.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <utility>
+
+#include "app/activitylog.h"
+#include "app/program.h"
+#include "app/settings.h"
+#include "common/messagebox.h"
+#include "common/numbers.h"
+#include "common/roc.h"
+#include "common/wait.h"
+#include "db/database.h"
+#include "issuing/printlayout.h"
+
+namespace {
+
+constexpr int kItemSlots = 6;
+
+// A screen text stored in a Number column; anything else is refused before it reaches SQL.
+QVariant Number(const QString& text, const QString& what) {
+    if (!IsNumber(text)) {
+        throw DbError(what + QStringLiteral("不是數字(") + text + u')');
+    }
+    return Val(text);
+}
+
+QString Slot(int n) {
+    return QString::number(n);
+}
+
+// A slot without an item: empty name, zeros.
+InvoiceItemRow EmptySlot() {
+    const QString zero = QStringLiteral("0");
+    return {QString(), zero, zero, zero, zero, zero};
+}
+
+void TakeCustomer(Db& db, const InvoiceSnapshot& invoice, const QString& code,
+                  QStringList* messages) {
+    const QVariant total = Number(invoice.total, QStringLiteral("含稅總價"));
+    const QSqlQuery update =
+        db.exec(QStringLiteral("UPDATE [客戶] SET [交易統計]=IFNULL([交易統計],0)+?, [客戶名稱]=?, "
+                               "[客戶統編]=?, [交易日期]=? WHERE [流水號]=?"),
+                {total, invoice.customerName, invoice.businessNumber, invoice.date,
+                 Number(code, QStringLiteral("客戶代碼"))});
+    if (update.numRowsAffected() > 0) {
+        messages->append(QStringLiteral("列印--客戶交易金額累計(") + code + u')');
+        return;
+    }
+    db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱],[客戶統編],[交易統計],[交易日期]) "
+                           "VALUES (?,?,?,?)"),
+            {invoice.customerName, invoice.businessNumber, total, invoice.date});
+    messages->append(QStringLiteral("列印--新增客戶(") + invoice.customerName + u')');
+}
+
+void TakeStock(Db& db, const InvoiceSnapshot& invoice, QStringList* messages) {
+    for (qsizetype i = 0; i < invoice.items.size() && i < kItemSlots; ++i) {
+        const InvoiceItemRow& item = invoice.items.at(i);
+        if (item.quantity == u"0" || item.code == u"0") continue;
+        const QString slot = Slot(static_cast<int>(i) + 1);
+        db.exec(QStringLiteral("UPDATE [留抵] SET [數量]=[數量]-?, [出貨日期]=? WHERE [流水號]=?"),
+                {Number(item.quantity, QStringLiteral("數量") + slot), invoice.date,
+                 Number(item.code, QStringLiteral("編號") + slot)});
+    }
+    messages->append(QStringLiteral("列印--扣除留抵稅額"));
+}
+
+void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
+                    QStringList* messages) {
+    QList<std::pair<QString, QVariant>> columns{
+        {QStringLiteral("發票日期"), invoice.date},
+        {QStringLiteral("抬頭1"), invoice.header1},
+        {QStringLiteral("抬頭2"), invoice.header2},
+        {QStringLiteral("抬頭3"), invoice.header3},
+        {QStringLiteral("客戶名稱"), invoice.customerName},
+        {QStringLiteral("客戶統編"), invoice.businessNumber},
+        {QStringLiteral("客戶編號"), Number(code, QStringLiteral("客戶代碼"))}};
+    for (int n = 1; n <= kItemSlots; ++n) {
+        const InvoiceItemRow item =
+            n <= invoice.items.size() ? invoice.items.at(n - 1) : EmptySlot();
+        const auto number = [&](const char* word, const QString& text) {
+            const QString column = QString::fromUtf8(word) + Slot(n);
+            columns.append({column, Number(text, column)});
+        };
+        columns.append({QStringLiteral("品名") + Slot(n), item.name});
+        number("數量", item.quantity);
+        number("單價", item.unitPrice);
+        number("成本", item.unitCost);
+        number("小計", item.subtotal);
+        number("編號", item.code);
+    }
+    columns.append({QStringLiteral("未稅"), Number(invoice.untaxed, QStringLiteral("未稅總額"))});
+    columns.append({QStringLiteral("稅率"), Number(invoice.rate, QStringLiteral("稅率"))});
+    columns.append({QStringLiteral("稅金"), Number(invoice.tax, QStringLiteral("營業稅"))});
+    columns.append({QStringLiteral("含稅"), Number(invoice.total, QStringLiteral("含稅總價"))});
+    columns.append({QStringLiteral("備註1"), invoice.remark1});
+    columns.append({QStringLiteral("備註2"), invoice.remark2});
+    columns.append({QStringLiteral("狀態"), invoice.taxType});
+
+    QStringList assignments;
+    QVariantList values;
+    for (const auto& [column, value] : columns) {
+        assignments << u'[' + column + QStringLiteral("]=?");
+        values << value;
+    }
+    values << invoice.year << invoice.period << invoice.track << invoice.number
+           << QStringLiteral("空白");
+    const QSqlQuery update =
+        db.exec(QStringLiteral("UPDATE [銷項] SET ") + assignments.join(u',') +
+                    QStringLiteral(" WHERE [年度]=? AND [月份]=? AND [字軌]=? AND [發票八碼]=? "
+                                   "AND [狀態]=?"),
+                values);
+    // Only a blank row of this number may take the invoice: never two rows, never an issued one.
+    if (update.numRowsAffected() != 1) {
+        throw DbError(QStringLiteral("找不到空白的發票 ") + invoice.year + u' ' + invoice.period +
+                      u' ' + invoice.track + invoice.number);
+    }
+    messages->append(QStringLiteral("列印--寫入銷項資料"));
+}
+
+void ReportNotRecorded(QWidget* parent, const QString& reason) {
+    const QString text =
+        QStringLiteral("發票已列印但沒有記錄, 號碼不前進; 請排除問題後重新列印這一號: ") + reason;
+    LogAction(QStringLiteral("列印--") + text, true);
+    MessageBox::inform(parent, text);
+}
+
+}  // namespace
+
+QString RecordedCustomerCode(const QString& code) {
+    return IsNumber(code) ? code : QStringLiteral("0");
+}
+
+QString BackupFilePath(const InvoiceSnapshot& invoice) {
+    return AppFolder() + QStringLiteral("backup/") + TodayRoc().chopped(1) + u'/' + invoice.track +
+           invoice.number + QStringLiteral(".txt");
+}
+
+bool WriteBackupCopy(const InvoiceSnapshot& invoice, QString* error) {
+    const QString path = BackupFilePath(invoice);
+    // The dated folder is made, and the backup folder too when the installation lacks it.
+    QSaveFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+        file.write(BackupText(invoice)) < 0 || !file.commit()) {
+        *error = QStringLiteral("備份檔無法寫入 ") + QDir::toNativeSeparators(path) +
+                 QStringLiteral(" (") + file.errorString() + u')';
+        return false;
+    }
+    return true;
+}
+
+QStringList RecordInDatabase(Db& db, const InvoiceSnapshot& invoice) {
+    const QString code = RecordedCustomerCode(invoice.customerCode);
+    QStringList messages;
+    Transaction transaction(db);
+    TakeCustomer(db, invoice, code, &messages);
+    TakeStock(db, invoice, &messages);
+    FillInvoiceRow(db, invoice, code, &messages);
+    transaction.commit();
+    return messages;
+}
+
+QString AdvanceToNextNumber(const InvoiceSnapshot& invoice) {
+    AppSettingsRecord& settings = AppSettings();
+    settings.CurrentPeriod = invoice.period;
+    settings.CurrentYear = invoice.year;
+    settings.CurrentTrack = invoice.track;
+    settings.CurrentNumber = EightDigit(WholeVal(invoice.number) + 1);
+    SaveSettings();
+    return settings.CurrentNumber;
+}
+
+bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent) {
+    const bool backUp = AppSettings().BackupAfterPrint == u"1";
+    if (backUp) {
+        QString error;
+        if (!WriteBackupCopy(invoice, &error)) {
+            ReportNotRecorded(parent, error);
+            return false;
+        }
+    }
+    // The lines are logged once the database part has gone through, so a failed recording
+    // leaves only its failure in the log.
+    QStringList messages;
+    if (backUp) messages << QStringLiteral("列印--產生備份檔");
+    try {
+        BusyCursor busy;
+        Db db;
+        messages += RecordInDatabase(db, invoice);
+    } catch (const DbError& fault) {
+        // The copy stands for a recorded invoice; without the record it goes too.
+        if (backUp) QFile::remove(BackupFilePath(invoice));
+        ReportNotRecorded(parent, fault.message());
+        return false;
+    }
+    for (const QString& message : std::as_const(messages)) LogAction(message, true);
+    AdvanceToNextNumber(invoice);
+    return true;
+}

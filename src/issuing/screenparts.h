@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <Qt>
+
+class QIcon;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+
+// Controls of the invoice screen and the jump dialog, placed in twips, with the system colours
+// the screen paints them in.
+namespace ScreenParts {
+
+constexpr int kBoxHeight = 330;
+constexpr int kTitleHeight = 300;
+
+// The fonts: "新細明體" 9 for the window and "Tahoma" 9 for its controls, each with fallbacks
+// for systems without them.
+QFont WindowFont();
+QFont ControlFont(int points = 9);
+// Gives every control below the window the control font.
+void UseControlFont(QWidget* window);
+
+// System colours.
+QColor TitleBarColour();
+QColor TitleTextColour();
+QColor ButtonFaceColour();
+QColor WindowColour();
+QColor WindowTextColour();
+QColor DarkShadowColour();
+QColor LightTextColour();
+
+// Background and text colours of a box.
+void Paint(QWidget* box, const QColor& background, const QColor& text);
+
+QLabel* Label(QWidget* parent, const QString& text, int left, int top, int width,
+              Qt::Alignment alignment = Qt::AlignLeft);
+QLineEdit* TextBox(QWidget* parent, const QString& name, int left, int top, int width);
+// A read-only box that the operator does not type in.
+QLineEdit* ReadOnlyBox(QWidget* parent, const QString& name, int left, int top, int width,
+                       Qt::Alignment alignment = Qt::AlignLeft);
+// A borderless read-out on the button-face colour.
+QLineEdit* ReadOut(QWidget* parent, const QString& name, int left, int top, int width);
+// A centred caption over a box, on the title-bar colour.
+QLineEdit* TitleBox(QWidget* parent, const QString& text, int left, int top, int width);
+// A plus or minus sign for the add and delete buttons.
+QIcon SignIcon(QChar sign);
+// A square picture button with an icon of :/icons and a tool tip.
+QToolButton* PictureButton(QWidget* parent, const QString& name, const QString& icon,
+                           const QString& toolTip, int left, int top, int size = 600);
+
+}  // namespace ScreenParts

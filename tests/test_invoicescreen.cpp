@@ -1,0 +1,414 @@
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/activitylog.h"
+#include "app/program.h"
+#include "app/settings.h"
+#include "common/messagebox.h"
+#include "common/twips.h"
+#include "fixture.h"
+#include "invoicescreen_testkit.h"
+
+namespace {
+
+QVariantMap IssuedColumns() {
+    return {{QStringLiteral("發票日期"), QStringLiteral("115-12-01")},
+            {QStringLiteral("抬頭1"), QStringLiteral("存的抬頭一")},
+            {QStringLiteral("抬頭2"), QStringLiteral("存的抬頭二")},
+            {QStringLiteral("抬頭3"), QStringLiteral("存的抬頭三")},
+            {QStringLiteral("備註1"), QStringLiteral("存的備註一")},
+            {QStringLiteral("備註2"), QStringLiteral("")},
+            {QStringLiteral("客戶名稱"), QStringLiteral("大同文具行")},
+            {QStringLiteral("客戶統編"), QStringLiteral("12345675")},
+            {QStringLiteral("客戶編號"), 17.0},
+            {QStringLiteral("品名1"), QStringLiteral("原子筆")},
+            {QStringLiteral("數量1"), 12.0},
+            {QStringLiteral("單價1"), 9.52},
+            {QStringLiteral("成本1"), 6.0},
+            {QStringLiteral("小計1"), 114.24},
+            {QStringLiteral("編號1"), 0.0},
+            {QStringLiteral("品名3"), QStringLiteral("影印紙")},
+            {QStringLiteral("數量3"), 3.0},
+            {QStringLiteral("單價3"), 95.24},
+            {QStringLiteral("成本3"), 70.0},
+            {QStringLiteral("小計3"), 285.72},
+            {QStringLiteral("編號3"), 5.0}};
+}
+
+QRect TwipsRect(int left, int top, int width, int height) {
+    return {Twips(left), Twips(top), Twips(width), Twips(height)};
+}
+
+bool HasPicture(const ReportList* list) {
+    return !list->viewport()->palette().brush(QPalette::Active, QPalette::Base).texture().isNull();
+}
+
+}  // namespace
+
+class InvoiceScreenTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    // ---- The face.
+    void toolTips_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("toolTip");
+        const char* const rows[][2] = {
+            {"Command9", "作廢"},
+            {"Command6", "搜尋發票"},
+            {"Command14", "發票內定值"},
+            {"Command8", "跳到指定的發票號碼"},
+            {"Command2", "列印"},
+            {"Command18", "尋找最接近的空白發票"},
+            {"Command10", "設定連接埠"},
+            {"Command15", "日期設為今天"},
+            {"Command1", "翻到上一號"},
+            {"Command5", "翻到下一號"},
+            {"Command3", "新增一個發票項目"},
+            {"Command7", "刪除一個發票項目"},
+            {"Command11", "提取一筆待印發票"},
+            {"Command4", "放入待印發票區"},
+            {"Command19", "文字檔匯入待印"},
+            {"Command12", "查看待印發票"},
+            {"Command13", "刪除一筆待印"},
+            {"Command16", "客戶交易金額歸零"},
+            {"Command17", "刪除留抵數低於零的商品"},
+        };
+        for (const auto& row : rows) {
+            QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromUtf8(row[1]);
+        }
+    }
+    void toolTips() {
+        QFETCH(QString, name);
+        QFETCH(QString, toolTip);
+        TestAppFolder app;
+        InvoiceScreen screen;
+        auto* button = screen.findChild<QAbstractButton*>(name);
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), toolTip);
+        // Picture buttons carry an icon; none of them may crash when clicked.
+        if (qobject_cast<QToolButton*>(button)) QVERIFY(!button->icon().isNull());
+    }
+
+    void placesAndCaptions() {
+        TestAppFolder app;
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        QCOMPARE(screen.objectName(), QStringLiteral("Form1"));
+        QCOMPARE(c.button("Command9")->geometry(), TwipsRect(0, 60, 600, 600));
+        QCOMPARE(c.button("Command10")->geometry(), TwipsRect(6690, 60, 600, 600));
+        QCOMPARE(c.check("Check1")->geometry(), TwipsRect(3750, 60, 1665, 585));
+        QCOMPARE(c.check("Check1")->text(), QStringLiteral("本次是重印發票\n只列印不記錄(&R)"));
+        QCOMPARE(c.box("Text29")->geometry().topLeft(), QPoint(Twips(9480), Twips(60)));
+        QCOMPARE(c.box("Text24")->geometry().topLeft(), QPoint(Twips(2490), Twips(330)));
+        QCOMPARE(c.box("Text24")->parentWidget()->geometry().topLeft(), QPoint(0, Twips(750)));
+        QCOMPARE(c.items()->geometry(), TwipsRect(0, 4560, 6600, 2355));
+        QCOMPARE(c.list("ListView3")->geometry(), TwipsRect(6690, 5310, 8115, 2355));
+        QCOMPARE(c.button("Command3")->text(), QStringLiteral("(&P)"));
+        QCOMPARE(c.button("Command7")->text(), QStringLiteral("(&M)"));
+        QCOMPARE(c.check("Check2")->text(), QStringLiteral("專業級快速輸入(&Q)"));
+        QCOMPARE(c.check("Check6")->text(), QStringLiteral("統編檢查(&C)"));
+        QCOMPARE(c.check("Check3")->text(), QStringLiteral("以含稅金額反算(&U)"));
+        QCOMPARE(c.check("Check5")->text(), QStringLiteral("強制整數(&I)"));
+        QCOMPARE(c.check("Check4")->text(), QStringLiteral("留抵數量低於零不顯示(&Z)"));
+        QCOMPARE(c.taxType()->count(), 3);
+        QCOMPARE(c.taxType()->font().pointSize(), 12);
+        QVERIFY(!c.taxType()->isEditable());
+        for (const char* name : {"Text26", "Text27", "Text29", "Text22"}) {
+            QVERIFY(c.box(name)->isReadOnly());
+            QVERIFY(!c.box(name)->hasFrame());
+        }
+        for (const char* name : {"Text30", "Text31", "Text23", "Text24", "Text25", "Text20",
+                                 "Text7", "Text32", "Text3", "Text4", "Text5"}) {
+            QVERIFY2(c.box(name)->isReadOnly(), name);
+        }
+        QVERIFY(c.box("Text5")->alignment().testFlag(Qt::AlignRight));
+        QVERIFY(c.logBox()->isReadOnly());
+    }
+
+    void listColumns() {
+        TestAppFolder app;
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        ReportList* items = c.items();
+        QCOMPARE(items->columnCount(), 6);
+        QCOMPARE(items->headerItem()->text(4), QStringLiteral("小計"));
+        QVERIFY(items->isColumnHidden(3));
+        QVERIFY(items->isColumnHidden(5));
+        QCOMPARE(items->columnWidth(0), Twips(3000));
+        QVERIFY(items->headerItem()->textAlignment(1) & Qt::AlignRight);
+        QCOMPARE(c.list("ListView2")->columnCount(), 5);
+        QVERIFY(c.list("ListView2")->isColumnHidden(4));
+        QCOMPARE(c.list("ListView3")->columnCount(), 9);
+        QCOMPARE(c.list("ListView3")->headerItem()->text(1), QStringLiteral("留底"));
+        ReportList* pending = c.list("ListView4");
+        QCOMPARE(pending->columnCount(), 34);
+        QCOMPARE(pending->headerItem()->text(3), QStringLiteral("品名1"));
+        QCOMPARE(pending->headerItem()->text(32), QStringLiteral("編號6"));
+        QCOMPARE(pending->headerItem()->text(33), QStringLiteral("流水號"));
+        QCOMPARE(pending->columnWidth(4), Twips(750));
+        QVERIFY(pending->isColumnHidden(6));
+        QVERIFY(pending->isColumnHidden(33));
+    }
+
+    // ---- Opening.
+    void openingLogsTheStartAndFillsFromTheSettings() {
+        TestAppFolder app;
+        AppSettingsRecord& s = AppSettings();
+        s.CheckBusinessNumber = QStringLiteral("0");
+        s.ForceInteger = QStringLiteral("1");
+        s.PriceIncludesTax = QStringLiteral("1");
+        s.QuickEntry = QStringLiteral("0");
+        s.HideNonPositiveStock = QStringLiteral("1");
+        s.CashDrawerPort = QStringLiteral("COM3");
+        s.InvoicePrinter = QStringLiteral("LPT1");
+        SaveSettings();
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        QCOMPARE(c.text("Text30"), QStringLiteral("115"));
+        QCOMPARE(c.text("Text31"), QStringLiteral("11-12"));
+        QCOMPARE(c.text("Text23"), QStringLiteral("WW"));
+        QCOMPARE(c.text("Text24"), QStringLiteral("12345678"));
+        QCOMPARE(c.text("Text26"), QStringLiteral("電子錢櫃 (COM3)"));
+        QCOMPARE(c.text("Text27"), QStringLiteral("來客顯示器 (不使用)"));
+        QCOMPARE(c.text("Text29"), QStringLiteral("發票列印設備 (LPT1)"));
+        QVERIFY(!c.check("Check6")->isChecked());
+        QVERIFY(c.check("Check5")->isChecked());
+        QVERIFY(c.check("Check3")->isChecked());
+        QVERIFY(!c.check("Check2")->isChecked());
+        QVERIFY(c.check("Check4")->isChecked());
+        QVERIFY(!screen.reprintTicked());
+        QVERIFY(!screen.businessNumberCheckTicked());
+        const QString start = QStringLiteral(" WW12345678 開始(v") + VersionText() + u')';
+        QCOMPARE(app.logLines().size(), 1);
+        QVERIFY(app.logLines().first().endsWith(start));
+        QCOMPARE(c.logBoxLines(), app.logLines());
+    }
+
+    // ---- Loading the current invoice.
+    void blankRowShowsTheDefaults() {
+        TestAppFolder app;
+        AppSettings().TaxType = QStringLiteral("免稅");
+        AppSettings().Header1 = QStringLiteral("我的公司");
+        AppSettings().TaxRate = QStringLiteral("0.06");
+        SaveSettings();
+        InsertSale(QStringLiteral("12345678"), QStringLiteral("空白"),
+                   {{QStringLiteral("客戶名稱"), QStringLiteral("不顯示")}});
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        QCOMPARE(c.text("Text32"), QStringLiteral("空白"));
+        QCOMPARE(c.text("Text17"), QStringLiteral("115-12-15"));
+        QVERIFY(c.box("Text17")->palette().color(QPalette::Text) != QColor(Qt::red));
+        QCOMPARE(c.taxType()->currentText(), QStringLiteral("免稅"));
+        QCOMPARE(c.text("Text12"), QStringLiteral("我的公司"));
+        QCOMPARE(c.text("Text6"), AppSettings().Remark1);
+        QCOMPARE(c.text("Text2"), QStringLiteral("0.06"));
+        QVERIFY(c.text("Text15").isEmpty());
+        QVERIFY(c.text("Text16").isEmpty());
+        QCOMPARE(c.text("Text25"), QStringLiteral("0"));
+        QCOMPARE(c.text("Text7"), QStringLiteral("0 / 6"));
+        for (const char* name : {"Text3", "Text4", "Text5"})
+            QCOMPARE(c.text(name), QStringLiteral("0"));
+        QCOMPARE(c.items()->property("statusPicture").toString(), QStringLiteral("空白.BMP"));
+        QVERIFY(HasPicture(c.items()));
+    }
+
+    void issuedRowShowsTheStoredInvoice() {
+        TestAppFolder app;
+        AppSettings().TaxType = QStringLiteral("零稅");
+        SaveSettings();
+        InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), IssuedColumns());
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        QCOMPARE(c.text("Text32"), QStringLiteral("應稅"));
+        QCOMPARE(c.taxType()->currentText(), QStringLiteral("應稅"));
+        QCOMPARE(c.text("Text17"), QStringLiteral("115-12-01"));
+        QCOMPARE(c.box("Text17")->palette().color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(c.text("Text13"), QStringLiteral("存的抬頭二"));
+        QCOMPARE(c.text("Text18"), QString());
+        QCOMPARE(c.text("Text15"), QStringLiteral("大同文具行"));
+        QCOMPARE(c.text("Text25"), QStringLiteral("17"));
+        // Item 2 has no name: the gap closes up.
+        QCOMPARE(c.items()->rowCount(), 2);
+        QCOMPARE(c.items()->rowTexts(1),
+                 (QStringList{"影印紙", "3", "95.24", "70", "285.72", "5"}));
+        QCOMPARE(c.text("Text7"), QStringLiteral("2 / 6"));
+        QCOMPARE(c.text("Text3"), QStringLiteral("400"));
+        QCOMPARE(c.text("Text4"), QStringLiteral("20"));
+        QCOMPARE(c.text("Text5"), QStringLiteral("420"));
+        QCOMPARE(c.items()->property("statusPicture").toString(), QStringLiteral("應稅.BMP"));
+
+        const InvoiceSnapshot snapshot = screen.snapshot();
+        QCOMPARE(snapshot.number, QStringLiteral("12345678"));
+        QCOMPARE(snapshot.customerCode, QStringLiteral("17"));
+        QCOMPARE(snapshot.items.size(), 2);
+        QCOMPARE(snapshot.items.at(0).subtotal, QStringLiteral("114.24"));
+        QCOMPARE(snapshot.items.at(1).code, QStringLiteral("5"));
+        QCOMPARE(snapshot.total, QStringLiteral("420"));
+        QCOMPARE(snapshot.taxType, QStringLiteral("應稅"));
+        QCOMPARE(snapshot.status, QStringLiteral("應稅"));
+        QCOMPARE(snapshot.header1, QStringLiteral("存的抬頭一"));
+    }
+
+    void voidRowKeepsTheDefaultTaxType() {
+        TestAppFolder app;
+        AppSettings().TaxType = QStringLiteral("免稅");
+        SaveSettings();
+        InsertSale(QStringLiteral("12345678"), QStringLiteral("作廢"), IssuedColumns());
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
+        QCOMPARE(c.taxType()->currentText(), QStringLiteral("免稅"));
+        QCOMPARE(c.text("Text12"), QStringLiteral("存的抬頭一"));
+        QCOMPARE(c.text("Text16"), QStringLiteral("12345675"));
+        QCOMPARE(c.items()->rowCount(), 2);
+        QCOMPARE(c.text("Text4"), QStringLiteral("0"));
+        QCOMPARE(c.items()->property("statusPicture").toString(), QStringLiteral("作廢.BMP"));
+    }
+
+    void missingNumberAndMissingPicture() {
+        TestAppFolder app;
+        QVERIFY(QFile::remove(app.file(QStringLiteral("不存在.BMP"))));
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        QCOMPARE(c.text("Text32"), QStringLiteral("不存在"));
+        QCOMPARE(c.items()->property("statusPicture").toString(), QStringLiteral("不存在.BMP"));
+        QVERIFY(!HasPicture(c.items()));
+        screen.setNumberBox(QStringLiteral("00000001"));
+        InsertSale(QStringLiteral("00000001"), QStringLiteral("空白"));
+        screen.LoadCurrentInvoice();
+        QVERIFY(HasPicture(c.items()));
+        QCOMPARE(CurrentInvoiceLabel(), QStringLiteral("WW00000001"));
+    }
+
+    void loadingLeavesEntryAndRuleBoxesAlone() {
+        TestAppFolder app;
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        c.type("Text21", QStringLiteral("杯"));
+        c.type("Text9", QStringLiteral("12"));
+        c.check("Check1")->setChecked(true);
+        c.check("Check5")->setChecked(true);
+        c.type("Text15", QStringLiteral("客人"));
+        screen.LoadCurrentInvoice();
+        QCOMPARE(c.text("Text21"), QStringLiteral("杯"));
+        QCOMPARE(c.text("Text9"), QStringLiteral("12"));
+        QVERIFY(screen.reprintTicked());
+        QVERIFY(c.check("Check5")->isChecked());
+        QVERIFY(c.text("Text15").isEmpty());
+        screen.untickReprint();
+        QVERIFY(!screen.reprintTicked());
+    }
+
+    void unknownTaxTypeShowsTaxable() {
+        TestAppFolder app;
+        AppSettings().TaxType = QStringLiteral("含稅");
+        SaveSettings();
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        QCOMPARE(c.taxType()->currentText(), QStringLiteral("應稅"));
+        QCOMPARE(AppSettings().TaxType, QStringLiteral("應稅"));
+        QVERIFY(TestAppFolder::readLines(SettingsFilePath()).contains(QStringLiteral("稅別=含稅")));
+    }
+
+    void quickEntryPutsTheCaretInTheCustomerName() {
+        TestAppFolder app;
+        AppSettings().QuickEntry = QStringLiteral("1");
+        SaveSettings();
+        InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), IssuedColumns());
+        InsertSale(QStringLiteral("12345679"), QStringLiteral("空白"));
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        c.box("Text12")->setFocus();
+        screen.LoadCurrentInvoice();  // a customer on screen: the focus stays
+        QCOMPARE(QApplication::focusWidget(), c.box("Text12"));
+        QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
+        QCOMPARE(c.text("Text32"), QStringLiteral("空白"));
+        QCOMPARE(QApplication::focusWidget(), c.box("Text15"));
+    }
+
+    void aDatabaseFaultIsLoggedAndTheScreenGoesOn() {
+        TestAppFolder app;
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        QVERIFY(QFile::remove(ConnectionString()));
+        QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
+        QCOMPARE(c.text("Text24"), QStringLiteral("12345679"));
+        QCOMPARE(c.text("Text32"), QStringLiteral("不存在"));
+        QVERIFY(c.logBoxLines().last().contains(QStringLiteral("發票--找不到資料庫檔案")));
+        QTest::mouseClick(c.button("Command18"), Qt::LeftButton);
+        QCOMPARE(c.text("Text24"), QStringLiteral("12345679"));
+        QVERIFY(c.loggedMessagesSince(0).contains(QStringLiteral("發票--跳到最接近的空白發票")));
+    }
+
+    void buttonsOfLaterWorkDoNothingYet() {
+        TestAppFolder app;
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        const QStringList before = c.logBoxLines();
+        for (const char* name :
+             {"Command9", "Command6", "Command14", "Command10", "Command4", "Command11",
+              "Command12", "Command13", "Command19", "Command16", "Command17"}) {
+            QTest::mouseClick(c.button(name), Qt::LeftButton);
+        }
+        QCOMPARE(c.logBoxLines(), before);
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    // ---- The log box.
+    void logBoxKeepsItsLastCharacters() {
+        TestAppFolder app;
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        LogAction(QStringLiteral("only in the file"));
+        QVERIFY(!c.logBox()->toPlainText().contains(QStringLiteral("only in the file")));
+
+        QString expected = app.logLines().first() + QStringLiteral("\r\n");
+        int n = 0;
+        while (expected.size() <= 8192) {
+            LogAction(QStringLiteral("line %1").arg(++n), true);
+            expected += LastLogLine() + QStringLiteral("\r\n");
+            if (expected.size() <= 8192) {
+                QCOMPARE(c.logBox()->toPlainText(), QString(expected).replace("\r\n", "\n"));
+            }
+        }
+        expected = expected.right(4096);
+        QCOMPARE(c.logBox()->toPlainText(), expected.replace(QStringLiteral("\r\n"), "\n"));
+        QCOMPARE(c.logBox()->textCursor().position(), c.logBox()->toPlainText().size());
+        // The trimmed text grows again from there.
+        LogAction(QStringLiteral("next"), true);
+        QCOMPARE(c.logBox()->toPlainText(), expected + LastLogLine() + u'\n');
+    }
+
+    // ---- Resizing.
+    void resizeStretchesTheRightSideAndTheBottom() {
+        TestAppFolder app;
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        screen.resize(1200, 900);
+        for (const char* name : {"ListView2", "ListView3", "ListView4"}) {
+            QCOMPARE(c.list(name)->geometry().right() + 1, 1200 - Twips(15));
+        }
+        QCOMPARE(c.logBox()->geometry().right() + 1, 1200 - Twips(15));
+        QCOMPARE(c.box("Text22")->geometry().right() + 1, 1200 - Twips(15));
+        QCOMPARE(c.box("Text29")->geometry().right() + 1, 1200 - Twips(15));
+        QCOMPARE(c.box("Text26")->width(), Twips(2040));
+        QCOMPARE(c.list("ListView4")->geometry().bottom() + 1, 900);
+        QCOMPARE(c.box("Text24")->parentWidget()->geometry().bottom() + 1, 900);
+
+        // Below both thresholds nothing moves.
+        const QRect pending = c.list("ListView4")->geometry();
+        screen.resize(Twips(9000), Twips(8800));
+        QCOMPARE(c.list("ListView4")->geometry(), pending);
+    }
+};
+
+QTEST_MAIN(InvoiceScreenTest)
+#include "test_invoicescreen.moc"

@@ -1,0 +1,322 @@
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <memory>
+
+#include "app/program.h"
+#include "app/settings.h"
+#include "common/messagebox.h"
+#include "db/database.h"
+#include "db/schema.h"
+#include "fixture.h"
+#include "invoicesample.h"
+#include "issuing/printlayout.h"
+#include "issuing/recording.h"
+
+namespace {
+
+void InsertBlankRow(const QString& number, const QString& status = QStringLiteral("空白")) {
+    Db db;
+    db.exec(QStringLiteral("INSERT INTO [銷項] ([年度],[月份],[字軌],[發票八碼],[狀態]) "
+                           "VALUES ('115','11-12','WW',?,?)"),
+            {number, status});
+}
+
+// Every column of a row as the lists show it, in insert order.
+QStringList RowTexts(const QString& table, const QStringList& columns, const QString& where,
+                     const QVariantList& values) {
+    Db db;
+    QSqlQuery query = db.exec(
+        QStringLiteral("SELECT %1 FROM [%2] WHERE %3").arg(BracketedList(columns), table, where),
+        values);
+    QStringList texts;
+    if (!query.next()) return texts;
+    for (int i = 0; i < columns.size(); ++i) texts << TextOf(query.value(i));
+    return texts;
+}
+
+QStringList SalesRow(const QString& number) {
+    return RowTexts(QStringLiteral("銷項"), SalesColumns(), QStringLiteral("[發票八碼]=?"),
+                    {number});
+}
+
+QStringList CustomerRow(int code) {
+    return RowTexts(QStringLiteral("客戶"), CustomerColumns(), QStringLiteral("[流水號]=?"),
+                    {code});
+}
+
+QStringList StockRow(int code) {
+    return RowTexts(QStringLiteral("留抵"), StockColumns(), QStringLiteral("[流水號]=?"), {code});
+}
+
+int CountOf(const QString& table) {
+    Db db;
+    QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table));
+    query.next();
+    return query.value(0).toInt();
+}
+
+// The messages of the day's log, without date, time and invoice label.
+QStringList Messages(const TestAppFolder& app) {
+    QStringList messages;
+    for (const QString& line : app.logLines()) messages << line.section(u' ', 3);
+    return messages;
+}
+
+// An invoice of two items, the first taken from stock row 7, for customer 12.
+InvoiceSnapshot StockAndCustomerInvoice() {
+    InvoiceSnapshot invoice = SampleInvoice(2);
+    invoice.items[0] = {QStringLiteral("紙杯"), "3", "100", "60", "300", "7"};
+    invoice.customerCode = "12";
+    return invoice;
+}
+
+}  // namespace
+
+class RecordingTest : public QObject {
+    Q_OBJECT
+  private:
+    std::unique_ptr<TestAppFolder> app_;
+
+    void setUpShop() {
+        Db db;
+        db.exec(
+            QStringLiteral("INSERT INTO [客戶] ([流水號],[客戶名稱],[客戶統編],[交易統計],"
+                           "[交易日期]) VALUES (12,'舊名','11111111',1000,'114-01-01')"));
+        for (int code : {7, 8}) {
+            db.exec(QStringLiteral("INSERT INTO [留抵] ([流水號],[進貨日期],[品名],[數量],[單價],"
+                                   "[廠商],[字軌],[發票八碼],[出貨日期]) VALUES "
+                                   "(?,'115-10-01','紙杯',10,50,'供應商','AB','00000001',' ')"),
+                    {code});
+        }
+    }
+
+    // What a failed recording must leave exactly as it was.
+    struct Untouched {
+        QStringList customer, stock, row;
+        int customers;
+        QString number;
+    };
+    Untouched state() const {
+        return {CustomerRow(12), StockRow(7), SalesRow("12345678"), CountOf("客戶"),
+                AppSettings().CurrentNumber};
+    }
+    void verifyUntouched(const Untouched& before) {
+        QCOMPARE(CustomerRow(12), before.customer);
+        QCOMPARE(StockRow(7), before.stock);
+        QCOMPARE(SalesRow("12345678"), before.row);
+        QCOMPARE(CountOf("客戶"), before.customers);
+        LoadSettings();
+        QCOMPARE(AppSettings().CurrentNumber, before.number);
+        QVERIFY(!QFile::exists(BackupFilePath(StockAndCustomerInvoice())));
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().text.startsWith(QStringLiteral("發票已列印但沒有記錄")));
+        const QStringList messages = Messages(*app_);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first(), QStringLiteral("列印--") + shown.first().text);
+    }
+
+  private Q_SLOTS:
+    void init() {
+        app_ = std::make_unique<TestAppFolder>();
+        InsertBlankRow("12345678");
+        setUpShop();
+    }
+    void cleanup() { app_.reset(); }
+
+    void recordsEverythingInOrder() {
+        const InvoiceSnapshot invoice = StockAndCustomerInvoice();
+        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+
+        QCOMPARE(Messages(*app_), QStringList({"列印--產生備份檔", "列印--客戶交易金額累計(12)",
+                                               "列印--扣除留抵稅額", "列印--寫入銷項資料"}));
+        // The customer's running total grows by the invoice total; name and number follow the
+        // screen.
+        QCOMPARE(CustomerRow(12), QStringList({"大華公司", "12345676", "1578", "115-12-15"}));
+        // Stock row 7 loses the quantity; the typed item touches no stock.
+        QCOMPARE(StockRow(7), QStringList({"115-10-01", "紙杯", "7", "50", "供應商", "AB",
+                                           "00000001", "115-12-15"}));
+        QCOMPARE(StockRow(8).at(2), QStringLiteral("10"));
+        QCOMPARE(StockRow(8).at(7), QStringLiteral(" "));
+
+        QStringList row{"115-12-15",
+                        "115",
+                        "11-12",
+                        "WW",
+                        "12345678",
+                        "大華公司",
+                        "12345676",
+                        "12",
+                        "好好商行",
+                        "台北市中山路1號",
+                        "電話 02-1234567",
+                        "紙杯",
+                        "3",
+                        "100",
+                        "60",
+                        "300",
+                        "7",
+                        "馬克杯",
+                        "1",
+                        "250",
+                        "180",
+                        "250",
+                        "0"};
+        for (int slot = 3; slot <= 6; ++slot)
+            row << ""
+                << "0"
+                << "0"
+                << "0"
+                << "0"
+                << "0";
+        row << "550"
+            << "0.05"
+            << "28"
+            << "578"
+            << "謝謝惠顧"
+            << ""
+            << "應稅";
+        QCOMPARE(SalesRow("12345678"), row);
+
+        QFile backup(app_->file("backup/115-12-1/WW12345678.txt"));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), BackupText(invoice));
+
+        LoadSettings();
+        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345679"));
+        QCOMPARE(AppSettings().CurrentTrack, QStringLiteral("WW"));
+        QCOMPARE(AppSettings().CurrentYear, QStringLiteral("115"));
+        QCOMPARE(AppSettings().CurrentPeriod, QStringLiteral("11-12"));
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    void customerWithoutCodeIsAddedEveryTime_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("code 0") << "0";
+        QTest::newRow("empty box") << "";
+        QTest::newRow("not a number") << "abc";
+        QTest::newRow("no such customer") << "999";
+    }
+    void customerWithoutCodeIsAddedEveryTime() {
+        QFETCH(QString, code);
+        InsertBlankRow("12345679");
+        InvoiceSnapshot invoice = SampleInvoice();
+        invoice.customerCode = code;
+        const QStringList known = CustomerRow(12);
+        const int before = CountOf("客戶");
+        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        invoice.number = "12345679";
+        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+
+        QCOMPARE(CountOf("客戶"), before + 2);
+        QCOMPARE(CustomerRow(12), known);
+        Db db;
+        QSqlQuery added = db.exec(QStringLiteral(
+            "SELECT [客戶名稱],[客戶統編],[交易統計],[交易日期] FROM [客戶] WHERE [流水號]<>12"));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(added.next());
+            QCOMPARE(added.value(0).toString(), QStringLiteral("大華公司"));
+            QCOMPARE(added.value(1).toString(), QStringLiteral("12345676"));
+            QCOMPARE(added.value(2).toDouble(), 315.0);
+            QCOMPARE(added.value(3).toString(), QStringLiteral("115-12-15"));
+        }
+        const QString expectedCode = code == u"999" ? code : QStringLiteral("0");
+        QCOMPARE(SalesRow("12345678").at(7), expectedCode);
+        QVERIFY(Messages(*app_).contains(QStringLiteral("列印--新增客戶(大華公司)")));
+    }
+
+    void nextNumber_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("plain") << "12345678"
+                               << "12345679";
+        QTest::newRow("carry") << "00000099"
+                               << "00000100";
+        QTest::newRow("wraps to zeros") << "99999999"
+                                        << "00000000";
+    }
+    void nextNumber() {
+        QFETCH(QString, number);
+        QFETCH(QString, next);
+        if (number != u"12345678") InsertBlankRow(number);
+        InvoiceSnapshot invoice = SampleInvoice();
+        invoice.number = number;
+        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QCOMPARE(AppSettings().CurrentNumber, next);
+        const QStringList file = TestAppFolder::readLines(SettingsFilePath());
+        QVERIFY(file.contains(QStringLiteral("發票八碼=") + next));
+    }
+
+    void noBackupWhenSwitchedOff() {
+        AppSettings().BackupAfterPrint = "0";
+        QVERIFY(RecordPrintedInvoice(SampleInvoice(), nullptr));
+        QVERIFY(!QFile::exists(BackupFilePath(SampleInvoice())));
+        QVERIFY(!Messages(*app_).contains(QStringLiteral("列印--產生備份檔")));
+        QCOMPARE(SalesRow("12345678").last(), QStringLiteral("應稅"));
+    }
+
+    void backupFolderByTenDays_data() {
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("31st") << "102-05-31"
+                              << "backup/102-05-3";
+        QTest::newRow("10th") << "102-05-10"
+                              << "backup/102-05-1";
+        QTest::newRow("7th") << "102-05-07"
+                             << "backup/102-05-0";
+    }
+    void backupFolderByTenDays() {
+        QFETCH(QString, today);
+        QFETCH(QString, folder);
+        app_ = std::make_unique<TestAppFolder>(today);
+        // A missing backup folder is made along with the dated one.
+        QVERIFY(QDir(app_->path()).rmdir("backup"));
+        QString error;
+        QVERIFY(WriteBackupCopy(SampleInvoice(), &error));
+        QCOMPARE(TestAppFolder::readLines(app_->file(folder + "/WW12345678.txt")).size(), 14);
+    }
+
+    void unwritableBackupRecordsNothing() {
+        // A file where the dated folder belongs makes the copy impossible.
+        QFile blocker(app_->file("backup/115-12-1"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const Untouched before = state();
+        QVERIFY(!RecordPrintedInvoice(StockAndCustomerInvoice(), nullptr));
+        verifyUntouched(before);
+    }
+
+    void databaseFaultRollsEverythingBack_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("invoice row refused") << "trigger";
+        QTest::newRow("row already issued") << "issued";
+        QTest::newRow("row missing") << "missing";
+        QTest::newRow("quantity not a number") << "quantity";
+    }
+    void databaseFaultRollsEverythingBack() {
+        QFETCH(QString, fault);
+        InvoiceSnapshot invoice = StockAndCustomerInvoice();
+        {
+            Db db;
+            if (fault == u"trigger") {
+                db.exec(
+                    QStringLiteral("CREATE TRIGGER [refuse] BEFORE UPDATE ON [銷項] BEGIN "
+                                   "SELECT RAISE(ABORT, 'refused'); END"));
+            } else if (fault == u"issued") {
+                db.exec(
+                    QStringLiteral("UPDATE [銷項] SET [狀態]='應稅' WHERE [發票八碼]='12345678'"));
+            } else if (fault == u"missing") {
+                db.exec(QStringLiteral("DELETE FROM [銷項]"));
+            } else {
+                invoice.items[1].quantity = "1'; DROP TABLE [客戶]; --";
+            }
+        }
+        const Untouched before = state();
+        QVERIFY(!RecordPrintedInvoice(invoice, nullptr));
+        verifyUntouched(before);
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordingTest)
+#include "test_recording.moc"
