@@ -81,21 +81,6 @@ void Paint(QWidget* box, const QColor& background, const QColor& text) {
     box->setPalette(palette);
 }
 
-QLabel* Label(QWidget* parent, const QString& text, int left, int top, int width,
-              Qt::Alignment alignment) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    PlaceTwips(label, left, top, width, kBoxHeight);
-    return label;
-}
-
-QLineEdit* TextBox(QWidget* parent, const QString& name, int left, int top, int width) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    PlaceTwips(box, left, top, width, kBoxHeight);
-    return box;
-}
-
 QLineEdit* ReadOnlyBox(QWidget* parent, const QString& name, int left, int top, int width,
                        Qt::Alignment alignment) {
     QLineEdit* box = TextBox(parent, name, left, top, width);

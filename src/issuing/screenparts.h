@@ -5,6 +5,8 @@
 #include <QString>
 #include <Qt>
 
+#include "common/controls.h"
+
 class QIcon;
 class QLabel;
 class QLineEdit;
@@ -15,7 +17,7 @@ class QWidget;
 // the screen paints them in.
 namespace ScreenParts {
 
-constexpr int kBoxHeight = 330;
+using Controls::kBoxHeight;
 constexpr int kTitleHeight = 300;
 
 // The fonts: "新細明體" 9 for the window and "Tahoma" 9 for its controls, each with fallbacks
@@ -37,9 +39,8 @@ QColor LightTextColour();
 // Background and text colours of a box.
 void Paint(QWidget* box, const QColor& background, const QColor& text);
 
-QLabel* Label(QWidget* parent, const QString& text, int left, int top, int width,
-              Qt::Alignment alignment = Qt::AlignLeft);
-QLineEdit* TextBox(QWidget* parent, const QString& name, int left, int top, int width);
+using Controls::Label;
+using Controls::TextBox;
 // A read-only box that the operator does not type in.
 QLineEdit* ReadOnlyBox(QWidget* parent, const QString& name, int left, int top, int width,
                        Qt::Alignment alignment = Qt::AlignLeft);

@@ -1,6 +1,5 @@
 #include "purchases/formparts.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -8,18 +7,9 @@
 
 namespace FormParts {
 
-QLabel* Label(QWidget* parent, const QString& text, int left, int top, int width,
-              Qt::Alignment alignment) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    PlaceTwips(label, left, top, width, kRowHeight);
-    return label;
-}
-
 QLineEdit* TextBox(QWidget* parent, const QString& name, int left, int top, int width, Box kind,
                    Qt::Alignment alignment) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
+    QLineEdit* box = Controls::TextBox(parent, name, left, top, width);
     box->setAlignment(alignment | Qt::AlignVCenter);
     if (kind == Box::ReadOnly) {
         box->setReadOnly(true);
@@ -28,7 +18,6 @@ QLineEdit* TextBox(QWidget* parent, const QString& name, int left, int top, int 
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
         box->setPalette(palette);
     }
-    PlaceTwips(box, left, top, width, kRowHeight);
     return box;
 }
 

@@ -3,7 +3,8 @@
 #include <QString>
 #include <Qt>
 
-class QLabel;
+#include "common/controls.h"
+
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -11,10 +12,8 @@ class QWidget;
 // Controls of the purchase and stock windows, placed in twips.
 namespace FormParts {
 
-constexpr int kRowHeight = 330;
-
-QLabel* Label(QWidget* parent, const QString& text, int left, int top, int width,
-              Qt::Alignment alignment = Qt::AlignLeft);
+constexpr int kRowHeight = Controls::kBoxHeight;
+using Controls::Label;
 
 enum class Box { Editable, ReadOnly };
 QLineEdit* TextBox(QWidget* parent, const QString& name, int left, int top, int width,
