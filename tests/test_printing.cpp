@@ -355,6 +355,25 @@ class PrintingTest : public QObject {
         QCOMPARE(Status("12345678"), QStringLiteral("空白"));
     }
 
+    void printWaitsForTheDisplaySharingThePort() {
+        SerialPeer port(app_->path(), "COM6");
+        QVERIFY2(port.ready(), "socat pty pair");
+        AppSettings().CashDrawerPort = "COM6";
+        AppSettings().CustomerDisplayPort = "COM6";
+        const auto screen = openScreen();
+        Box(*screen, "Text16")->setText("12345676");
+        // The print is clicked while the display round of the added item still waits.
+        QTimer::singleShot(300, [&] { Click(*screen, "Command2"); });
+        AddItem(*screen, QStringLiteral("紙杯"), "1", "100", "50");
+        QTRY_COMPARE_WITH_TIMEOUT(Status("12345678"), QStringLiteral("應稅"), 10000);
+        const QByteArray bytes = port.bytes();
+        const qsizetype drawerAt = bytes.indexOf(QByteArray(50, '\x40'));
+        QVERIFY(drawerAt > 0);
+        // The whole display round came first, untouched by the drawer.
+        QVERIFY(bytes.left(drawerAt).endsWith(Cp950Encode(QStringLiteral("105元"))));
+        QVERIFY(!LogBoxTail(*screen, 12).join(u'|').contains(QStringLiteral("無法")));
+    }
+
     void screenRecordsAPrint() {
         {
             Db db;

@@ -40,6 +40,8 @@ class InvoiceScreen : public QWidget {
     void setNumberBox(const QString& number);
     // The display port control, which the cash drawer shares with the customer display.
     SerialLink& displayPort();
+    // Whether a customer-display round is under way on that port.
+    bool displayBusy() const { return displayRunning_; }
 
     // Refreshes after the windows opened from the screen close.
     void copyIdentityFromSettings();

@@ -1,6 +1,7 @@
 #include "issuing/printing.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 
 #include "app/activitylog.h"
 #include "app/settings.h"
@@ -147,6 +148,18 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
 }
 
 void PrintCurrentInvoice(InvoiceScreen& screen) {
+    // The cash drawer shares the display's port: a click during a display round prints once
+    // that round is over (its waits run below this click, so it cannot be waited for here).
+    static bool queued = false;
+    if (screen.displayBusy()) {
+        if (queued) return;
+        queued = true;
+        QTimer::singleShot(50, &screen, [&screen] {
+            queued = false;
+            PrintCurrentInvoice(screen);
+        });
+        return;
+    }
     const InvoiceSnapshot invoice = screen.snapshot();
     const PrintResult result =
         IssueInvoice(invoice, screen.reprintTicked(), screen.businessNumberCheckTicked(),
