@@ -131,13 +131,13 @@ MainWindow::MainWindow() {
 QWidget* MainWindow::buildToolStrip() {
     auto* strip = new QWidget;
     strip->setFixedWidth(Twips(kStripTwips));
-    for (const ToolButton& spec : kToolButtons) {
+    for (const ToolButton& tool : kToolButtons) {
         auto* button = new QToolButton(strip);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setToolTip(QString::fromUtf16(spec.toolTip));
-        button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(spec.icon))));
+        button->setObjectName(QString::fromLatin1(tool.name));
+        button->setToolTip(QString::fromUtf16(tool.toolTip));
+        button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(tool.icon))));
         button->setIconSize(QSize(Twips(480), Twips(480)));
-        PlaceTwips(button, 60, spec.top, 600, 600);
+        PlaceTwips(button, 60, tool.top, 600, 600);
         // Enabled once its window is set.
         button->setEnabled(false);
     }
