@@ -60,32 +60,52 @@ void Fill(const QString& path) {
         const bool issued = box < kBoxes - 1 || i % kBoxSize < 100;
         QVariantList v;
         for (const QString& column : sales) {
-            if (column == QStringLiteral("年度")) v << QString::number(year);
-            else if (column == QStringLiteral("月份")) v << period;
-            else if (column == QStringLiteral("字軌")) v << BoxTrack(box);
-            else if (column == QStringLiteral("發票八碼")) v << EightDigit(10000000 + i % kBoxSize + box / 676 * 1000);
-            else if (column == QStringLiteral("狀態")) v << (issued ? QStringLiteral("應稅") : QStringLiteral("空白"));
-            else if (column == QStringLiteral("發票日期")) v << (issued ? QStringLiteral("%1-%2-15").arg(year).arg(period.left(2)) : QString(""));
-            else if (column == QStringLiteral("客戶名稱")) v << (issued ? QStringLiteral("客戶%1").arg(random.bounded(kCustomers)) : QString(""));
-            else if (column == QStringLiteral("品名1")) v << (issued ? Goods().at(random.bounded(Goods().size())) : QString(""));
+            if (column == QStringLiteral("年度"))
+                v << QString::number(year);
+            else if (column == QStringLiteral("月份"))
+                v << period;
+            else if (column == QStringLiteral("字軌"))
+                v << BoxTrack(box);
+            else if (column == QStringLiteral("發票八碼"))
+                v << EightDigit(10000000 + i % kBoxSize + box / 676 * 1000);
+            else if (column == QStringLiteral("狀態"))
+                v << (issued ? QStringLiteral("應稅") : QStringLiteral("空白"));
+            else if (column == QStringLiteral("發票日期"))
+                v << (issued ? QStringLiteral("%1-%2-15").arg(year).arg(period.left(2))
+                             : QString(""));
+            else if (column == QStringLiteral("客戶名稱"))
+                v << (issued ? QStringLiteral("客戶%1").arg(random.bounded(kCustomers))
+                             : QString(""));
+            else if (column == QStringLiteral("品名1"))
+                v << (issued ? Goods().at(random.bounded(Goods().size())) : QString(""));
             else if (column == QStringLiteral("數量1") || column == QStringLiteral("單價1") ||
                      column == QStringLiteral("小計1") || column == QStringLiteral("未稅") ||
-                     column == QStringLiteral("含稅")) v << (issued ? 100.0 : 0.0);
-            else if (column.startsWith(QStringLiteral("品名")) || column.startsWith(QStringLiteral("抬頭")) ||
-                     column.startsWith(QStringLiteral("備註")) || column == QStringLiteral("客戶統編")) v << QString("");
-            else v << 0.0;
+                     column == QStringLiteral("含稅"))
+                v << (issued ? 100.0 : 0.0);
+            else if (column.startsWith(QStringLiteral("品名")) ||
+                     column.startsWith(QStringLiteral("抬頭")) ||
+                     column.startsWith(QStringLiteral("備註")) ||
+                     column == QStringLiteral("客戶統編"))
+                v << QString("");
+            else
+                v << 0.0;
         }
         return v;
     });
     InsertRows(db, QStringLiteral("進項"), PurchaseColumns(), kPurchases, [&](int i) {
         const int year = 105 + i / 6000;
         const QString month = QStringLiteral("%1").arg(i / 500 % 12 + 1, 2, 10, QLatin1Char('0'));
-        QVariantList v{QStringLiteral("供應商%1").arg(i % 300), QStringLiteral("%1-%2-10").arg(year).arg(month),
-                       BoxTrack(i % 500), EightDigit(20000000 + i), QString::number(year),
+        QVariantList v{QStringLiteral("供應商%1").arg(i % 300),
+                       QStringLiteral("%1-%2-10").arg(year).arg(month),
+                       BoxTrack(i % 500),
+                       EightDigit(20000000 + i),
+                       QString::number(year),
                        PeriodOfMonthText(month)};
         for (int n = 1; n <= 6; ++n) {
-            if (n <= 2) v << Goods().at((i + n) % Goods().size()) << 10.0 << 50.0 << 500.0;
-            else v << QString("") << 0.0 << 0.0 << 0.0;
+            if (n <= 2)
+                v << Goods().at((i + n) % Goods().size()) << 10.0 << 50.0 << 500.0;
+            else
+                v << QString("") << 0.0 << 0.0 << 0.0;
         }
         v << QStringLiteral("應稅") << 1000.0 << 0.05 << 50.0 << 1050.0;
         return v;
@@ -93,13 +113,17 @@ void Fill(const QString& path) {
     InsertRows(db, QStringLiteral("留抵"), StockColumns(), kStockRows, [&](int i) {
         return QVariantList{QStringLiteral("%1-03-10").arg(105 + i / 12000),
                             Goods().at(i % Goods().size()) + QString::number(i % 97),
-                            static_cast<double>(random.bounded(-5, 50)), 50.0,
-                            QStringLiteral("供應商%1").arg(i % 300), BoxTrack(i / 2 % 500),
-                            EightDigit(20000000 + i / 2), QStringLiteral(" ")};
+                            static_cast<double>(random.bounded(-5, 50)),
+                            50.0,
+                            QStringLiteral("供應商%1").arg(i % 300),
+                            BoxTrack(i / 2 % 500),
+                            EightDigit(20000000 + i / 2),
+                            QStringLiteral(" ")};
     });
     InsertRows(db, QStringLiteral("客戶"), CustomerColumns(), kCustomers, [&](int i) {
         return QVariantList{QStringLiteral("客戶%1").arg(i), EightDigit(12345000 + i),
-                            static_cast<double>(random.bounded(100000)), QStringLiteral("114-01-01")};
+                            static_cast<double>(random.bounded(100000)),
+                            QStringLiteral("114-01-01")};
     });
     db.exec(QStringLiteral("ANALYZE"));
 }
@@ -124,7 +148,8 @@ QString BuildLargeDatabaseOnce(const QString& cacheFolder) {
     const QString path = cacheFolder + QStringLiteral("/large-v%1.db").arg(kLayoutVersion);
     if (QFile::exists(path)) return path;
     QTextStream(stdout) << "building the large database (once) ..." << Qt::endl;
-    const QString partial = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    const QString partial =
+        path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
     QFile::remove(partial);
     Fill(partial);
     QFile::rename(partial, path);

@@ -23,7 +23,9 @@ std::vector<BenchAction>& Actions() {
 }
 }  // namespace
 
-BenchRegistrar::BenchRegistrar(BenchAction action) { Actions().push_back(std::move(action)); }
+BenchRegistrar::BenchRegistrar(BenchAction action) {
+    Actions().push_back(std::move(action));
+}
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

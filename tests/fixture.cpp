@@ -25,7 +25,9 @@ TestAppFolder::TestAppFolder(const QString& todayRoc) {
     EnsureDatabase(ConnectionString());
 }
 
-TestAppFolder::~TestAppFolder() { SetLogScreenSink({}); }
+TestAppFolder::~TestAppFolder() {
+    SetLogScreenSink({});
+}
 
 QStringList TestAppFolder::readLines(const QString& filePath) {
     QFile file(filePath);
@@ -35,4 +37,6 @@ QStringList TestAppFolder::readLines(const QString& filePath) {
     return lines;
 }
 
-QStringList TestAppFolder::logLines() const { return readLines(LogFilePath()); }
+QStringList TestAppFolder::logLines() const {
+    return readLines(LogFilePath());
+}

@@ -6,7 +6,7 @@
 // A temporary app folder with the status pictures, a fresh database and default settings;
 // "today" is fixed, message boxes are answered by the test.
 class TestAppFolder {
-public:
+  public:
     explicit TestAppFolder(const QString& todayRoc = QStringLiteral("115-12-15"));
     ~TestAppFolder();
 
@@ -16,6 +16,6 @@ public:
     static QStringList readLines(const QString& filePath);
     QStringList logLines() const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };

@@ -10,7 +10,7 @@
 
 class CommonTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void isNumber_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("number");
@@ -137,14 +137,16 @@ private Q_SLOTS:
         QCOMPARE(Cp950Length(QStringLiteral("發票")), 4);
         QCOMPARE(Cp950Length(QStringLiteral("AB發")), 4);
         QCOMPARE(Cp950Encode(QStringLiteral("元")), QByteArray("\xA4\xB8"));
-        QCOMPARE(Cp950Decode(Cp950Encode(QStringLiteral("客戶名稱 A&B"))), QStringLiteral("客戶名稱 A&B"));
+        QCOMPARE(Cp950Decode(Cp950Encode(QStringLiteral("客戶名稱 A&B"))),
+                 QStringLiteral("客戶名稱 A&B"));
         // The Windows code page has the ETEN extensions, 碁 among them.
         QCOMPARE(Cp950Encode(QStringLiteral("碁")), QByteArray("\xF9\xD6"));
     }
 
     void listSortingRule() {
         ReportList list;
-        list.setColumns({{QStringLiteral("名稱"), 1500}, {QStringLiteral("累計"), 1500, true},
+        list.setColumns({{QStringLiteral("名稱"), 1500},
+                         {QStringLiteral("累計"), 1500, true},
                          {QStringLiteral("流水號"), 0}});
         for (const auto& row : {QStringList{"b", "100", "1"}, QStringList{"a", "20", "2"},
                                 QStringList{"c", "3", "3"}}) {

@@ -10,7 +10,7 @@
 
 class DatabaseTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void everyTableHasItsColumnsInOrder_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
@@ -65,7 +65,8 @@ private Q_SLOTS:
         Db db;
         db.exec(QStringLiteral("INSERT INTO [留抵] ([品名],[字軌]) VALUES (?,?)"),
                 {QStringLiteral("Cup"), QStringLiteral("ab")});
-        QVERIFY(db.exists(QStringLiteral("SELECT * FROM [留抵] WHERE [字軌]=?"), {QStringLiteral("AB")}));
+        QVERIFY(db.exists(QStringLiteral("SELECT * FROM [留抵] WHERE [字軌]=?"),
+                          {QStringLiteral("AB")}));
     }
 
     void transactionRollsBackUnlessCommitted() {
@@ -73,12 +74,14 @@ private Q_SLOTS:
         {
             Db db;
             Transaction t(db);
-            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"), {QStringLiteral("甲")});
+            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"),
+                    {QStringLiteral("甲")});
         }
         {
             Db db;
             Transaction t(db);
-            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"), {QStringLiteral("乙")});
+            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"),
+                    {QStringLiteral("乙")});
             t.commit();
         }
         Db db;

@@ -256,11 +256,16 @@ void TestMainWindow::toolWindows() {
 void TestMainWindow::toolBarOpensItsWindowsModal_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("window");
-    QTest::newRow("blank box") << "Command3" << "Form2 產生空白發票";
-    QTest::newRow("purchase entry") << "Command1" << "Form5 進項發票";
-    QTest::newRow("stock adjustment") << "Command14" << "Form8 留抵調整";
-    QTest::newRow("purchase query") << "Command2" << "Form12 進項查詢";
-    QTest::newRow("log viewer") << "Command8" << "Form16 查看日誌";
+    QTest::newRow("blank box") << "Command3"
+                               << "Form2 產生空白發票";
+    QTest::newRow("purchase entry") << "Command1"
+                                    << "Form5 進項發票";
+    QTest::newRow("stock adjustment") << "Command14"
+                                      << "Form8 留抵調整";
+    QTest::newRow("purchase query") << "Command2"
+                                    << "Form12 進項查詢";
+    QTest::newRow("log viewer") << "Command8"
+                                << "Form16 查看日誌";
 }
 
 void TestMainWindow::toolBarOpensItsWindowsModal() {

@@ -17,7 +17,7 @@ void WriteSettingsFile(const QStringList& lines) {
 
 class SettingsTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void missingFileIsCreatedWithDefaults() {
         TestAppFolder app(QStringLiteral("115-05-07"));
         QFile::remove(SettingsFilePath());
@@ -43,16 +43,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("value holding =") << QStringList{"抬頭一=A=B"} << "Header1" << "A=B";
-        QTest::newRow("empty value replaces default") << QStringList{"備註一="} << "Remark1" << "";
-        QTest::newRow("blanks around = is no key")
-            << QStringList{"稅率 = 0.1"} << "TaxRate" << "0.05";
+        QTest::newRow("value holding =") << QStringList{"抬頭一=A=B"} << "Header1"
+                                         << "A=B";
+        QTest::newRow("empty value replaces default") << QStringList{"備註一="} << "Remark1"
+                                                      << "";
+        QTest::newRow("blanks around = is no key") << QStringList{"稅率 = 0.1"} << "TaxRate"
+                                                   << "0.05";
         QTest::newRow("last of two wins") << QStringList{"字軌=AB", "字軌=CD"} << "CurrentTrack"
                                           << "CD";
         QTest::newRow("only the number") << QStringList{"發票八碼=00000001"} << "CurrentNumber"
                                          << "00000001";
-        QTest::newRow("others keep defaults")
-            << QStringList{"發票八碼=00000001"} << "TaxType" << "應稅";
+        QTest::newRow("others keep defaults") << QStringList{"發票八碼=00000001"} << "TaxType"
+                                              << "應稅";
         QTest::newRow("line without =") << QStringList{"稅別", "稅別=免稅"} << "TaxType"
                                         << "免稅";
     }
@@ -105,9 +107,12 @@ private Q_SLOTS:
     void trailingSeparator_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("root") << "/" << "/";
-        QTest::newRow("folder") << "/data" << "/data/";
-        QTest::newRow("cancelled") << "" << "";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("folder") << "/data"
+                                << "/data/";
+        QTest::newRow("cancelled") << ""
+                                   << "";
     }
     void trailingSeparator() {
         QFETCH(QString, folder);

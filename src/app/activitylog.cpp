@@ -14,15 +14,22 @@ std::function<void(const QString&)>& screenSink() {
 }
 }  // namespace
 
-QString LogFolder() { return AppFolder() + QStringLiteral("log"); }
+QString LogFolder() {
+    return AppFolder() + QStringLiteral("log");
+}
 
-QString LogFilePath() { return LogFolder() + u'/' + TodayRoc() + QStringLiteral(".log"); }
+QString LogFilePath() {
+    return LogFolder() + u'/' + TodayRoc() + QStringLiteral(".log");
+}
 
-void SetLogScreenSink(std::function<void(const QString&)> sink) { screenSink() = std::move(sink); }
+void SetLogScreenSink(std::function<void(const QString&)> sink) {
+    screenSink() = std::move(sink);
+}
 
 void LogAction(const QString& message, bool alsoOnScreen) {
-    const QString line = TodayRoc() + u' ' + QTime::currentTime().toString(QStringLiteral("HH:mm")) +
-                         u' ' + CurrentInvoiceLabel() + u' ' + message;
+    const QString line = TodayRoc() + u' ' +
+                         QTime::currentTime().toString(QStringLiteral("HH:mm")) + u' ' +
+                         CurrentInvoiceLabel() + u' ' + message;
     LastLogLine() = line;
     // A missing log folder is created; a line that cannot be written is dropped, never fatal.
     QDir().mkpath(LogFolder());

@@ -15,9 +15,15 @@ ProgramValues& values() {
 }
 }  // namespace
 
-const QString& AppFolder() { return values().appFolder; }
-const QString& ExeBaseName() { return values().exeBaseName; }
-const QString& TodayRoc() { return values().todayRoc; }
+const QString& AppFolder() {
+    return values().appFolder;
+}
+const QString& ExeBaseName() {
+    return values().exeBaseName;
+}
+const QString& TodayRoc() {
+    return values().todayRoc;
+}
 
 void InitProgram(const QString& appFolder, const QString& exeBaseName, const QString& todayRoc) {
     // The icons live in the static core library; this keeps the linker from dropping them.
@@ -29,8 +35,12 @@ void InitProgram(const QString& appFolder, const QString& exeBaseName, const QSt
     values().lastLogLine.clear();
 }
 
-QString& CurrentInvoiceLabel() { return values().currentInvoiceLabel; }
-QString& LastLogLine() { return values().lastLogLine; }
+QString& CurrentInvoiceLabel() {
+    return values().currentInvoiceLabel;
+}
+QString& LastLogLine() {
+    return values().lastLogLine;
+}
 
 QString VersionText() {
     return QStringLiteral("%1.%2%3")
@@ -39,4 +49,6 @@ QString VersionText() {
         .arg(TALVORN_VERSION_REVISION);
 }
 
-QString ProgramCaption() { return ExeBaseName() + QStringLiteral(" v") + VersionText(); }
+QString ProgramCaption() {
+    return ExeBaseName() + QStringLiteral(" v") + VersionText();
+}

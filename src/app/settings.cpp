@@ -117,9 +117,13 @@ AppSettingsRecord& AppSettings() {
     return record;
 }
 
-const QString& ConnectionString() { return connectionString(); }
+const QString& ConnectionString() {
+    return connectionString();
+}
 
-QString SettingsFilePath() { return AppFolder() + ExeBaseName() + QStringLiteral(".ini"); }
+QString SettingsFilePath() {
+    return AppFolder() + ExeBaseName() + QStringLiteral(".ini");
+}
 
 void LoadSettings() {
     AppSettings() = Defaults();
@@ -153,7 +157,9 @@ bool SaveSettings() {
     return false;
 }
 
-bool SettingIsOn(const QString& value) { return WholeVal(value) != 0; }
+bool SettingIsOn(const QString& value) {
+    return WholeVal(value) != 0;
+}
 
 QString WithTrailingSeparator(const QString& folder) {
     if (folder.isEmpty()) return folder;
@@ -162,8 +168,7 @@ QString WithTrailingSeparator(const QString& folder) {
 }
 
 QString PickFolder(QWidget* owner) {
-    const QString folder =
-        QFileDialog::getExistingDirectory(owner, QStringLiteral("開啟資料夾: "), QString(),
-                                          QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(owner, QStringLiteral("開啟資料夾: "),
+                                                             QString(), QFileDialog::ShowDirsOnly);
     return WithTrailingSeparator(folder);
 }

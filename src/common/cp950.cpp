@@ -17,4 +17,6 @@ QString Cp950Decode(const QByteArray& bytes) {
     return decoder.decode(bytes);
 }
 
-int Cp950Length(const QString& text) { return static_cast<int>(Cp950Encode(text).size()); }
+int Cp950Length(const QString& text) {
+    return static_cast<int>(Cp950Encode(text).size());
+}

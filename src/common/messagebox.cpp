@@ -53,8 +53,12 @@ void setTestMode(bool on) {
     seam().on = on;
 }
 
-void setNextAnswer(Answer answer) { seam().answers.append(answer); }
+void setNextAnswer(Answer answer) {
+    seam().answers.append(answer);
+}
 
-QList<Shown> takeShown() { return std::exchange(seam().shown, {}); }
+QList<Shown> takeShown() {
+    return std::exchange(seam().shown, {});
+}
 
 }  // namespace MessageBox

@@ -21,7 +21,9 @@ double Val(const QString& text) {
     return match.hasMatch() ? match.captured(0).toDouble() : 0.0;
 }
 
-long long WholeVal(const QString& text) { return static_cast<long long>(std::trunc(Val(text))); }
+long long WholeVal(const QString& text) {
+    return static_cast<long long>(std::trunc(Val(text)));
+}
 
 QString GeneralNumber(double value) {
     if (value == 0 || !std::isfinite(value)) return QStringLiteral("0");
@@ -43,7 +45,9 @@ double RoundHalfAway2(double value) {
     return std::copysign(scaled / 100.0, value);
 }
 
-double FloorHalf(double value) { return std::floor(value + 0.5); }
+double FloorHalf(double value) {
+    return std::floor(value + 0.5);
+}
 
 QString WholeText(double value) {
     const double whole = std::round(value);

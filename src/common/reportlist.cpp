@@ -19,7 +19,8 @@ ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
     header()->setMinimumSectionSize(0);
     // Keep the selection as visible as with the focus.
     QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
@@ -44,7 +45,8 @@ void ReportList::setColumns(const QList<Column>& columns) {
 
 void ReportList::applyAlignment(QTreeWidgetItem* item) const {
     for (int i = 0; i < columns_.size(); ++i) {
-        if (columns_.at(i).rightAligned) item->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
+        if (columns_.at(i).rightAligned)
+            item->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
     }
 }
 

@@ -10,7 +10,7 @@
 // column-click sorting rule.
 class ReportList : public QTreeWidget {
     Q_OBJECT
-public:
+  public:
     struct Column {
         QString title;
         int twips = 0;
@@ -42,10 +42,10 @@ public:
     Qt::SortOrder sortOrder() const { return sortOrder_; }
     bool isSorted() const { return sorted_; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void rowDoubleClicked();
 
-private:
+  private:
     void applyAlignment(QTreeWidgetItem* item) const;
     QTreeWidgetItem* makeItem(const QStringList& texts) const;
 

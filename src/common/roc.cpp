@@ -2,7 +2,9 @@
 
 #include "common/numbers.h"
 
-QString RocYear(const QDate& date) { return QString::number(date.year() - 1911); }
+QString RocYear(const QDate& date) {
+    return QString::number(date.year() - 1911);
+}
 
 QString RocDate(const QDate& date) {
     return QStringLiteral("%1-%2-%3")
@@ -24,12 +26,10 @@ QString PeriodOfMonth(int month) {
 }
 
 QString PeriodOfMonthText(const QString& month) {
-    static const QStringList months{QStringLiteral("01"), QStringLiteral("02"),
-                                    QStringLiteral("03"), QStringLiteral("04"),
-                                    QStringLiteral("05"), QStringLiteral("06"),
-                                    QStringLiteral("07"), QStringLiteral("08"),
-                                    QStringLiteral("09"), QStringLiteral("10"),
-                                    QStringLiteral("11"), QStringLiteral("12")};
+    static const QStringList months{
+        QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+        QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08"),
+        QStringLiteral("09"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};
     const int index = months.indexOf(month);
     return index < 0 ? QStringLiteral("0") : PeriodOfMonth(index + 1);
 }

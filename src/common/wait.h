@@ -5,7 +5,7 @@ void WaitLettingEventsRun(int milliseconds);
 
 // Shows the hourglass pointer for as long as it lives.
 class BusyCursor {
-public:
+  public:
     BusyCursor();
     ~BusyCursor();
     BusyCursor(const BusyCursor&) = delete;

@@ -9,18 +9,18 @@
 
 // A database fault, with a message in the operator's words.
 class DbError : public std::runtime_error {
-public:
+  public:
     explicit DbError(const QString& message);
     QString message() const { return message_; }
 
-private:
+  private:
     QString message_;
 };
 
 // One connection for one user action: opened on construction, closed on destruction.
 // Every value reaches SQL as a bound parameter.
 class Db {
-public:
+  public:
     // Opens the database file of ConnectionString (or the given path); it must exist.
     explicit Db(const QString& path = {});
     ~Db();
@@ -37,21 +37,21 @@ public:
     static void run(QSqlQuery& query);
     QSqlDatabase& handle() { return db_; }
 
-private:
+  private:
     QString name_;
     QSqlDatabase db_;
 };
 
 // A transaction on a Db: rolled back unless committed.
 class Transaction {
-public:
+  public:
     explicit Transaction(Db& db);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
-private:
+  private:
     Db& db_;
     bool open_ = true;
 };

@@ -36,28 +36,29 @@ QString CreateTable(const QString& table, const QStringList& columns) {
                             ? QStringLiteral("[%1] REAL DEFAULT 0").arg(c)
                             : QStringLiteral("[%1] TEXT COLLATE NOCASE DEFAULT ''").arg(c));
     }
-    return QStringLiteral("CREATE TABLE [%1] (%2)").arg(table, definitions.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE [%1] (%2)")
+        .arg(table, definitions.join(QStringLiteral(", ")));
 }
 
 }  // namespace
 
 QStringList SalesColumns() {
-    return QStringList{QStringLiteral("發票日期"), QStringLiteral("年度"),
-                       QStringLiteral("月份"),     QStringLiteral("字軌"),
-                       QStringLiteral("發票八碼"), QStringLiteral("客戶名稱"),
-                       QStringLiteral("客戶統編"), QStringLiteral("客戶編號"),
-                       QStringLiteral("抬頭1"),    QStringLiteral("抬頭2"),
-                       QStringLiteral("抬頭3")} +
+    return QStringList{
+               QStringLiteral("發票日期"), QStringLiteral("年度"),     QStringLiteral("月份"),
+               QStringLiteral("字軌"),     QStringLiteral("發票八碼"), QStringLiteral("客戶名稱"),
+               QStringLiteral("客戶統編"), QStringLiteral("客戶編號"), QStringLiteral("抬頭1"),
+               QStringLiteral("抬頭2"),    QStringLiteral("抬頭3")} +
            ItemColumns({QStringLiteral("品名"), QStringLiteral("數量"), QStringLiteral("單價"),
                         QStringLiteral("成本"), QStringLiteral("小計"), QStringLiteral("編號")}) +
-           QStringList{QStringLiteral("未稅"),  QStringLiteral("稅率"),  QStringLiteral("稅金"),
-                       QStringLiteral("含稅"),  QStringLiteral("備註1"), QStringLiteral("備註2"),
+           QStringList{QStringLiteral("未稅"), QStringLiteral("稅率"),  QStringLiteral("稅金"),
+                       QStringLiteral("含稅"), QStringLiteral("備註1"), QStringLiteral("備註2"),
                        QStringLiteral("狀態")};
 }
 
 QStringList PurchaseColumns() {
-    return QStringList{QStringLiteral("廠商"), QStringLiteral("發票日期"), QStringLiteral("字軌"),
-                       QStringLiteral("發票八碼"), QStringLiteral("年度"), QStringLiteral("月份")} +
+    return QStringList{QStringLiteral("廠商"), QStringLiteral("發票日期"),
+                       QStringLiteral("字軌"), QStringLiteral("發票八碼"),
+                       QStringLiteral("年度"), QStringLiteral("月份")} +
            ItemColumns({QStringLiteral("品名"), QStringLiteral("數量"), QStringLiteral("單價"),
                         QStringLiteral("金額")}) +
            QStringList{QStringLiteral("稅別"), QStringLiteral("未稅"), QStringLiteral("稅率"),
@@ -65,8 +66,8 @@ QStringList PurchaseColumns() {
 }
 
 QStringList StockColumns() {
-    return {QStringLiteral("進貨日期"), QStringLiteral("品名"),     QStringLiteral("數量"),
-            QStringLiteral("單價"),     QStringLiteral("廠商"),     QStringLiteral("字軌"),
+    return {QStringLiteral("進貨日期"), QStringLiteral("品名"),    QStringLiteral("數量"),
+            QStringLiteral("單價"),     QStringLiteral("廠商"),    QStringLiteral("字軌"),
             QStringLiteral("發票八碼"), QStringLiteral("出貨日期")};
 }
 
@@ -82,7 +83,9 @@ QStringList CustomerColumns() {
             QStringLiteral("交易日期")};
 }
 
-bool IsNumberColumn(const QString& column) { return NumberColumns().contains(column); }
+bool IsNumberColumn(const QString& column) {
+    return NumberColumns().contains(column);
+}
 
 QString BracketedList(const QStringList& columns) {
     QStringList bracketed;

@@ -30,7 +30,9 @@ QString DevicePath(const QString& portName) {
     return PlatformDevice(portName);
 }
 
-int PortNumberOf(const QString& setting) { return static_cast<int>(WholeVal(setting.mid(3))); }
+int PortNumberOf(const QString& setting) {
+    return static_cast<int>(WholeVal(setting.mid(3)));
+}
 
 bool IsSerialPrinterName(const QString& setting) {
     for (int n = 1; n <= 16; ++n) {
@@ -41,7 +43,9 @@ bool IsSerialPrinterName(const QString& setting) {
 
 SerialLink::SerialLink() : port_(std::make_unique<QSerialPort>()) {}
 
-SerialLink::~SerialLink() { close(); }
+SerialLink::~SerialLink() {
+    close();
+}
 
 bool SerialLink::open(int portNumber, bool raiseDtrRts, QString* error) {
     close();
@@ -63,7 +67,9 @@ bool SerialLink::open(int portNumber, bool raiseDtrRts, QString* error) {
     return true;
 }
 
-bool SerialLink::isOpen() const { return port_->isOpen(); }
+bool SerialLink::isOpen() const {
+    return port_->isOpen();
+}
 
 bool SerialLink::write(const QByteArray& bytes, QString* error) {
     const auto fail = [&] {
@@ -78,8 +84,7 @@ bool SerialLink::write(const QByteArray& bytes, QString* error) {
 }
 
 bool SerialLink::dsr() const {
-    return port_->isOpen() &&
-           port_->pinoutSignals().testFlag(QSerialPort::DataSetReadySignal);
+    return port_->isOpen() && port_->pinoutSignals().testFlag(QSerialPort::DataSetReadySignal);
 }
 
 void SerialLink::close() {

@@ -17,7 +17,7 @@ bool IsSerialPrinterName(const QString& setting);
 
 // One serial port opened 9600,n,8,1 for the length of one device conversation.
 class SerialLink {
-public:
+  public:
     SerialLink();
     ~SerialLink();
     SerialLink(const SerialLink&) = delete;
@@ -32,7 +32,7 @@ public:
     bool dsr() const;
     void close();
 
-private:
+  private:
     std::unique_ptr<QSerialPort> port_;
     QString name_;
 };
