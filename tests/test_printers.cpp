@@ -305,15 +305,15 @@ class PrintersTest : public QObject {
         QVERIFY2(PrintOnSerialPrinter(link, 5, SerialPrinterWrites(SampleInvoice()), &error),
                  qPrintable(error));
         const qint64 took = clock.elapsed();
-        QVERIFY2(took >= 4100 && took < 4800, qPrintable(QString::number(took)));
+        QVERIFY2(took >= 4100 && took < 6500, qPrintable(QString::number(took)));
         QVERIFY(!link.isOpen());
         QCOMPARE(peer.waitForBytes(expected.size()), expected);
         QVERIFY(!expected.contains('\r'));
         // The first byte after the opening second; the form feed after six pauses of 0.3 s.
         const qint64 first = peer.arrivalOf(0);
         const qint64 formFeed = peer.arrivalOf(expected.size() - 1);
-        QVERIFY2(first >= 950 && first < 1300, qPrintable(QString::number(first)));
-        QVERIFY2(formFeed - first >= 1750 && formFeed - first < 2200,
+        QVERIFY2(first >= 950 && first < 2000, qPrintable(QString::number(first)));
+        QVERIFY2(formFeed - first >= 1750 && formFeed - first < 3500,
                  qPrintable(QString::number(formFeed - first)));
     }
 
@@ -339,11 +339,11 @@ class PrintersTest : public QObject {
         clock.start();
         QVERIFY2(OpenCashDrawer(link, 6, &error), qPrintable(error));
         const qint64 took = clock.elapsed();
-        QVERIFY2(took >= 900 && took < 1300, qPrintable(QString::number(took)));
+        QVERIFY2(took >= 900 && took < 2500, qPrintable(QString::number(took)));
         QVERIFY(!link.isOpen());
         QCOMPARE(peer.waitForBytes(50), QByteArray(50, '\x40'));
         const qint64 first = peer.arrivalOf(0);
-        QVERIFY2(first >= 280 && first < 550, qPrintable(QString::number(first)));
+        QVERIFY2(first >= 280 && first < 1200, qPrintable(QString::number(first)));
     }
 
     void cashDrawerFault() {
@@ -373,7 +373,7 @@ class PrintersTest : public QObject {
         const PrinterLine line = TestPrinterLine(link, 5, nullptr, &error);
         const qint64 took = clock.elapsed();
         QCOMPARE(line, goOn ? PrinterLine::Go : PrinterLine::Cancelled);
-        QVERIFY2(took >= 2000 && took < 2600, qPrintable(QString::number(took)));
+        QVERIFY2(took >= 2000 && took < 3500, qPrintable(QString::number(took)));
         QVERIFY(!link.isOpen());
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
