@@ -2,10 +2,10 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include "app/settings.h"
 #include "bench.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
+#include "core/settings.h"
 #include "issuing/invoicescreen.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/program.h"
-#include "app/settings.h"
 #include "bench.h"
 #include "common/messagebox.h"
 #include "common/roc.h"
+#include "core/program.h"
+#include "core/settings.h"
 #include "largedb.h"
 
 namespace {

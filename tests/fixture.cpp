@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/activitylog.h"
-#include "app/program.h"
-#include "app/settings.h"
 #include "common/cp950.h"
 #include "common/messagebox.h"
+#include "core/activitylog.h"
+#include "core/program.h"
+#include "core/settings.h"
 #include "db/database.h"
 
 TestAppFolder::TestAppFolder(const QString& todayRoc) {

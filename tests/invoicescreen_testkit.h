@@ -10,8 +10,8 @@
 #include <QtTest>
 #include <optional>
 
-#include "app/settings.h"
 #include "common/reportlist.h"
+#include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "issuing/invoicescreen.h"

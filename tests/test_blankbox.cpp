@@ -6,9 +6,9 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "app/settings.h"
 #include "book/blankboxdialog.h"
 #include "common/messagebox.h"
+#include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "fixture.h"

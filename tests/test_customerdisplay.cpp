@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/settings.h"
 #include "common/cp950.h"
+#include "core/settings.h"
 #include "devices/customerdisplay.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"

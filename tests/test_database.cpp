@@ -1,9 +1,9 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "app/activitylog.h"
-#include "app/program.h"
-#include "app/settings.h"
+#include "core/activitylog.h"
+#include "core/program.h"
+#include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "fixture.h"
@@ -102,6 +102,52 @@ class DatabaseTest : public QObject {
         }
         QFile::remove(ConnectionString());
         QVERIFY_THROWS_EXCEPTION(DbError, Db{});
+    }
+
+    void emptyOrIncompleteFileIsCompletedAtStart() {
+        TestAppFolder app;
+        const QString path = ConnectionString();
+        QFile::remove(path);
+        QFile empty(path);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        EnsureDatabase(path);
+        {
+            Db db;
+            for (const TableDefinition& table : Tables()) {
+                QCOMPARE(db.handle().record(table.name).count(), table.columns.size() + 1);
+            }
+            // An older file: one table gone, another without its last column, rows in it.
+            db.exec(QStringLiteral("DROP TABLE [客戶]"));
+            db.exec(QStringLiteral("DROP TABLE [留抵]"));
+            db.exec(
+                QStringLiteral("CREATE TABLE [留抵] ([流水號] INTEGER PRIMARY KEY "
+                               "AUTOINCREMENT, [進貨日期] TEXT, [品名] TEXT)"));
+            db.exec(QStringLiteral("INSERT INTO [留抵] ([進貨日期], [品名]) VALUES (?, ?)"),
+                    {QStringLiteral("115-01-02"), QStringLiteral("杯子")});
+        }
+        EnsureDatabase(path);
+        Db db;
+        QCOMPARE(db.handle().record(QStringLiteral("客戶")).count(), CustomerColumns().size() + 1);
+        QCOMPARE(db.handle().record(QStringLiteral("留抵")).count(), StockColumns().size() + 1);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT [品名], [數量], [廠商] FROM [留抵]"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("杯子"));
+        QCOMPARE(q.value(1).toDouble(), 0.0);
+        QCOMPARE(q.value(2).toString(), QString());
+        QVERIFY(!q.next());
+    }
+
+    void damagedFileIsNeitherCompletedNorRemoved() {
+        TestAppFolder app;
+        const QString path = ConnectionString();
+        QFile::remove(path);
+        QFile garbage(path);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(8192, 'x'));
+        garbage.close();
+        QVERIFY_THROWS_EXCEPTION(DbError, EnsureDatabase(path));
+        QCOMPARE(QFileInfo(path).size(), 8192);
     }
 
     void newFileIsDurable() {

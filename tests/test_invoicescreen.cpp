@@ -5,11 +5,11 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "app/activitylog.h"
-#include "app/program.h"
-#include "app/settings.h"
 #include "common/messagebox.h"
 #include "common/twips.h"
+#include "core/activitylog.h"
+#include "core/program.h"
+#include "core/settings.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
 

@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QtTest>
 
-#include "app/settings.h"
 #include "common/roc.h"
+#include "core/settings.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
 #include "issuing/itementry.h"

@@ -2,12 +2,12 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/activitylog.h"
 #include "app/logviewer.h"
 #include "common/cp950.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/twips.h"
+#include "core/activitylog.h"
 #include "fixture.h"
 
 namespace {

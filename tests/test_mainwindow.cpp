@@ -11,11 +11,11 @@
 
 #include "app/helpviewer.h"
 #include "app/mainwindow.h"
-#include "app/settings.h"
 #include "common/cp950.h"
 #include "common/messagebox.h"
 #include "common/roc.h"
 #include "common/twips.h"
+#include "core/settings.h"
 #include "db/database.h"
 #include "fixture.h"
 #include "issuing/invoicescreen.h"

@@ -4,10 +4,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/program.h"
-#include "app/settings.h"
 #include "common/messagebox.h"
 #include "common/roc.h"
+#include "core/program.h"
+#include "core/settings.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
 #include "issuing/jumpdialog.h"

@@ -8,9 +8,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/settings.h"
 #include "common/cp950.h"
 #include "common/messagebox.h"
+#include "core/settings.h"
 #include "db/database.h"
 #include "devices/ports.h"
 #include "fixture.h"

@@ -3,9 +3,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/program.h"
-#include "app/settings.h"
 #include "common/messagebox.h"
+#include "core/program.h"
+#include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "fixture.h"

@@ -1,10 +1,10 @@
 #include <QFile>
 #include <QtTest>
 
-#include "app/program.h"
-#include "app/settings.h"
 #include "common/cp950.h"
 #include "common/messagebox.h"
+#include "core/program.h"
+#include "core/settings.h"
 #include "fixture.h"
 
 namespace {

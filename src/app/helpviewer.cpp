@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QWebEngineView>
 
-#include "app/program.h"
 #include "common/twips.h"
+#include "core/program.h"
 
 namespace {
 QString MissingPage(const QString& path) {

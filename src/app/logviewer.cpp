@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "app/activitylog.h"
 #include "common/cp950.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/twips.h"
 #include "common/wait.h"
+#include "core/activitylog.h"
 
 QStringList LogFileNames() {
     QStringList names;

@@ -11,17 +11,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/activitylog.h"
 #include "app/helpviewer.h"
 #include "app/logviewer.h"
-#include "app/program.h"
-#include "app/settings.h"
 #include "book/blankboxdialog.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/twips.h"
 #include "common/wait.h"
+#include "core/activitylog.h"
+#include "core/program.h"
+#include "core/settings.h"
 #include "db/database.h"
 #include "issuing/invoicescreen.h"
 #include "purchases/purchaseentry.h"
@@ -154,6 +154,16 @@ void MainWindow::setToolWindow(const QString& buttonName,
         if (warnFirst && !ConfirmDataCorrection(this)) return;
         open(this);
     });
+    button->setEnabled(true);
+}
+
+void MainWindow::setScreenWindow(const QString& buttonName,
+                                 std::function<void(QWidget* owner)> open) {
+    auto* button = invoiceScreen_->findChild<QAbstractButton*>(buttonName);
+    if (!button) return;
+    disconnect(button, &QAbstractButton::clicked, this, nullptr);
+    connect(button, &QAbstractButton::clicked, this,
+            [this, open = std::move(open)] { open(invoiceScreen_); });
     button->setEnabled(true);
 }
 

@@ -28,6 +28,10 @@ class MainWindow : public QMainWindow {
     // Enables a tool button; a click opens its window (modal ones run their own exec()).
     void setToolWindow(const QString& buttonName, std::function<void(QWidget* owner)> open);
 
+    // A button of the invoice screen that opens another subsystem's window: a click runs open,
+    // which also refreshes the screen afterwards as that window requires.
+    void setScreenWindow(const QString& buttonName, std::function<void(QWidget* owner)> open);
+
     InvoiceScreen* invoiceScreen() const { return invoiceScreen_; }
     HelpViewer* helpViewer() const { return helpViewer_; }
 

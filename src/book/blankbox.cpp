@@ -2,9 +2,9 @@
 
 #include <QVariantList>
 
-#include "app/settings.h"
 #include "common/numbers.h"
 #include "common/roc.h"
+#include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
 

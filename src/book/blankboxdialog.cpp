@@ -7,14 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/activitylog.h"
-#include "app/program.h"
 #include "book/blankbox.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/twips.h"
 #include "common/wait.h"
+#include "core/activitylog.h"
+#include "core/program.h"
 #include "db/database.h"
 
 namespace {

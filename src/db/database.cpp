@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "db/schema.h"
 
 namespace {
@@ -106,8 +106,37 @@ QString TextOf(const QVariant& value) {
     return value.toString();
 }
 
+namespace {
+
+// Creates the missing tables, columns and indexes; the rows already there stay untouched.
+void CompleteSchema(QSqlDatabase& db) {
+    const auto run = [&db](const QString& statement) {
+        QSqlQuery query(db);
+        if (!query.exec(statement)) throw DbError(Reason(query.lastError()));
+        return query;
+    };
+    for (const TableDefinition& table : Tables()) {
+        QSqlQuery info = run(QStringLiteral("PRAGMA table_info([%1])").arg(table.name));
+        QStringList present;
+        while (info.next()) present << info.value(1).toString();
+        info.finish();
+        if (present.isEmpty()) {
+            run(CreateTableStatement(table));
+            continue;
+        }
+        for (const QString& column : table.columns) {
+            if (!present.contains(column, Qt::CaseInsensitive)) {
+                run(AddColumnStatement(table.name, column));
+            }
+        }
+    }
+    for (const QString& statement : IndexStatements()) run(statement);
+}
+
+}  // namespace
+
 void EnsureDatabase(const QString& path) {
-    if (QFileInfo::exists(path)) return;
+    const bool created = !QFileInfo::exists(path);
     const QString name = NextConnectionName();
     QString failure;
     {
@@ -117,26 +146,23 @@ void EnsureDatabase(const QString& path) {
             failure = Reason(db.lastError());
         } else {
             db.transaction();
-            for (const QString& statement : SchemaStatements()) {
-                QSqlQuery query(db);
-                if (!query.exec(statement)) {
-                    failure = Reason(query.lastError());
-                    break;
-                }
+            try {
+                CompleteSchema(db);
+                if (!db.commit()) failure = Reason(db.lastError());
+            } catch (const DbError& error) {
+                failure = error.message();
             }
-            if (failure.isEmpty()) {
-                db.commit();
-            } else {
-                db.rollback();
-            }
+            if (!failure.isEmpty()) db.rollback();
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (!failure.isEmpty()) {
-        QFile::remove(path);
-        throw DbError(QStringLiteral("無法建立資料庫: ") + failure);
-    }
+    if (failure.isEmpty()) return;
+    // Only a file made here is removed; an existing file holds the books, whatever its state.
+    if (created) QFile::remove(path);
+    throw DbError(
+        (created ? QStringLiteral("無法建立資料庫: ") : QStringLiteral("資料庫無法補齊資料表: ")) +
+        failure);
 }
 
 QString BoundText(const QString& text) {

@@ -59,7 +59,8 @@ class Transaction {
 // A column value as the lists show it: numbers in their shortest form, null as empty text.
 QString TextOf(const QVariant& value);
 
-// Creates the database file with its five tables when it is missing; throws DbError.
+// Creates the database file with its five tables when it is missing, and adds to an existing
+// file whichever tables, columns and indexes it lacks; throws DbError.
 void EnsureDatabase(const QString& path);
 
 // A text to bind as a value: empty stays empty text, where a null QString would bind NULL.

@@ -29,15 +29,10 @@ const QSet<QString>& NumberColumns() {
     return numbers;
 }
 
-QString CreateTable(const QString& table, const QStringList& columns) {
-    QStringList definitions{QStringLiteral("[流水號] INTEGER PRIMARY KEY AUTOINCREMENT")};
-    for (const QString& c : columns) {
-        definitions << (NumberColumns().contains(c)
-                            ? QStringLiteral("[%1] REAL DEFAULT 0").arg(c)
-                            : QStringLiteral("[%1] TEXT COLLATE NOCASE DEFAULT ''").arg(c));
-    }
-    return QStringLiteral("CREATE TABLE [%1] (%2)")
-        .arg(table, definitions.join(QStringLiteral(", ")));
+QString ColumnDefinition(const QString& column) {
+    return NumberColumns().contains(column)
+               ? QStringLiteral("[%1] REAL DEFAULT 0").arg(column)
+               : QStringLiteral("[%1] TEXT COLLATE NOCASE DEFAULT ''").arg(column);
 }
 
 }  // namespace
@@ -99,20 +94,36 @@ QString Placeholders(qsizetype count) {
     return marks.join(u',');
 }
 
-QStringList SchemaStatements() {
+QList<TableDefinition> Tables() {
     return {
-        CreateTable(QStringLiteral("銷項"), SalesColumns()),
-        CreateTable(QStringLiteral("進項"), PurchaseColumns()),
-        CreateTable(QStringLiteral("留抵"), StockColumns()),
-        CreateTable(QStringLiteral("待印"), PendingColumns()),
-        CreateTable(QStringLiteral("客戶"), CustomerColumns()),
-        QStringLiteral("CREATE INDEX [銷項_號碼] ON [銷項] ([年度], [月份], [字軌], [發票八碼])"),
-        QStringLiteral("CREATE INDEX [銷項_八碼] ON [銷項] ([字軌], [發票八碼])"),
-        QStringLiteral("CREATE INDEX [進項_號碼] ON [進項] ([字軌], [發票八碼])"),
-        QStringLiteral("CREATE INDEX [進項_期別] ON [進項] ([年度], [月份])"),
-        QStringLiteral("CREATE INDEX [留抵_品名] ON [留抵] ([品名])"),
-        QStringLiteral("CREATE INDEX [留抵_進貨] ON [留抵] ([字軌], [發票八碼], [進貨日期])"),
-        QStringLiteral("CREATE INDEX [客戶_統編] ON [客戶] ([客戶統編])"),
-        QStringLiteral("CREATE INDEX [客戶_名稱] ON [客戶] ([客戶名稱])"),
+        {QStringLiteral("銷項"), SalesColumns()},    {QStringLiteral("進項"), PurchaseColumns()},
+        {QStringLiteral("留抵"), StockColumns()},    {QStringLiteral("待印"), PendingColumns()},
+        {QStringLiteral("客戶"), CustomerColumns()},
+    };
+}
+
+QString CreateTableStatement(const TableDefinition& table) {
+    QStringList definitions{QStringLiteral("[流水號] INTEGER PRIMARY KEY AUTOINCREMENT")};
+    for (const QString& c : table.columns) definitions << ColumnDefinition(c);
+    return QStringLiteral("CREATE TABLE [%1] (%2)")
+        .arg(table.name, definitions.join(QStringLiteral(", ")));
+}
+
+QString AddColumnStatement(const QString& table, const QString& column) {
+    return QStringLiteral("ALTER TABLE [%1] ADD COLUMN %2").arg(table, ColumnDefinition(column));
+}
+
+QStringList IndexStatements() {
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS [銷項_號碼] ON [銷項] ([年度], [月份], [字軌], "
+                       "[發票八碼])"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS [銷項_八碼] ON [銷項] ([字軌], [發票八碼])"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS [進項_號碼] ON [進項] ([字軌], [發票八碼])"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS [進項_期別] ON [進項] ([年度], [月份])"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS [留抵_品名] ON [留抵] ([品名])"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS [留抵_進貨] ON [留抵] ([字軌], [發票八碼], [進貨日期])"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS [客戶_統編] ON [客戶] ([客戶統編])"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS [客戶_名稱] ON [客戶] ([客戶名稱])"),
     };
 }

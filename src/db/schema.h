@@ -16,5 +16,15 @@ bool IsNumberColumn(const QString& column);
 QString BracketedList(const QStringList& columns);
 QString Placeholders(qsizetype count);
 
-// CREATE TABLE and CREATE INDEX statements of a new database file.
-QStringList SchemaStatements();
+// A table of the database file: its name and its columns without the key.
+struct TableDefinition {
+    QString name;
+    QStringList columns;
+};
+// The five tables, in the order they are created.
+QList<TableDefinition> Tables();
+
+// The statements that create a table, add one column to it, or create the indexes.
+QString CreateTableStatement(const TableDefinition& table);
+QString AddColumnStatement(const QString& table, const QString& column);
+QStringList IndexStatements();

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QSerialPort>
 
-#include "app/program.h"
 #include "common/numbers.h"
+#include "core/program.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/activitylog.h"
-#include "app/program.h"
-#include "app/settings.h"
 #include "common/numbers.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
 #include "common/wait.h"
+#include "core/activitylog.h"
+#include "core/program.h"
+#include "core/settings.h"
 #include "db/database.h"
 #include "devices/customerdisplay.h"
 #include "devices/ports.h"
@@ -109,7 +109,7 @@ void InvoiceScreen::connectActions() {
     connect(button("Command8"), &QAbstractButton::clicked, this, &InvoiceScreen::jumpToNumber);
     connect(button("Command15"), &QAbstractButton::clicked, this, &InvoiceScreen::dateToToday);
     connect(button("Command2"), &QAbstractButton::clicked, this,
-            [this] { PrintCurrentInvoice(*this); });
+            &InvoiceScreen::printCurrentInvoice);
     connect(button("Command3"), &QAbstractButton::clicked, this, [this] {
         AddInvoiceItem();
         itemName_->setFocus();
@@ -477,4 +477,26 @@ void InvoiceScreen::setNumberBox(const QString& number) {
 
 SerialLink& InvoiceScreen::displayPort() {
     return *displayPort_;
+}
+
+void InvoiceScreen::printCurrentInvoice() {
+    // The cash drawer shares the display's port: a click during a display round prints once
+    // that round is over (its waits run below this click, so it cannot be waited for here).
+    if (displayRunning_) {
+        if (printQueued_) return;
+        printQueued_ = true;
+        QTimer::singleShot(50, this, [this] {
+            printQueued_ = false;
+            printCurrentInvoice();
+        });
+        return;
+    }
+    const InvoiceSnapshot invoice = snapshot();
+    const PrintResult result =
+        IssueInvoice(invoice, reprintTicked(), businessNumberCheckTicked(), displayPort(), this);
+    if (result.customerCode != invoice.customerCode) setCustomerCode(result.customerCode);
+    if (result.end == PrintEnd::Recorded) setNumberBox(AppSettings().CurrentNumber);
+    if (result.end != PrintEnd::Recorded && result.end != PrintEnd::Reprinted) return;
+    untickReprint();
+    LoadCurrentInvoice();
 }

@@ -77,6 +77,9 @@ class InvoiceScreen : public QWidget {
     void lowestBlankNumber();
     void jumpToNumber();
     void dateToToday();
+    // The print button: issues the invoice on screen; once printed, unticks the reprint box and
+    // reloads, which after a recording shows the next number.
+    void printCurrentInvoice();
     void dateChanged();
     void rateChanged();
     void quantityEntered();
@@ -136,4 +139,6 @@ class InvoiceScreen : public QWidget {
     // A recalculation during a display conversation asks for one more conversation.
     bool displayRunning_ = false;
     bool displayAgain_ = false;
+    // A print clicked during a display round waits for the round's end.
+    bool printQueued_ = false;
 };

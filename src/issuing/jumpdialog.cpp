@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/activitylog.h"
-#include "app/settings.h"
 #include "common/messagebox.h"
 #include "common/roc.h"
 #include "common/twips.h"
+#include "core/activitylog.h"
+#include "core/settings.h"
 #include "issuing/screenparts.h"
 
 JumpDialog::JumpDialog(QWidget* parent) : QDialog(parent) {

@@ -1,18 +1,16 @@
 #include "issuing/printing.h"
 
 #include <QScopeGuard>
-#include <QTimer>
 
-#include "app/activitylog.h"
-#include "app/settings.h"
 #include "common/businessnumber.h"
 #include "common/cp950.h"
 #include "common/numbers.h"
 #include "common/roc.h"
+#include "core/activitylog.h"
+#include "core/settings.h"
 #include "devices/cashdrawer.h"
 #include "devices/invoiceprinters.h"
 #include "devices/ports.h"
-#include "issuing/invoicescreen.h"
 #include "issuing/printlayout.h"
 #include "issuing/recording.h"
 
@@ -145,28 +143,4 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
     if (!RecordPrintedInvoice(recorded, parent)) return {PrintEnd::Failed, recorded.customerCode};
     Log(QStringLiteral("列印--往下增加一號"));
     return {PrintEnd::Recorded, recorded.customerCode};
-}
-
-void PrintCurrentInvoice(InvoiceScreen& screen) {
-    // The cash drawer shares the display's port: a click during a display round prints once
-    // that round is over (its waits run below this click, so it cannot be waited for here).
-    static bool queued = false;
-    if (screen.displayBusy()) {
-        if (queued) return;
-        queued = true;
-        QTimer::singleShot(50, &screen, [&screen] {
-            queued = false;
-            PrintCurrentInvoice(screen);
-        });
-        return;
-    }
-    const InvoiceSnapshot invoice = screen.snapshot();
-    const PrintResult result =
-        IssueInvoice(invoice, screen.reprintTicked(), screen.businessNumberCheckTicked(),
-                     screen.displayPort(), &screen);
-    if (result.customerCode != invoice.customerCode) screen.setCustomerCode(result.customerCode);
-    if (result.end == PrintEnd::Recorded) screen.setNumberBox(AppSettings().CurrentNumber);
-    if (result.end != PrintEnd::Recorded && result.end != PrintEnd::Reprinted) return;
-    screen.untickReprint();
-    screen.LoadCurrentInvoice();
 }

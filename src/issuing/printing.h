@@ -4,7 +4,6 @@
 
 #include "issuing/invoicesnapshot.h"
 
-class InvoiceScreen;
 class QWidget;
 class SerialLink;
 
@@ -37,7 +36,3 @@ struct PrintResult {
 // its log line. A second call while one is running (during its waits) is ignored.
 PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
                          SerialLink& displayPort, QWidget* parent);
-
-// The invoice screen's print button: issues the invoice the screen shows; once printed, unticks
-// the reprint box and reloads the screen, which after a recording shows the next number.
-void PrintCurrentInvoice(InvoiceScreen& screen);

@@ -6,13 +6,13 @@
 #include <QSaveFile>
 #include <utility>
 
-#include "app/activitylog.h"
-#include "app/program.h"
-#include "app/settings.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/wait.h"
+#include "core/activitylog.h"
+#include "core/program.h"
+#include "core/settings.h"
 #include "db/database.h"
 #include "issuing/printlayout.h"
 

@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/activitylog.h"
-#include "app/program.h"
-#include "app/settings.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/twips.h"
 #include "common/wait.h"
+#include "core/activitylog.h"
+#include "core/program.h"
+#include "core/settings.h"
 #include "purchases/formparts.h"
 
 using namespace FormParts;

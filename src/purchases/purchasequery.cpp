@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "app/activitylog.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/twips.h"
 #include "common/wait.h"
+#include "core/activitylog.h"
 #include "db/database.h"
 #include "purchases/formparts.h"
 #include "purchases/purchasestore.h"

@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/activitylog.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/twips.h"
 #include "common/wait.h"
+#include "core/activitylog.h"
 #include "db/database.h"
 #include "purchases/formparts.h"
 #include "purchases/stockstore.h"

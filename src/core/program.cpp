@@ -1,4 +1,4 @@
-#include "app/program.h"
+#include "core/program.h"
 
 namespace {
 struct ProgramValues {

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <QDate>
 #include <QDir>
@@ -7,11 +7,11 @@
 #include <QSaveFile>
 #include <array>
 
-#include "app/program.h"
 #include "common/cp950.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
+#include "core/program.h"
 
 namespace {
 

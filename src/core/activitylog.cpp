@@ -1,11 +1,11 @@
-#include "app/activitylog.h"
+#include "core/activitylog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTime>
 
-#include "app/program.h"
 #include "common/cp950.h"
+#include "core/program.h"
 
 namespace {
 std::function<void(const QString&)>& screenSink() {
