@@ -143,6 +143,27 @@ class CommonTest : public QObject {
         QCOMPARE(Cp950Encode(QStringLiteral("碁")), QByteArray("\xF9\xD6"));
     }
 
+    void unencodableCharactersAreNamed_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("all fine") << QStringLiteral("碁 咖啡 A-1 ?") << QString();
+        QTest::newRow("emoji") << QStringLiteral("杯😀子😀") << QStringLiteral("😀");
+        QTest::newRow("ext B and latin") << QStringLiteral("𠀀ħ好ħ") << QStringLiteral("𠀀ħ");
+    }
+    void unencodableCharactersAreNamed() {
+        QFETCH(QString, text);
+        QFETCH(QString, missing);
+        QCOMPARE(Cp950Unencodable(text), missing);
+    }
+
+    void singlePrecisionNumbers() {
+        QVERIFY(IsSingleNumber(QStringLiteral(" 3.5 ")));
+        QVERIFY(IsSingleNumber(QStringLiteral("1e38")));
+        QVERIFY(!IsSingleNumber(QStringLiteral("1e39")));
+        QVERIFY(!IsSingleNumber(QStringLiteral("1e309")));
+        QVERIFY(!IsSingleNumber(QStringLiteral("abc")));
+    }
+
     void listSortingRule() {
         ReportList list;
         list.setColumns({{QStringLiteral("名稱"), 1500},

@@ -20,3 +20,20 @@ QString Cp950Decode(const QByteArray& bytes) {
 int Cp950Length(const QString& text) {
     return static_cast<int>(Cp950Encode(text).size());
 }
+
+QString Cp950Unencodable(const QString& text) {
+    QString missing;
+    QStringEncoder encoder(kCodePage);
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        const QByteArray bytes = encoder.encode(character);
+        // The encoder writes "?" for what it cannot map; a typed "?" maps to itself.
+        if (encoder.hasError() || (bytes == "?" && character != QLatin1String("?"))) {
+            if (!missing.contains(character)) missing += character;
+            encoder = QStringEncoder(kCodePage);
+        }
+        i += length;
+    }
+    return missing;
+}

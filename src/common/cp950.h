@@ -8,3 +8,6 @@ QByteArray Cp950Encode(const QString& text);
 QString Cp950Decode(const QByteArray& bytes);
 // Length of the text in code page 950: a Chinese character counts two bytes, ASCII one.
 int Cp950Length(const QString& text);
+// The distinct characters of the text that code page 950 cannot hold, in order of appearance;
+// empty when all of it can be written.
+QString Cp950Unencodable(const QString& text);

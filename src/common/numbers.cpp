@@ -68,3 +68,7 @@ QString PlainDecimal(double value) {
     }
     return text;
 }
+
+bool IsSingleNumber(const QString& text) {
+    return IsNumber(text) && std::isfinite(static_cast<float>(Val(text)));
+}

@@ -4,6 +4,9 @@
 
 // A signed decimal with optional exponent; blanks around it allowed; empty text is no number.
 bool IsNumber(const QString& text);
+// A number that a single-precision value can hold: the one rule for every typed quantity, price
+// or amount that is stored or computed.
+bool IsSingleNumber(const QString& text);
 // The leading number of a text (blanks inside are skipped), 0 when it does not start with one.
 double Val(const QString& text);
 // The whole-number value of a text: its leading number with the fraction cut off.

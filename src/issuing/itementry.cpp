@@ -9,11 +9,6 @@ namespace {
 
 constexpr int kMaxNameBytes = 34;
 
-// A typed number that a single-precision value can hold.
-bool IsSingleNumber(const QString& text) {
-    return IsNumber(text) && std::isfinite(static_cast<float>(Val(text)));
-}
-
 // The first failing check's message, or empty text when every check passes.
 QString Refusal(const ItemEntry& e) {
     if (e.name.isEmpty()) return QStringLiteral("發票--增加項目品名必須有值");
