@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "app/singleinstance.h"
+#include "core/activitylog.h"
 
 int main(int argc, char** argv) {
     // The help viewer's web engine needs shared GL contexts from the start.
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
 
     PrepareProgram(QCoreApplication::applicationFilePath(), QDate::currentDate());
     const std::unique_ptr<MainWindow> window = StartMainWindow();
+    if (!instance.note().isEmpty()) LogAction(instance.note(), true);
     // Closed during the start-up wait: there is nothing left to run.
     return window->isVisible() ? QApplication::exec() : 0;
 }

@@ -122,6 +122,19 @@ class CommonTest : public QObject {
         QTest::newRow("eight zeros") << "00000000" << false << false << true;
         QTest::newRow("seven digits and a point") << "1234567." << false << false << false;
         QTest::newRow("signed") << "+1234567" << false << false << false;
+        // One plain form for a year: anything else would be stored and never found again.
+        QTest::newRow("year 115") << "115" << true << false << false;
+        QTest::newRow("year with a blank") << " 115" << false << false << false;
+        QTest::newRow("year with a fraction") << "115.0" << false << false << false;
+        QTest::newRow("year as exponent") << "1e2" << false << false << false;
+        QTest::newRow("year with a sign") << "+115" << false << false << false;
+        QTest::newRow("year with a leading zero") << "099" << false << false << false;
+        QTest::newRow("full-width digits") << "１１５" << false << false << false;
+        // Letters of other scripts whose upper case is ASCII are no track letters.
+        QTest::newRow("mixed case track") << "aZ" << false << true << false;
+        QTest::newRow("dotless i") << "ıı" << false << false << false;
+        QTest::newRow("long s") << "ſſ" << false << false << false;
+        QTest::newRow("full-width letters") << "ＡＢ" << false << false << false;
     }
     void checks() {
         QFETCH(QString, text);

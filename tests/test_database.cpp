@@ -104,6 +104,54 @@ class DatabaseTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(DbError, Db{});
     }
 
+    void commonFaultsSayWhatToDo_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("original");
+        QTest::newRow("full") << "full" << QStringLiteral("磁碟空間已滿")
+                              << "database or disk is full";
+        QTest::newRow("read-only")
+            << "read-only" << QStringLiteral("唯讀") << "attempt to write a readonly database";
+        QTest::newRow("locked") << "locked" << QStringLiteral("正被其他程式使用")
+                                << "database is locked";
+        QTest::newRow("damaged") << "damaged" << QStringLiteral("已損壞")
+                                 << "file is not a database";
+    }
+    void commonFaultsSayWhatToDo() {
+        QFETCH(QString, fault);
+        QFETCH(QString, sentence);
+        QFETCH(QString, original);
+        TestAppFolder app;
+        if (fault == u"damaged") {
+            QFile file(ConnectionString());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(8192, 'x'));
+        }
+        // Another program holding the file: a write lock of its own, kept during the attempt.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        other.setDatabaseName(ConnectionString());
+        QVERIFY(other.open());
+        if (fault == u"locked") QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QString message;
+        try {
+            Db db;
+            if (fault == u"full") db.exec(QStringLiteral("PRAGMA max_page_count=1"));
+            if (fault == u"read-only") db.exec(QStringLiteral("PRAGMA query_only=1"));
+            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"),
+                    {QString(4000, u'名')});
+            QFAIL("the write must fail");
+        } catch (const DbError& error) {
+            message = error.message();
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        // One Chinese sentence, then the library's text in brackets.
+        QVERIFY2(message.endsWith(QStringLiteral(" (") + original + u')'), qPrintable(message));
+        const QString said = message.chopped(original.size() + 3);
+        QVERIFY2(said.contains(sentence) && said.endsWith(u'。'), qPrintable(message));
+    }
+
     void emptyOrIncompleteFileIsCompletedAtStart() {
         TestAppFolder app;
         const QString path = ConnectionString();

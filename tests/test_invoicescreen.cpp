@@ -2,6 +2,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QtTest>
 
@@ -25,6 +28,7 @@ QVariantMap IssuedColumns() {
             {QStringLiteral("客戶名稱"), QStringLiteral("大同文具行")},
             {QStringLiteral("客戶統編"), QStringLiteral("12345675")},
             {QStringLiteral("客戶編號"), 17.0},
+            {QStringLiteral("稅率"), 0.05},
             {QStringLiteral("品名1"), QStringLiteral("原子筆")},
             {QStringLiteral("數量1"), 12.0},
             {QStringLiteral("單價1"), 9.52},
@@ -253,6 +257,45 @@ class InvoiceScreenTest : public QObject {
         QCOMPARE(snapshot.header1, QStringLiteral("存的抬頭一"));
     }
 
+    void issuedRowShowsItsStoredRate() {
+        TestAppFolder app;
+        QVariantMap columns = IssuedColumns();
+        columns.insert(QStringLiteral("稅率"), 0.1);
+        columns.insert(QStringLiteral("稅金"), 40.0);
+        InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), columns);
+        InsertSale(QStringLiteral("12345679"), QStringLiteral("作廢"), columns);
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        QCOMPARE(c.text("Text2"), QStringLiteral("0.1"));
+        QCOMPARE(c.text("Text4"), QStringLiteral("40"));
+        QCOMPARE(c.text("Text5"), QStringLiteral("440"));
+        QCOMPARE(screen.snapshot().rate, QStringLiteral("0.1"));
+        // A void row keeps the default rate.
+        QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
+        QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
+        QCOMPARE(c.text("Text2"), QStringLiteral("0.05"));
+    }
+
+    void choosingATaxTypeRecalculatesAtOnce() {
+        TestAppFolder app;
+        InsertSale(QStringLiteral("12345678"), QStringLiteral("空白"));
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        c.type("Text21", QStringLiteral("紙杯"));
+        c.type("Text8", QStringLiteral("2"));
+        c.type("Text9", QStringLiteral("143"));
+        c.type("Text28", QStringLiteral("1"));
+        screen.AddInvoiceItem();
+        QCOMPARE(c.text("Text4"), QStringLiteral("14"));
+        QCOMPARE(c.text("Text5"), QStringLiteral("300"));
+        QTest::keyClick(c.taxType(), Qt::Key_Down);
+        QCOMPARE(c.taxType()->currentText(), QStringLiteral("免稅"));
+        QCOMPARE(c.text("Text4"), QStringLiteral("0"));
+        QCOMPARE(c.text("Text5"), QStringLiteral("286"));
+        QTest::keyClick(c.taxType(), Qt::Key_Up);
+        QCOMPARE(c.text("Text4"), QStringLiteral("14"));
+    }
+
     void voidRowKeepsTheDefaultTaxType() {
         TestAppFolder app;
         AppSettings().TaxType = QStringLiteral("免稅");
@@ -383,6 +426,42 @@ class InvoiceScreenTest : public QObject {
         // The trimmed text grows again from there.
         LogAction(QStringLiteral("next"), true);
         QCOMPARE(c.logBox()->toPlainText(), expected + LastLogLine() + u'\n');
+    }
+
+    void longLogLinesWrap() {
+        TestAppFolder app;
+        InvoiceScreen screen;
+        screen.resize(1200, 800);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const ScreenControls c{screen};
+        LogAction(QStringLiteral("發票--") + QString(120, u'長'), true);
+        QApplication::processEvents();
+        QPlainTextEdit* box = c.logBox();
+        QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
+        const QTextBlock line = box->document()->find(QString(120, u'長')).block();
+        QVERIFY(line.isValid());
+        QVERIFY(line.layout()->lineCount() > 1);
+    }
+
+    void anUnwritableLogIsToldOnceOnScreen() {
+        TestAppFolder app;
+        // A file where the log folder belongs: no line can be written.
+        QVERIFY(QDir(app.file(QStringLiteral("log"))).removeRecursively());
+        QFile blocker(app.file(QStringLiteral("log")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        LogAction(QStringLiteral("發票--再一行"), true);
+        LogAction(QStringLiteral("只寫檔案"));
+        const QStringList messages = c.loggedMessagesSince(0);
+        QCOMPARE(messages.size(), 3);
+        QVERIFY(messages.at(0).startsWith(QStringLiteral("開始(v")));
+        QVERIFY2(messages.at(1).contains(QStringLiteral("日誌無法寫入")),
+                 qPrintable(messages.at(1)));
+        QCOMPARE(messages.at(2), QStringLiteral("發票--再一行"));
     }
 
     // ---- Resizing.

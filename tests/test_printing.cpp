@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -417,6 +418,37 @@ class PrintingTest : public QObject {
         QCOMPARE(Box(*screen, "Text32")->text(), QStringLiteral("空白"));
         QVERIFY(Box(*screen, "Text15")->text().isEmpty());
         QVERIFY(TestAppFolder::readLines(SettingsFilePath()).contains("發票八碼=12345679"));
+    }
+
+    void chosenTaxTypeIsPrintedAndStored_data() {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("exempt") << 1 << QStringLiteral("免稅");
+        QTest::newRow("zero-rated") << 2 << QStringLiteral("零稅");
+    }
+    void chosenTaxTypeIsPrintedAndStored() {
+        QFETCH(int, downs);
+        QFETCH(QString, type);
+        const auto screen = openScreen();
+        Box(*screen, "Text16")->setText("12345676");
+        AddItem(*screen, QStringLiteral("紙杯"), "2", "143", "100");
+        QCOMPARE(Box(*screen, "Text4")->text(), QStringLiteral("14"));
+        auto* combo = screen->findChild<QComboBox*>(QStringLiteral("Combo1"));
+        for (int i = 0; i < downs; ++i) QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentText(), type);
+        QCOMPARE(Box(*screen, "Text4")->text(), QStringLiteral("0"));
+        QCOMPARE(Box(*screen, "Text5")->text(), QStringLiteral("286"));
+        const InvoiceSnapshot printed = screen->snapshot();
+        Click(*screen, "Command2");
+        QCOMPARE(Status("12345678"), type);
+        QCOMPARE(FileBytes(lpt1()), ParallelPortText(printed));
+        Db db;
+        QSqlQuery row = db.exec(
+            QStringLiteral("SELECT [未稅],[稅金],[含稅] FROM [銷項] WHERE [發票八碼]='12345678'"));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toDouble(), 286.0);
+        QCOMPARE(row.value(1).toDouble(), 0.0);
+        QCOMPARE(row.value(2).toDouble(), 286.0);
     }
 
     void screenReprintsAnIssuedInvoice() {

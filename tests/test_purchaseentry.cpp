@@ -207,7 +207,7 @@ class PurchaseEntryTest : public QObject {
                                        << QStringList{"9523809", "476190", "9999999"} << false;
         QTest::newRow("eight digits")
             << QStringList{"9523810"} << "Option1" << QStringList{"0", "0", "0"} << true;
-        QTest::newRow("huge") << QStringList{"1e300"} << "Option3" << QStringList{"0", "0", "0"}
+        QTest::newRow("huge") << QStringList{"1e30"} << "Option3" << QStringList{"0", "0", "0"}
                               << true;
     }
     void totalsFollowTheItemsAndTheTaxType() {

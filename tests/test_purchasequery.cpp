@@ -223,6 +223,43 @@ class PurchaseQueryTest : public QObject {
         QCOMPARE(form.items()->rowTexts(0).first(), QStringLiteral("保溫杯"));
     }
 
+    void aClickedEntryIsTheOneShownAndDeleted() {
+        TestAppFolder app;
+        Purchase(QStringLiteral("甲"), QStringLiteral("115-12-01"), QStringLiteral("AB"),
+                 QStringLiteral("00000001"),
+                 {{QStringLiteral("紙杯"), QStringLiteral("5")},
+                  {QStringLiteral("杯蓋"), QStringLiteral("1")}});
+        Purchase(QStringLiteral("乙"), QStringLiteral("115-12-02"), QStringLiteral("CD"),
+                 QStringLiteral("00000002"), {{QStringLiteral("墨水"), QStringLiteral("30")}});
+        QueryForm form;
+        form.query("Text7", QStringLiteral("115-12"));
+        QCOMPARE(form.purchases()->rowCount(), 2);
+        QCOMPARE(form.items()->rowTexts(0).first(), QStringLiteral("紙杯"));
+
+        ReportList* list = form.purchases();
+        const QRect second = list->visualItemRect(list->row(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(form.items()->rowCount(), 1);
+        QCOMPARE(form.items()->rowTexts(0).first(), QStringLiteral("墨水"));
+        QCOMPARE(form.box("Text6")->text(), list->text(1, 7));
+
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        form.click("Command4");
+        MessageBox::takeShown();
+        // Exactly the clicked purchase went, with its stock; the other keeps all of its own.
+        Db db;
+        QSqlQuery purchases = db.exec(QStringLiteral("SELECT [廠商] FROM [進項]"));
+        QVERIFY(purchases.next());
+        QCOMPARE(purchases.value(0).toString(), QStringLiteral("甲"));
+        QVERIFY(!purchases.next());
+        QSqlQuery stock = db.exec(QStringLiteral("SELECT [品名] FROM [留抵] ORDER BY [流水號]"));
+        QStringList names;
+        while (stock.next()) names << stock.value(0).toString();
+        QCOMPARE(names, (QStringList{"紙杯", "杯蓋"}));
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(form.items()->rowTexts(0).first(), QStringLiteral("紙杯"));
+    }
+
     void deletingTheLastEntryEmptiesEverything() {
         TestAppFolder app;
         Purchase(QStringLiteral("甲"), QStringLiteral("115-12-01"), QStringLiteral("AB"),

@@ -12,6 +12,7 @@
 #include "invoicesample.h"
 #include "issuing/printlayout.h"
 #include "issuing/recording.h"
+#include "nospace.h"
 
 namespace {
 
@@ -285,6 +286,25 @@ class RecordingTest : public QObject {
         const Untouched before = state();
         QVERIFY(!RecordPrintedInvoice(StockAndCustomerInvoice(), nullptr));
         verifyUntouched(before);
+    }
+
+    void backupOnAFullDiskFailsAndKeepsTheOldCopy() {
+        QString error;
+        QVERIFY(WriteBackupCopy(SampleInvoice(), &error));
+        const QString path = BackupFilePath(SampleInvoice());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        InvoiceSnapshot changed = SampleInvoice();
+        changed.customerName = QStringLiteral("另一位客戶");
+        {
+            const NoSpace full;
+            QVERIFY(!WriteBackupCopy(changed, &error));
+        }
+        QVERIFY2(error.startsWith(QStringLiteral("備份檔無法寫入")), qPrintable(error));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void databaseFaultRollsEverythingBack_data() {

@@ -6,6 +6,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "fixture.h"
+#include "nospace.h"
 
 namespace {
 void WriteSettingsFile(const QStringList& lines) {
@@ -102,6 +103,75 @@ class SettingsTest : public QObject {
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown.first().text.startsWith(QStringLiteral("設定檔無法寫入")));
+    }
+
+    void saveOnAFullDiskKeepsTheOldFile() {
+        TestAppFolder app;
+        AppSettings().CurrentNumber = QStringLiteral("00000042");
+        QVERIFY(SaveSettings());
+        QFile file(SettingsFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        AppSettings().CurrentNumber = QStringLiteral("00000043");
+        {
+            const NoSpace full;
+            QVERIFY(!SaveSettings());
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().text.startsWith(QStringLiteral("設定檔無法寫入")));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(app.path()).entryList({QStringLiteral("Talvorn.ini*")}, QDir::Files),
+                 QStringList{QStringLiteral("Talvorn.ini")});
+    }
+
+    void anyLineEndsReadAlike_data() {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<bool>("mixed");
+        QTest::newRow("CR LF") << QByteArray("\r\n") << false;
+        QTest::newRow("LF") << QByteArray("\n") << false;
+        QTest::newRow("CR") << QByteArray("\r") << false;
+        QTest::newRow("mixed") << QByteArray("\n") << true;
+    }
+    void anyLineEndsReadAlike() {
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(bool, mixed);
+        TestAppFolder app;
+        // A saved file of 31 values that all differ from the defaults.
+        AppSettingsRecord& s = AppSettings();
+        s.CurrentNumber = QStringLiteral("00000077");
+        s.CurrentTrack = QStringLiteral("XY");
+        s.TaxRate = QStringLiteral("0.1");
+        s.Header1 = QStringLiteral("抬頭");
+        s.MyAddress = QStringLiteral("地址");
+        QVERIFY(SaveSettings());
+        const QStringList expected = TestAppFolder::readLines(SettingsFilePath());
+        QCOMPARE(expected.size(), 31);
+
+        QByteArray bytes;
+        const QByteArrayList ends{"\r\n", "\n", "\r"};
+        for (int i = 0; i < expected.size(); ++i) {
+            bytes += Cp950Encode(expected.at(i)) + (mixed ? ends.at(i % 3) : lineEnd);
+        }
+        QFile file(SettingsFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+
+        LoadSettings();
+        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("00000077"));
+        QCOMPARE(AppSettings().MyAddress, QStringLiteral("地址"));
+        QVERIFY(SaveSettings());
+        QCOMPARE(TestAppFolder::readLines(SettingsFilePath()), expected);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        QCOMPARE(saved.count("\r\n"), 31);
+        QCOMPARE(saved.count('\n'), 31);
+        QCOMPARE(saved.count('\r'), 31);
     }
 
     void trailingSeparator_data() {

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include "common/cp950.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
+#include "common/textfile.h"
 #include "common/twips.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
@@ -27,8 +27,9 @@ QStringList LogFileNames() {
 QStringList LogFileLines(const QString& filePath) {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    return Cp950Decode(file.readAll()).split(lineEnd, Qt::SkipEmptyParts);
+    QStringList lines = SplitLines(Cp950Decode(file.readAll()));
+    lines.removeAll(QString());
+    return lines;
 }
 
 LogViewer::LogViewer(QWidget* owner)

@@ -10,8 +10,12 @@ class SingleInstance {
     explicit SingleInstance(const QString& executablePath);
     // False only when another running instance holds the lock.
     bool isFirst() const { return first_; }
+    // Why this first run holds no lock (a stale lock that could not be renewed), for the log box;
+    // empty when it holds one.
+    QString note() const { return note_; }
 
   private:
     QLockFile lock_;
     bool first_ = true;
+    QString note_;
 };

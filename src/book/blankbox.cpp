@@ -10,12 +10,6 @@
 
 namespace {
 
-// The year is stored as typed, and every other window compares it as text, so only its plain
-// form ("102", not " 102" or "102.0") may make rows.
-bool IsPlainYear(const QString& year) {
-    return IsValidYearText(year) && QString::number(WholeVal(year)) == year;
-}
-
 // The values of a blank row in the order of SalesColumns(); the number is bound per row.
 QVariantList BlankRowValues(const BlankBox& box) {
     QVariantList values;
@@ -45,7 +39,7 @@ QString BlankBox::number(int i) const {
 
 QString CheckBoxInput(const QString& year, const QString& track, const QString& firstNumber,
                       int count) {
-    if (!IsPlainYear(year)) return QStringLiteral("年度不正確");
+    if (!IsValidYearText(year)) return QStringLiteral("年度不正確");
     if (!IsValidTrack(track)) return QStringLiteral("字軌不正確");
     if (!IsEightDigitNumber(firstNumber)) return QStringLiteral("發票八碼不正確");
     if (WholeVal(firstNumber) + count - 1 > kHighestInvoiceNumber) {

@@ -37,3 +37,9 @@ QString Cp950Unencodable(const QString& text) {
     }
     return missing;
 }
+
+QString UnprintableRefusal(const QString& what, const QString& text) {
+    const QString unprintable = Cp950Unencodable(text);
+    if (unprintable.isEmpty()) return {};
+    return what + QStringLiteral("有無法列印的字: ") + unprintable;
+}

@@ -11,3 +11,6 @@ int Cp950Length(const QString& text);
 // The distinct characters of the text that code page 950 cannot hold, in order of appearance;
 // empty when all of it can be written.
 QString Cp950Unencodable(const QString& text);
+// The refusal of a text with such characters, naming them ("品名有無法列印的字: 😀"); empty when
+// the text can be written.
+QString UnprintableRefusal(const QString& what, const QString& text);

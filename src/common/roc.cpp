@@ -35,16 +35,21 @@ QString PeriodOfMonthText(const QString& month) {
 }
 
 bool IsValidYearText(const QString& text) {
-    if (!IsNumber(text)) return false;
-    const double year = Val(text);
+    // Years are stored and compared as text, so only the plain form may pass: " 102", "102.0",
+    // "1e2" and "+102" would make rows that a search for "102" never finds.
+    if (text.isEmpty() || text.size() > 3 || text.startsWith(u'0')) return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9') return false;
+    }
+    const int year = text.toInt();
     return year >= 90 && year <= 200;
 }
 
 bool IsValidTrack(const QString& text) {
     if (text.size() != 2) return false;
     for (QChar c : text) {
-        const char16_t upper = c.toUpper().unicode();
-        if (upper < u'A' || upper > u'Z') return false;
+        const char16_t upper = c.unicode() & ~0x20;  // ASCII letters only: 'a' -> 'A'
+        if (c.unicode() > 0x7f || upper < u'A' || upper > u'Z') return false;
     }
     return true;
 }

@@ -14,9 +14,10 @@ const QStringList& Periods();
 QString PeriodOfMonth(int month);
 // The period of a two-character month text "01".."12", else "0".
 QString PeriodOfMonthText(const QString& month);
-// A typed year is accepted when it is a number from 90 to 200.
+// A typed year is accepted when it is plain digits, without a leading zero, from 90 to 200: the
+// one rule for every year the program stores.
 bool IsValidYearText(const QString& text);
-// Two characters, each upper-cased a letter A..Z.
+// Two letters A..Z, either case as typed (no other script's letters that upper-case to them).
 bool IsValidTrack(const QString& text);
 // Exactly eight characters, each a decimal digit.
 bool IsEightDigitNumber(const QString& text);

@@ -12,6 +12,22 @@ std::function<void(const QString&)>& screenSink() {
     static std::function<void(const QString&)> sink;
     return sink;
 }
+
+// A log that cannot be written is told on screen once per screen, not at every line.
+bool& logFaultTold() {
+    static bool told = false;
+    return told;
+}
+
+// Appends the line to the day's file; a missing log folder is created. The reason on failure.
+QString WriteLogLine(const QString& line) {
+    if (!QDir().mkpath(LogFolder())) return QStringLiteral("無法建立資料夾");
+    QFile file(LogFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return file.errorString();
+    const QByteArray bytes = Cp950Encode(line) + "\r\n";
+    if (file.write(bytes) != bytes.size() || !file.flush()) return file.errorString();
+    return {};
+}
 }  // namespace
 
 QString LogFolder() {
@@ -24,21 +40,28 @@ QString LogFilePath() {
 
 void SetLogScreenSink(std::function<void(const QString&)> sink) {
     screenSink() = std::move(sink);
+    logFaultTold() = false;
 }
 
+namespace {
+QString LogLine(const QString& message) {
+    return TodayRoc() + u' ' + QTime::currentTime().toString(QStringLiteral("HH:mm")) + u' ' +
+           CurrentInvoiceLabel() + u' ' + message;
+}
+}  // namespace
+
 void LogAction(const QString& message, bool alsoOnScreen) {
-    const QString line = TodayRoc() + u' ' +
-                         QTime::currentTime().toString(QStringLiteral("HH:mm")) + u' ' +
-                         CurrentInvoiceLabel() + u' ' + message;
+    const QString line = LogLine(message);
     LastLogLine() = line;
-    // A missing log folder is created; a line that cannot be written is dropped, never fatal.
-    QDir().mkpath(LogFolder());
-    QFile file(LogFilePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(Cp950Encode(line) + "\r\n");
-        file.close();
-    }
+    // A line that cannot be written is dropped, never fatal; the operator hears of it once.
+    const QString failure = WriteLogLine(line);
     if (alsoOnScreen && screenSink()) screenSink()(line);
+    if (!failure.isEmpty() && !logFaultTold() && screenSink()) {
+        logFaultTold() = true;
+        screenSink()(LogLine(QStringLiteral("日誌無法寫入, 活動紀錄只顯示在畫面上: ") +
+                             QDir::toNativeSeparators(LogFolder()) + QStringLiteral(" (") +
+                             failure + u')'));
+    }
 }
 
 QString TrimmedLogBoxText(const QString& text) {

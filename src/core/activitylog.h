@@ -4,14 +4,16 @@
 #include <functional>
 
 // Writes one activity-log line to the day's log file; with alsoOnScreen the line also goes to
-// the invoice screen's log box.
+// the invoice screen's log box. The first line that cannot be written is followed on screen by
+// one line that says so.
 void LogAction(const QString& message, bool alsoOnScreen = false);
 
 // The day's log file: log/<TodayRoc>.log in the app folder.
 QString LogFilePath();
 QString LogFolder();
 
-// The invoice screen registers where on-screen lines go (an empty function: nowhere).
+// The invoice screen registers where on-screen lines go (an empty function: nowhere); a new
+// screen is told of an unwritable log again.
 void SetLogScreenSink(std::function<void(const QString&)> sink);
 
 // Log box upkeep: over 8192 characters keeps the last 4096.

@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QSaveFile>
 #include <array>
 
 #include "common/cp950.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
+#include "common/textfile.h"
 #include "core/program.h"
 
 namespace {
@@ -135,9 +135,8 @@ void LoadSettings() {
     }
     if (!file.open(QIODevice::ReadOnly)) return;
     // A read error keeps what was read before it; the rest stay at their defaults.
-    const QString text = Cp950Decode(file.readAll());
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (const QString& line : lines) ApplyLine(line);
+    // Any line end reads as one: an owner may edit the file with any editor.
+    for (const QString& line : SplitLines(Cp950Decode(file.readAll()))) ApplyLine(line);
 }
 
 bool SaveSettings() {
@@ -146,14 +145,11 @@ bool SaveSettings() {
         bytes += Cp950Encode(QString::fromUtf16(k.text) + AppSettings().*k.field);
         bytes += "\r\n";
     }
-    // Written beside the old file and renamed over it: a crash mid-save never truncates it.
-    QSaveFile file(SettingsFilePath());
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
-        return true;
-    }
+    QString error;
+    if (ReplaceFile(SettingsFilePath(), bytes, &error)) return true;
     MessageBox::inform(nullptr, QStringLiteral("設定檔無法寫入, 變更沒有儲存: ") +
                                     QDir::toNativeSeparators(SettingsFilePath()) +
-                                    QStringLiteral("\n") + file.errorString());
+                                    QStringLiteral("\n") + error);
     return false;
 }
 

@@ -17,9 +17,34 @@ QString NextConnectionName() {
     return QStringLiteral("talvorn-%1").arg(++counter);
 }
 
+// What the operator can do about the common faults, by SQLite's primary result code.
+QString Advice(const QSqlError& error) {
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+        case 13:  // SQLITE_FULL
+            return QStringLiteral("磁碟空間已滿, 請清出磁碟空間後再試一次。");
+        case 8:  // SQLITE_READONLY
+            return QStringLiteral("資料庫檔案或所在的資料夾是唯讀的, 請改為可寫入後再試一次。");
+        case 5:  // SQLITE_BUSY
+        case 6:  // SQLITE_LOCKED
+            return QStringLiteral("資料庫檔案正被其他程式使用, 請關閉那個程式後再試一次。");
+        case 11:  // SQLITE_CORRUPT
+        case 26:  // SQLITE_NOTADB
+            return QStringLiteral("資料庫檔案已損壞, 請由備份還原資料庫。");
+        default:
+            return {};
+    }
+}
+
 QString Reason(const QSqlError& error) {
-    const QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return detail.trimmed();
+    return (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
+}
+
+// The message of a fault: for a common one a sentence in the operator's words, otherwise what was
+// being done; the library's own text follows in brackets.
+QString Fault(const QString& doing, const QSqlError& error) {
+    const QString advice = Advice(error);
+    if (advice.isEmpty()) return doing + Reason(error);
+    return advice + QStringLiteral(" (") + Reason(error) + u')';
 }
 
 }  // namespace
@@ -36,10 +61,10 @@ Db::Db(const QString& path) : name_(NextConnectionName()) {
     db_.setDatabaseName(file);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db_.open()) {
-        const QString reason = Reason(db_.lastError());
+        const QString message = Fault(QStringLiteral("無法開啟資料庫: "), db_.lastError());
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
-        throw DbError(QStringLiteral("無法開啟資料庫: ") + reason);
+        throw DbError(message);
     }
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
@@ -61,14 +86,14 @@ QSqlQuery Db::prepare(const QString& sql) {
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
-        throw DbError(QStringLiteral("資料庫指令錯誤: ") + Reason(query.lastError()));
+        throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), query.lastError()));
     }
     return query;
 }
 
 void Db::run(QSqlQuery& query) {
     if (!query.exec()) {
-        throw DbError(QStringLiteral("資料庫寫入或讀取失敗: ") + Reason(query.lastError()));
+        throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError()));
     }
 }
 
@@ -79,7 +104,7 @@ bool Db::exists(const QString& sql, const QVariantList& values) {
 
 Transaction::Transaction(Db& db) : db_(db) {
     if (!db_.handle().transaction()) {
-        throw DbError(QStringLiteral("無法開始資料庫交易: ") + Reason(db_.handle().lastError()));
+        throw DbError(Fault(QStringLiteral("無法開始資料庫交易: "), db_.handle().lastError()));
     }
 }
 
@@ -89,8 +114,7 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!db_.handle().commit()) {
-        const QString reason = Reason(db_.handle().lastError());
-        throw DbError(QStringLiteral("資料庫交易無法完成: ") + reason);
+        throw DbError(Fault(QStringLiteral("資料庫交易無法完成: "), db_.handle().lastError()));
     }
     open_ = false;
 }
@@ -112,7 +136,7 @@ namespace {
 void CompleteSchema(QSqlDatabase& db) {
     const auto run = [&db](const QString& statement) {
         QSqlQuery query(db);
-        if (!query.exec(statement)) throw DbError(Reason(query.lastError()));
+        if (!query.exec(statement)) throw DbError(Fault({}, query.lastError()));
         return query;
     };
     for (const TableDefinition& table : Tables()) {
@@ -143,12 +167,12 @@ void EnsureDatabase(const QString& path) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         if (!db.open()) {
-            failure = Reason(db.lastError());
+            failure = Fault({}, db.lastError());
         } else {
             db.transaction();
             try {
                 CompleteSchema(db);
-                if (!db.commit()) failure = Reason(db.lastError());
+                if (!db.commit()) failure = Fault({}, db.lastError());
             } catch (const DbError& error) {
                 failure = error.message();
             }

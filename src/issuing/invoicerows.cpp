@@ -25,6 +25,7 @@ std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key) {
     row.track = Column(query, QStringLiteral("字軌"));
     row.number = Column(query, QStringLiteral("發票八碼"));
     row.date = Column(query, QStringLiteral("發票日期"));
+    row.rate = Column(query, QStringLiteral("稅率"));
     row.header1 = Column(query, QStringLiteral("抬頭1"));
     row.header2 = Column(query, QStringLiteral("抬頭2"));
     row.header3 = Column(query, QStringLiteral("抬頭3"));

@@ -13,7 +13,7 @@ struct InvoiceKey {
 
 // The columns of one 銷項 row that the invoice screen shows, as texts.
 struct StoredInvoice {
-    QString status, track, number, date;
+    QString status, track, number, date, rate;
     QString header1, header2, header3;
     QString remark1, remark2;
     QString customerName, businessNumber, customerCode;

@@ -118,6 +118,8 @@ void InvoiceScreen::connectActions() {
     connect(quantity_, &QLineEdit::returnPressed, this, &InvoiceScreen::quantityEntered);
     connect(price_, &QLineEdit::returnPressed, this, &InvoiceScreen::priceEntered);
     connect(cost_, &QLineEdit::returnPressed, this, &InvoiceScreen::costEntered);
+    // Only the operator's choice: loading an invoice sets the type and recalculates once after.
+    connect(taxType_, &QComboBox::activated, this, &InvoiceScreen::RecalculateTotals);
 }
 
 void InvoiceScreen::watchFocus() {
@@ -206,8 +208,12 @@ void InvoiceScreen::LoadCurrentInvoice() {
                 customerName_->setText(row->customerName);
                 businessNumber_->setText(row->businessNumber);
                 customerCode_->setText(row->customerCode);
-                // A void invoice keeps the default tax type.
-                if (TaxTypes().contains(row->status)) SelectComboText(taxType_, row->status);
+                // An issued invoice shows its own tax type and rate, as on its paper; a void one
+                // keeps the defaults.
+                if (TaxTypes().contains(row->status)) {
+                    SelectComboText(taxType_, row->status);
+                    rate_->setText(row->rate);
+                }
                 for (const InvoiceItemRow& item : row->items) items_->addRow(RowTexts(item));
             }
         }
@@ -422,7 +428,7 @@ void InvoiceScreen::dateChanged() {
 
 void InvoiceScreen::rateChanged() {
     const QString& defaultRate = AppSettings().TaxRate;
-    if (!IsNumber(rate_->text())) rate_->setText(defaultRate);
+    if (!IsSingleNumber(rate_->text())) rate_->setText(defaultRate);
     if (Val(rate_->text()) <= 0) rate_->setText(defaultRate);
     LogAction(QStringLiteral("發票--變更稅率為") + rate_->text(), true);
     RecalculateTotals();

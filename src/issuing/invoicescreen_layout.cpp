@@ -192,7 +192,10 @@ void InvoiceScreen::buildRightSide() {
     logBox_->setObjectName(QStringLiteral("Text10"));
     logBox_->setReadOnly(true);
     logBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    logBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Only a vertical scroll bar: long lines wrap at the box's edge.
+    logBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    logBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    logBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Paint(logBox_, DarkShadowColour(), LightTextColour());
     PlaceTwips(logBox_, kRightLeft, kPanelTop, 8085, 1755);
 

@@ -12,6 +12,11 @@ constexpr int kMaxNameBytes = 34;
 // The first failing check's message, or empty text when every check passes.
 QString Refusal(const ItemEntry& e) {
     if (e.name.isEmpty()) return QStringLiteral("發票--增加項目品名必須有值");
+    // Printed and backed up in code page 950: what it cannot hold would come out as "?".
+    if (const QString refusal = UnprintableRefusal(QStringLiteral("品名"), e.name);
+        !refusal.isEmpty()) {
+        return QStringLiteral("發票--增加項目") + refusal;
+    }
     const int bytes = Cp950Length(e.name);
     if (bytes > kMaxNameBytes) {
         return QStringLiteral("發票--增加項目品名最大34字元(畫面上") + QString::number(bytes) +

@@ -29,9 +29,29 @@ QString FirstTooLong(const QList<std::pair<QString, QString>>& textsAndMessages)
     return {};
 }
 
+// The log line of the first text with characters code page 950 cannot hold (they would print
+// and back up as "?"), empty when all can be printed.
+QString FirstUnprintable(const InvoiceSnapshot& invoice) {
+    QList<std::pair<QString, QString>> texts{{QStringLiteral("抬頭一"), invoice.header1},
+                                             {QStringLiteral("抬頭二"), invoice.header2},
+                                             {QStringLiteral("抬頭三"), invoice.header3},
+                                             {QStringLiteral("客戶名稱"), invoice.customerName},
+                                             {QStringLiteral("備註一"), invoice.remark1},
+                                             {QStringLiteral("備註二"), invoice.remark2}};
+    for (qsizetype i = 0; i < invoice.items.size(); ++i) {
+        texts.append({QStringLiteral("第%1項的品名").arg(i + 1), invoice.items.at(i).name});
+    }
+    for (const auto& [what, text] : texts) {
+        if (const QString refusal = UnprintableRefusal(what, text); !refusal.isEmpty()) {
+            return QStringLiteral("列印--") + refusal;
+        }
+    }
+    return {};
+}
+
 // Values that are stored as numbers must be numbers before anything is printed.
 QString FirstNonNumber(const InvoiceSnapshot& invoice) {
-    if (!IsNumber(invoice.rate)) {
+    if (!IsSingleNumber(invoice.rate)) {
         return QStringLiteral("列印--稅率必須是數字(畫面上") + invoice.rate + u')';
     }
     for (qsizetype i = 0; i < invoice.items.size(); ++i) {
@@ -42,7 +62,7 @@ QString FirstNonNumber(const InvoiceSnapshot& invoice) {
                                                         {QStringLiteral("小計"), item.subtotal},
                                                         {QStringLiteral("編號"), item.code}};
         for (const auto& [word, text] : fields) {
-            if (!IsNumber(text)) {
+            if (!IsSingleNumber(text)) {
                 return QStringLiteral("列印--第%1項的").arg(i + 1) + word +
                        QStringLiteral("必須是數字(畫面上") + text + u')';
             }
@@ -77,6 +97,8 @@ QString PrintRefusal(const InvoiceSnapshot& invoice, const QString& printer, boo
         {invoice.remark1, QStringLiteral("列印--備註一最大34字元(畫面上")},
         {invoice.remark2, QStringLiteral("列印--備註二最大34字元(畫面上")},
     });
+    if (!refusal.isEmpty()) return refusal;
+    refusal = FirstUnprintable(invoice);
     if (!refusal.isEmpty()) return refusal;
     if (!reprint && invoice.status != u"空白") return QStringLiteral("列印--非空白發票只能重印");
     if (checkBusinessNumber && !BusinessNumberIsValid(invoice.businessNumber)) {

@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <utility>
 
 #include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
+#include "common/textfile.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
 #include "core/program.h"
@@ -142,14 +142,16 @@ QString BackupFilePath(const InvoiceSnapshot& invoice) {
 bool WriteBackupCopy(const InvoiceSnapshot& invoice, QString* error) {
     const QString path = BackupFilePath(invoice);
     // The dated folder is made, and the backup folder too when the installation lacks it.
-    QSaveFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
-        file.write(BackupText(invoice)) < 0 || !file.commit()) {
-        *error = QStringLiteral("備份檔無法寫入 ") + QDir::toNativeSeparators(path) +
-                 QStringLiteral(" (") + file.errorString() + u')';
-        return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    QString reason;
+    if (!QDir().mkpath(folder)) {
+        reason = QStringLiteral("無法建立資料夾 ") + QDir::toNativeSeparators(folder);
+    } else if (ReplaceFile(path, BackupText(invoice), &reason)) {
+        return true;
     }
-    return true;
+    *error = QStringLiteral("備份檔無法寫入 ") + QDir::toNativeSeparators(path) +
+             QStringLiteral(" (") + reason + u')';
+    return false;
 }
 
 QStringList RecordInDatabase(Db& db, const InvoiceSnapshot& invoice) {

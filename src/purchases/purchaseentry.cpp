@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/cp950.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/twips.h"
@@ -159,6 +160,12 @@ void PurchaseEntryDialog::addItem() {
     switch (CheckPurchaseItem(item)) {
         case ItemCheck::NameTooLong:
             MessageBox::inform(this, QStringLiteral("發票品名最大 34 字元"));
+            return;
+        case ItemCheck::Unprintable:
+            MessageBox::inform(this, UnprintableRefusal(QStringLiteral("品名"), item.name));
+            return;
+        case ItemCheck::TooLarge:
+            MessageBox::inform(this, QStringLiteral("數量或單價太大, 無法處理"));
             return;
         case ItemCheck::Incomplete:
             return;

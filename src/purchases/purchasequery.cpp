@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "common/messagebox.h"
 #include "common/reportlist.h"
@@ -21,8 +22,8 @@ constexpr int kLeft = 180;
 constexpr int kListWidth = 8760;
 constexpr int kDetailsTop = 4680;
 
-// Columns of the purchase list.
-enum PurchaseColumn { kDate = 0, kTrack = 2, kNumber = 3, kSerial = 7 };
+// The purchase list's hidden column with the serial number.
+constexpr int kSerial = 7;
 
 }  // namespace
 
@@ -63,8 +64,9 @@ void PurchaseQueryDialog::buildQuery() {
     PlaceTwips(purchases_, kLeft, 960, kListWidth, kDetailsTop - 960 - 120);
 
     connect(query, &QPushButton::clicked, this, &PurchaseQueryDialog::runQuery);
+    // The signal comes before the selection follows the click: the entry it names is the one.
     connect(purchases_, &QTreeWidget::currentItemChanged, this,
-            &PurchaseQueryDialog::ShowPurchaseDetails);
+            [this](QTreeWidgetItem* current) { ShowPurchaseDetails(current); });
 }
 
 void PurchaseQueryDialog::buildDetails() {
@@ -114,13 +116,13 @@ void PurchaseQueryDialog::runQuery() {
         } catch (const DbError& error) {
             purchases_->show();
             MessageBox::inform(this, error.message());
-            ShowPurchaseDetails();
+            ShowPurchaseDetails(purchases_->currentItem());
             return;
         }
         purchases_->show();
     }
     LogAction(QStringLiteral("進項--查詢"));
-    ShowPurchaseDetails();
+    ShowPurchaseDetails(purchases_->currentItem());
 }
 
 void PurchaseQueryDialog::clearDetails() {
@@ -128,14 +130,13 @@ void PurchaseQueryDialog::clearDetails() {
     items_->clear();
 }
 
-void PurchaseQueryDialog::ShowPurchaseDetails() {
+void PurchaseQueryDialog::ShowPurchaseDetails(QTreeWidgetItem* entry) {
     clearDetails();
-    const int row = purchases_->selectedRow();
-    if (row < 0) return;
+    if (entry == nullptr) return;
     std::optional<PurchaseDetails> details;
     try {
         BusyCursor busy;
-        details = LoadPurchaseDetails(purchases_->text(row, kSerial));
+        details = LoadPurchaseDetails(entry->text(kSerial));
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -152,25 +153,28 @@ void PurchaseQueryDialog::ShowPurchaseDetails() {
 }
 
 void PurchaseQueryDialog::deletePurchase() {
-    const int row = purchases_->selectedRow();
-    if (row < 0 || serial_->text().isEmpty()) return;
+    // Exactly the purchase whose details are shown goes, with the stock rows it brought in.
+    const QString serial = serial_->text();
+    if (serial.isEmpty()) return;
     if (!MessageBox::ask(this, QStringLiteral("確定要刪除畫面上這張進貨發票？"),
                          QStringLiteral("刪除警告"))) {
         return;
     }
     try {
         BusyCursor busy;
-        DeletePurchase({serial_->text(), purchases_->text(row, kDate),
-                        purchases_->text(row, kTrack), purchases_->text(row, kNumber)});
+        DeletePurchase(serial);
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
     }
     clearDetails();
-    {
+    for (int i = 0; i < purchases_->rowCount(); ++i) {
+        if (purchases_->text(i, kSerial) != serial) continue;
         const QSignalBlocker quiet(purchases_);
-        purchases_->removeSelectedRow();
+        delete purchases_->takeTopLevelItem(i);
+        purchases_->selectRow(std::min(i, purchases_->rowCount() - 1));
+        break;
     }
     LogAction(QStringLiteral("進項--刪除"));
-    ShowPurchaseDetails();
+    ShowPurchaseDetails(purchases_->currentItem());
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLineEdit;
+class QTreeWidgetItem;
 class ReportList;
 
 // Form12: finds stored purchase invoices, shows one, deletes one with its stock rows.
@@ -15,7 +16,8 @@ class PurchaseQueryDialog : public QDialog {
     void buildQuery();
     void buildDetails();
     void runQuery();
-    void ShowPurchaseDetails();
+    // Shows the details of the list entry; none clears them.
+    void ShowPurchaseDetails(QTreeWidgetItem* entry);
     void clearDetails();
     void deletePurchase();
 
@@ -28,5 +30,5 @@ class PurchaseQueryDialog : public QDialog {
     QLineEdit* untaxed_ = nullptr;     // Text3
     QLineEdit* tax_ = nullptr;         // Text4
     QLineEdit* total_ = nullptr;       // Text5
-    QLineEdit* serial_ = nullptr;      // Text6, hidden
+    QLineEdit* serial_ = nullptr;      // Text6, hidden: the purchase whose details are shown
 };

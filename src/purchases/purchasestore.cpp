@@ -56,7 +56,8 @@ QString InsertStatement(const QString& table, const QStringList& columns) {
 }
 
 bool AllNumbers(const QStringList& texts) {
-    return std::all_of(texts.begin(), texts.end(), [](const QString& t) { return IsNumber(t); });
+    return std::all_of(texts.begin(), texts.end(),
+                       [](const QString& t) { return IsSingleNumber(t); });
 }
 
 QString LikePattern(const QString& text) {
@@ -78,21 +79,25 @@ QString TaxKindWord(TaxKind kind) {
 }
 
 std::optional<QString> ItemAmountText(const QString& quantity, const QString& price) {
-    if (!IsNumber(quantity) || !IsNumber(price)) return std::nullopt;
+    if (!IsSingleNumber(quantity) || !IsSingleNumber(price)) return std::nullopt;
     return PlainDecimal(Val(quantity) * Val(price));
 }
 
 ItemCheck CheckPurchaseItem(const PurchaseItem& item) {
     if (Cp950Length(item.name) > kItemNameBytes) return ItemCheck::NameTooLong;
-    if (item.name.isEmpty() || !AllNumbers({item.quantity, item.price, item.amount})) {
-        return ItemCheck::Incomplete;
-    }
+    if (!Cp950Unencodable(item.name).isEmpty()) return ItemCheck::Unprintable;
+    // No amount is worked out for numbers beyond single precision; they are too large, not
+    // missing.
+    const bool typed = IsNumber(item.quantity) && IsNumber(item.price) &&
+                       (item.amount.isEmpty() || IsNumber(item.amount));
+    if (item.name.isEmpty() || !typed) return ItemCheck::Incomplete;
+    if (!AllNumbers({item.quantity, item.price, item.amount})) return ItemCheck::TooLarge;
     return ItemCheck::Ok;
 }
 
 PurchaseTotals ComputePurchaseTotals(const QStringList& amounts, TaxKind kind,
                                      const QString& rate) {
-    const float r = IsNumber(rate) ? static_cast<float>(Val(rate)) : 0.0f;
+    const float r = IsSingleNumber(rate) ? static_cast<float>(Val(rate)) : 0.0f;
     float sum = 0.0f;
     for (const QString& amount : amounts) sum = static_cast<float>(sum + Val(amount));
     if (!(sum >= 0.0f)) return {};
@@ -125,11 +130,20 @@ QString PurchaseRefusal(const PurchaseInput& input) {
     }
     if (!IsValidTrack(input.track)) return QStringLiteral("字軌不正確");
     if (!IsEightDigitNumber(input.number)) return QStringLiteral("發票八碼不正確");
-    if (!IsNumber(input.rate)) return QStringLiteral("稅率必需是數字");
+    if (!IsSingleNumber(input.rate)) return QStringLiteral("稅率必需是數字");
+    if (const QString refusal = UnprintableRefusal(QStringLiteral("廠商"), input.supplier);
+        !refusal.isEmpty()) {
+        return refusal;
+    }
     QStringList itemAmounts;
     for (const PurchaseItem& item : input.items) {
-        if (CheckPurchaseItem(item) != ItemCheck::Ok) {
-            return QStringLiteral("品名必需在 34 字元以內, 數量、單價和金額必需是數字");
+        switch (CheckPurchaseItem(item)) {
+            case ItemCheck::Ok:
+                break;
+            case ItemCheck::Unprintable:
+                return UnprintableRefusal(QStringLiteral("品名"), item.name);
+            default:
+                return QStringLiteral("品名必需在 34 字元以內, 數量、單價和金額必需是數字");
         }
         itemAmounts << item.amount;
     }
@@ -213,11 +227,18 @@ std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial) {
     return details;
 }
 
-void DeletePurchase(const PurchaseKey& key) {
+void DeletePurchase(const QString& serial) {
     Db db;
     Transaction transaction(db);
-    db.exec(QStringLiteral("DELETE FROM [進項] WHERE [流水號] = ?"), {key.serial.toLongLong()});
+    // The stock rows are found from the purchase row itself, so both deletes name one purchase.
+    QSqlQuery row = db.exec(
+        QStringLiteral("SELECT [發票日期],[字軌],[發票八碼] FROM [進項] WHERE [流水號] = ?"),
+        {serial.toLongLong()});
+    if (!row.next()) return;
+    const QVariantList stockKey{row.value(0), row.value(1), row.value(2)};
+    row.finish();
+    db.exec(QStringLiteral("DELETE FROM [進項] WHERE [流水號] = ?"), {serial.toLongLong()});
     db.exec(QStringLiteral("DELETE FROM [留抵] WHERE [進貨日期]=? AND [字軌]=? AND [發票八碼]=?"),
-            {BoundText(key.date), BoundText(key.track), BoundText(key.number)});
+            stockKey);
     transaction.commit();
 }

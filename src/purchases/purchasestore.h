@@ -17,8 +17,9 @@ QString TaxKindWord(TaxKind kind);
 // quantity × price as a plain decimal, or nothing when either text is empty or not a number.
 std::optional<QString> ItemAmountText(const QString& quantity, const QString& price);
 
-enum class ItemCheck { Ok, NameTooLong, Incomplete };
-// Whether an item may join the list: a name of at most 34 bytes and three numbers.
+enum class ItemCheck { Ok, NameTooLong, Unprintable, Incomplete, TooLarge };
+// Whether an item may join the list: a name of at most 34 bytes that code page 950 can hold, and
+// three numbers (Incomplete otherwise) that a single-precision value can hold (TooLarge).
 ItemCheck CheckPurchaseItem(const PurchaseItem& item);
 
 struct PurchaseTotals {
@@ -72,8 +73,7 @@ struct PurchaseDetails {
 // The purchase with the serial number, or nothing when it is gone.
 std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial);
 
-// A purchase to delete: its row by serial number, its stock rows by date, track and number.
-struct PurchaseKey {
-    QString serial, date, track, number;
-};
-void DeletePurchase(const PurchaseKey& key);
+// Deletes the purchase with the serial number and the stock rows it brought in (those of its
+// date, track and number), all or nothing; a purchase already gone deletes nothing. Throws
+// DbError.
+void DeletePurchase(const QString& serial);

@@ -1,5 +1,6 @@
 #include "purchases/stockstore.h"
 
+#include "common/cp950.h"
 #include "common/numbers.h"
 #include "db/database.h"
 
@@ -23,8 +24,14 @@ QList<QStringList> SearchStock(const QString& keyword) {
 }
 
 QString UpdateStockRow(const StockEdit& edit) {
-    if (!IsNumber(edit.quantity)) return QStringLiteral("留抵數必需是數字");
-    if (!IsNumber(edit.price)) return QStringLiteral("單一進價必需是數字");
+    if (!IsSingleNumber(edit.quantity)) return QStringLiteral("留抵數必需是數字");
+    if (!IsSingleNumber(edit.price)) return QStringLiteral("單一進價必需是數字");
+    for (const auto& [what, text] : {std::pair{QStringLiteral("品名"), edit.name},
+                                     std::pair{QStringLiteral("廠商"), edit.supplier}}) {
+        if (const QString refusal = UnprintableRefusal(what, text); !refusal.isEmpty()) {
+            return refusal;
+        }
+    }
     Db db;
     db.exec(
         QStringLiteral("UPDATE [留抵] SET [品名]=?,[數量]=?,[單價]=?,[廠商]=? WHERE [流水號]=?"),

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The lines of a text whatever its line ends: CR LF, LF and a lone CR each end a line. A line end
+// at the very end gives no empty last line.
+QStringList SplitLines(const QString& text);
+
+// Replaces the file whole with the bytes: written beside it, flushed and synced, then renamed over
+// it. On any failure (a full disk included) the old file stays as it was and false is returned
+// with the reason.
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error);

@@ -1,0 +1,63 @@
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+#include "app/singleinstance.h"
+#include "nospace.h"
+
+namespace {
+
+// A lock as a run that was killed leaves it: the id of a process that has ended.
+void WriteStaleLock(const QString& path) {
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ended.kill();
+    QVERIFY(ended.waitForFinished());
+    QFile lock(path);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() +
+               '\n' + QSysInfo::machineHostName().toUtf8() + '\n');
+}
+
+}  // namespace
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void liveCopyEndsASecondStart() {
+        QTemporaryDir dir;
+        const QString exe = dir.filePath(QStringLiteral("Talvorn"));
+        const SingleInstance first(exe);
+        QVERIFY(first.isFirst());
+        QVERIFY(first.note().isEmpty());
+        const SingleInstance second(exe);
+        QVERIFY(!second.isFirst());
+        // Even on a full disk a live owner is not taken for a stale one.
+        const NoSpace full;
+        const SingleInstance third(exe);
+        QVERIFY(!third.isFirst());
+    }
+
+    void staleLockIsTakenOver() {
+        QTemporaryDir dir;
+        WriteStaleLock(dir.filePath(QStringLiteral("Talvorn.lock")));
+        const SingleInstance instance(dir.filePath(QStringLiteral("Talvorn")));
+        QVERIFY(instance.isFirst());
+        QVERIFY(instance.note().isEmpty());
+        QVERIFY(!SingleInstance(dir.filePath(QStringLiteral("Talvorn"))).isFirst());
+    }
+
+    void staleLockOnAFullDiskStillStarts() {
+        QTemporaryDir dir;
+        WriteStaleLock(dir.filePath(QStringLiteral("Talvorn.lock")));
+        const NoSpace full;
+        const SingleInstance instance(dir.filePath(QStringLiteral("Talvorn")));
+        QVERIFY(instance.isFirst());
+        QVERIFY2(instance.note().contains(QStringLiteral("程式鎖定檔無法更新")),
+                 qPrintable(instance.note()));
+    }
+};
+
+QTEST_MAIN(SingleInstanceTest)
+#include "test_singleinstance.moc"
