@@ -13,12 +13,25 @@
 
 namespace {
 
-// Links ports/COM1 to COM3 of the app folder to pty pairs; the pairs end with the application.
+// The socat processes behind the pty pairs, ended before the application goes.
+class PtyPairs : public QObject {
+  public:
+    using QObject::QObject;
+    ~PtyPairs() override {
+        for (QProcess* socat : findChildren<QProcess*>()) {
+            socat->kill();
+            socat->waitForFinished(3000);
+        }
+    }
+};
+
+// Links ports/COM1 to COM3 of the app folder to pty pairs.
 void LinkThreePtys() {
     QDir(AppFolder()).mkpath(QStringLiteral("ports"));
+    auto* pairs = new PtyPairs(qApp);
     for (int n = 1; n <= 3; ++n) {
         const QString link = AppFolder() + QStringLiteral("ports/COM%1").arg(n);
-        auto* socat = new QProcess(qApp);
+        auto* socat = new QProcess(pairs);
         socat->start(QStringLiteral("socat"),
                      {QStringLiteral("pty,raw,echo=0,link=") + link,
                       QStringLiteral("pty,raw,echo=0,link=") + link + QStringLiteral(".peer")});
