@@ -23,6 +23,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "devices/portsettings.h"
 #include "issuing/invoicescreen.h"
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
@@ -126,6 +127,12 @@ MainWindow::MainWindow() {
         viewer.exec();
     });
     setToolWindow(QStringLiteral("Command15"), [this](QWidget*) { openHelp(); });
+    setScreenWindow(QStringLiteral("Command10"), [this](QWidget* owner) {
+        PortSettingsDialog dialog(owner);
+        dialog.exec();
+        invoiceScreen_->fillDeviceReadOuts();
+        invoiceScreen_->LoadCurrentInvoice();
+    });
 }
 
 QWidget* MainWindow::buildToolStrip() {
