@@ -24,7 +24,7 @@ using Controls::Label;
 namespace {
 
 constexpr int kMargin = 120;
-constexpr int kListWidth = 11400;
+constexpr int kListWidth = 11640;
 constexpr int kWidth = kMargin + kListWidth + kMargin;
 constexpr int kListTop = 1140;
 constexpr int kListHeight = 3000;
@@ -98,7 +98,8 @@ void CorrectionDialog::buildListing() {
 
     invoices_ = new ReportList(this);
     invoices_->setObjectName(QStringLiteral("ListView1"));
-    invoices_->setColumns({{QStringLiteral("年度"), 750},
+    // The year column also carries the status picture, so it is wider than the year alone needs.
+    invoices_->setColumns({{QStringLiteral("年度"), 1050},
                            {QStringLiteral("月份"), 900},
                            {QStringLiteral("日期"), 1200},
                            {QStringLiteral("字軌"), 750},
@@ -164,9 +165,9 @@ void CorrectionDialog::buildIdentity(int top) {
         editBox(headers[i], QStringLiteral("抬頭%1").arg(i + 1), 780, linesTop + i * kRowStep,
                 5340);
     }
-    editBox("Text33", QStringLiteral("客戶名稱"), 6900, linesTop, 4620);
-    editBox("Text21", QStringLiteral("備註1"), 6900, linesTop + kRowStep, 4620);
-    editBox("Text22", QStringLiteral("備註2"), 6900, linesTop + 2 * kRowStep, 4620);
+    editBox("Text33", QStringLiteral("客戶名稱"), 6900, linesTop, 4860);
+    editBox("Text21", QStringLiteral("備註1"), 6900, linesTop + kRowStep, 4860);
+    editBox("Text22", QStringLiteral("備註2"), 6900, linesTop + 2 * kRowStep, 4860);
 }
 
 void CorrectionDialog::buildItems(int top) {
