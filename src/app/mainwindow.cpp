@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/defaultsdialog.h"
 #include "app/helpviewer.h"
 #include "app/logviewer.h"
 #include "book/blankboxdialog.h"
+#include "book/correctiondialog.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
@@ -121,6 +123,18 @@ MainWindow::MainWindow() {
     setToolWindow(QStringLiteral("Command2"), [](QWidget* owner) {
         PurchaseQueryDialog dialog(owner);
         dialog.exec();
+    });
+    setToolWindow(QStringLiteral("Command4"), [this](QWidget* owner) {
+        CorrectionDialog dialog(owner);
+        dialog.exec();
+        // The invoice on screen may be one of the rows just changed.
+        if (dialog.wroteRows()) invoiceScreen_->LoadCurrentInvoice();
+    });
+    setScreenWindow(QStringLiteral("Command14"), [this](QWidget* owner) {
+        DefaultsDialog dialog(owner);
+        dialog.exec();
+        invoiceScreen_->setRuleBoxesFromSettings();
+        invoiceScreen_->LoadCurrentInvoice();
     });
     setToolWindow(QStringLiteral("Command8"), [](QWidget* owner) {
         LogViewer viewer(owner);
