@@ -357,6 +357,9 @@ void TestMainWindow::firstStartAndSingleInstance() {
     QTemporaryDir folder;
     const QString exe = folder.filePath(QStringLiteral("Talvorn"));
     QVERIFY(QFile::copy(ProgramPath(), exe));
+    // A portable copy: the help page beside the executable keeps the books there too.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("help")));
+    WriteHelpPage(folder.filePath(QStringLiteral("help/index.htm")), QStringLiteral("說明"));
     const QString today = RocDate(QDate::currentDate());
     const QString logFile =
         folder.filePath(QStringLiteral("log/") + today + QStringLiteral(".log"));

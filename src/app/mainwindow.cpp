@@ -1,9 +1,7 @@
 #include "app/mainwindow.h"
 
 #include <QCloseEvent>
-#include <QDate>
-#include <QDir>
-#include <QFileInfo>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
@@ -18,7 +16,6 @@
 #include "book/correctiondialog.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
-#include "common/roc.h"
 #include "common/twips.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
@@ -66,18 +63,15 @@ QString TwipsText(int pixels) {
 
 }  // namespace
 
-void PrepareProgram(const QString& executablePath, const QDate& today) {
-    const QFileInfo exe(executablePath);
-    InitProgram(exe.absolutePath(), exe.completeBaseName(), RocDate(today));
-    for (const char* folder : {"log", "backup", "HTM", "ports"}) {
-        QDir(AppFolder()).mkpath(QString::fromLatin1(folder));
-    }
+bool PrepareProgram() {
     LoadSettings();
+    if (!CheckBooksAtStart(nullptr, QDateTime::currentDateTime())) return false;
     try {
         EnsureDatabase(ConnectionString());
     } catch (const DbError& error) {
         MessageBox::inform(nullptr, error.message());
     }
+    return true;
 }
 
 bool ConfirmDataCorrection(QWidget* owner) {
@@ -87,7 +81,7 @@ bool ConfirmDataCorrection(QWidget* owner) {
                            QStringLiteral("警告"), true);
 }
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
@@ -110,6 +104,7 @@ MainWindow::MainWindow() {
             LoadSettings();
             invoiceScreen_->copyIdentityFromSettings();
             invoiceScreen_->LoadCurrentInvoice();
+            backups_->startNow();
         }
     });
     setToolWindow(QStringLiteral("Command1"), [](QWidget* owner) {
@@ -235,6 +230,7 @@ std::unique_ptr<MainWindow> StartMainWindow() {
     BusyCursor busy;
     auto window = std::make_unique<MainWindow>();
     window->show();
+    window->backups()->startDaily();
     WaitLettingEventsRun(2000);
     return window;
 }
