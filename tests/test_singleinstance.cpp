@@ -27,32 +27,32 @@ class SingleInstanceTest : public QObject {
   private Q_SLOTS:
     void liveCopyEndsASecondStart() {
         QTemporaryDir dir;
-        const QString exe = dir.filePath(QStringLiteral("Talvorn"));
-        const SingleInstance first(exe);
+        const QString lock = dir.filePath(QStringLiteral("Talvorn.lock"));
+        const SingleInstance first(lock);
         QVERIFY(first.isFirst());
         QVERIFY(first.note().isEmpty());
-        const SingleInstance second(exe);
+        const SingleInstance second(lock);
         QVERIFY(!second.isFirst());
         // Even on a full disk a live owner is not taken for a stale one.
         const NoSpace full;
-        const SingleInstance third(exe);
+        const SingleInstance third(lock);
         QVERIFY(!third.isFirst());
     }
 
     void staleLockIsTakenOver() {
         QTemporaryDir dir;
         WriteStaleLock(dir.filePath(QStringLiteral("Talvorn.lock")));
-        const SingleInstance instance(dir.filePath(QStringLiteral("Talvorn")));
+        const SingleInstance instance(dir.filePath(QStringLiteral("Talvorn.lock")));
         QVERIFY(instance.isFirst());
         QVERIFY(instance.note().isEmpty());
-        QVERIFY(!SingleInstance(dir.filePath(QStringLiteral("Talvorn"))).isFirst());
+        QVERIFY(!SingleInstance(dir.filePath(QStringLiteral("Talvorn.lock"))).isFirst());
     }
 
     void staleLockOnAFullDiskStillStarts() {
         QTemporaryDir dir;
         WriteStaleLock(dir.filePath(QStringLiteral("Talvorn.lock")));
         const NoSpace full;
-        const SingleInstance instance(dir.filePath(QStringLiteral("Talvorn")));
+        const SingleInstance instance(dir.filePath(QStringLiteral("Talvorn.lock")));
         QVERIFY(instance.isFirst());
         QVERIFY2(instance.note().contains(QStringLiteral("程式鎖定檔無法更新")),
                  qPrintable(instance.note()));

@@ -8,11 +8,6 @@
 #include <csignal>
 
 namespace {
-QString LockPathFor(const QString& executablePath) {
-    const QFileInfo exe(executablePath);
-    return exe.absolutePath() + u'/' + exe.completeBaseName() + QStringLiteral(".lock");
-}
-
 // Whether the lock's owner still runs: a process of that id on this machine, with the name that
 // the lock records (an id reused after a crash by another program does not count).
 bool OwnerIsRunning(const QLockFile& lock) {
@@ -39,7 +34,7 @@ QString LockErrorText(QLockFile::LockError error) {
 }
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& executablePath) : lock_(LockPathFor(executablePath)) {
+SingleInstance::SingleInstance(const QString& lockPath) : lock_(lockPath) {
     // Only a live process counts: a long first run must not make its lock look stale by age.
     lock_.setStaleLockTime(0);
     if (lock_.tryLock(0)) return;
@@ -59,5 +54,5 @@ SingleInstance::SingleInstance(const QString& executablePath) : lock_(LockPathFo
     }
     note_ = QStringLiteral("程式鎖定檔無法更新 (") + LockErrorText(lock_.error()) +
             QStringLiteral("), 上次執行沒有正常結束; 本次不檢查重複執行: ") +
-            QDir::toNativeSeparators(LockPathFor(executablePath));
+            QDir::toNativeSeparators(lockPath);
 }
