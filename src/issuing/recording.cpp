@@ -22,7 +22,7 @@ constexpr int kItemSlots = 6;
 
 // A screen text stored in a Number column; anything else is refused before it reaches SQL.
 QVariant Number(const QString& text, const QString& what) {
-    if (!IsNumber(text)) {
+    if (!IsSingleNumber(text)) {
         throw DbError(what + QStringLiteral("不是數字(") + text + u')');
     }
     return Val(text);
@@ -131,7 +131,7 @@ void ReportNotRecorded(QWidget* parent, const QString& reason) {
 }  // namespace
 
 QString RecordedCustomerCode(const QString& code) {
-    return IsNumber(code) ? code : QStringLiteral("0");
+    return IsSingleNumber(code) ? code : QStringLiteral("0");
 }
 
 QString BackupFilePath(const InvoiceSnapshot& invoice) {
