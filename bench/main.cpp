@@ -14,6 +14,7 @@
 #include "common/roc.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "db/database.h"
 #include "largedb.h"
 
 namespace {
@@ -40,8 +41,11 @@ int main(int argc, char** argv) {
     InitProgram(work.path(), QStringLiteral("Talvorn"), RocDate(QDate::currentDate()));
     QDir(work.path()).mkdir(QStringLiteral("log"));
     QDir(work.path()).mkdir(QStringLiteral("backup"));
+    QDir(work.path()).mkdir(QStringLiteral("HTM"));
     LoadSettings();
     QFile::copy(cached, ConnectionString());
+    // As at start-up: a cache built before a column was added gets it now.
+    EnsureDatabase(ConnectionString());
 
     std::sort(Actions().begin(), Actions().end(),
               [](const BenchAction& a, const BenchAction& b) { return a.order < b.order; });

@@ -104,11 +104,11 @@ void TestMainWindow::toolButtons_data() {
     QTest::addColumn<bool>("enabled");
     QTest::newRow("Command3") << "Command3" << 780 << "產生空白發票" << true;
     QTest::newRow("Command1") << "Command1" << 1440 << "進項發票" << true;
-    QTest::newRow("Command5") << "Command5" << 2100 << "申報" << false;
+    QTest::newRow("Command5") << "Command5" << 2100 << "申報" << true;
     QTest::newRow("Command14") << "Command14" << 2760 << "留抵調整" << true;
     QTest::newRow("Command2") << "Command2" << 3420 << "進項查詢" << true;
     QTest::newRow("Command4") << "Command4" << 4110 << "資料修正" << true;
-    QTest::newRow("Command6") << "Command6" << 4800 << "金額計算" << false;
+    QTest::newRow("Command6") << "Command6" << 4800 << "金額計算" << true;
     QTest::newRow("Command7") << "Command7" << 5490 << "匯入匯出" << false;
     QTest::newRow("Command8") << "Command8" << 6210 << "查看日誌" << true;
     QTest::newRow("Command15") << "Command15" << 6930 << "求助" << true;

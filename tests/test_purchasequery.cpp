@@ -156,7 +156,7 @@ class PurchaseQueryTest : public QObject {
         QVariantList values;
         for (const QString& c : columns) {
             const bool text = columns.indexOf(c) < 6 || c.startsWith(QStringLiteral("品名")) ||
-                              c == QStringLiteral("稅別");
+                              c == QStringLiteral("稅別") || c == QStringLiteral("廠商統編");
             values << set.value(c, text ? QVariant(QStringLiteral("")) : QVariant(0.0));
         }
         {

@@ -27,6 +27,9 @@
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
 #include "purchases/stockadjust.h"
+#include "reports/amountwindow.h"
+#include "reports/filingwindow.h"
+#include "reports/searchwindow.h"
 
 namespace {
 
@@ -118,6 +121,22 @@ MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
     setToolWindow(QStringLiteral("Command2"), [](QWidget* owner) {
         PurchaseQueryDialog dialog(owner);
         dialog.exec();
+    });
+    setToolWindow(QStringLiteral("Command5"), [](QWidget* owner) {
+        FilingWindow window(owner);
+        window.exec();
+    });
+    setToolWindow(QStringLiteral("Command6"), [](QWidget* owner) {
+        AmountWindow window(owner);
+        window.exec();
+    });
+    // Whether an invoice was fetched or not, the screen shows the current invoice anew.
+    setScreenWindow(QStringLiteral("Command6"), [this](QWidget* owner) {
+        SearchWindow window(owner);
+        window.exec();
+        LoadSettings();
+        invoiceScreen_->copyIdentityFromSettings();
+        invoiceScreen_->LoadCurrentInvoice();
     });
     setToolWindow(QStringLiteral("Command4"), [this](QWidget* owner) {
         CorrectionDialog dialog(owner);

@@ -57,7 +57,7 @@ QStringList PurchaseColumns() {
            ItemColumns({QStringLiteral("品名"), QStringLiteral("數量"), QStringLiteral("單價"),
                         QStringLiteral("金額")}) +
            QStringList{QStringLiteral("稅別"), QStringLiteral("未稅"), QStringLiteral("稅率"),
-                       QStringLiteral("稅金"), QStringLiteral("含稅")};
+                       QStringLiteral("稅金"), QStringLiteral("含稅"), QStringLiteral("廠商統編")};
 }
 
 QStringList StockColumns() {

@@ -59,8 +59,9 @@ PurchaseEntryDialog::PurchaseEntryDialog(QWidget* parent) : QDialog(parent) {
 
 void PurchaseEntryDialog::buildHeader() {
     Label(this, QStringLiteral("廠商 (選擇性輸入)"), kLeft, 180, 1740);
-    supplier_ =
-        TextBox(this, QStringLiteral("Text11"), 1920, 180, kAmountLeft + kAmountWidth - 1920);
+    supplier_ = TextBox(this, QStringLiteral("Text11"), 1920, 180, kPriceLeft - 1920 - 120);
+    Label(this, QStringLiteral("廠商統編"), kPriceLeft, 180, 900);
+    supplierNumber_ = TextBox(this, QStringLiteral("Text13"), kAmountLeft, 180, kAmountWidth);
     Label(this, QStringLiteral("發票日期"), kLeft, 600, 900);
     date_ = TextBox(this, QStringLiteral("Text10"), 1080, 600, 1260);
     date_->setText(TodayRoc());
@@ -204,6 +205,7 @@ TaxKind PurchaseEntryDialog::taxKind() const {
 PurchaseInput PurchaseEntryDialog::input() const {
     PurchaseInput input;
     input.supplier = supplier_->text();
+    input.supplierNumber = supplierNumber_->text();
     input.date = date_->text();
     input.track = track_->text();
     input.number = number_->text();
@@ -232,7 +234,7 @@ void PurchaseEntryDialog::store() {
     MessageBox::inform(this, result.message);
     if (result.outcome == StoreOutcome::Stored) {
         force_->setChecked(false);
-        for (QLineEdit* box : {supplier_, track_, number_}) box->clear();
+        for (QLineEdit* box : {supplier_, supplierNumber_, track_, number_}) box->clear();
         items_->clear();
     }
     if (result.outcome == StoreOutcome::Stored || result.outcome == StoreOutcome::Repeat) {

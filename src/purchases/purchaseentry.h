@@ -30,6 +30,7 @@ class PurchaseEntryDialog : public QDialog {
     PurchaseInput input() const;
 
     QLineEdit* supplier_ = nullptr;      // Text11
+    QLineEdit* supplierNumber_ = nullptr;  // Text13
     QLineEdit* date_ = nullptr;          // Text10
     QLineEdit* track_ = nullptr;         // Text1
     QLineEdit* number_ = nullptr;        // Text2

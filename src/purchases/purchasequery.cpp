@@ -54,13 +54,14 @@ void PurchaseQueryDialog::buildQuery() {
     purchases_ = new ReportList(this);
     purchases_->setObjectName(QStringLiteral("ListView1"));
     purchases_->setColumns({{QStringLiteral("發票日期"), 1200},
-                            {QStringLiteral("廠商"), 2100},
+                            {QStringLiteral("廠商"), 1400},
                             {QStringLiteral("字軌"), 600},
                             {QStringLiteral("發票八碼"), 1200},
                             {QStringLiteral("未稅"), 1200, true},
                             {QStringLiteral("稅金"), 900, true},
                             {QStringLiteral("含稅"), 1200, true},
-                            {QStringLiteral("流水號"), 0}});
+                            {QStringLiteral("流水號"), 0},
+                            {QStringLiteral("廠商統編"), 1000}});
     PlaceTwips(purchases_, kLeft, 960, kListWidth, kDetailsTop - 960 - 120);
 
     connect(query, &QPushButton::clicked, this, &PurchaseQueryDialog::runQuery);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/businessnumber.h"
 #include "common/cp950.h"
 #include "common/numbers.h"
 #include "common/roc.h"
@@ -40,7 +41,7 @@ QVariantList PurchaseRowValues(const PurchaseInput& input) {
                         BoundText(input.number),   period.year,           period.period};
     values << ItemSlotValues(input.items);
     values << TaxKindWord(input.kind) << Val(input.untaxed) << Val(input.rate) << Val(input.tax)
-           << Val(input.total);
+           << Val(input.total) << BoundText(input.supplierNumber);
     return values;
 }
 
@@ -130,6 +131,14 @@ QString PurchaseRefusal(const PurchaseInput& input) {
     }
     if (!IsValidTrack(input.track)) return QStringLiteral("字軌不正確");
     if (!IsEightDigitNumber(input.number)) return QStringLiteral("發票八碼不正確");
+    if (!input.supplierNumber.isEmpty()) {
+        if (!IsEightDigitNumber(input.supplierNumber)) {
+            return QStringLiteral("廠商統編必須8個數字");
+        }
+        if (!BusinessNumberIsValid(input.supplierNumber)) {
+            return QStringLiteral("廠商統編檢查不合格");
+        }
+    }
     if (!IsSingleNumber(input.rate)) return QStringLiteral("稅率必需是數字");
     if (const QString refusal = UnprintableRefusal(QStringLiteral("廠商"), input.supplier);
         !refusal.isEmpty()) {
@@ -190,16 +199,16 @@ bool PurchasePatterns::isEmpty() const {
 QList<QStringList> QueryPurchases(const PurchasePatterns& patterns) {
     Db db;
     QSqlQuery query = db.exec(
-        QStringLiteral("SELECT [發票日期],[廠商],[字軌],[發票八碼],[未稅],[稅金],[含稅],[流水號] "
-                       "FROM [進項] WHERE [廠商] LIKE ? AND [發票日期] LIKE ? "
+        QStringLiteral("SELECT [發票日期],[廠商],[字軌],[發票八碼],[未稅],[稅金],[含稅],[流水號],"
+                       "[廠商統編] FROM [進項] WHERE [廠商] LIKE ? AND [發票日期] LIKE ? "
                        "AND [字軌] LIKE ? AND [發票八碼] LIKE ?"),
         {LikePattern(patterns.supplier), LikePattern(patterns.date), LikePattern(patterns.track),
          LikePattern(patterns.number)});
     QList<QStringList> rows;
     while (query.next()) {
         QStringList row;
-        row.reserve(8);
-        for (int c = 0; c < 8; ++c) row << TextOf(query.value(c));
+        row.reserve(9);
+        for (int c = 0; c < 9; ++c) row << TextOf(query.value(c));
         rows << row;
     }
     return rows;

@@ -41,6 +41,7 @@ PurchasePeriod PeriodOfPurchaseDate(const QString& date);
 // A purchase as typed into the entry window.
 struct PurchaseInput {
     QString supplier, date, track, number;
+    QString supplierNumber;  // the supplier's business number; may be left empty
     QList<PurchaseItem> items;
     TaxKind kind = TaxKind::Taxable;
     QString rate, untaxed, tax, total;
@@ -63,7 +64,8 @@ struct PurchasePatterns {
     QString supplier, date, track, number;
     bool isEmpty() const;
 };
-// Matching purchases, each as the eight texts of the query list (the serial number last).
+// Matching purchases, each as the nine texts of the query list (the serial number eighth, the
+// supplier's business number last).
 QList<QStringList> QueryPurchases(const PurchasePatterns& patterns);
 
 struct PurchaseDetails {

@@ -1,0 +1,80 @@
+// Times the filing, amount, search and media-file actions on the large database.
+#include "bench.h"
+#include "common/reportlist.h"
+#include "core/settings.h"
+#include "db/database.h"
+#include "reports/amounts.h"
+#include "reports/filing.h"
+#include "reports/invoicesearch.h"
+#include "reports/mediafile.h"
+#include "reports/reportpages.h"
+#include "reports/statusicon.h"
+
+namespace {
+
+void Require(bool ok, const char* what) {
+    if (!ok) throw DbError(QStringLiteral("bench: ") + QString::fromLatin1(what));
+}
+
+// "單盒計算": one box read, counted and its statistics line made.
+void PerBox() {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    const QList<BoxRow> rows = ReadBox(f.year, f.period, f.track, f.firstNumber, 250);
+    Require(rows.size() == 250, "box not found");
+    Require(!StatisticsRow(f.year, f.period, f.track, f.firstNumber, rows).isEmpty(), "no line");
+}
+
+// "計算合計": both tables of one period walked and summed, the summary made.
+void AmountCalculation() {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    PeriodRows rows;
+    const PeriodSums sums = SumPeriod(f.year, f.period, &rows);
+    Require(!rows.sales.isEmpty() && !rows.purchases.isEmpty(), "empty period");
+    Require(SummaryRows(sums).size() == 11, "no summary");
+}
+
+// "開始搜尋" by an item-name fragment within one year, the hits listed as the window lists them.
+void Search() {
+    SearchCriteria criteria;
+    criteria.byYear = true;
+    criteria.year = LargeDatabase().year;
+    criteria.text = QStringLiteral("保溫");
+    static ReportList list;
+    list.beginRefill();
+    for (const QStringList& hit : SearchInvoices(criteria)) {
+        list.addRow(hit)->setIcon(kHitDate, StatusIcon(hit.at(kHitStatus)));
+    }
+    Require(list.rowCount() > 0, "no hit");
+}
+
+QList<BoxRow> BenchBox() {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    static const QList<BoxRow> rows = ReadBox(f.year, f.period, f.track, f.firstNumber, 250);
+    return rows;
+}
+
+// "顯示單盒報表": onebox.htm written for 250 rows.
+void BoxReport() {
+    const QString failure = WriteReportFile(
+        ReportFolder() + QStringLiteral("onebox.htm"),
+        BoxReportLines(QStringLiteral("好好商行"), BenchBox(), QDate::currentDate()));
+    Require(failure.isEmpty(), "report not written");
+}
+
+// The period's media file made and written.
+void MediaFileOfPeriod() {
+    AppSettings().MyTaxRegistration = QStringLiteral("123456789");
+    AppSettings().MyBusinessNumber = QStringLiteral("12345676");
+    const LargeDatabaseFacts& f = LargeDatabase();
+    const MediaFile file = MakeMediaFile(ReadMediaPeriod(f.year, f.period));
+    Require(file.refusal.isEmpty(), "media file refused");
+    Require(WriteMediaFile(ReportFolder(), file).isEmpty(), "media file not written");
+}
+
+const BenchRegistrar perBox({610, QStringLiteral("per_box_calculation"), {}, PerBox});
+const BenchRegistrar amounts({620, QStringLiteral("amount_calculation"), {}, AmountCalculation});
+const BenchRegistrar search({630, QStringLiteral("invoice_search"), {}, Search});
+const BenchRegistrar boxReport({640, QStringLiteral("box_report"), [] { BenchBox(); }, BoxReport});
+const BenchRegistrar mediaFile({650, QStringLiteral("media_file"), {}, MediaFileOfPeriod});
+
+}  // namespace

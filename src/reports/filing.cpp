@@ -1,0 +1,133 @@
+#include "reports/filing.h"
+
+#include <cmath>
+#include <limits>
+
+#include "common/numbers.h"
+#include "common/roc.h"
+#include "db/database.h"
+
+namespace {
+
+// First cell of the five counts and of the sums in a statistics line.
+constexpr int kFirstCountColumn = 4;
+constexpr int kTotalColumns = 10;
+
+QString Cell(const QSqlQuery& q, const char16_t* column) {
+    return TextOf(q.value(QString::fromUtf16(column)));
+}
+
+}  // namespace
+
+std::int32_t AddRounded(std::int32_t sum, double value) {
+    // nearbyint rounds halves to even in the default rounding mode.
+    const double rounded = std::nearbyint(static_cast<double>(sum) + value);
+    // Sums beyond 32 bits do not occur in a shop's boxes; they stop at the limit.
+    constexpr double low = std::numeric_limits<std::int32_t>::min();
+    constexpr double high = std::numeric_limits<std::int32_t>::max();
+    if (!(rounded >= low)) return std::numeric_limits<std::int32_t>::min();
+    if (rounded > high) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(rounded);
+}
+
+QString BoxInputRefusal(const QString& year, const QString& track, const QString& firstNumber) {
+    if (!IsValidYearText(year)) return QStringLiteral("年度不正確");
+    if (!IsValidTrack(track) || track != track.toUpper()) return QStringLiteral("字軌不正確");
+    if (!IsEightDigitNumber(firstNumber)) return QStringLiteral("發票八碼不正確");
+    return {};
+}
+
+QList<BoxRow> ReadBox(const QString& year, const QString& period, const QString& track,
+                      const QString& firstNumber, int count) {
+    Db db;
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], "
+                       "[客戶名稱], [未稅], [稅金], [狀態], [流水號] "
+                       "FROM [銷項] WHERE [發票八碼] >= ? AND [年度] = ? AND "
+                       "[月份] = ? AND [字軌] = ? ORDER BY [發票八碼] LIMIT ?"),
+        {BoundText(firstNumber), BoundText(year), BoundText(period), BoundText(track), count});
+    QList<BoxRow> rows;
+    while (q.next()) {
+        BoxRow row;
+        row.date = Cell(q, u"發票日期");
+        row.track = Cell(q, u"字軌");
+        row.number = Cell(q, u"發票八碼");
+        row.buyer = Cell(q, u"客戶統編");
+        row.buyerName = Cell(q, u"客戶名稱");
+        row.status = Cell(q, u"狀態");
+        const bool voided = row.status == QStringLiteral("作廢");
+        row.amount = voided ? QStringLiteral("0") : Cell(q, u"未稅");
+        row.tax = voided ? QStringLiteral("0") : Cell(q, u"稅金");
+        row.serial = Cell(q, u"流水號");
+        rows << row;
+    }
+    return rows;
+}
+
+BoxFigures CountBox(const QList<BoxRow>& rows) {
+    BoxFigures f;
+    for (const BoxRow& row : rows) {
+        ++f.rows;
+        if (row.status == QStringLiteral("應稅")) {
+            ++f.taxable;
+            f.untaxedSum = AddRounded(f.untaxedSum, Val(row.amount));
+            f.taxSum = AddRounded(f.taxSum, Val(row.tax));
+        } else if (row.status == QStringLiteral("免稅")) {
+            ++f.exempt;
+            f.exemptSum = AddRounded(f.exemptSum, Val(row.amount));
+        } else if (row.status == QStringLiteral("零稅")) {
+            ++f.zeroRated;
+            f.zeroSum = AddRounded(f.zeroSum, Val(row.amount));
+        } else if (row.status == QStringLiteral("作廢")) {
+            ++f.voided;
+        } else if (row.status == QStringLiteral("空白")) {
+            ++f.blank;
+        }
+    }
+    return f;
+}
+
+QStringList StatisticsRow(const QString& year, const QString& period, const QString& track,
+                          const QString& firstNumber, const QList<BoxRow>& rows) {
+    const BoxFigures f = CountBox(rows);
+    const QString last = rows.isEmpty() ? QString() : rows.last().number;
+    QStringList line{year, period, track + firstNumber, track + last};
+    for (std::int64_t n :
+         {std::int64_t{f.taxable}, std::int64_t{f.exempt}, std::int64_t{f.zeroRated},
+          std::int64_t{f.voided}, std::int64_t{f.blank}, std::int64_t{f.rows},
+          std::int64_t{f.untaxedSum}, std::int64_t{f.exemptSum}, std::int64_t{f.zeroSum},
+          std::int64_t{f.taxSum}}) {
+        line << QString::number(n);
+    }
+    return line;
+}
+
+QList<std::int32_t> StatisticsTotals(const QList<QStringList>& statisticsRows) {
+    QList<std::int32_t> totals(kTotalColumns, 0);
+    for (const QStringList& line : statisticsRows) {
+        for (int c = 0; c < kTotalColumns; ++c) {
+            totals[c] = AddRounded(totals[c], Val(line.value(kFirstCountColumn + c)));
+        }
+    }
+    return totals;
+}
+
+InvoiceItems ReadInvoiceItems(const QString& serial) {
+    Db db;
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT * FROM [銷項] WHERE [流水號] = ?"), {WholeVal(serial)});
+    InvoiceItems result;
+    if (!q.next()) return result;
+    result.found = true;
+    for (int n = 1; n <= 6; ++n) {
+        const QString slot = QString::number(n);
+        const QString name = TextOf(q.value(QStringLiteral("品名") + slot));
+        if (name.isEmpty()) continue;
+        QStringList item{name};
+        for (const char16_t* stem : {u"數量", u"單價", u"成本", u"小計", u"編號"}) {
+            item << TextOf(q.value(QString::fromUtf16(stem) + slot));
+        }
+        result.items << item;
+    }
+    return result;
+}

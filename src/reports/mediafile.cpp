@@ -1,0 +1,295 @@
+#include "reports/mediafile.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "common/businessnumber.h"
+#include "common/numbers.h"
+#include "common/roc.h"
+#include "core/settings.h"
+#include "db/database.h"
+
+namespace {
+
+// Field widths of a record, in the order they stand; together 81 characters.
+constexpr int kFormatWidth = 2;
+constexpr int kTaxRegistrationWidth = 9;
+constexpr int kSerialWidth = 7;
+constexpr int kYearWidth = 3;
+constexpr int kMonthWidth = 2;
+constexpr int kBuyerWidth = 8;  // buyer's number, or the last number of a run of blanks
+constexpr int kSellerWidth = 8;
+constexpr int kTrackWidth = 2;
+constexpr int kNumberWidth = 8;
+constexpr int kAmountWidth = 12;
+constexpr int kTaxKindWidth = 1;
+constexpr int kTaxWidth = 10;
+constexpr int kDeductionWidth = 1;
+constexpr int kReservedWidth = 5;
+constexpr int kSpecialRateWidth = 1;
+constexpr int kRunMarkWidth = 1;
+constexpr int kCustomsWidth = 1;
+constexpr int kRecordWidth = kFormatWidth + kTaxRegistrationWidth + kSerialWidth + kYearWidth +
+                             kMonthWidth + kBuyerWidth + kSellerWidth + kTrackWidth + kNumberWidth +
+                             kAmountWidth + kTaxKindWidth + kTaxWidth + kDeductionWidth +
+                             kReservedWidth + kSpecialRateWidth + kRunMarkWidth + kCustomsWidth;
+static_assert(kRecordWidth == 81);
+
+// Points the sources on the format do not agree on, each decided once here.
+// One serial sequence runs over the whole file, sales first; one source numbers purchases apart.
+constexpr bool kPurchasesRestartSerial = false;
+// A purchase names the filer in the buyer field; one source leaves it blank.
+constexpr bool kFilerAsPurchaseBuyer = true;
+// Blank numbers are dated in the period's second month (one source).
+constexpr int kBlankMonthOfPeriod = 2;
+// Records are separated by CR LF, with none after the last.
+constexpr bool kLineBreakAfterLast = false;
+
+// Deduction code of a purchase: deductible goods and expenses.
+const QString kDeductible = QStringLiteral("1");
+const QString kRunMark = QStringLiteral("A");
+
+QString Numeric(long long value, int width) {
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+QString Text(const QString& value, int width) {
+    return value.leftJustified(width, QLatin1Char(' '), true);
+}
+
+struct Record {
+    MediaKind kind;
+    int year = 0, month = 0;
+    QString buyer, seller, track, number;
+    long long amount = 0, tax = 0;
+    QString taxKind, deduction, runMark;
+};
+
+QString Line(const QString& registration, int serial, const Record& r) {
+    return MediaFormatCode(r.kind) + Text(registration, kTaxRegistrationWidth) +
+           Numeric(serial, kSerialWidth) + Numeric(r.year, kYearWidth) +
+           Numeric(r.month, kMonthWidth) + Text(r.buyer, kBuyerWidth) +
+           Text(r.seller, kSellerWidth) + Text(r.track, kTrackWidth) +
+           Text(r.number, kNumberWidth) + Numeric(r.amount, kAmountWidth) +
+           Text(r.taxKind, kTaxKindWidth) + Numeric(r.tax, kTaxWidth) +
+           Text(r.deduction, kDeductionWidth) + Text(QString(), kReservedWidth) +
+           Text(QString(), kSpecialRateWidth) + Text(r.runMark, kRunMarkWidth) +
+           Text(QString(), kCustomsWidth);
+}
+
+bool FitsWidth(long long value, int width) {
+    return QString::number(value).size() <= width;
+}
+
+// A whole number of at most the field's digits, or -1.
+long long WholeAmount(const QString& text, int width) {
+    if (!IsNumber(text)) return -1;
+    const double value = Val(text);
+    if (value < 0 || value != std::floor(value) || value >= 1e15) return -1;
+    const auto whole = static_cast<long long>(value);
+    return FitsWidth(whole, width) ? whole : -1;
+}
+
+// Year and month of an ROC date "yyy-MM-dd", or false when it is none.
+bool YearMonth(const QString& date, int* year, int* month) {
+    const QStringList parts = date.split(u'-');
+    if (parts.size() != 3) return false;
+    bool yearOk = false, monthOk = false;
+    *year = parts.at(0).toInt(&yearOk);
+    *month = parts.at(1).toInt(&monthOk);
+    return yearOk && monthOk && *year > 0 && *year < 1000 && *month >= 1 && *month <= 12;
+}
+
+QString TaxKindCode(const QString& status) {
+    if (status == QStringLiteral("應稅")) return QStringLiteral("1");
+    if (status == QStringLiteral("零稅")) return QStringLiteral("2");
+    if (status == QStringLiteral("免稅")) return QStringLiteral("3");
+    return {};
+}
+
+QString VoucherName(const QString& track, const QString& number) {
+    return track + number;
+}
+
+}  // namespace
+
+QByteArray MediaFile::bytes() const {
+    QByteArray all = records.join(QStringLiteral("\r\n")).toLatin1();
+    if (kLineBreakAfterLast && !records.isEmpty()) all += "\r\n";
+    return all;
+}
+
+QString MediaFormatCode(MediaKind kind) {
+    switch (kind) {
+        case MediaKind::Sale:
+        case MediaKind::Void:
+        case MediaKind::Blank:
+            return QStringLiteral("31");
+        case MediaKind::Purchase:
+            return QStringLiteral("21");
+    }
+    return {};
+}
+
+MediaFile MakeMediaFile(const MediaPeriod& p) {
+    MediaFile file;
+    const bool registrationOk = p.taxRegistration.size() == kTaxRegistrationWidth &&
+                                std::all_of(p.taxRegistration.begin(), p.taxRegistration.end(),
+                                            [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!registrationOk) {
+        file.refusal =
+            QStringLiteral("稅籍編號必須是 9 位數字, 請先在 [申報] 的 [關於我] 填寫並儲存");
+        return file;
+    }
+    if (!IsEightDigitNumber(p.businessNumber) || !BusinessNumberIsValid(p.businessNumber)) {
+        file.refusal = QStringLiteral("統編不正確, 請先在 [申報] 的 [關於我] 填寫並儲存");
+        return file;
+    }
+    if (p.sales.isEmpty() && p.purchases.isEmpty()) {
+        file.refusal = QStringLiteral("這一期沒有任何發票資料");
+        return file;
+    }
+    const int periodYear = static_cast<int>(WholeVal(p.year));
+    const int blankMonth = Periods().indexOf(p.period) * 2 + kBlankMonthOfPeriod;
+
+    QList<MediaSale> sales = p.sales;
+    std::stable_sort(sales.begin(), sales.end(), [](const MediaSale& a, const MediaSale& b) {
+        return a.track != b.track ? a.track < b.track : a.number < b.number;
+    });
+    QList<Record> records;
+    for (qsizetype i = 0; i < sales.size(); ++i) {
+        const MediaSale& s = sales.at(i);
+        Record r;
+        r.seller = p.businessNumber;
+        r.track = s.track;
+        r.number = s.number;
+        if (s.status == QStringLiteral("空白")) {
+            // A run of consecutive blank numbers of one track is one record.
+            qsizetype last = i;
+            while (last + 1 < sales.size() && sales.at(last + 1).status == s.status &&
+                   sales.at(last + 1).track == s.track &&
+                   WholeVal(sales.at(last + 1).number) == WholeVal(sales.at(last).number) + 1) {
+                ++last;
+            }
+            r.kind = MediaKind::Blank;
+            r.year = periodYear;
+            r.month = blankMonth;
+            r.taxKind = QStringLiteral("D");
+            if (last > i) {
+                r.buyer = sales.at(last).number;
+                r.runMark = kRunMark;
+            }
+            i = last;
+            ++file.blanks;
+            records << r;
+            continue;
+        }
+        if (!YearMonth(s.date, &r.year, &r.month)) {
+            r.year = periodYear;
+            r.month = blankMonth;
+        }
+        if (s.status == QStringLiteral("作廢")) {
+            r.kind = MediaKind::Void;
+            r.taxKind = QStringLiteral("F");
+            ++file.voids;
+            records << r;
+            continue;
+        }
+        r.taxKind = TaxKindCode(s.status);
+        if (r.taxKind.isEmpty()) {
+            file.warnings << QStringLiteral("銷項 %1 的狀態 [%2] 無法申報, 沒有寫入")
+                                 .arg(VoucherName(s.track, s.number), s.status);
+            continue;
+        }
+        r.kind = MediaKind::Sale;
+        r.amount = WholeAmount(s.untaxed, kAmountWidth);
+        r.tax = WholeAmount(s.tax, kTaxWidth);
+        if (r.amount < 0 || r.tax < 0) {
+            file.refusal = QStringLiteral(
+                               "銷項 %1 的金額或稅額不是 0 以上的整數, 或超過欄位長度, "
+                               "請先修正")
+                               .arg(VoucherName(s.track, s.number));
+            return file;
+        }
+        if (IsEightDigitNumber(s.buyer)) r.buyer = s.buyer;
+        ++file.sales;
+        records << r;
+    }
+    const int firstPurchase = static_cast<int>(records.size());
+    for (const MediaPurchase& pu : p.purchases) {
+        Record r;
+        r.kind = MediaKind::Purchase;
+        if (!YearMonth(pu.date, &r.year, &r.month)) {
+            r.year = periodYear;
+            r.month = blankMonth;
+        }
+        if (kFilerAsPurchaseBuyer) r.buyer = p.businessNumber;
+        r.track = pu.track;
+        r.number = pu.number;
+        r.taxKind = TaxKindCode(pu.taxKind);
+        r.deduction = kDeductible;
+        r.amount = WholeAmount(pu.untaxed, kAmountWidth);
+        r.tax = WholeAmount(pu.tax, kTaxWidth);
+        if (r.taxKind.isEmpty() || r.amount < 0 || r.tax < 0) {
+            file.refusal = QStringLiteral("進項 %1 的稅別、金額或稅額無法申報, 請先修正")
+                               .arg(VoucherName(pu.track, pu.number));
+            return file;
+        }
+        if (IsEightDigitNumber(pu.supplierNumber)) {
+            r.seller = pu.supplierNumber;
+        } else {
+            file.warnings
+                << QStringLiteral("進項 %1 沒有廠商統編").arg(VoucherName(pu.track, pu.number));
+        }
+        ++file.purchases;
+        records << r;
+    }
+    for (int i = 0; i < records.size(); ++i) {
+        const int serial =
+            kPurchasesRestartSerial && i >= firstPurchase ? i - firstPurchase + 1 : i + 1;
+        file.records << Line(p.taxRegistration, serial, records.at(i));
+    }
+    file.fileName = p.businessNumber + QStringLiteral(".TXT");
+    return file;
+}
+
+MediaPeriod ReadMediaPeriod(const QString& year, const QString& period) {
+    MediaPeriod p;
+    p.taxRegistration = AppSettings().MyTaxRegistration;
+    p.businessNumber = AppSettings().MyBusinessNumber;
+    p.year = year;
+    p.period = period;
+    Db db;
+    const QVariantList key{BoundText(year), BoundText(period)};
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], [狀態], "
+                               "[未稅], [稅金] FROM [銷項] WHERE [年度] = ? AND [月份] = ? "
+                               "ORDER BY [字軌], [發票八碼]"),
+                key);
+    while (q.next()) {
+        p.sales << MediaSale{TextOf(q.value(0)), TextOf(q.value(1)), TextOf(q.value(2)),
+                             TextOf(q.value(3)), TextOf(q.value(4)), TextOf(q.value(5)),
+                             TextOf(q.value(6))};
+    }
+    q = db.exec(QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [廠商統編], [稅別], [未稅], "
+                               "[稅金] FROM [進項] WHERE [年度] = ? AND [月份] = ? "
+                               "ORDER BY [發票日期], [字軌], [發票八碼]"),
+                key);
+    while (q.next()) {
+        p.purchases << MediaPurchase{TextOf(q.value(0)), TextOf(q.value(1)), TextOf(q.value(2)),
+                                     TextOf(q.value(3)), TextOf(q.value(4)), TextOf(q.value(5)),
+                                     TextOf(q.value(6))};
+    }
+    return p;
+}
+
+QString WriteMediaFile(const QString& folder, const MediaFile& file) {
+    const QString path = QDir(folder).filePath(file.fileName);
+    const QByteArray bytes = file.bytes();
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+        return {};
+    return QStringLiteral("媒體申報檔無法寫入: ") + QDir::toNativeSeparators(path) + u'\n' +
+           out.errorString();
+}

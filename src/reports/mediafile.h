@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The period's sales and purchase vouchers as the fixed 81-character records of the bimonthly
+// business-tax media file.
+
+// What a record stands for; the kind gives the record's format code.
+enum class MediaKind { Sale, Void, Blank, Purchase };
+
+// One stored row, as texts of its columns.
+struct MediaSale {
+    QString date, track, number, buyer, status, untaxed, tax;
+};
+struct MediaPurchase {
+    QString date, track, number, supplierNumber, taxKind, untaxed, tax;
+};
+
+struct MediaPeriod {
+    QString taxRegistration, businessNumber;  // the filer's own
+    QString year, period;
+    QList<MediaSale> sales;
+    QList<MediaPurchase> purchases;
+};
+
+struct MediaFile {
+    QString refusal;  // why nothing can be written; empty when the file was made
+    QStringList records;
+    int sales = 0, voids = 0, blanks = 0, purchases = 0;
+    QStringList warnings;  // written all the same
+    QString fileName;      // <business number>.TXT
+    QByteArray bytes() const;
+};
+
+// The format code of a record of this kind.
+QString MediaFormatCode(MediaKind kind);
+
+// The records of a period, sales first in track and number order (a run of blank numbers as one
+// record), then the purchases.
+MediaFile MakeMediaFile(const MediaPeriod& period);
+
+// The period's stored rows and the filer's data from the settings. Throws DbError.
+MediaPeriod ReadMediaPeriod(const QString& year, const QString& period);
+
+// Writes the file into the folder, replacing it whole; the operator's message on failure.
+QString WriteMediaFile(const QString& folder, const MediaFile& file);

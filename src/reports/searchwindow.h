@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class ReportList;
+
+// Form7: finds stored sales invoices by item name, buyer's business number or number, shows the
+// items of one and makes one the current invoice.
+class SearchWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit SearchWindow(QWidget* parent = nullptr);
+
+  private:
+    void buildCriteria();
+    void search();
+    void showItems();
+    void fetch();
+    void showIdentityOf(int row);
+
+    QLineEdit* year_ = nullptr;                 // Text1
+    QLineEdit* period_ = nullptr;               // Text2
+    QLineEdit* track_ = nullptr;                // Text3
+    QLineEdit* number_ = nullptr;               // Text4
+    ReportList* items_ = nullptr;               // ListView2
+    ReportList* hits_ = nullptr;                // ListView1
+    QLineEdit* yearCriterion_ = nullptr;        // Text5
+    QComboBox* periodCriterion_ = nullptr;      // Combo1
+    QLineEdit* trackCriterion_ = nullptr;       // Text6
+    QLineEdit* itemName_ = nullptr;             // Text24
+    QLineEdit* businessNumber_ = nullptr;       // Text7
+    QLineEdit* numberCriterion_ = nullptr;      // Text8
+    QCheckBox* byYear_ = nullptr;               // Check1
+    QCheckBox* byPeriod_ = nullptr;             // Check2
+    QCheckBox* byTrack_ = nullptr;              // Check3
+    QRadioButton* byItemName_ = nullptr;        // Option2
+    QRadioButton* byBusinessNumber_ = nullptr;  // Option3
+    QRadioButton* byNumber_ = nullptr;          // Option4
+};

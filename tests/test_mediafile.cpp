@@ -1,0 +1,227 @@
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include "core/settings.h"
+#include "db/schema.h"
+#include "fixture.h"
+#include "purchases/purchasestore.h"
+#include "reportkit.h"
+#include "reports/filingwindow.h"
+#include "reports/mediafile.h"
+
+namespace {
+
+void InsertPurchase(const QString& date, const QString& track, const QString& number,
+                    const QString& supplierNumber, const QString& kind, double untaxed,
+                    double tax) {
+    Db db;
+    db.exec(QStringLiteral("INSERT INTO [進項] ([廠商], [發票日期], [字軌], [發票八碼], [年度], "
+                           "[月份], [稅別], [未稅], [稅金], [含稅], [廠商統編]) "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+            {QStringLiteral("大同行"), date, track, number, QStringLiteral("115"),
+             QStringLiteral("11-12"), kind, untaxed, tax, untaxed + tax, supplierNumber});
+}
+
+// Three issued invoices (one zero-rated, one exempt, one to a buyer without a number), one
+// void, blank numbers 10 to 249 and 251, and two purchases, one without its supplier's number.
+void SamplePeriod() {
+    AppSettings().MyTaxRegistration = QStringLiteral("123456789");
+    AppSettings().MyBusinessNumber = QStringLiteral("12345676");
+    SaveSettings();
+    InsertBlankBox(1, 4);
+    InsertBlankBox(10, 240);
+    InsertBlankBox(251, 1);
+    Issue("00000001", QStringLiteral("應稅"), 1000, 50);
+    Issue("00000002", QStringLiteral("零稅"), 300, 0,
+          {{QStringLiteral("客戶統編"), QStringLiteral("22099131")}});
+    Issue("00000003", QStringLiteral("免稅"), 200, 0,
+          {{QStringLiteral("客戶統編"), QStringLiteral("12345675")}});
+    Issue("00000004", QStringLiteral("作廢"), 999, 49,
+          {{QStringLiteral("客戶統編"), QStringLiteral("12345675")}});
+    InsertPurchase("115-11-03", "QA", "00000011", "04595257", QStringLiteral("應稅"), 2000, 100);
+    InsertPurchase("115-12-01", "QB", "00000012", "", QStringLiteral("零稅"), 10, 0);
+}
+
+const QStringList kExpected{
+    "31123456789000000111511        12345676WW0000000100000000100010000000050         ",
+    "311234567890000002115112209913112345676WW0000000200000000030020000000000         ",
+    "311234567890000003115111234567512345676WW0000000300000000020030000000000         ",
+    "31123456789000000411511        12345676WW00000004000000000000F0000000000         ",
+    "311234567890000005115120000024912345676WW00000010000000000000D0000000000       A ",
+    "31123456789000000611512        12345676WW00000251000000000000D0000000000         ",
+    "211234567890000007115111234567604595257QA00000011000000002000100000001001        ",
+    "2112345678900000081151212345676        QB00000012000000000010200000000001        ",
+};
+
+}  // namespace
+
+class MediaFileTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void periodIsWrittenRecordByRecord() {
+        TestAppFolder app;
+        SamplePeriod();
+        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12"));
+        QCOMPARE(file.refusal, QString());
+        QCOMPARE(file.records, kExpected);
+        for (const QString& record : file.records) QCOMPARE(record.size(), 81);
+        QCOMPARE(file.bytes(), kExpected.join("\r\n").toLatin1());
+        QCOMPARE((QList<int>{file.sales, file.voids, file.blanks, file.purchases}),
+                 (QList<int>{3, 1, 2, 2}));
+        QCOMPARE(file.warnings, QStringList{QStringLiteral("進項 QB00000012 沒有廠商統編")});
+        QCOMPARE(file.fileName, QStringLiteral("12345676.TXT"));
+    }
+
+    void refusalsComeBeforeAnythingIsWritten_data() {
+        QTest::addColumn<QString>("registration");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("untaxed");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("refusal");
+        const QString company = QStringLiteral("請先在 [申報] 的 [關於我] 填寫並儲存");
+        QTest::newRow("eight-digit registration")
+            << "12345678"
+            << "12345676"
+            << "1000"
+            << "11-12" << QStringLiteral("稅籍編號必須是 9 位數字, ") + company;
+        QTest::newRow("letters") << "12345678A"
+                                 << "12345676"
+                                 << "1000"
+                                 << "11-12"
+                                 << QStringLiteral("稅籍編號必須是 9 位數字, ") + company;
+        QTest::newRow("checksum") << "123456789"
+                                  << "12345678"
+                                  << "1000"
+                                  << "11-12" << QStringLiteral("統編不正確, ") + company;
+        QTest::newRow("empty period") << "123456789"
+                                      << "12345676"
+                                      << "1000"
+                                      << "01-02" << QStringLiteral("這一期沒有任何發票資料");
+        const QString amount = QStringLiteral(
+            "銷項 WW00000001 的金額或稅額不是 0 以上的整數, 或超過欄位長度, 請先修正");
+        QTest::newRow("fraction") << "123456789"
+                                  << "12345676"
+                                  << "1000.5"
+                                  << "11-12" << amount;
+        QTest::newRow("negative") << "123456789"
+                                  << "12345676"
+                                  << "-1"
+                                  << "11-12" << amount;
+        QTest::newRow("thirteen digits") << "123456789"
+                                         << "12345676"
+                                         << "1000000000000"
+                                         << "11-12" << amount;
+    }
+    void refusalsComeBeforeAnythingIsWritten() {
+        QFETCH(QString, registration);
+        QFETCH(QString, number);
+        QFETCH(QString, untaxed);
+        QFETCH(QString, period);
+        QFETCH(QString, refusal);
+        MediaPeriod p{registration, number, "115", period, {}, {}};
+        if (period == QStringLiteral("11-12")) {
+            p.sales << MediaSale{"115-11-20", "WW", "00000001", "", QStringLiteral("應稅"),
+                                 untaxed,     "50"};
+        }
+        const MediaFile file = MakeMediaFile(p);
+        QCOMPARE(file.refusal, refusal);
+        QVERIFY(file.records.isEmpty());
+    }
+
+    void filingWindowWritesTheFile() {
+        TestAppFolder app;
+        SamplePeriod();
+        FilingWindow window;
+        Controls<FilingWindow> c{window};
+        const QString folder = app.file("out");
+        QDir().mkpath(folder);
+        c.box("MediaYear")->setText("115");
+        c.box("MediaFolder")->setText(folder);
+        c.click("MediaWrite");
+        QCOMPARE(ShownTexts(), QStringList());
+        QFile written(folder + QStringLiteral("/12345676.TXT"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), kExpected.join("\r\n").toLatin1());
+        const QString result = window.findChild<QPlainTextEdit*>("MediaResult")->toPlainText();
+        QVERIFY2(result.contains(QStringLiteral("銷項 3 筆, 作廢 1 筆, 空白 2 筆, 進項 2 筆")),
+                 qPrintable(result));
+        QVERIFY(result.contains(QStringLiteral("進項 QB00000012 沒有廠商統編")));
+        QCOMPARE(LogCount(app.logLines(), QStringLiteral("申報--媒體申報檔(") +
+                                              QDir::toNativeSeparators(written.fileName()) + u')'),
+                 1);
+    }
+
+    // A file made before the supplier's number existed gets the column at start, rows intact.
+    void oldDatabaseGetsTheSupplierNumberColumn() {
+        TestAppFolder app;
+        const QString path = app.file("old.db");
+        {
+            QStringList columns = PurchaseColumns();
+            columns.removeAll(QStringLiteral("廠商統編"));
+            Db db(path.isEmpty() ? QString() : QString());
+            Q_UNUSED(db);
+        }
+        QFile::remove(path);
+        {
+            QSqlDatabase raw =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+            raw.setDatabaseName(path);
+            QVERIFY(raw.open());
+            QStringList columns = PurchaseColumns();
+            columns.removeAll(QStringLiteral("廠商統編"));
+            for (const TableDefinition& table : Tables()) {
+                QSqlQuery q(raw);
+                const TableDefinition old{
+                    table.name, table.name == QStringLiteral("進項") ? columns : table.columns};
+                QVERIFY(q.exec(CreateTableStatement(old)));
+            }
+            QSqlQuery insert(raw);
+            QVERIFY(insert.exec(QStringLiteral(
+                "INSERT INTO [進項] ([廠商], [發票八碼], [未稅]) VALUES ('甲', '00000001', 100)")));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
+        EnsureDatabase(path);
+        Db db(path);
+        QCOMPARE(db.handle().record(QStringLiteral("進項")).fieldName(36),
+                 QStringLiteral("廠商統編"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT [廠商], [未稅], [廠商統編] FROM [進項]"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("甲"));
+        QCOMPARE(q.value(1).toDouble(), 100.0);
+        QCOMPARE(q.value(2).toString(), QString());
+        QVERIFY(!q.next());
+    }
+
+    void purchaseSupplierNumberIsChecked_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("empty is allowed") << ""
+                                          << "";
+        QTest::newRow("valid") << "04595257"
+                               << "";
+        QTest::newRow("seven digits") << "0459525" << QStringLiteral("廠商統編必須8個數字");
+        QTest::newRow("checksum") << "04595258" << QStringLiteral("廠商統編檢查不合格");
+    }
+    void purchaseSupplierNumberIsChecked() {
+        QFETCH(QString, number);
+        QFETCH(QString, refusal);
+        PurchaseInput input;
+        input.date = "115-11-03";
+        input.track = "QA";
+        input.number = "00000011";
+        input.supplierNumber = number;
+        input.items << PurchaseItem{QStringLiteral("紙"), "1", "100", "100"};
+        input.rate = "0.05";
+        input.untaxed = "100";
+        input.tax = "5";
+        input.total = "105";
+        QCOMPARE(PurchaseRefusal(input), refusal);
+    }
+};
+
+QTEST_MAIN(MediaFileTest)
+#include "test_mediafile.moc"

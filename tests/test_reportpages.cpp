@@ -1,0 +1,262 @@
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "common/cp950.h"
+#include "common/messagebox.h"
+#include "fixture.h"
+#include "reports/reportpages.h"
+#include "reports/reportview.h"
+
+namespace {
+
+// A box of rows from 00000001: every tenth taxable (100 and 5), every seventh void, the rest
+// blank; the first row's buyer has a name with markup.
+QList<BoxRow> Rows(int count) {
+    QList<BoxRow> rows;
+    for (int i = 1; i <= count; ++i) {
+        BoxRow row{QStringLiteral("115-11-20"),
+                   QStringLiteral("WW"),
+                   QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')),
+                   QString(),
+                   QString(),
+                   QStringLiteral("0"),
+                   QStringLiteral("0"),
+                   QStringLiteral("空白"),
+                   QString()};
+        if (i % 10 == 0) {
+            row.status = QStringLiteral("應稅");
+            row.amount = QStringLiteral("100");
+            row.tax = QStringLiteral("5");
+        } else if (i % 7 == 0) {
+            row.status = QStringLiteral("作廢");
+        }
+        rows << row;
+    }
+    rows[0].buyer = QStringLiteral("<b>&\"");
+    return rows;
+}
+
+const QString kBreak =
+    QStringLiteral("<table style=\"page-break-after:always\"><tr><td></td></tr></table>");
+
+QList<int> BreakRowsBefore(const QStringList& lines) {
+    // The number of data rows listed before each page-break line.
+    QList<int> rows;
+    int seen = 0;
+    for (const QString& line : lines) {
+        if (line == QStringLiteral("<tr>")) ++seen;
+        if (line == kBreak) rows << seen - (rows.size() + 1);  // less the head rows so far
+    }
+    return rows;
+}
+
+QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+class ReportPagesTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void boxReportBreaksEveryFiftyRows_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("breaks");
+        QTest::newRow("120 rows") << 120 << QList<int>{50, 100, 120};
+        QTest::newRow("exactly 100 rows") << 100 << QList<int>{50, 100};
+    }
+    void boxReportBreaksEveryFiftyRows() {
+        QFETCH(int, count);
+        QFETCH(QList<int>, breaks);
+        const QStringList lines =
+            BoxReportLines(QStringLiteral("好<好>"), Rows(count), QDate(2026, 12, 15));
+        // Head, nine lines a row, a head again after each inner break, and the foot.
+        const int inner = static_cast<int>(breaks.size()) - 1;
+        QCOMPARE(lines.size(), 22 + 10 + 9 * count + inner * 12 + 27);
+        QCOMPARE(BreakRowsBefore(lines), breaks);
+        QCOMPARE(lines.at(0), QStringLiteral("<html><head><title>好&lt;好&gt;-發票記錄</title>"));
+        QCOMPARE(lines.at(5), QStringLiteral("<Script Language=VBScript>"));
+        QCOMPARE(lines.at(16),
+                 QStringLiteral("<meta http-equiv=\"content-language\" content=\"zh-tw\" />"));
+        QCOMPARE(lines.mid(32, 9),
+                 (QStringList{"<tr>", "<td>115-11-20</span></td>", "<td>WW</td>",
+                              "<td>00000001</td>", "<td>&lt;b&gt;&amp;&quot;</td>", "<td>0</td>",
+                              "<td>0</td>", "<td>空白</td>", "</tr>"}));
+        const int taxable = count / 10;
+        int voided = 0;
+        for (int i = 1; i <= count; ++i) voided += i % 10 != 0 && i % 7 == 0;
+        const QStringList foot = lines.mid(lines.size() - 24, 11);
+        QCOMPARE(foot.at(0), QStringLiteral("<tr><td>發票範圍: WW00000001 ~ WW%1</td></tr>")
+                                 .arg(count, 8, 10, QLatin1Char('0')));
+        QCOMPARE(
+            foot.mid(1, 10),
+            (QStringList{
+                QStringLiteral("<tr><td>應稅張數:  %1張</td></tr>").arg(taxable),
+                "<tr><td>免稅張數:  0張</td></tr>", "<tr><td>零稅張數:  0張</td></tr>",
+                QStringLiteral("<tr><td>作廢張數:  %1張</td></tr>").arg(voided),
+                QStringLiteral("<tr><td>空白張數:  %1張</td></tr>").arg(count - taxable - voided),
+                QStringLiteral("<tr><td>合計張數: %1</td></tr>").arg(count),
+                QStringLiteral("<tr><td>合計銷售額: %1</td></tr>").arg(F2(taxable * 100)),
+                "<tr><td>合計免稅額: 0.00</td></tr>", "<tr><td>合計零稅額: 0.00</td></tr>",
+                QStringLiteral("<tr><td>合計總稅額: %1.00</td></tr>").arg(taxable * 5)}));
+        QVERIFY(lines.at(lines.size() - 9).startsWith(QStringLiteral("製表日期: ")));
+        QCOMPARE(lines.last(), QStringLiteral("</html>"));
+    }
+
+    void statisticsReportAsWritten() {
+        const CompanyData company{QStringLiteral("<b>&\""), QStringLiteral("123456789"),
+                                  QStringLiteral("12345676"), QStringLiteral("02-1234567"),
+                                  QStringLiteral("台北市")};
+        const QList<QStringList> rows{{"115", "11-12", "WW00000001", "WW00000250", "3", "1", "1",
+                                       "1", "244", "250", "1234567", "400", "700", "75"}};
+        const QStringList totals{"3", "1", "1", "1", "244", "250", "1234567", "400", "700", "0"};
+        const QStringList lines =
+            StatisticsReportLines(company, rows, totals, QStringLiteral("115-12-15"));
+        QStringList expected{"<html><head><title>&lt;b&gt;&amp;&quot;-發票統計</title>",
+                             "<style type=text/css>",
+                             "span {font-family:Verdana; font-size:12px; style=line-height:150%;}",
+                             "</style>",
+                             "<meta http-equiv=\"content-language\" content=\"zh-tw\" />",
+                             "</head>",
+                             "<body>",
+                             "<p align=center>",
+                             "<span>營業人使用三聯式統一發票明細表</span>",
+                             "<p>",
+                             "<table border=0 width=100% cellpadding=4 bordercolor=#111111 "
+                             "style=border-collapse:collapse>",
+                             "<tr><td><span>公司名稱: &lt;b&gt;&amp;&quot;</span></td></tr>",
+                             "<tr><td><span>稅籍編號: 123456789</span></td></tr>",
+                             "<tr><td><span>統一編號: 12345676</span></td></tr>",
+                             "<tr><td><span>電話號碼: 02-1234567</span></td></tr>",
+                             "<tr><td><span>公司地址: 台北市</span></td></tr>",
+                             "</table>",
+                             "<table border=1 width=100% cellpadding=4 bordercolor=#111111 "
+                             "style=border-collapse:collapse>",
+                             "<tr>"};
+        for (const char* t :
+             {"年度", "月份", "起始號碼", "結束號碼", "應稅", "免稅", "零稅", "作廢", "空白",
+              "合計", "總銷售額", "免稅總額", "零稅總額", "稅金總額"}) {
+            expected << QStringLiteral("<td align=center><span>%1</span></td>")
+                            .arg(QString::fromUtf8(t));
+        }
+        expected << "</tr>"
+                 << "<tr>";
+        for (int c = 0; c < 14; ++c) {
+            expected << QStringLiteral("<td align=%1><span>%2</span></td>")
+                            .arg(c < 9 ? "center" : "right", rows.at(0).at(c));
+        }
+        expected
+            << "</tr>"
+            << "</table>"
+            << "<table border=0 width=100% cellpadding=4 bordercolor=#111111 "
+               "style=border-collapse:collapse>"
+            << "<tr><td><span>應稅張數:3張</td></tr>"
+            << "<tr><td><span>免稅張數:1張</td></tr>"
+            << "<tr><td><span>零稅張數:1張</td></tr>"
+            << "<tr><td><span>作廢張數:1張</td></tr>"
+            << "<tr><td><span>空白張數:244張</td></tr>"
+            << "<tr><td><span>總計張數:250張</td></tr>"
+            << "<tr><td></td></tr>"
+            << "<tr><td><span>總銷售額: 1,234,567元</span></td></tr>"
+            << "<tr><td><span>總免稅額: 400元</span></td></tr>"
+            << "<tr><td><span>總零稅額: 700元</span></td></tr>"
+            << "<tr><td><span>合計稅額: 0元</span></td></tr>"
+            << "</table>"
+            << "<table border=0 width=100% cellpadding=4 bordercolor=#111111 "
+               "style=border-collapse:collapse>"
+            << "<tr>"
+            << "<td>"
+            << "<span>製表日期: 115-12-15 "
+            << "</td>"
+            << "<td align=right>"
+            << "<input type=button value=\"列印...\" onclick=\"window.print(); return false;\">"
+            << "</td>"
+            << "</tr>"
+            << "</table>"
+            << "</body></html>";
+        QCOMPARE(lines, expected);
+        // With no statistics rows: the head row and no data rows.
+        const QStringList empty =
+            StatisticsReportLines(company, {}, QStringList(10, "0"), "115-12-15");
+        QCOMPARE(empty.size(), expected.size() - 16);
+    }
+
+    void pagesAreWrittenInCodePage950WithCrLf() {
+        TestAppFolder app;
+        const QString path = ReportFolder() + QStringLiteral("onebox.htm");
+        QDir(app.path()).rmdir(QStringLiteral("HTM"));  // a folder removed by hand is made again
+        QCOMPARE(WriteReportFile(path, {QStringLiteral("發票"), QStringLiteral("a")}), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), Cp950Encode(QStringLiteral("發票")) + "\r\na\r\n");
+        QFile::remove(path);
+        QVERIFY(QDir().mkpath(path));  // a folder in the file's place cannot be replaced
+        QVERIFY(WriteReportFile(path, {QStringLiteral("a")})
+                    .startsWith(QStringLiteral("報表無法寫入")));
+    }
+
+    // The pages carry no charset line: the view must read them as code page 950, print them and
+    // save them as PDF.
+    void viewShowsPrintsAndSavesThePages() {
+        TestAppFolder app;
+        const CompanyData company{QStringLiteral("<b>&\" 好好商行"), {}, {}, {}, {}};
+        const QString path = ReportFolder() + QStringLiteral("amount.htm");
+        QCOMPARE(WriteReportFile(
+                     path, StatisticsReportLines(company, {}, QStringList(10, "0"), "115-12-15")),
+                 QString());
+        ReportView view(QStringLiteral("WebBrowser2"), nullptr);
+        view.resize(800, 600);
+        view.show();
+        QSignalSpy shown(&view, &ReportView::reportShown);
+        view.showReport(path);
+        QVERIFY(shown.wait(60000));
+        QVERIFY(shown.at(0).at(0).toBool());
+
+        QSignalSpy saved(&view, &ReportView::pdfDone);
+        view.saveAsPdf();
+        QVERIFY(saved.wait(60000));
+        const QString pdf = app.file("HTM/amount.pdf");
+        QCOMPARE(saved.at(0).at(0).toString(), pdf);
+        QVERIFY(saved.at(0).at(1).toBool());
+        QCOMPARE(MessageBox::takeShown().at(0).text, QStringLiteral("已另存 PDF 檔: ") + pdf);
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("營業人使用三聯式統一發票明細表")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("公司名稱: <b>&\" 好好商行")), qPrintable(text));
+
+        // The box report prints once shown, to the printer chosen.
+        const QString printed = app.file("printed.pdf");
+        ReportView::setPrinterChooser([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            return true;
+        });
+        QList<BoxRow> rows{
+            {"115-11-20", "WW", "00000001", "12345676", "", "100", "5", "應稅", "1"}};
+        const QString box = ReportFolder() + QStringLiteral("onebox.htm");
+        QCOMPARE(
+            WriteReportFile(box, BoxReportLines(QStringLiteral("好好"), rows, QDate(2026, 12, 15))),
+            QString());
+        QSignalSpy done(&view, &ReportView::printDone);
+        view.showReport(box, true);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
+        QVERIFY(done.at(0).at(0).toBool());
+        ReportView::setPrinterChooser({});
+        // The view prints pages as pictures, so the job is checked by its pages: the list, and the
+        // figures after the page break.
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {printed});
+        QVERIFY(info.waitForFinished(30000));
+        const QString facts = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(facts.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\n"))),
+                 qPrintable(facts));
+    }
+};
+
+QTEST_MAIN(ReportPagesTest)
+#include "test_reportpages.moc"
