@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/defaultsdialog.h"
 #include "app/helpviewer.h"
 #include "app/logviewer.h"
 #include "book/blankboxdialog.h"
+#include "book/correctiondialog.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/twips.h"
@@ -20,6 +22,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "devices/portsettings.h"
 #include "issuing/invoicescreen.h"
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
@@ -116,11 +119,29 @@ MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
         PurchaseQueryDialog dialog(owner);
         dialog.exec();
     });
+    setToolWindow(QStringLiteral("Command4"), [this](QWidget* owner) {
+        CorrectionDialog dialog(owner);
+        dialog.exec();
+        // The invoice on screen may be one of the rows just changed.
+        if (dialog.wroteRows()) invoiceScreen_->LoadCurrentInvoice();
+    });
+    setScreenWindow(QStringLiteral("Command14"), [this](QWidget* owner) {
+        DefaultsDialog dialog(owner);
+        dialog.exec();
+        invoiceScreen_->setRuleBoxesFromSettings();
+        invoiceScreen_->LoadCurrentInvoice();
+    });
     setToolWindow(QStringLiteral("Command8"), [](QWidget* owner) {
         LogViewer viewer(owner);
         viewer.exec();
     });
     setToolWindow(QStringLiteral("Command15"), [this](QWidget*) { openHelp(); });
+    setScreenWindow(QStringLiteral("Command10"), [this](QWidget* owner) {
+        PortSettingsDialog dialog(owner);
+        dialog.exec();
+        invoiceScreen_->fillDeviceReadOuts();
+        invoiceScreen_->LoadCurrentInvoice();
+    });
 }
 
 QWidget* MainWindow::buildToolStrip() {
