@@ -113,11 +113,16 @@ class BackupTest : public QObject {
     void whatMayBeRestored_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("sound") << "sound" << "";
-        QTest::newRow("text file") << "text" << "file is not a database";
-        QTest::newRow("missing") << "missing" << "無法讀取檔案";
-        QTest::newRow("other tables") << "other" << "缺少資料表: [銷項]、[進項]、[留抵]、[待印]";
-        QTest::newRow("damaged") << "damaged" << "資料庫";
+        QTest::newRow("sound") << "sound"
+                               << "";
+        QTest::newRow("text file") << "text"
+                                   << "file is not a database";
+        QTest::newRow("missing") << "missing"
+                                 << "無法讀取檔案";
+        QTest::newRow("other tables") << "other"
+                                      << "缺少資料表: [銷項]、[進項]、[留抵]、[待印]";
+        QTest::newRow("damaged") << "damaged"
+                                 << "資料庫";
     }
     void whatMayBeRestored() {
         QFETCH(QString, kind);
@@ -154,7 +159,9 @@ class BackupTest : public QObject {
         Damage(newest);
         Damage(database);
         const QByteArray damaged = Hash(database);
-        QVERIFY(!CheckDatabase(database).isEmpty());
+        const QString fault = CheckDatabase(database);
+        QVERIFY2(fault.startsWith(QStringLiteral("資料庫檢查未通過: ")) && !fault.contains(u'\n'),
+                 qPrintable(fault));
 
         MessageBox::takeShown();
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
@@ -177,8 +184,8 @@ class BackupTest : public QObject {
         shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 2);
         QVERIFY(shown[1].text.contains(kept));
-        QVERIFY(app.logLines().last().endsWith(
-            QStringLiteral("以 115-12-15 09:30:12 的備份還原帳冊")));
+        QVERIFY(
+            app.logLines().last().endsWith(QStringLiteral("以 115-12-15 09:30:12 的備份還原帳冊")));
     }
 
     void damagedWithoutSoundCopyEnds() {

@@ -32,14 +32,12 @@ class PackageTest : public QObject {
     void initTestCase() {
         QVERIFY2(QFileInfo::exists(QStringLiteral(TALVORN_DEB)), TALVORN_DEB);
         QVERIFY(root_.isValid());
-        QCOMPARE(Output(QStringLiteral("dpkg-deb"), {"-x", TALVORN_DEB, root_.path()}),
-                 QString());
+        QCOMPARE(Output(QStringLiteral("dpkg-deb"), {"-x", TALVORN_DEB, root_.path()}), QString());
     }
 
     void filesAndDependencies() {
         const QString list = Output(QStringLiteral("dpkg-deb"), {"-c", TALVORN_DEB});
-        QStringList expected = {"./usr/bin/Talvorn",
-                                "./usr/share/talvorn/help/index.htm",
+        QStringList expected = {"./usr/bin/Talvorn", "./usr/share/talvorn/help/index.htm",
                                 "./usr/share/talvorn/space.htm",
                                 "./usr/share/applications/talvorn.desktop",
                                 "./usr/share/icons/hicolor/scalable/apps/talvorn.svg"};
@@ -52,9 +50,9 @@ class PackageTest : public QObject {
         QVERIFY2(!list.contains(QStringLiteral("/usr/local")), qPrintable(list));
 
         const QString depends = Output(QStringLiteral("dpkg-deb"), {"-f", TALVORN_DEB, "Depends"});
-        for (const char* package : {"libqt6widgets6", "libqt6webenginewidgets6", "libqt6serialport6",
-                                    "libqt6sql6-sqlite", "qt6-qpa-plugins", "libqt6svg6",
-                                    "fonts-arphic-uming"}) {
+        for (const char* package :
+             {"libqt6widgets6", "libqt6webenginewidgets6", "libqt6serialport6", "libqt6sql6-sqlite",
+              "qt6-qpa-plugins", "libqt6svg6", "fonts-arphic-uming"}) {
             QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(depends));
         }
         QCOMPARE(QFileInfo(QStringLiteral(TALVORN_DEB)).fileName(),
@@ -101,8 +99,7 @@ class PackageTest : public QObject {
         for (const char* file : {"space.htm", "Talvorn.ini", "Talvorn.db", "Talvorn.lock"}) {
             QVERIFY2(QFileInfo::exists(user + QLatin1String(file)), file);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(ListBackups(user + QStringLiteral("backup/db")).size(), 1,
-                                  30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ListBackups(user + QStringLiteral("backup/db")).size(), 1, 30000);
         QCOMPARE(QDir(root_.filePath(QStringLiteral("usr/bin"))).entryList(QDir::Files),
                  QStringList{QStringLiteral("Talvorn")});
         program.kill();

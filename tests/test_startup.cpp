@@ -68,12 +68,26 @@ class StartupTest : public QObject {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("programFiles");
         // Layout: portable/ holds the help page; usr/bin/ is installed beside usr/share/talvorn/.
-        QTest::newRow("portable copy") << "" << "portable" << "portable/" << "portable/";
-        QTest::newRow("installed") << "" << "usr/bin" << "user/" << "usr/share/talvorn/";
-        QTest::newRow("given beats portable") << "usb/books" << "portable" << "usb/books/"
+        QTest::newRow("portable copy") << ""
+                                       << "portable"
+                                       << "portable/"
+                                       << "portable/";
+        QTest::newRow("installed") << ""
+                                   << "usr/bin"
+                                   << "user/"
+                                   << "usr/share/talvorn/";
+        QTest::newRow("given beats portable") << "usb/books"
+                                              << "portable"
+                                              << "usb/books/"
                                               << "portable/";
-        QTest::newRow("given, installed") << "usb" << "usr/bin" << "usb/" << "usr/share/talvorn/";
-        QTest::newRow("nothing installed") << "" << "bare" << "user/" << "";
+        QTest::newRow("given, installed") << "usb"
+                                          << "usr/bin"
+                                          << "usb/"
+                                          << "usr/share/talvorn/";
+        QTest::newRow("nothing installed") << ""
+                                           << "bare"
+                                           << "user/"
+                                           << "";
     }
     void appFolderRule() {
         QFETCH(QString, given);
@@ -128,18 +142,34 @@ class StartupTest : public QObject {
         QTest::addColumn<QString>("backup");
         QTest::addColumn<QString>("restore");
         QTest::addColumn<QString>("error");
-        QTest::newRow("none") << QStringList{} << "" << "" << "" << "";
-        QTest::newRow("folder") << QStringList{"--folder", "/mnt/usb"} << "/mnt/usb" << "" << ""
+        QTest::newRow("none") << QStringList{} << ""
+                              << ""
+                              << ""
+                              << "";
+        QTest::newRow("folder") << QStringList{"--folder", "/mnt/usb"} << "/mnt/usb"
+                                << ""
+                                << ""
                                 << "";
-        QTest::newRow("backup=") << QStringList{"--backup=/tmp/a.db"} << "" << "/tmp/a.db" << ""
+        QTest::newRow("backup=") << QStringList{"--backup=/tmp/a.db"} << ""
+                                 << "/tmp/a.db"
+                                 << ""
                                  << "";
-        QTest::newRow("both") << QStringList{"--backup", "a", "--restore", "b"} << "" << "a"
-                              << "b" << "不能同時使用";
-        QTest::newRow("unknown") << QStringList{"--bakcup", "a"} << "" << "" << ""
+        QTest::newRow("both") << QStringList{"--backup", "a", "--restore", "b"} << ""
+                              << "a"
+                              << "b"
+                              << "不能同時使用";
+        QTest::newRow("unknown") << QStringList{"--bakcup", "a"} << ""
+                                 << ""
+                                 << ""
                                  << "bakcup";
-        QTest::newRow("no value") << QStringList{"--restore="} << "" << "" << ""
+        QTest::newRow("no value") << QStringList{"--restore="} << ""
+                                  << ""
+                                  << ""
                                   << "需要資料夾或檔案名稱";
-        QTest::newRow("stray") << QStringList{"a.db"} << "" << "" << "" << "無法辨識的參數: a.db";
+        QTest::newRow("stray") << QStringList{"a.db"} << ""
+                               << ""
+                               << ""
+                               << "無法辨識的參數: a.db";
     }
     void commandLineOptions() {
         QFETCH(QStringList, arguments);
@@ -233,7 +263,8 @@ class StartupTest : public QObject {
         QFile::remove(folder + QStringLiteral("Talvorn.db.before-restore"));
         const Run run = RunProgram({"--folder", folder, "--restore", good});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.out.contains(QStringLiteral("Talvorn.db.before-restore")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("Talvorn.db.before-restore")),
+                 qPrintable(run.out));
         QCOMPARE(CustomerCount(database), 2);
         QCOMPARE(Hash(database + QStringLiteral(".before-restore")), current);
         QVERIFY(QFileInfo::exists(good));
@@ -248,8 +279,8 @@ class StartupTest : public QObject {
     void startsInANewFolder() {
         QTemporaryDir root;
         const QString folder = root.filePath(QStringLiteral("books/2026/"));
-        const QString log =
-            folder + QStringLiteral("log/") + RocDate(QDate::currentDate()) + QStringLiteral(".log");
+        const QString log = folder + QStringLiteral("log/") + RocDate(QDate::currentDate()) +
+                            QStringLiteral(".log");
         QProcess program;
         program.start(ProgramPath(), {"--folder", folder});
         QVERIFY(program.waitForStarted());

@@ -29,7 +29,8 @@ bool RestoreCopy(QWidget* owner, const BackupCopy& copy, const QString& keepAs) 
                            kTitle);
         return false;
     }
-    LogAction(QStringLiteral("以 ") + BackupTimeText(copy.made) + QStringLiteral(" 的備份還原帳冊"));
+    LogAction(QStringLiteral("以 ") + BackupTimeText(copy.made) +
+              QStringLiteral(" 的備份還原帳冊"));
     return true;
 }
 
@@ -123,7 +124,8 @@ void BackgroundBackups::startDaily() {
 void BackgroundBackups::startNow() {
     const QString database = ConnectionString();
     const QString folder = DatabaseBackupFolder();
-    start([database, folder] { return MakeBackup(database, folder, QDateTime::currentDateTime()); });
+    start(
+        [database, folder] { return MakeBackup(database, folder, QDateTime::currentDateTime()); });
 }
 
 void BackgroundBackups::start(std::function<QString()> make) {

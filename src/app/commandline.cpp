@@ -99,9 +99,10 @@ StartOptions ParseStartOptions(const QStringList& arguments) {
 
 int RunCommandLineAction(const StartOptions& options, bool programIsOpen) {
     if (programIsOpen) {
-        return Finish(1, QStringLiteral("程式正在使用資料夾 ") +
-                             QDir::toNativeSeparators(QFileInfo(ConnectionString()).absolutePath()) +
-                             QStringLiteral(", 請先結束程式再備份或還原。"));
+        return Finish(1,
+                      QStringLiteral("程式正在使用資料夾 ") +
+                          QDir::toNativeSeparators(QFileInfo(ConnectionString()).absolutePath()) +
+                          QStringLiteral(", 請先結束程式再備份或還原。"));
     }
     return options.backupFile.isEmpty() ? Restore(options.restoreFile) : Backup(options.backupFile);
 }

@@ -28,8 +28,7 @@ bool SameContent(const QString& a, const QString& b) {
 QStringList ProgramFiles(const QString& folder) {
     QStringList files =
         QDir(folder).entryList({QStringLiteral("*.BMP"), QStringLiteral("*.htm")}, QDir::Files);
-    QDirIterator help(folder + QStringLiteral("help"), QDir::Files,
-                      QDirIterator::Subdirectories);
+    QDirIterator help(folder + QStringLiteral("help"), QDir::Files, QDirIterator::Subdirectories);
     while (help.hasNext()) files << QDir(folder).relativeFilePath(help.next());
     return files;
 }

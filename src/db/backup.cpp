@@ -27,8 +27,8 @@ struct NamedCopy {
 };
 
 std::optional<NamedCopy> ParseName(const QString& folder, const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{2,3})-(\d\d)-(\d\d)_(\d\d)-(\d\d)-(\d\d)(?:_(\d+))?\.db$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(\d{2,3})-(\d\d)-(\d\d)_(\d\d)-(\d\d)-(\d\d)(?:_(\d+))?\.db$)"));
     const QRegularExpressionMatch m = pattern.match(name);
     if (!m.hasMatch()) return std::nullopt;
     const QDate date(m.captured(1).toInt() + 1911, m.captured(2).toInt(), m.captured(3).toInt());
@@ -128,9 +128,8 @@ QString MakeBackup(const QString& database, const QString& folder, const QDateTi
 
 QString MakeDailyBackup(const QString& database, const QString& folder, const QDateTime& now) {
     const QList<BackupCopy> copies = ListBackups(folder);
-    const bool made = std::any_of(copies.begin(), copies.end(), [&](const BackupCopy& c) {
-        return c.made.date() == now.date();
-    });
+    const bool made = std::any_of(copies.begin(), copies.end(),
+                                  [&](const BackupCopy& c) { return c.made.date() == now.date(); });
     return made ? QString() : MakeBackup(database, folder, now);
 }
 
@@ -139,11 +138,18 @@ QString CheckDatabase(const QString& path, bool readOnly) {
         Db db(path, readOnly ? Db::Access::ReadOnly : Db::Access::ReadWrite);
         QSqlQuery check = db.exec(QStringLiteral("PRAGMA quick_check"));
         QStringList faults;
-        while (check.next()) faults << check.value(0).toString();
+        while (check.next()) {
+            for (const QString& line : check.value(0).toString().split(u'\n')) {
+                if (!line.startsWith(QLatin1String("***"))) faults << line.trimmed();
+            }
+        }
         if (faults == QStringList{QStringLiteral("ok")}) return {};
-        return QStringLiteral("資料庫檢查未通過: ") + faults.value(0);
+        // One line for the log and the message; the count tells how bad it is.
+        QString fault = QStringLiteral("資料庫檢查未通過: ") + faults.value(0);
+        if (faults.size() > 1) fault += QStringLiteral(" 等 %1 處").arg(faults.size());
+        return fault;
     } catch (const DbError& error) {
-        return error.message();
+        return error.message().simplified();
     }
 }
 
