@@ -258,6 +258,38 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(Validates(F0401Xml(e), QStringLiteral("F0401.xsd")));
     }
 
+    void voidingAnEInvoiceWritesItsVoidMessageOrNothing() {
+        const EInvoiceSettingsRecord s = settings();
+        InvoiceSnapshot invoice = SampleInvoice();
+        invoice.randomCode = QStringLiteral("0420");
+        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        const InvoiceKey key{"115", "11-12", "WW", "12345678"};
+        const StoredInvoice row = *ReadInvoiceRow(key);
+        const QDateTime now(QDate(2026, 12, 16), QTime(9, 30));
+
+        // A blocked upload folder leaves the invoice issued.
+        QFile(upload_->filePath(QStringLiteral("UpCast"))).open(QIODevice::WriteOnly);
+        {
+            Db db;
+            QVERIFY_THROWS_EXCEPTION(DbError, VoidEInvoice(db, key, row, "品名錯誤", s, now));
+        }
+        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
+        QFile::remove(upload_->filePath(QStringLiteral("UpCast")));
+
+        Db db;
+        QCOMPARE(VoidEInvoice(db, key, row, "品名錯誤", s, now), VoidOutcome::VoidedIssued);
+        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("作廢"));
+        QFile file(upload_->filePath("UpCast/B2SSTORAGE/F0501/SRC/F0501_WW12345678.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        QVERIFY(Validates(xml, QStringLiteral("F0501.xsd")));
+        for (const char* part :
+             {"<InvoiceDate>20261215<", "<BuyerId>12345676<", "<SellerId>12345675<",
+              "<CancelDate>20261216<", "<CancelTime>09:30:00<", "<CancelReason>品名錯誤<"}) {
+            QVERIFY2(xml.contains(part), part);
+        }
+    }
+
     void periodBlankNumbersOfEInvoiceBoxes() {
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 3));

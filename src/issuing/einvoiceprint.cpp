@@ -1,9 +1,13 @@
 #include "issuing/einvoiceprint.h"
 
+#include <QFile>
+#include <QInputDialog>
 #include <QRandomGenerator>
 
+#include "common/messagebox.h"
 #include "common/numbers.h"
 #include "core/settings.h"
+#include "db/database.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofcodes.h"
@@ -78,4 +82,48 @@ RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRec
         return WriteMessageFile(folder, QString::fromUtf16(Mig::kInvoiceMessage), invoice.number,
                                 F0401Xml(invoice), error);
     };
+}
+
+VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row,
+                         const QString& reason, const EInvoiceSettingsRecord& settings,
+                         const QDateTime& cancelled) {
+    const QString refusal = CancelReasonRefusal(reason);
+    if (!refusal.isEmpty()) throw DbError(refusal);
+    const QString number = row.track.toUpper() + row.number;
+    const EInvoiceVoid cancel{number,
+                              DateOf(row.date),
+                              row.businessNumber == ProofCode::kQrConsumerBan
+                                  ? QString::fromUtf16(Mig::kConsumerBan)
+                                  : row.businessNumber,
+                              AppSettings().MyBusinessNumber,
+                              cancelled,
+                              reason};
+    Transaction transaction(db);
+    const VoidOutcome outcome = VoidInvoice(db, key);
+    QString error;
+    const QString path =
+        WriteMessageFile(settings.UploadFolder, QString::fromUtf16(Mig::kVoidMessage), number,
+                         F0501Xml(cancel), &error);
+    if (path.isEmpty()) throw DbError(error);
+    try {
+        transaction.commit();
+    } catch (const DbError&) {
+        QFile::remove(path);
+        throw;
+    }
+    return outcome;
+}
+
+std::optional<QString> AskVoidReason(QWidget* parent) {
+    QString reason;
+    for (;;) {
+        bool ok = false;
+        reason = QInputDialog::getText(parent, QStringLiteral("作廢電子發票"),
+                                       QStringLiteral("作廢原因 (1到20個字):"), QLineEdit::Normal,
+                                       reason, &ok);
+        if (!ok) return std::nullopt;
+        const QString refusal = CancelReasonRefusal(reason);
+        if (refusal.isEmpty()) return reason.trimmed();
+        MessageBox::inform(parent, refusal);
+    }
 }

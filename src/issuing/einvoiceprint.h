@@ -2,11 +2,17 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/messages.h"
+#include "issuing/invoicerows.h"
 #include "issuing/invoicesnapshot.h"
 #include "issuing/recording.h"
+#include "issuing/voiding.h"
+
+class Db;
+class QWidget;
 
 // Four digits from the system's secure random source.
 QString NewRandomCode();
@@ -23,3 +29,13 @@ bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& s
 
 // Writes the upload message of an issued e-invoice into the upload client's folder.
 RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings);
+
+// Voids an issued e-invoice as VoidInvoice does and writes its void message (with the operator's
+// reason) into the upload client's folder before the commit: all or nothing, the message removed
+// when the commit fails. Throws DbError.
+VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row,
+                         const QString& reason, const EInvoiceSettingsRecord& settings,
+                         const QDateTime& cancelled);
+
+// Asks for the reason of voiding an e-invoice until it is 1..20 characters; none when cancelled.
+std::optional<QString> AskVoidReason(QWidget* parent);
