@@ -7,6 +7,7 @@
 #include "bench.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
+#include "common/roc.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "issuing/invoicescreen.h"
@@ -66,7 +67,8 @@ void IssueFirstNumberAgain() {
 
 void FillThreeItems() {
     InvoiceScreen& screen = Screen();
-    screen.setNumberBox(LargeDatabase().firstNumber);
+    // A blank number of the open box, so that only the three items are on the screen.
+    screen.setNumberBox(EightDigit(LargeDatabase().firstNumber.toLongLong() + 150));
     screen.LoadCurrentInvoice();
     Box("Text15")->setText(QStringLiteral("客戶77"));
     Box("Text16")->setText(QStringLiteral("12345077"));

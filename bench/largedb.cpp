@@ -85,7 +85,8 @@ void Fill(const QString& path) {
             else if (column.startsWith(QStringLiteral("品名")) ||
                      column.startsWith(QStringLiteral("抬頭")) ||
                      column.startsWith(QStringLiteral("備註")) ||
-                     column == QStringLiteral("客戶統編"))
+                     column == QStringLiteral("客戶統編") || column == QStringLiteral("電子發票") ||
+                     column == QStringLiteral("隨機碼"))
                 v << QString("");
             else
                 v << 0.0;

@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(build-essential file cmake ccache qt6-base-dev qt6-webengine-dev qt6-serialport-dev
           libqt6sql6-sqlite libqt6svg6 qt6-image-formats-plugins sqlite3 fonts-arphic-uming
-          xvfb xauth socat cups cups-bsd printer-driver-cups-pdf poppler-utils)
+          xvfb xauth socat cups cups-bsd printer-driver-cups-pdf poppler-utils
+          libssl-dev libzint-dev openssl libxml2-utils zbar-tools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -23,6 +23,7 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "devices/portsettings.h"
+#include "einvoice/einvoicesettingsdialog.h"
 #include "issuing/invoicescreen.h"
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
@@ -51,6 +52,7 @@ constexpr ToolButton kToolButtons[] = {
     {"Command7", 5490, u"匯入匯出", "transfer"},
     {"Command8", 6210, u"查看日誌", "log"},
     {"Command15", 6930, u"求助", "help"},
+    {"EInvoiceButton", 7650, u"電子發票設定", "einvoice"},
 };
 
 constexpr int kStripTwips = 720;
@@ -155,6 +157,10 @@ MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
         viewer.exec();
     });
     setToolWindow(QStringLiteral("Command15"), [this](QWidget*) { openHelp(); });
+    setToolWindow(QStringLiteral("EInvoiceButton"), [](QWidget* owner) {
+        EInvoiceSettingsDialog dialog(owner);
+        dialog.exec();
+    });
     setScreenWindow(QStringLiteral("Command10"), [this](QWidget* owner) {
         PortSettingsDialog dialog(owner);
         dialog.exec();

@@ -22,6 +22,8 @@ QVariantList BlankRowValues(const BlankBox& box) {
             values << box.track;
         } else if (column == QStringLiteral("狀態")) {
             values << QStringLiteral("空白");
+        } else if (column == QStringLiteral("電子發票")) {
+            values << (box.eInvoice ? QStringLiteral("1") : QStringLiteral(""));
         } else if (IsNumberColumn(column)) {
             values << 0.0;
         } else {
@@ -49,8 +51,8 @@ QString CheckBoxInput(const QString& year, const QString& track, const QString& 
 }
 
 BlankBox MakeBlankBox(const QString& year, const QString& period, const QString& track,
-                      const QString& firstNumber, int count) {
-    return BlankBox{year, period, track.toUpper(), WholeVal(firstNumber), count};
+                      const QString& firstNumber, int count, bool eInvoice) {
+    return BlankBox{year, period, track.toUpper(), WholeVal(firstNumber), count, eInvoice};
 }
 
 bool BoxClashes(Db& db, const BlankBox& box) {

@@ -17,6 +17,7 @@ struct BlankBox {
     QString track;  // upper-cased
     long long first = 0;
     int count = kBoxSize;
+    bool eInvoice = false;  // generated while e-invoices are on: its rows are marked
 
     // The eight-digit text of the i-th number of the box, counted from 0.
     QString number(int i) const;
@@ -31,7 +32,7 @@ QString CheckBoxInput(const QString& year, const QString& track, const QString& 
 
 // The box of checked values; the track is stored upper-cased.
 BlankBox MakeBlankBox(const QString& year, const QString& period, const QString& track,
-                      const QString& firstNumber, int count);
+                      const QString& firstNumber, int count, bool eInvoice = false);
 
 // Whether a row of the same year, period and track already holds a number of the box.
 bool BoxClashes(Db& db, const BlankBox& box);

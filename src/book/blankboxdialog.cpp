@@ -16,6 +16,7 @@
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "db/database.h"
+#include "einvoice/einvoicesettings.h"
 
 namespace {
 
@@ -95,11 +96,12 @@ void BlankBoxDialog::startGenerating() {
                          QStringLiteral("警告"))) {
         return;
     }
-    const BlankBox box = MakeBlankBox(year_->text(), period_->currentText(), track_->text(),
-                                      firstNumber_->text(), count);
+    const BlankBox box =
+        MakeBlankBox(year_->text(), period_->currentText(), track_->text(), firstNumber_->text(),
+                     count, LoadEInvoiceSettings().enabled());
     if (!writeBox(box)) return;
     MakeBoxCurrent(box);
-    showBoxDone();
+    showBoxDone(box);
 }
 
 bool BlankBoxDialog::writeBox(const BlankBox& box) {
@@ -133,11 +135,12 @@ bool BlankBoxDialog::writeBox(const BlankBox& box) {
     return false;
 }
 
-void BlankBoxDialog::showBoxDone() {
+void BlankBoxDialog::showBoxDone(const BlankBox& box) {
     year_->clear();
     track_->clear();
     firstNumber_->clear();
-    LogAction(QStringLiteral("產生--新發票一盒"));
+    LogAction(box.eInvoice ? QStringLiteral("產生--新電子發票一盒")
+                           : QStringLiteral("產生--新發票一盒"));
     progress_->setText(QStringLiteral("新發票建立完成"));
     generated_ = true;
 }

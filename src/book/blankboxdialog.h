@@ -25,7 +25,7 @@ class BlankBoxDialog : public QDialog {
   private:
     // Writes the rows; false (after telling the operator) when nothing was written.
     bool writeBox(const BlankBox& box);
-    void showBoxDone();
+    void showBoxDone(const BlankBox& box);
 
     QLineEdit* year_;
     QComboBox* period_;

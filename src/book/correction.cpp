@@ -8,11 +8,12 @@
 
 namespace {
 
-// The values of a row to write, in the order of SalesColumns, or nothing when a number column
+// The values of a row to write, in the order of the columns, or nothing when a number column
 // holds no number.
-std::optional<QVariantList> BoundValues(const SalesRowTexts& texts) {
+std::optional<QVariantList> BoundValues(const SalesRowTexts& texts,
+                                        const QStringList& columns = SalesColumns()) {
     QVariantList values;
-    for (const QString& column : SalesColumns()) {
+    for (const QString& column : columns) {
         const QString text = texts.value(column);
         if (!IsNumberColumn(column)) {
             values << BoundText(text);
@@ -85,11 +86,15 @@ std::optional<SalesRowTexts> LoadSalesRow(const QString& serial) {
 
 bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts) {
     const std::optional<qlonglong> key = SerialNumber(serial);
-    std::optional<QVariantList> values = BoundValues(texts);
+    // Columns the texts do not name (an e-invoice's mark and random code) keep their values.
+    QStringList columns;
+    for (const QString& column : SalesColumns()) {
+        if (texts.contains(column)) columns << column;
+    }
+    std::optional<QVariantList> values = BoundValues(texts, columns);
     if (!key || !values) return false;
     QStringList assignments;
-    for (const QString& column : SalesColumns())
-        assignments << u'[' + column + QStringLiteral("]=?");
+    for (const QString& column : columns) assignments << u'[' + column + QStringLiteral("]=?");
     *values << *key;
     try {
         Db db;

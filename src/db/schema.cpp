@@ -45,9 +45,11 @@ QStringList SalesColumns() {
                QStringLiteral("抬頭2"),    QStringLiteral("抬頭3")} +
            ItemColumns({QStringLiteral("品名"), QStringLiteral("數量"), QStringLiteral("單價"),
                         QStringLiteral("成本"), QStringLiteral("小計"), QStringLiteral("編號")}) +
-           QStringList{QStringLiteral("未稅"), QStringLiteral("稅率"),  QStringLiteral("稅金"),
+           QStringList{QStringLiteral("未稅"), QStringLiteral("稅率"), QStringLiteral("稅金"),
                        QStringLiteral("含稅"), QStringLiteral("備註1"), QStringLiteral("備註2"),
-                       QStringLiteral("狀態")};
+                       QStringLiteral("狀態"),
+                       // "1" on the rows of an e-invoice box; the random code printed with it.
+                       QStringLiteral("電子發票"), QStringLiteral("隨機碼")};
 }
 
 QStringList PurchaseColumns() {

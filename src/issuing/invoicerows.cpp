@@ -34,6 +34,8 @@ std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key) {
     row.customerName = Column(query, QStringLiteral("客戶名稱"));
     row.businessNumber = Column(query, QStringLiteral("客戶統編"));
     row.customerCode = Column(query, QStringLiteral("客戶編號"));
+    row.eInvoice = Column(query, QStringLiteral("電子發票")) == u"1";
+    row.randomCode = Column(query, QStringLiteral("隨機碼"));
     for (int n = 1; n <= 6; ++n) {
         const QString name = Slot(query, u"品名", n);
         if (name.isEmpty()) continue;
@@ -45,6 +47,10 @@ std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key) {
                                     Slot(query, u"編號", n)};
     }
     return row;
+}
+
+QString InvoiceKindText(bool eInvoice) {
+    return eInvoice ? QStringLiteral("電子發票") : QStringLiteral("紙本");
 }
 
 std::optional<QString> LowestBlankNumber(const QString& year, const QString& period,

@@ -17,12 +17,17 @@ struct StoredInvoice {
     QString header1, header2, header3;
     QString remark1, remark2;
     QString customerName, businessNumber, customerCode;
+    bool eInvoice = false;  // a row of an e-invoice box
+    QString randomCode;     // an e-invoice's, from its first print on
     // Slots with an empty name are left out, so gaps close up.
     QList<InvoiceItemRow> items;
 };
 
 // The row of one invoice, or none when the number has no row. Throws DbError.
 std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key);
+
+// The kind the invoice screen shows beside the status: "電子發票" or "紙本".
+QString InvoiceKindText(bool eInvoice);
 
 // The lowest-numbered blank ("空白") number of a book (year, period and track), or none when the
 // book has no blank row. The track is compared upper-cased. Throws DbError.

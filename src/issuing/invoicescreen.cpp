@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -180,6 +181,7 @@ void InvoiceScreen::resetToNewInvoice() {
     remark2_->setText(s.Remark2);
     rate_->setText(s.TaxRate);
     status_->setText(QStringLiteral("不存在"));
+    kind_->clear();
     customerName_->clear();
     businessNumber_->clear();
     customerCode_->setText(QStringLiteral("0"));
@@ -197,6 +199,7 @@ void InvoiceScreen::LoadCurrentInvoice() {
             ReadInvoiceRow({year_->text(), period_->text(), track_->text(), number_->text()});
         if (row) {
             status_->setText(row->status);
+            kind_->setText(InvoiceKindText(row->eInvoice));
             track_->setText(row->track);
             number_->setText(row->number);
             if (row->status != QStringLiteral("空白")) {

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class ReportList;
@@ -141,6 +142,7 @@ class InvoiceScreen : public QWidget {
     QLineEdit* itemCount_ = nullptr;            // Text7
     QLineEdit* rate_ = nullptr;                 // Text2
     QLineEdit* status_ = nullptr;               // Text32
+    QLabel* kind_ = nullptr;                    // 電子發票 or 紙本, beside the status
     QLineEdit* untaxed_ = nullptr;              // Text3
     QLineEdit* tax_ = nullptr;                  // Text4
     QLineEdit* total_ = nullptr;                // Text5

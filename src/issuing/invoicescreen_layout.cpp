@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -178,6 +179,8 @@ void InvoiceScreen::buildTotalsBlock(QWidget* panel) {
     rate_->setAlignment(Qt::AlignCenter);
     Label(panel, QStringLiteral("狀態"), 60, 8400, 960);
     status_ = ReadOnlyBox(panel, QStringLiteral("Text32"), 1050, 8400, 1200, Qt::AlignCenter);
+    kind_ = Label(panel, QString(), 2300, 8400, 700);
+    kind_->setObjectName(QStringLiteral("InvoiceKind"));
 
     Label(panel, QStringLiteral("未稅總額："), 3000, 7680, 1440, Qt::AlignRight);
     untaxed_ = ReadOnlyBox(panel, QStringLiteral("Text3"), 4500, 7680, 1500, Qt::AlignRight);

@@ -10,6 +10,7 @@
 #include "core/activitylog.h"
 #include "db/database.h"
 #include "issuing/customerlookup.h"
+#include "issuing/einvoiceprint.h"
 #include "issuing/invoicescreen.h"
 #include "issuing/pendingqueue.h"
 #include "issuing/stocklookup.h"
@@ -183,11 +184,20 @@ void InvoiceScreen::voidInvoice() {
     if (!MessageBox::ask(this, QStringLiteral("確定要作廢畫面上的發票？而且無法復原"), kWarning)) {
         return;
     }
+    const InvoiceKey key{year_->text(), period_->text(), track_->text(), number_->text()};
     try {
+        // An issued e-invoice is voided with a void message, which states a reason.
+        const std::optional<StoredInvoice> row = ReadInvoiceRow(key);
+        std::optional<QString> reason;
+        if (row && row->eInvoice && !row->randomCode.isEmpty() && row->status != u"作廢") {
+            reason = AskVoidReason(this);
+            if (!reason) return;
+        }
         BusyCursor busy;
         Db db;
-        Log(VoidMessage(
-            VoidInvoice(db, {year_->text(), period_->text(), track_->text(), number_->text()})));
+        Log(VoidMessage(reason ? VoidEInvoice(db, key, *row, *reason, LoadEInvoiceSettings(),
+                                              QDateTime::currentDateTime())
+                               : VoidInvoice(db, key)));
     } catch (const DbError& error) {
         Log(QStringLiteral("作廢--") + error.message());
     }

@@ -27,4 +27,5 @@ struct InvoiceSnapshot {
     QString rate;                         // Text2
     QString taxType;                      // Combo1
     QString status;                       // Text32
+    QString randomCode;                   // an e-invoice's random code, stored when it is recorded
 };

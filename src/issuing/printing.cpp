@@ -1,5 +1,6 @@
 #include "issuing/printing.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include "common/businessnumber.h"
@@ -8,9 +9,12 @@
 #include "common/roc.h"
 #include "core/activitylog.h"
 #include "core/settings.h"
+#include "db/database.h"
 #include "devices/cashdrawer.h"
 #include "devices/invoiceprinters.h"
 #include "devices/ports.h"
+#include "issuing/einvoiceprint.h"
+#include "issuing/invoicerows.h"
 #include "issuing/printlayout.h"
 #include "issuing/recording.h"
 
@@ -127,18 +131,42 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
     const auto done = qScopeGuard([] { running = false; });
 
     const AppSettingsRecord settings = AppSettings();
-    const QString& printer = settings.InvoicePrinter;
     const auto end = [&](PrintEnd how, const QString& message = {}) {
         if (!message.isEmpty()) Log(message);
         return PrintResult{how, invoice.customerCode};
     };
+    InvoiceSnapshot recorded = invoice;
+    recorded.customerCode = RecordedCustomerCode(invoice.customerCode);
+    // A number of an e-invoice box prints a proof instead of the form and records its message.
+    bool eInvoice = false;
+    try {
+        const std::optional<StoredInvoice> row =
+            ReadInvoiceRow({invoice.year, invoice.period, invoice.track, invoice.number});
+        eInvoice = row && row->eInvoice;
+        if (eInvoice) recorded.randomCode = reprint ? row->randomCode : NewRandomCode();
+    } catch (const DbError& fault) {
+        return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
+    }
+    const EInvoiceSettingsRecord eSettings =
+        eInvoice ? LoadEInvoiceSettings() : EInvoiceSettingsRecord{};
+    const QString printer = !eInvoice                          ? settings.InvoicePrinter
+                            : eSettings.ProofPrinter.isEmpty() ? QStringLiteral("預設印表機")
+                                                               : eSettings.ProofPrinter;
     Log(QStringLiteral("發票列印設備 (") + printer + u')');
-    const QString refusal = PrintRefusal(invoice, printer, reprint, checkBusinessNumber);
+    QString refusal = PrintRefusal(invoice, printer, reprint, checkBusinessNumber);
     if (!refusal.isEmpty()) return end(PrintEnd::Refused, refusal);
+    const EInvoice issued = EInvoiceOf(recorded, eSettings, QTime::currentTime());
+    if (eInvoice) {
+        refusal = EInvoiceRefusal(issued);
+        if (refusal.isEmpty() && !reprint && !QFileInfo(eSettings.UploadFolder).isDir()) {
+            refusal = QStringLiteral("電子發票--找不到上傳目錄, 請在電子發票設定選擇");
+        }
+        if (!refusal.isEmpty()) return end(PrintEnd::Refused, QStringLiteral("列印--") + refusal);
+    }
 
     QString error;
     SerialLink printerPort;
-    if (settings.CheckComConnection == u"1" && IsSerialPrinterName(printer)) {
+    if (!eInvoice && settings.CheckComConnection == u"1" && IsSerialPrinterName(printer)) {
         switch (TestPrinterLine(printerPort, PortNumberOf(printer), parent, &error)) {
             case PrinterLine::Go:
                 break;
@@ -154,15 +182,16 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
         }
         Log(QStringLiteral("列印--開啟錢櫃"));
     }
-    if (!PrintOnInvoicePrinter(invoice, printer, printerPort, &error)) {
-        return end(PrintEnd::Failed, QStringLiteral("列印--發票沒有印出: ") + error);
-    }
+    const bool printed = eInvoice ? PrintEInvoiceProof(issued, eSettings, reprint, &error)
+                                  : PrintOnInvoicePrinter(invoice, printer, printerPort, &error);
+    if (!printed) return end(PrintEnd::Failed, QStringLiteral("列印--發票沒有印出: ") + error);
     Log(QStringLiteral("列印--") + printer);
     if (reprint) return end(PrintEnd::Reprinted, QStringLiteral("列印--本次是補印發票不儲存"));
 
-    InvoiceSnapshot recorded = invoice;
-    recorded.customerCode = RecordedCustomerCode(invoice.customerCode);
-    if (!RecordPrintedInvoice(recorded, parent)) return {PrintEnd::Failed, recorded.customerCode};
+    const RecordedFile message = eInvoice ? IssueMessageFile(issued, eSettings) : RecordedFile{};
+    if (!RecordPrintedInvoice(recorded, parent, message)) {
+        return {PrintEnd::Failed, recorded.customerCode};
+    }
     Log(QStringLiteral("列印--往下增加一號"));
     return {PrintEnd::Recorded, recorded.customerCode};
 }

@@ -99,6 +99,7 @@ void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
     columns.append({QStringLiteral("備註1"), invoice.remark1});
     columns.append({QStringLiteral("備註2"), invoice.remark2});
     columns.append({QStringLiteral("狀態"), invoice.taxType});
+    columns.append({QStringLiteral("隨機碼"), invoice.randomCode});
 
     QStringList assignments;
     QVariantList values;
@@ -154,14 +155,27 @@ bool WriteBackupCopy(const InvoiceSnapshot& invoice, QString* error) {
     return false;
 }
 
-QStringList RecordInDatabase(Db& db, const InvoiceSnapshot& invoice) {
+QStringList RecordInDatabase(Db& db, const InvoiceSnapshot& invoice, const RecordedFile& file) {
     const QString code = RecordedCustomerCode(invoice.customerCode);
     QStringList messages;
     Transaction transaction(db);
     TakeCustomer(db, invoice, code, &messages);
     TakeStock(db, invoice, &messages);
     FillInvoiceRow(db, invoice, code, &messages);
-    transaction.commit();
+    if (!file) {
+        transaction.commit();
+        return messages;
+    }
+    QString error;
+    const QString path = file(&error);
+    if (path.isEmpty()) throw DbError(error);
+    try {
+        transaction.commit();
+    } catch (const DbError&) {
+        QFile::remove(path);
+        throw;
+    }
+    messages.append(QStringLiteral("列印--寫入電子發票 ") + QFileInfo(path).fileName());
     return messages;
 }
 
@@ -175,7 +189,8 @@ QString AdvanceToNextNumber(const InvoiceSnapshot& invoice) {
     return settings.CurrentNumber;
 }
 
-bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent) {
+bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent,
+                          const RecordedFile& file) {
     const bool backUp = AppSettings().BackupAfterPrint == u"1";
     if (backUp) {
         QString error;
@@ -191,7 +206,7 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent) {
     try {
         BusyCursor busy;
         Db db;
-        messages += RecordInDatabase(db, invoice);
+        messages += RecordInDatabase(db, invoice, file);
     } catch (const DbError& fault) {
         // The copy stands for a recorded invoice; without the record it goes too.
         if (backUp) QFile::remove(BackupFilePath(invoice));

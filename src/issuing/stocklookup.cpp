@@ -10,13 +10,14 @@ bool StockRow::exhausted() const {
 
 QList<StockRow> SearchStockByName(const QString& text, bool hideExhausted) {
     Db db;
-    // A part of a name cannot use the name index; walking that index in name order would read
-    // every row out of order, so the table is read straight through and the matches sorted.
+    // A part of a name cannot seek in the name index, but the index alone is far smaller than
+    // the table: the names are matched there, and only the matching rows are read.
     QString sql = QStringLiteral(
-        "SELECT [品名],[數量],[單價],[進貨日期],[廠商],[字軌],[發票八碼],[出貨日期],[流水號] "
-        "FROM [留抵] NOT INDEXED WHERE [品名] LIKE ? ESCAPE ?");
-    if (hideExhausted) sql += QStringLiteral(" AND [數量] > 0");
-    sql += QStringLiteral(" ORDER BY [品名]");
+        "SELECT s.[品名],s.[數量],s.[單價],s.[進貨日期],s.[廠商],s.[字軌],s.[發票八碼],"
+        "s.[出貨日期],s.[流水號] FROM (SELECT [流水號] AS [key] FROM [留抵] INDEXED BY [留抵_品名] "
+        "WHERE [品名] LIKE ? ESCAPE ?) AS m JOIN [留抵] AS s ON s.[流水號]=m.[key]");
+    if (hideExhausted) sql += QStringLiteral(" WHERE s.[數量] > 0");
+    sql += QStringLiteral(" ORDER BY s.[品名]");
     QSqlQuery query = db.exec(sql, {ContainsPattern(text), QString(kLikeEscape)});
     QList<StockRow> rows;
     while (query.next()) {

@@ -1,0 +1,110 @@
+#include "einvoice/einvoicesettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+
+#include "common/cp950.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "einvoice/atomicfile.h"
+#include "einvoice/migfields.h"
+#include "einvoice/proofcodes.h"
+
+namespace {
+
+struct Key {
+    const char16_t* text;
+    QString EInvoiceSettingsRecord::*field;
+};
+
+using R = EInvoiceSettingsRecord;
+const std::array<Key, 9> kKeys{{
+    {u"電子發票=", &R::Enabled},
+    {u"上傳目錄=", &R::UploadFolder},
+    {u"賣方名稱=", &R::SellerName},
+    {u"賣方地址=", &R::SellerAddress},
+    {u"QR金鑰=", &R::QrKey},
+    {u"證明聯紙張=", &R::ProofPaper},
+    {u"證明聯印表機=", &R::ProofPrinter},
+    {u"零稅率通關=", &R::ZeroTaxCustoms},
+    {u"零稅率原因=", &R::ZeroTaxReason},
+}};
+
+}  // namespace
+
+ProofPaper EInvoiceSettingsRecord::paper() const {
+    return ProofPaper == u"A4" ? ::ProofPaper::A4 : ::ProofPaper::Roll57;
+}
+
+QString EInvoiceSettingsPath() {
+    return AppFolder() + ExeBaseName() + QStringLiteral("-einvoice.ini");
+}
+
+EInvoiceSettingsRecord LoadEInvoiceSettings() {
+    EInvoiceSettingsRecord settings;
+    QFile file(EInvoiceSettingsPath());
+    if (!file.open(QIODevice::ReadOnly)) return settings;
+    const QStringList lines = Cp950Decode(file.readAll()).split(QStringLiteral("\r\n"));
+    for (const QString& line : lines) {
+        for (const Key& k : kKeys) {
+            const QString key = QString::fromUtf16(k.text);
+            if (line.startsWith(key)) settings.*k.field = line.mid(key.size());
+        }
+    }
+    return settings;
+}
+
+QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
+    if (!settings.QrKey.isEmpty() && !IsValidQrKey(settings.QrKey)) {
+        return QStringLiteral("QR碼加密金鑰必須是%1個16進位數字(0-9, A-F)")
+            .arg(ProofCode::kAesKeyHexDigits);
+    }
+    if (settings.enabled()) {
+        if (settings.UploadFolder.isEmpty() || !QFileInfo(settings.UploadFolder).isDir()) {
+            return QStringLiteral("請選擇存在的上傳目錄");
+        }
+        if (settings.QrKey.isEmpty() && settings.paper() == ProofPaper::Roll57) {
+            return QStringLiteral("5.7公分證明聯的QR碼需要加密金鑰");
+        }
+    }
+    for (const QString& text : {SellerNameOf(settings), SellerAddressOf(settings),
+                                settings.UploadFolder, settings.ProofPrinter}) {
+        const QString bad = Cp950Unencodable(text);
+        if (!bad.isEmpty()) return QStringLiteral("設定中有無法儲存的字: ") + bad;
+    }
+    if (settings.ZeroTaxCustoms != u"1" && settings.ZeroTaxCustoms != u"2") {
+        return QStringLiteral("零稅率通關方式只能是1或2");
+    }
+    if (settings.ZeroTaxReason.size() != 2 ||
+        settings.ZeroTaxReason < QString::fromUtf16(Mig::kFirstZeroTaxReason) ||
+        settings.ZeroTaxReason > QString::fromUtf16(Mig::kLastZeroTaxReason)) {
+        return QStringLiteral("零稅率原因只能是71到79");
+    }
+    return {};
+}
+
+bool SaveEInvoiceSettings(const EInvoiceSettingsRecord& settings, QString* error) {
+    QByteArray bytes;
+    for (const Key& k : kKeys) {
+        bytes += Cp950Encode(QString::fromUtf16(k.text) + settings.*k.field);
+        bytes += "\r\n";
+    }
+    QString reason;
+    if (WriteFileAtomically(EInvoiceSettingsPath(), AppFolder(), bytes,
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner, &reason)) {
+        return true;
+    }
+    *error = QStringLiteral("電子發票設定檔無法寫入, 變更沒有儲存: ") +
+             QDir::toNativeSeparators(EInvoiceSettingsPath()) + u'\n' + reason;
+    return false;
+}
+
+QString SellerNameOf(const EInvoiceSettingsRecord& settings) {
+    return settings.SellerName.isEmpty() ? AppSettings().MyCompanyName : settings.SellerName;
+}
+
+QString SellerAddressOf(const EInvoiceSettingsRecord& settings) {
+    return settings.SellerAddress.isEmpty() ? AppSettings().MyAddress : settings.SellerAddress;
+}

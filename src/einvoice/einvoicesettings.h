@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include "einvoice/proof.h"
+
+// The e-invoice settings, kept in their own file beside the main settings file. The file holds
+// the QR-code key, so it is readable and writable by its owner only; the key is never logged.
+struct EInvoiceSettingsRecord {
+    QString Enabled = QStringLiteral("0");       // "1": new boxes are e-invoice boxes
+    QString UploadFolder;                        // the upload client's home folder
+    QString SellerName;                          // empty: the company name of the main settings
+    QString SellerAddress;                       // empty: the company address of the main settings
+    QString QrKey;                               // 32 hexadecimal digits
+    QString ProofPaper = QStringLiteral("5.7");  // "5.7" (roll) or "A4"
+    QString ProofPrinter;                        // empty: the system's default printer
+    QString ZeroTaxCustoms = QStringLiteral("1");  // 1 not through customs, 2 through customs
+    QString ZeroTaxReason = QStringLiteral("71");  // 71..79
+
+    bool enabled() const { return Enabled == u"1"; }
+    ::ProofPaper paper() const;
+};
+
+// <executable base name>-einvoice.ini in the app folder.
+QString EInvoiceSettingsPath();
+
+// Defaults overlaid with what the file holds; a missing file gives the defaults.
+EInvoiceSettingsRecord LoadEInvoiceSettings();
+// The first value that cannot be saved, in the operator's words; empty when all can.
+QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings);
+// Replaces the file whole and owner-only; false with the reason.
+bool SaveEInvoiceSettings(const EInvoiceSettingsRecord& settings, QString* error);
+
+// The seller's name and address as the messages carry them: the e-invoice settings, or the
+// company data where they are empty.
+QString SellerNameOf(const EInvoiceSettingsRecord& settings);
+QString SellerAddressOf(const EInvoiceSettingsRecord& settings);

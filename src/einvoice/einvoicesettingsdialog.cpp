@@ -1,0 +1,191 @@
+#include "einvoice/einvoicesettingsdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+#include "common/messagebox.h"
+#include "common/roc.h"
+#include "core/activitylog.h"
+#include "core/settings.h"
+#include "db/database.h"
+#include "einvoice/blanknumbers.h"
+
+namespace {
+
+QLineEdit* Box(QWidget* parent, const char* name, const QString& text) {
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QComboBox* Choice(QWidget* parent, const char* name,
+                  const QList<std::pair<QString, QString>>& labelsAndValues, const QString& value) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    for (const auto& [label, data] : labelsAndValues) combo->addItem(label, data);
+    const int index = combo->findData(value);
+    combo->setCurrentIndex(index < 0 ? 0 : index);
+    return combo;
+}
+
+const QString& DefaultPrinterLabel() {
+    static const QString label = QStringLiteral("(系統預設印表機)");
+    return label;
+}
+
+}  // namespace
+
+EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
+    : QDialog(parent), stored_(LoadEInvoiceSettings()) {
+    setObjectName(QStringLiteral("EInvoiceSettings"));
+    setWindowTitle(QStringLiteral("電子發票設定"));
+    auto* form = new QFormLayout(this);
+
+    enabled_ = new QCheckBox(QStringLiteral("使用電子發票 (之後產生的發票盒是電子發票字軌)"), this);
+    enabled_->setObjectName(QStringLiteral("EInvoiceOn"));
+    enabled_->setChecked(stored_.enabled());
+    form->addRow(enabled_);
+
+    folder_ = Box(this, "UploadFolder", stored_.UploadFolder);
+    auto* browse = new QPushButton(QStringLiteral("選擇..."), this);
+    browse->setObjectName(QStringLiteral("PickUploadFolder"));
+    connect(browse, &QPushButton::clicked, this, &EInvoiceSettingsDialog::pickFolder);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(folder_, 1);
+    folderRow->addWidget(browse);
+    form->addRow(QStringLiteral("上傳程式目錄"), folderRow);
+
+    sellerName_ = Box(this, "SellerName", stored_.SellerName);
+    sellerName_->setPlaceholderText(AppSettings().MyCompanyName);
+    form->addRow(QStringLiteral("賣方名稱"), sellerName_);
+    sellerAddress_ = Box(this, "SellerAddress", stored_.SellerAddress);
+    sellerAddress_->setPlaceholderText(AppSettings().MyAddress);
+    form->addRow(QStringLiteral("賣方地址"), sellerAddress_);
+
+    // The key is never shown: the box starts empty, and empty keeps the stored key.
+    key_ = Box(this, "QrKey", QString());
+    key_->setEchoMode(QLineEdit::Password);
+    key_->setMaxLength(64);
+    key_->setPlaceholderText(stored_.QrKey.isEmpty()
+                                 ? QStringLiteral("32個16進位數字")
+                                 : QStringLiteral("已設定 (輸入新金鑰才會更換)"));
+    form->addRow(QStringLiteral("QR碼加密金鑰"), key_);
+
+    paper_ = Choice(this, "ProofPaper",
+                    {{QStringLiteral("5.7公分熱感紙 (含條碼及QR碼)"), QStringLiteral("5.7")},
+                     {QStringLiteral("A4"), QStringLiteral("A4")}},
+                    stored_.ProofPaper);
+    form->addRow(QStringLiteral("證明聯紙張"), paper_);
+    QList<std::pair<QString, QString>> printers{{DefaultPrinterLabel(), QString()}};
+    for (const QString& name : QPrinterInfo::availablePrinterNames()) printers.append({name, name});
+    printer_ = Choice(this, "ProofPrinter", printers, stored_.ProofPrinter);
+    form->addRow(QStringLiteral("證明聯印表機"), printer_);
+
+    customs_ = Choice(this, "ZeroTaxCustoms",
+                      {{QStringLiteral("1 非經海關出口"), QStringLiteral("1")},
+                       {QStringLiteral("2 經海關出口"), QStringLiteral("2")}},
+                      stored_.ZeroTaxCustoms);
+    form->addRow(QStringLiteral("零稅率通關方式"), customs_);
+    QList<std::pair<QString, QString>> reasons;
+    for (int r = 71; r <= 79; ++r) reasons.append({QString::number(r), QString::number(r)});
+    zeroReason_ = Choice(this, "ZeroTaxReason", reasons, stored_.ZeroTaxReason);
+    form->addRow(QStringLiteral("零稅率原因"), zeroReason_);
+
+    blankYear_ = Box(this, "BlankYear", AppSettings().CurrentYear);
+    blankYear_->setMaxLength(3);
+    blankPeriod_ = new QComboBox(this);
+    blankPeriod_->setObjectName(QStringLiteral("BlankPeriod"));
+    blankPeriod_->addItems(Periods());
+    blankPeriod_->setCurrentText(AppSettings().CurrentPeriod);
+    auto* blanks = new QPushButton(QStringLiteral("產生空白發票上傳檔"), this);
+    blanks->setObjectName(QStringLiteral("WriteBlankNumbers"));
+    connect(blanks, &QPushButton::clicked, this, &EInvoiceSettingsDialog::writeBlankNumbers);
+    auto* blankRow = new QHBoxLayout;
+    blankRow->addWidget(blankYear_);
+    blankRow->addWidget(blankPeriod_);
+    blankRow->addWidget(blanks, 1);
+    form->addRow(QStringLiteral("期末空白號碼"), blankRow);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Save)->setObjectName(QStringLiteral("SaveEInvoice"));
+    buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("儲存"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &EInvoiceSettingsDialog::save);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+    setMinimumWidth(560);
+}
+
+EInvoiceSettingsRecord EInvoiceSettingsDialog::typed() const {
+    EInvoiceSettingsRecord s = stored_;
+    s.Enabled = enabled_->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    s.UploadFolder = folder_->text().trimmed();
+    s.SellerName = sellerName_->text().trimmed();
+    s.SellerAddress = sellerAddress_->text().trimmed();
+    if (!key_->text().isEmpty()) s.QrKey = key_->text().trimmed();
+    s.ProofPaper = paper_->currentData().toString();
+    s.ProofPrinter = printer_->currentData().toString();
+    s.ZeroTaxCustoms = customs_->currentData().toString();
+    s.ZeroTaxReason = zeroReason_->currentData().toString();
+    return s;
+}
+
+void EInvoiceSettingsDialog::pickFolder() {
+    const QString folder = PickFolder(this);
+    if (!folder.isEmpty()) folder_->setText(folder);
+}
+
+void EInvoiceSettingsDialog::save() {
+    const EInvoiceSettingsRecord settings = typed();
+    const QString refusal = EInvoiceSettingsRefusal(settings);
+    if (!refusal.isEmpty()) {
+        MessageBox::inform(this, refusal);
+        return;
+    }
+    QString error;
+    if (!SaveEInvoiceSettings(settings, &error)) {
+        MessageBox::inform(this, error);
+        return;
+    }
+    LogAction(QStringLiteral("電子發票--設定已儲存 (") +
+              (settings.enabled() ? QStringLiteral("使用") : QStringLiteral("不使用")) + u')');
+    accept();
+}
+
+void EInvoiceSettingsDialog::writeBlankNumbers() {
+    const EInvoiceSettingsRecord settings = typed();
+    if (!IsValidYearText(blankYear_->text())) {
+        MessageBox::inform(this, QStringLiteral("年度不正確"));
+        return;
+    }
+    QList<BlankTrack> tracks;
+    try {
+        Db db;
+        tracks = PeriodBlankTracks(db, AppSettings().MyBusinessNumber, blankYear_->text().trimmed(),
+                                   blankPeriod_->currentText());
+    } catch (const DbError& error) {
+        MessageBox::inform(this, error.message());
+        return;
+    }
+    if (tracks.isEmpty()) {
+        MessageBox::inform(this, QStringLiteral("這一期沒有空白的電子發票號碼"));
+        return;
+    }
+    QString error;
+    const QStringList paths = WriteBlankMessages(tracks, settings.UploadFolder, &error);
+    for (const QString& path : paths) {
+        LogAction(QStringLiteral("電子發票--寫入空白號碼 ") + QDir::toNativeSeparators(path));
+    }
+    if (!error.isEmpty()) {
+        MessageBox::inform(this, error);
+        return;
+    }
+    MessageBox::inform(this, QStringLiteral("已寫入%1個字軌的空白號碼上傳檔").arg(paths.size()));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+#include "einvoice/einvoicesettings.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+// The e-invoice settings window: on/off, the upload client's folder, the seller, the QR-code key
+// (masked), the proof's paper and printer, the zero-rate codes, and the period's blank numbers.
+class EInvoiceSettingsDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit EInvoiceSettingsDialog(QWidget* parent = nullptr);
+
+  private:
+    void pickFolder();
+    void save();
+    void writeBlankNumbers();
+    EInvoiceSettingsRecord typed() const;
+
+    EInvoiceSettingsRecord stored_;
+    QCheckBox* enabled_ = nullptr;
+    QLineEdit* folder_ = nullptr;
+    QLineEdit* sellerName_ = nullptr;
+    QLineEdit* sellerAddress_ = nullptr;
+    QLineEdit* key_ = nullptr;
+    QComboBox* paper_ = nullptr;
+    QComboBox* printer_ = nullptr;
+    QComboBox* customs_ = nullptr;
+    QComboBox* zeroReason_ = nullptr;
+    QLineEdit* blankYear_ = nullptr;
+    QComboBox* blankPeriod_ = nullptr;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One party of an e-invoice: business number (8 digits, or the ten zeros of a consumer), name
+// and address.
+struct EInvoiceParty {
+    QString identifier;
+    QString name;
+    QString address;
+};
+
+// One item line; the numbers are decimal texts without tax.
+struct EInvoiceItem {
+    QString description;
+    QString quantity;
+    QString unitPrice;
+    QString amount;
+};
+
+enum class EInvoiceTax { Taxable, ZeroRated, Exempt };
+
+// An issued e-invoice as the upload message and the proof state it. All items share the
+// invoice's tax kind. Amounts are whole NT$: the untaxed sales, the tax on their total, the total.
+struct EInvoice {
+    QString number;  // two letters and eight digits, no hyphen
+    QDateTime issued;
+    EInvoiceParty seller;
+    EInvoiceParty buyer;
+    QList<EInvoiceItem> items;
+    EInvoiceTax tax = EInvoiceTax::Taxable;
+    QString taxRate;  // "0.05"
+    long long salesAmount = 0;
+    long long taxAmount = 0;
+    long long totalAmount = 0;
+    QString randomCode;  // four digits
+    QString mainRemark;
+    QString customsMark;    // zero-rated only: 1 or 2
+    QString zeroTaxReason;  // zero-rated only: 71..79
+};
+
+// A decimal text as the messages and codes write it: no blanks, no leading zeros, no trailing
+// zeros after the point (" 2.50" gives "2.5").
+QString MessageDecimal(const QString& text);
+
+// Whether the buyer is a business (the proof then prints the filing format).
+bool HasBusinessBuyer(const EInvoice& invoice);
+
+// Why the invoice cannot become a message, in the operator's words; empty when it can.
+QString EInvoiceRefusal(const EInvoice& invoice);
+
+// The issue message, UTF-8.
+QByteArray F0401Xml(const EInvoice& invoice);
+
+// A void of an issued e-invoice.
+struct EInvoiceVoid {
+    QString number;
+    QDate invoiceDate;
+    QString buyerId;
+    QString sellerId;
+    QDateTime cancelled;
+    QString reason;  // 1..20 characters
+};
+// Empty when the reason fits, else the operator's message.
+QString CancelReasonRefusal(const QString& reason);
+QByteArray F0501Xml(const EInvoiceVoid& cancel);
+
+// A run of consecutive unused eight-digit numbers.
+struct NumberRange {
+    QString first;
+    QString last;
+    friend bool operator==(const NumberRange&, const NumberRange&) = default;
+};
+// Collapses eight-digit numbers (any order, duplicates allowed) into ascending runs.
+QList<NumberRange> CollapseRanges(const QStringList& numbers);
+
+// The unused numbers of one track in one period.
+struct BlankTrack {
+    QString sellerBan;
+    QString rocYear;  // "115"
+    QString period;   // "03-04"
+    QString track;    // "XY"
+    QList<NumberRange> ranges;
+};
+// ROC year and the period's even month: "11504" for 115, 03-04.
+QString PeriodYearMonth(const QString& rocYear, const QString& period);
+QByteArray E0402Xml(const BlankTrack& blanks);
+
+// The folder the upload client picks a message type up from, below its home folder.
+QString MessageDropFolder(const QString& uploadHome, const QString& messageType);
+// Writes the message under a temporary name beside the drop folder and renames it in, so the
+// upload client never sees half a file. Gives the file's path, or empty with the reason.
+QString WriteMessageFile(const QString& uploadHome, const QString& messageType,
+                         const QString& invoiceNumber, const QByteArray& xml, QString* error);

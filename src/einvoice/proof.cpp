@@ -1,0 +1,365 @@
+#include "einvoice/proof.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "einvoice/migfields.h"
+
+namespace {
+
+// Roll: 5.7 cm paper, 4 mm margins. A4: 20 mm margins.
+constexpr double kRollWidthMm = 57;
+constexpr double kRollMarginMm = 4;
+constexpr double kRollContentMm = kRollWidthMm - 2 * kRollMarginMm;
+constexpr double kA4MarginMm = 20;
+constexpr double kA4ContentMm = 210 - 2 * kA4MarginMm;
+constexpr double kBarcodeHeightMm = 8;
+constexpr double kQrSideMm = 21;  // at least 1.5 cm each, with their quiet zones
+constexpr double kQrGapMm = 3;
+constexpr double kStampBoxMm = 35;
+constexpr double kCodeSpaceMm = 2;
+constexpr double kMmPerPoint = 25.4 / 72;
+constexpr double kLineSpacing = 1.35;
+
+double LineHeightMm(const ProofLine& line) {
+    switch (line.kind) {
+        case ProofLine::Kind::Barcode:
+            return kBarcodeHeightMm + kCodeSpaceMm;
+        case ProofLine::Kind::QrCodes:
+            return kQrSideMm + kCodeSpaceMm;
+        case ProofLine::Kind::StampBox:
+            return kStampBoxMm + kCodeSpaceMm;
+        case ProofLine::Kind::Rule:
+            return kCodeSpaceMm;
+        case ProofLine::Kind::Text:
+            break;
+    }
+    return line.points * kMmPerPoint * kLineSpacing;
+}
+
+double ContentWidthMm(ProofPaper paper) {
+    return paper == ProofPaper::A4 ? kA4ContentMm : kRollContentMm;
+}
+
+double MarginMm(ProofPaper paper) {
+    return paper == ProofPaper::A4 ? kA4MarginMm : kRollMarginMm;
+}
+
+// Builds the lines of one paper.
+class Lines {
+  public:
+    explicit Lines(ProofPaper paper) : width_(ContentWidthMm(paper)) {}
+    void centred(const QString& text, double points, bool bold = false) {
+        lines_.append({ProofLine::Kind::Text, {{text, 0, width_, Qt::AlignHCenter}}, points, bold});
+    }
+    // A text at the left and one at the right edge.
+    void split(const QString& left, const QString& right, double points = 9) {
+        lines_.append({ProofLine::Kind::Text,
+                       {{left, 0, width_, Qt::AlignLeft}, {right, 0, width_, Qt::AlignRight}},
+                       points,
+                       false});
+    }
+    void cells(const QList<ProofCell>& cells, double points = 9, bool bold = false) {
+        lines_.append({ProofLine::Kind::Text, cells, points, bold});
+    }
+    void room(ProofLine::Kind kind) { lines_.append({kind, {}, 0, false}); }
+    QList<ProofLine> take() { return lines_; }
+
+  private:
+    double width_;
+    QList<ProofLine> lines_;
+};
+
+QString Amount(long long amount) {
+    return QString::number(amount);
+}
+
+QString HyphenatedNumber(const QString& number) {
+    return number.left(2) + u'-' + number.mid(2);
+}
+
+QString Title(bool reprint) {
+    return reprint ? QStringLiteral("電子發票證明聯補印") : QStringLiteral("電子發票證明聯");
+}
+
+// The buyer's filing format for an e-invoice purchase, printed for a business buyer.
+const QString& BuyerFormat() {
+    static const QString format = QStringLiteral("25");
+    return format;
+}
+
+QString TaxWord(EInvoiceTax tax) {
+    switch (tax) {
+        case EInvoiceTax::ZeroRated:
+            return QStringLiteral("零稅率");
+        case EInvoiceTax::Exempt:
+            return QStringLiteral("免稅");
+        case EInvoiceTax::Taxable:
+            break;
+    }
+    return QStringLiteral("應稅");
+}
+
+QString Tick(bool on) {
+    return on ? QStringLiteral("■") : QStringLiteral("□");
+}
+
+}  // namespace
+
+QString ChineseCapitalAmount(long long amount) {
+    static const QString digits = QStringLiteral("零壹貳參肆伍陸柒捌玖");
+    static const QStringList units{QString(), QStringLiteral("拾"), QStringLiteral("佰"),
+                                   QStringLiteral("仟")};
+    static const QStringList groups{QString(), QStringLiteral("萬"), QStringLiteral("億"),
+                                    QStringLiteral("兆")};
+    if (amount == 0) return QStringLiteral("零元整");
+    QString text;
+    bool zeroPending = false;
+    const QString number = QString::number(amount);
+    const qsizetype length = number.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const int digit = number.at(i).digitValue();
+        const qsizetype place = length - 1 - i;
+        if (digit == 0) {
+            zeroPending = true;
+        } else {
+            if (zeroPending && !text.isEmpty()) text += digits.at(0);
+            zeroPending = false;
+            text += digits.at(digit) + units.at(place % 4);
+        }
+        // A group word follows the group's last digit unless the whole group is zero.
+        if (place % 4 == 0 && place > 0) {
+            const qsizetype groupStart = std::max<qsizetype>(0, i - 3);
+            if (number.mid(groupStart, i - groupStart + 1).toInt() != 0) {
+                text += groups.at(place / 4);
+                // Zeros closing a group are not read; only leading zeros of the next one are.
+                zeroPending = false;
+            }
+        }
+    }
+    return text + QStringLiteral("元整");
+}
+
+QString ProofPeriodText(const QDate& date) {
+    const int first = date.month() % 2 == 0 ? date.month() - 1 : date.month();
+    return QStringLiteral("%1年%2-%3月")
+        .arg(date.year() - 1911)
+        .arg(first, 2, 10, QLatin1Char('0'))
+        .arg(first + 1, 2, 10, QLatin1Char('0'));
+}
+
+Proof RollProof(const EInvoice& invoice, const ProofCodes& codes, bool reprint) {
+    const bool business = HasBusinessBuyer(invoice);
+    const QDateTime& issued = invoice.issued;
+    Lines lines(ProofPaper::Roll57);
+    lines.centred(invoice.seller.name, 11, true);
+    lines.centred(Title(reprint), 15, true);
+    lines.centred(ProofPeriodText(issued.date()), 15, true);
+    lines.centred(HyphenatedNumber(invoice.number), 15, true);
+    lines.split(issued.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                business ? QStringLiteral("格式") + BuyerFormat() : QString());
+    lines.split(QStringLiteral("隨機碼 ") + invoice.randomCode,
+                QStringLiteral("總計 ") + Amount(invoice.totalAmount));
+    lines.split(QStringLiteral("賣方 ") + invoice.seller.identifier,
+                business ? QStringLiteral("買方 ") + invoice.buyer.identifier : QString());
+    lines.room(ProofLine::Kind::Barcode);
+    lines.room(ProofLine::Kind::QrCodes);
+    lines.room(ProofLine::Kind::Rule);
+    if (business) lines.split(QStringLiteral("買方"), invoice.buyer.name);
+    lines.cells({{QStringLiteral("品名/數量"), 0, kRollContentMm, Qt::AlignLeft},
+                 {QStringLiteral("單價"), 0, 31, Qt::AlignRight},
+                 {QStringLiteral("金額"), 0, kRollContentMm, Qt::AlignRight}});
+    for (const EInvoiceItem& item : invoice.items) {
+        lines.cells({{item.description, 0, kRollContentMm, Qt::AlignLeft}});
+        lines.cells({{MessageDecimal(item.quantity), 2, 12, Qt::AlignLeft},
+                     {MessageDecimal(item.unitPrice), 0, 31, Qt::AlignRight},
+                     {MessageDecimal(item.amount), 0, kRollContentMm, Qt::AlignRight}});
+    }
+    lines.room(ProofLine::Kind::Rule);
+    lines.split(QStringLiteral("課稅別"), TaxWord(invoice.tax));
+    const auto salesOf = [&](EInvoiceTax kind) {
+        return Amount(invoice.tax == kind ? invoice.salesAmount : 0);
+    };
+    lines.split(QStringLiteral("應稅銷售額"), salesOf(EInvoiceTax::Taxable));
+    lines.split(QStringLiteral("免稅銷售額"), salesOf(EInvoiceTax::Exempt));
+    lines.split(QStringLiteral("零稅率銷售額"), salesOf(EInvoiceTax::ZeroRated));
+    lines.split(QStringLiteral("稅額"), Amount(invoice.taxAmount));
+    lines.split(QStringLiteral("總計"), Amount(invoice.totalAmount), 11);
+    if (!invoice.mainRemark.isEmpty()) lines.split(QStringLiteral("備註"), invoice.mainRemark);
+    return {ProofPaper::Roll57, lines.take(), codes};
+}
+
+Proof A4Proof(const EInvoice& invoice, bool reprint) {
+    const bool business = HasBusinessBuyer(invoice);
+    Lines lines(ProofPaper::A4);
+    lines.centred(Title(reprint), 18, true);
+    lines.centred(ProofPeriodText(invoice.issued.date()), 11);
+    lines.split(
+        QStringLiteral("發票日期：") + invoice.issued.toString(QStringLiteral("yyyy-MM-dd")),
+        QStringLiteral("第 1 頁／共 1 頁"), 10);
+    lines.split(QStringLiteral("發票號碼：") + HyphenatedNumber(invoice.number),
+                business ? QStringLiteral("格式：") + BuyerFormat() : QString(), 10);
+    lines.split(QStringLiteral("買方：") + invoice.buyer.name, QString(), 10);
+    if (business) lines.split(QStringLiteral("統一編號：") + invoice.buyer.identifier, {}, 10);
+    if (!invoice.buyer.address.isEmpty()) {
+        lines.split(QStringLiteral("地址：") + invoice.buyer.address, {}, 10);
+    }
+    lines.room(ProofLine::Kind::Rule);
+    const auto row = [&](const QString& name, const QString& quantity, const QString& price,
+                         const QString& amount, const QString& remark, bool bold) {
+        lines.cells({{name, 0, 80, Qt::AlignLeft},
+                     {quantity, 80, 20, Qt::AlignRight},
+                     {price, 100, 25, Qt::AlignRight},
+                     {amount, 125, 25, Qt::AlignRight},
+                     {remark, 153, 17, Qt::AlignLeft}},
+                    10, bold);
+    };
+    row(QStringLiteral("品名"), QStringLiteral("數量"), QStringLiteral("單價"),
+        QStringLiteral("金額"), QStringLiteral("備註"), true);
+    for (const EInvoiceItem& item : invoice.items) {
+        row(item.description, MessageDecimal(item.quantity), MessageDecimal(item.unitPrice),
+            MessageDecimal(item.amount), QString(), false);
+    }
+    lines.room(ProofLine::Kind::Rule);
+    if (!invoice.mainRemark.isEmpty())
+        lines.split(QStringLiteral("備註：") + invoice.mainRemark, {}, 10);
+    lines.split(QStringLiteral("銷售額合計"), Amount(invoice.salesAmount), 10);
+    lines.split(QStringLiteral("營業稅  ") + Tick(invoice.tax == EInvoiceTax::Taxable) +
+                    QStringLiteral("應稅  ") + Tick(invoice.tax == EInvoiceTax::ZeroRated) +
+                    QStringLiteral("零稅率  ") + Tick(invoice.tax == EInvoiceTax::Exempt) +
+                    QStringLiteral("免稅"),
+                Amount(invoice.taxAmount), 10);
+    lines.split(QStringLiteral("總計"), Amount(invoice.totalAmount), 11);
+    lines.split(
+        QStringLiteral("總計新台幣（中文大寫）：") + ChineseCapitalAmount(invoice.totalAmount),
+        QString(), 11);
+    lines.room(ProofLine::Kind::Rule);
+    lines.room(ProofLine::Kind::StampBox);
+    lines.split(QStringLiteral("賣方：") + invoice.seller.name, QString(), 10);
+    lines.split(QStringLiteral("統一編號：") + invoice.seller.identifier, QString(), 10);
+    lines.split(QStringLiteral("地址：") + invoice.seller.address, QString(), 10);
+    return {ProofPaper::A4, lines.take(), {}};
+}
+
+QSizeF ProofPageMm(const Proof& proof) {
+    if (proof.paper == ProofPaper::A4) return {210, 297};
+    double height = 2 * kRollMarginMm;
+    for (const ProofLine& line : proof.lines) height += LineHeightMm(line);
+    return {kRollWidthMm, height};
+}
+
+bool PaintProof(QPainter& painter, double dotsPerInch, const Proof& proof, QString* error) {
+    const double dotsPerMm = dotsPerInch / 25.4;
+    const auto dots = [&](double mm) { return mm * dotsPerMm; };
+    const double left = MarginMm(proof.paper);
+    const double width = ContentWidthMm(proof.paper);
+    QImage barcode;
+    QrPair qr;
+    if (!proof.codes.barcode.isEmpty()) {
+        barcode = Code39Image(proof.codes.barcode, error);
+        qr = QrImages(proof.codes.leftQr, proof.codes.rightQr, error);
+        if (barcode.isNull() || qr.left.isNull()) return false;
+    }
+    // Modules stay sharp: each is a block of whole device dots.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setPen(Qt::black);
+    double top = MarginMm(proof.paper);
+    for (const ProofLine& line : proof.lines) {
+        const double height = LineHeightMm(line);
+        switch (line.kind) {
+            case ProofLine::Kind::Text: {
+                QFont font(QStringLiteral("AR PL UMing TW"));
+                font.setPointSizeF(line.points);
+                font.setBold(line.bold);
+                painter.setFont(font);
+                for (const ProofCell& cell : line.cells) {
+                    const QRectF box(dots(left + cell.leftMm), dots(top), dots(cell.widthMm),
+                                     dots(height));
+                    painter.drawText(box, cell.align | Qt::AlignVCenter, cell.text);
+                }
+                break;
+            }
+            case ProofLine::Kind::Barcode:
+                if (!barcode.isNull()) {
+                    painter.drawImage(
+                        QRectF(dots(left), dots(top), dots(width), dots(kBarcodeHeightMm)),
+                        barcode);
+                }
+                break;
+            case ProofLine::Kind::QrCodes:
+                if (!qr.left.isNull()) {
+                    const double start = left + (width - 2 * kQrSideMm - kQrGapMm) / 2;
+                    painter.drawImage(
+                        QRectF(dots(start), dots(top), dots(kQrSideMm), dots(kQrSideMm)), qr.left);
+                    painter.drawImage(QRectF(dots(start + kQrSideMm + kQrGapMm), dots(top),
+                                             dots(kQrSideMm), dots(kQrSideMm)),
+                                      qr.right);
+                }
+                break;
+            case ProofLine::Kind::StampBox: {
+                const QRectF box(dots(left + width - kStampBoxMm * 2), dots(top),
+                                 dots(kStampBoxMm * 2), dots(kStampBoxMm));
+                painter.drawRect(box);
+                QFont font(QStringLiteral("AR PL UMing TW"));
+                font.setPointSizeF(9);
+                painter.setFont(font);
+                painter.drawText(box.adjusted(dots(2), dots(2), 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                                 QStringLiteral("營業人蓋統一發票專用章"));
+                break;
+            }
+            case ProofLine::Kind::Rule:
+                painter.drawLine(QPointF(dots(left), dots(top + height / 2)),
+                                 QPointF(dots(left + width), dots(top + height / 2)));
+                break;
+        }
+        top += height;
+    }
+    return true;
+}
+
+QImage RenderProof(const Proof& proof, double dotsPerInch, QString* error) {
+    const QSizeF mm = ProofPageMm(proof);
+    QImage image(qRound(mm.width() * dotsPerInch / 25.4), qRound(mm.height() * dotsPerInch / 25.4),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dotsPerInch / 0.0254));
+    image.setDotsPerMeterY(qRound(dotsPerInch / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    if (!PaintProof(painter, dotsPerInch, proof, error)) return {};
+    return image;
+}
+
+bool PrintProof(const QString& printerName, const QString& documentName, const Proof& proof,
+                QString* error) {
+    const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
+                                                    : QPrinterInfo::printerInfo(printerName);
+    if (info.isNull()) {
+        *error = QStringLiteral("找不到證明聯印表機 ") + printerName;
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(documentName);
+    printer.setFullPage(true);
+    const QPageSize size = proof.paper == ProofPaper::A4
+                               ? QPageSize(QPageSize::A4)
+                               : QPageSize(ProofPageMm(proof), QPageSize::Millimeter);
+    printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        *error = info.printerName() + QStringLiteral(" 無法開始列印");
+        return false;
+    }
+    if (!PaintProof(painter, printer.resolution(), proof, error)) {
+        painter.end();
+        return false;
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error) {
+        *error = info.printerName() + QStringLiteral(" 列印失敗");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,129 @@
+#include "issuing/einvoiceprint.h"
+
+#include <QFile>
+#include <QInputDialog>
+#include <QRandomGenerator>
+
+#include "common/messagebox.h"
+#include "common/numbers.h"
+#include "core/settings.h"
+#include "db/database.h"
+#include "einvoice/migfields.h"
+#include "einvoice/proof.h"
+#include "einvoice/proofcodes.h"
+
+namespace {
+
+EInvoiceTax TaxOf(const QString& taxType) {
+    if (taxType == u"零稅") return EInvoiceTax::ZeroRated;
+    if (taxType == u"免稅") return EInvoiceTax::Exempt;
+    return EInvoiceTax::Taxable;
+}
+
+// The screen's ROC date "115-03-16" as a date.
+QDate DateOf(const QString& rocDate) {
+    const QStringList parts = rocDate.split(u'-');
+    if (parts.size() != 3) return {};
+    return QDate(parts.at(0).toInt() + 1911, parts.at(1).toInt(), parts.at(2).toInt());
+}
+
+}  // namespace
+
+QString NewRandomCode() {
+    return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(10000), 4, 10,
+                                    QLatin1Char('0'));
+}
+
+EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord& settings,
+                    const QTime& issuedAt) {
+    EInvoice e;
+    e.number = invoice.track.toUpper() + invoice.number;
+    e.issued = QDateTime(DateOf(invoice.date), issuedAt);
+    e.seller = {AppSettings().MyBusinessNumber, SellerNameOf(settings), SellerAddressOf(settings)};
+    if (invoice.businessNumber == ProofCode::kQrConsumerBan) {
+        // A consumer's name is never a row of zeros; the random code stands in for it.
+        e.buyer = {QString::fromUtf16(Mig::kConsumerBan), invoice.randomCode, QString()};
+    } else {
+        const QString name = invoice.customerName.trimmed();
+        e.buyer = {invoice.businessNumber, name.isEmpty() ? invoice.businessNumber : name,
+                   QString()};
+    }
+    for (const InvoiceItemRow& item : invoice.items) {
+        e.items.append({item.name, item.quantity, item.unitPrice, item.subtotal});
+    }
+    e.tax = TaxOf(invoice.taxType);
+    e.taxRate = e.tax == EInvoiceTax::Taxable ? MessageDecimal(invoice.rate) : QStringLiteral("0");
+    e.salesAmount = WholeVal(invoice.untaxed);
+    e.taxAmount = WholeVal(invoice.tax);
+    e.totalAmount = WholeVal(invoice.total);
+    e.randomCode = invoice.randomCode;
+    e.mainRemark = (invoice.remark1.trimmed() + u' ' + invoice.remark2.trimmed()).trimmed();
+    e.customsMark = settings.ZeroTaxCustoms;
+    e.zeroTaxReason = settings.ZeroTaxReason;
+    return e;
+}
+
+bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
+                        bool reprint, QString* error) {
+    Proof proof;
+    if (settings.paper() == ProofPaper::A4) {
+        proof = A4Proof(invoice, reprint);
+    } else {
+        const ProofCodes codes = MakeProofCodes(invoice, settings.QrKey, error);
+        if (codes.barcode.isEmpty()) return false;
+        proof = RollProof(invoice, codes, reprint);
+    }
+    return PrintProof(settings.ProofPrinter, invoice.number + QStringLiteral(" 電子發票證明聯"),
+                      proof, error);
+}
+
+RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings) {
+    return [invoice, folder = settings.UploadFolder](QString* error) {
+        return WriteMessageFile(folder, QString::fromUtf16(Mig::kInvoiceMessage), invoice.number,
+                                F0401Xml(invoice), error);
+    };
+}
+
+VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row,
+                         const QString& reason, const EInvoiceSettingsRecord& settings,
+                         const QDateTime& cancelled) {
+    const QString refusal = CancelReasonRefusal(reason);
+    if (!refusal.isEmpty()) throw DbError(refusal);
+    const QString number = row.track.toUpper() + row.number;
+    const EInvoiceVoid cancel{number,
+                              DateOf(row.date),
+                              row.businessNumber == ProofCode::kQrConsumerBan
+                                  ? QString::fromUtf16(Mig::kConsumerBan)
+                                  : row.businessNumber,
+                              AppSettings().MyBusinessNumber,
+                              cancelled,
+                              reason};
+    Transaction transaction(db);
+    const VoidOutcome outcome = VoidInvoice(db, key);
+    QString error;
+    const QString path =
+        WriteMessageFile(settings.UploadFolder, QString::fromUtf16(Mig::kVoidMessage), number,
+                         F0501Xml(cancel), &error);
+    if (path.isEmpty()) throw DbError(error);
+    try {
+        transaction.commit();
+    } catch (const DbError&) {
+        QFile::remove(path);
+        throw;
+    }
+    return outcome;
+}
+
+std::optional<QString> AskVoidReason(QWidget* parent) {
+    QString reason;
+    for (;;) {
+        bool ok = false;
+        reason = QInputDialog::getText(parent, QStringLiteral("作廢電子發票"),
+                                       QStringLiteral("作廢原因 (1到20個字):"), QLineEdit::Normal,
+                                       reason, &ok);
+        if (!ok) return std::nullopt;
+        const QString refusal = CancelReasonRefusal(reason);
+        if (refusal.isEmpty()) return reason.trimmed();
+        MessageBox::inform(parent, refusal);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "einvoice/einvoicesettings.h"
+#include "einvoice/messages.h"
+#include "issuing/invoicerows.h"
+#include "issuing/invoicesnapshot.h"
+#include "issuing/recording.h"
+#include "issuing/voiding.h"
+
+class Db;
+class QWidget;
+
+// Four digits from the system's secure random source.
+QString NewRandomCode();
+
+// The screen's invoice as an e-invoice: the seller from the settings and the company data, the
+// buyer from the screen (the business number 00000000 stands for a consumer), the screen's
+// amounts, issued at the invoice's date and the given time.
+EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord& settings,
+                    const QTime& issuedAt);
+
+// The proof on the paper of the settings, marked as a reprint when asked. False with the reason.
+bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
+                        bool reprint, QString* error);
+
+// Writes the upload message of an issued e-invoice into the upload client's folder.
+RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings);
+
+// Voids an issued e-invoice as VoidInvoice does and writes its void message (with the operator's
+// reason) into the upload client's folder before the commit: all or nothing, the message removed
+// when the commit fails. Throws DbError.
+VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row,
+                         const QString& reason, const EInvoiceSettingsRecord& settings,
+                         const QDateTime& cancelled);
+
+// Asks for the reason of voiding an e-invoice until it is 1..20 characters; none when cancelled.
+std::optional<QString> AskVoidReason(QWidget* parent);

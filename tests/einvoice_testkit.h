@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "einvoice/messages.h"
+
+namespace einvoicetest {
+
+inline QString SchemaPath(const QString& name) {
+    return QStringLiteral(TALVORN_SOURCE_DIR "/tests/einvoice/") + name;
+}
+
+// Runs a program; gives its standard output, or fails the test when it does not end with 0.
+inline QByteArray Run(const QString& program, const QStringList& arguments,
+                      const QByteArray& input = {}) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!input.isEmpty()) process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        qWarning() << program << arguments << process.readAllStandardError();
+        return QByteArray("<failed>");
+    }
+    return process.readAllStandardOutput();
+}
+
+// The message in canonical form without indentation, so that layout differences do not count.
+inline QByteArray Canonical(const QByteArray& xml) {
+    const QByteArray bare =
+        Run(QStringLiteral("xmllint"), {QStringLiteral("--noblanks"), "-"}, xml);
+    return Run(QStringLiteral("xmllint"), {QStringLiteral("--c14n"), "-"}, bare);
+}
+
+// Whether xmllint finds the message valid against our schema of its type.
+inline bool Validates(const QByteArray& xml, const QString& schemaName) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("message.xml")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size()) return false;
+    file.close();
+    QProcess process;
+    process.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                              SchemaPath(schemaName), file.fileName()});
+    process.waitForFinished(30000);
+    if (process.exitCode() != 0) qWarning().noquote() << process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The example invoice of the message tables: two taxable items to a business buyer.
+inline EInvoice ExampleInvoice() {
+    EInvoice invoice;
+    invoice.number = QStringLiteral("XY12345678");
+    invoice.issued = QDateTime(QDate(2026, 3, 16), QTime(14, 5, 9));
+    invoice.seller = {QStringLiteral("12345675"), QStringLiteral("範例商行有限公司"),
+                      QStringLiteral("臺北市中正區範例路1號")};
+    invoice.buyer = {QStringLiteral("87654322"), QStringLiteral("買方股份有限公司"), QString()};
+    invoice.items = {{QStringLiteral("影印紙A4"), QStringLiteral("2"), QStringLiteral("1200"),
+                      QStringLiteral("2400")},
+                     {QStringLiteral("碳粉匣"), QStringLiteral("3"), QStringLiteral("333"),
+                      QStringLiteral("999")}};
+    invoice.taxRate = QStringLiteral("0.05");
+    invoice.salesAmount = 3399;
+    invoice.taxAmount = 170;
+    invoice.totalAmount = 3569;
+    invoice.randomCode = QStringLiteral("1234");
+    return invoice;
+}
+
+inline const QString& DummyKey() {
+    static const QString key = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    return key;
+}
+
+}  // namespace einvoicetest

@@ -1,0 +1,312 @@
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "book/blankbox.h"
+#include "common/messagebox.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "db/database.h"
+#include "devices/ports.h"
+#include "einvoice/blanknumbers.h"
+#include "einvoice/einvoicesettings.h"
+#include "einvoice/einvoicesettingsdialog.h"
+#include "einvoice/migfields.h"
+#include "einvoice_testkit.h"
+#include "fixture.h"
+#include "invoicesample.h"
+#include "issuing/einvoiceprint.h"
+#include "issuing/printing.h"
+#include "issuing/recording.h"
+
+using namespace einvoicetest;
+
+namespace {
+
+QStringList Messages(const TestAppFolder& app) {
+    QStringList messages;
+    for (const QString& line : app.logLines()) messages << line.section(u' ', 3);
+    return messages;
+}
+
+QString Column(const QString& column, const QString& number) {
+    Db db;
+    QSqlQuery query =
+        db.exec(QStringLiteral("SELECT [%1] FROM [銷項] WHERE [發票八碼]=?").arg(column), {number});
+    return query.next() ? TextOf(query.value(0)) : QStringLiteral("<no row>");
+}
+
+// The folder cups-pdf writes to: "Out" of its configuration, ${HOME} being the job owner's home.
+QString CupsPdfFolder() {
+    QString folder = QStringLiteral("${HOME}/PDF");
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (conf.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : conf.readAll().split('\n')) {
+            if (line.startsWith("Out ")) folder = QString::fromUtf8(line.mid(4).trimmed());
+        }
+    }
+    return folder.replace(QStringLiteral("${HOME}"), QDir::homePath());
+}
+
+QString WaitForPdf(const QString& label) {
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        const QStringList found =
+            QDir(CupsPdfFolder()).entryList({u'*' + label + u'*'}, QDir::Files);
+        if (!found.isEmpty()) {
+            QTest::qWait(800);  // let cups-pdf finish the file
+            return CupsPdfFolder() + u'/' + found.first();
+        }
+        QTest::qWait(200);
+    }
+    return {};
+}
+
+}  // namespace
+
+class EInvoiceIssueTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TestAppFolder> app_;
+    std::unique_ptr<QTemporaryDir> upload_;
+
+    EInvoiceSettingsRecord settings(const QString& paper = QStringLiteral("5.7")) const {
+        EInvoiceSettingsRecord s;
+        s.Enabled = QStringLiteral("1");
+        s.UploadFolder = upload_->path();
+        s.QrKey = DummyKey();
+        s.ProofPaper = paper;
+        s.ProofPrinter = QStringLiteral("TalvornPDF");
+        return s;
+    }
+
+    void saveSettings(const EInvoiceSettingsRecord& s) const {
+        QString error;
+        QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
+    }
+
+    QString uploaded(const QString& number) const {
+        return upload_->filePath(QStringLiteral("UpCast/B2SSTORAGE/F0401/SRC/F0401_WW") + number +
+                                 QStringLiteral(".xml"));
+    }
+
+  private Q_SLOTS:
+    void init() {
+        app_ = std::make_unique<TestAppFolder>();
+        upload_ = std::make_unique<QTemporaryDir>();
+        AppSettings().MyCompanyName = QStringLiteral("好好商行");
+        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
+        AppSettings().MyAddress = QStringLiteral("臺北市中正區範例路1號");
+        Db db;
+        GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
+    }
+    void cleanup() {
+        app_.reset();
+        upload_.reset();
+    }
+
+    void settingsFileIsOwnerOnlyAndKeepsTheKeyOutOfTheLog() {
+        const QStringList mainSettings = TestAppFolder::readLines(SettingsFilePath());
+        EInvoiceSettingsDialog dialog;
+        dialog.findChild<QCheckBox*>("EInvoiceOn")->setChecked(true);
+        dialog.findChild<QLineEdit*>("UploadFolder")->setText(upload_->path());
+        auto* key = dialog.findChild<QLineEdit*>("QrKey");
+        QCOMPARE(key->echoMode(), QLineEdit::Password);
+        auto* save = dialog.findChild<QPushButton*>("SaveEInvoice");
+
+        key->setText(DummyKey().chopped(1));
+        save->click();
+        QCOMPARE(MessageBox::takeShown().value(0).text,
+                 QStringLiteral("QR碼加密金鑰必須是32個16進位數字(0-9, A-F)"));
+        QVERIFY(!QFile::exists(EInvoiceSettingsPath()));
+
+        key->setText(DummyKey());
+        save->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(QFile::permissions(EInvoiceSettingsPath()),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser);
+        QCOMPARE(QFileInfo(EInvoiceSettingsPath()).absolutePath(),
+                 QFileInfo(SettingsFilePath()).absolutePath());
+        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings();
+        QVERIFY(loaded.enabled());
+        QCOMPARE(loaded.QrKey, DummyKey());
+        QCOMPARE(loaded.UploadFolder, upload_->path());
+        QCOMPARE(TestAppFolder::readLines(SettingsFilePath()), mainSettings);
+        QCOMPARE(mainSettings.size(), 31);
+        for (const QString& line : app_->logLines()) QVERIFY(!line.contains(DummyKey()));
+
+        // Reopened, the key box stays empty, and saving keeps the stored key.
+        EInvoiceSettingsDialog again;
+        QVERIFY(again.findChild<QLineEdit*>("QrKey")->text().isEmpty());
+        again.findChild<QPushButton*>("SaveEInvoice")->click();
+        QCOMPARE(LoadEInvoiceSettings().QrKey, DummyKey());
+    }
+
+    void boxesAreMarkedOnlyWhileEInvoicesAreOn() {
+        Db db;
+        GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 2));
+        QCOMPARE(Column("電子發票", "12345678"), QStringLiteral("1"));
+        QCOMPARE(Column("電子發票", "12345682"), QStringLiteral("1"));
+        QCOMPARE(Column("電子發票", "00000001"), QString());
+    }
+
+    // The shop's first e-invoice: the proof on the roll, the message in the upload folder, the
+    // random code stored, the recording as for paper.
+    void printedEInvoiceIsRecordedWithItsMessageAndProof() {
+        if (QPrinterInfo::printerInfo(QStringLiteral("TalvornPDF")).isNull()) {
+            QSKIP("no CUPS queue TalvornPDF: run scripts/cups-pdf-queue.sh");
+        }
+        saveSettings(settings());
+        SerialLink display;
+        InvoiceSnapshot invoice = SampleInvoice(2);
+        invoice.track = QStringLiteral("WW");
+        const PrintResult result = IssueInvoice(invoice, false, true, display, nullptr);
+        QCOMPARE(result.end, PrintEnd::Recorded);
+        const QString code = Column("隨機碼", "12345678");
+        QVERIFY(QRegularExpression("^[0-9]{4}$").match(code).hasMatch());
+        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
+        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345679"));
+
+        QFile message(uploaded("12345678"));
+        QVERIFY(message.open(QIODevice::ReadOnly));
+        const QByteArray xml = message.readAll();
+        QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
+        QVERIFY(xml.contains("<RandomNumber>" + code.toLatin1() + "</RandomNumber>"));
+        QVERIFY(xml.contains("<InvoiceDate>20261215</InvoiceDate>"));
+        QVERIFY(xml.contains("<TotalAmount>578</TotalAmount>"));
+        QVERIFY(
+            Messages(*app_).contains(QStringLiteral("列印--寫入電子發票 F0401_WW12345678.xml")));
+
+        const QString pdf = WaitForPdf(QStringLiteral("WW12345678"));
+        QVERIFY2(!pdf.isEmpty(), "no proof from cups-pdf within a minute");
+        const QString png = QDir::temp().filePath(QStringLiteral("talvorn-proof"));
+        Run(QStringLiteral("pdftoppm"), {"-png", "-r", "300", "-singlefile", pdf, png});
+        QFile::remove(pdf);
+        const QByteArray codes = Run(QStringLiteral("zbarimg"), {"-q", png + ".png"});
+        QVERIFY2(codes.contains("CODE-39:11512WW12345678" + code.toLatin1()), codes.constData());
+        QVERIFY2(codes.contains("QR-Code:WW123456781151215" + code.toLatin1()), codes.constData());
+        QVERIFY2(codes.contains("QR-Code:**"), codes.constData());
+
+        // A reprint keeps the random code and writes no second message.
+        QFile::remove(uploaded("12345678"));
+        invoice.status = QStringLiteral("應稅");
+        QCOMPARE(IssueInvoice(invoice, true, true, display, nullptr).end, PrintEnd::Reprinted);
+        QCOMPARE(Column("隨機碼", "12345678"), code);
+        QVERIFY(!QFile::exists(uploaded("12345678")));
+        QFile::remove(WaitForPdf(QStringLiteral("WW12345678")));
+    }
+
+    void missingUploadFolderRefusesBeforePrinting() {
+        EInvoiceSettingsRecord s = settings();
+        s.UploadFolder = upload_->filePath(QStringLiteral("gone"));
+        saveSettings(s);
+        SerialLink display;
+        QCOMPARE(IssueInvoice(SampleInvoice(), false, true, display, nullptr).end,
+                 PrintEnd::Refused);
+        QCOMPARE(Messages(*app_).last(),
+                 QStringLiteral("列印--電子發票--找不到上傳目錄, 請在電子發票設定選擇"));
+        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
+    }
+
+    void failedMessageWriteUndoesTheRecording() {
+        const EInvoiceSettingsRecord s = settings();
+        // A file where the client's folder should be: the write fails even for root.
+        QFile(upload_->filePath(QStringLiteral("UpCast"))).open(QIODevice::WriteOnly);
+        InvoiceSnapshot invoice = SampleInvoice();
+        invoice.randomCode = NewRandomCode();
+        const EInvoice e = EInvoiceOf(invoice, s, QTime(10, 0));
+        QVERIFY(!RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(e, s)));
+        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
+        QCOMPARE(Column("隨機碼", "12345678"), QString());
+        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345678"));
+        const QString shown = MessageBox::takeShown().value(0).text;
+        QVERIFY2(shown.startsWith(QStringLiteral("發票已列印但沒有記錄, 號碼不前進")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("電子發票檔無法寫入")), qPrintable(shown));
+    }
+
+    void zeroRatedAndConsumerInvoicesBecomeValidMessages() {
+        EInvoiceSettingsRecord s = settings();
+        s.ZeroTaxCustoms = QStringLiteral("2");
+        s.ZeroTaxReason = QStringLiteral("72");
+        InvoiceSnapshot invoice = SampleInvoice(6);
+        invoice.taxType = QStringLiteral("零稅");
+        invoice.tax = QStringLiteral("0");
+        invoice.total = invoice.untaxed;
+        invoice.randomCode = QStringLiteral("0420");
+        EInvoice e = EInvoiceOf(invoice, s, QTime(10, 0));
+        QCOMPARE(EInvoiceRefusal(e), QString());
+        QByteArray xml = F0401Xml(e);
+        QVERIFY(xml.contains("<ZeroTaxRateReason>72<"));
+        QVERIFY(xml.contains("<UnitPrice>95.5<"));
+        QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
+
+        invoice = SampleInvoice();
+        invoice.businessNumber = QStringLiteral("00000000");
+        invoice.randomCode = QStringLiteral("0420");
+        e = EInvoiceOf(invoice, s, QTime(10, 0));
+        QCOMPARE(e.buyer.identifier, QStringLiteral("0000000000"));
+        QCOMPARE(e.buyer.name, QStringLiteral("0420"));
+        QVERIFY(Validates(F0401Xml(e), QStringLiteral("F0401.xsd")));
+    }
+
+    void voidingAnEInvoiceWritesItsVoidMessageOrNothing() {
+        const EInvoiceSettingsRecord s = settings();
+        InvoiceSnapshot invoice = SampleInvoice();
+        invoice.randomCode = QStringLiteral("0420");
+        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        const InvoiceKey key{"115", "11-12", "WW", "12345678"};
+        const StoredInvoice row = *ReadInvoiceRow(key);
+        const QDateTime now(QDate(2026, 12, 16), QTime(9, 30));
+
+        // A blocked upload folder leaves the invoice issued.
+        QFile(upload_->filePath(QStringLiteral("UpCast"))).open(QIODevice::WriteOnly);
+        {
+            Db db;
+            QVERIFY_THROWS_EXCEPTION(DbError, VoidEInvoice(db, key, row, "品名錯誤", s, now));
+        }
+        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
+        QFile::remove(upload_->filePath(QStringLiteral("UpCast")));
+
+        Db db;
+        QCOMPARE(VoidEInvoice(db, key, row, "品名錯誤", s, now), VoidOutcome::VoidedIssued);
+        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("作廢"));
+        QFile file(upload_->filePath("UpCast/B2SSTORAGE/F0501/SRC/F0501_WW12345678.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        QVERIFY(Validates(xml, QStringLiteral("F0501.xsd")));
+        for (const char* part :
+             {"<InvoiceDate>20261215<", "<BuyerId>12345676<", "<SellerId>12345675<",
+              "<CancelDate>20261216<", "<CancelTime>09:30:00<", "<CancelReason>品名錯誤<"}) {
+            QVERIFY2(xml.contains(part), part);
+        }
+    }
+
+    void periodBlankNumbersOfEInvoiceBoxes() {
+        Db db;
+        GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 3));
+        db.exec(QStringLiteral("UPDATE [銷項] SET [狀態]='應稅' WHERE [發票八碼]='12345680'"));
+        const QList<BlankTrack> tracks = PeriodBlankTracks(db, "12345675", "115", "11-12");
+        QCOMPARE(tracks.size(), 1);  // the paper box WX is not reported
+        QCOMPARE(tracks.first().ranges,
+                 (QList<NumberRange>{{"12345678", "12345679"}, {"12345681", "12345682"}}));
+        QString error;
+        const QStringList paths = WriteBlankMessages(tracks, upload_->path(), &error);
+        QCOMPARE(paths,
+                 QStringList{upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml")});
+        QFile file(paths.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(Validates(file.readAll(), QStringLiteral("E0402.xsd")));
+    }
+};
+
+QTEST_MAIN(EInvoiceIssueTest)
+#include "test_einvoiceissue.moc"
