@@ -394,9 +394,8 @@ class InvoiceScreenTest : public QObject {
         InvoiceScreen screen;
         const ScreenControls c{screen};
         const QStringList before = c.logBoxLines();
-        for (const char* name :
-             {"Command9", "Command6", "Command14", "Command10", "Command4", "Command11",
-              "Command12", "Command13", "Command19", "Command16", "Command17"}) {
+        // The screen's own buttons work now; these open other windows, which the shell wires.
+        for (const char* name : {"Command6", "Command14", "Command10", "Command19"}) {
             QTest::mouseClick(c.button(name), Qt::LeftButton);
         }
         QCOMPARE(c.logBoxLines(), before);
