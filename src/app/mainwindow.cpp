@@ -27,6 +27,8 @@
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
 #include "purchases/stockadjust.h"
+#include "transfer/textimportdialog.h"
+#include "transfer/transferdialog.h"
 
 namespace {
 
@@ -120,6 +122,15 @@ MainWindow::MainWindow() {
     setToolWindow(QStringLiteral("Command2"), [](QWidget* owner) {
         PurchaseQueryDialog dialog(owner);
         dialog.exec();
+    });
+    setToolWindow(QStringLiteral("Command7"), [](QWidget* owner) {
+        TransferDialog dialog(owner);
+        dialog.exec();
+    });
+    setScreenWindow(QStringLiteral("Command19"), [](QWidget* owner) {
+        TextImportDialog dialog(owner);
+        dialog.exec();
+        LogAction(QStringLiteral("待印--文字檔匯入"), true);
     });
     setToolWindow(QStringLiteral("Command8"), [](QWidget* owner) {
         LogViewer viewer(owner);
