@@ -1,19 +1,52 @@
 #include <QApplication>
 #include <QDate>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTextStream>
 
+#include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "app/singleinstance.h"
+#include "common/messagebox.h"
+#include "common/roc.h"
+#include "core/appfolder.h"
+#include "core/program.h"
+#include "core/settings.h"
 
 int main(int argc, char** argv) {
+    // --backup and --restore serve scripts, with or without a display.
+    const bool commandLine = ParseStartOptions(RawArguments(argc, argv)).isCommandLineAction();
     // The help viewer's web engine needs shared GL contexts from the start.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Talvorn"));
+    const std::unique_ptr<QCoreApplication> app =
+        commandLine ? std::make_unique<QCoreApplication>(argc, argv)
+                    : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Talvorn"));
 
-    const SingleInstance instance(QCoreApplication::applicationFilePath());
+    const StartOptions options = ParseStartOptions(QCoreApplication::arguments());
+    if (!options.error.isEmpty()) {
+        QTextStream(stderr) << options.error << Qt::endl;
+        return 2;
+    }
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    const AppFolderChoice choice =
+        ChooseAppFolder(options.folder, exe.absolutePath(),
+                        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (const QString failure = FillAppFolder(choice); !failure.isEmpty()) {
+        QTextStream(stderr) << failure << Qt::endl;
+        if (!commandLine) MessageBox::inform(nullptr, failure);
+        return 1;
+    }
+    InitProgram(choice.folder, exe.completeBaseName(), RocDate(QDate::currentDate()));
+
+    const SingleInstance instance(AppFolder() + ExeBaseName() + QStringLiteral(".lock"));
+    if (commandLine) {
+        LoadSettings();
+        return RunCommandLineAction(options, !instance.isFirst());
+    }
     if (!instance.isFirst()) return 0;
 
-    PrepareProgram(QCoreApplication::applicationFilePath(), QDate::currentDate());
+    if (!PrepareProgram()) return 1;
     const std::unique_ptr<MainWindow> window = StartMainWindow();
     // Closed during the start-up wait: there is nothing left to run.
     return window->isVisible() ? QApplication::exec() : 0;

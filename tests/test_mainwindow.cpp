@@ -107,7 +107,7 @@ void TestMainWindow::toolButtons_data() {
     QTest::newRow("Command5") << "Command5" << 2100 << "申報" << false;
     QTest::newRow("Command14") << "Command14" << 2760 << "留抵調整" << true;
     QTest::newRow("Command2") << "Command2" << 3420 << "進項查詢" << true;
-    QTest::newRow("Command4") << "Command4" << 4110 << "資料修正" << false;
+    QTest::newRow("Command4") << "Command4" << 4110 << "資料修正" << true;
     QTest::newRow("Command6") << "Command6" << 4800 << "金額計算" << false;
     QTest::newRow("Command7") << "Command7" << 5490 << "匯入匯出" << true;
     QTest::newRow("Command8") << "Command8" << 6210 << "查看日誌" << true;
@@ -359,6 +359,9 @@ void TestMainWindow::firstStartAndSingleInstance() {
     QTemporaryDir folder;
     const QString exe = folder.filePath(QStringLiteral("Talvorn"));
     QVERIFY(QFile::copy(ProgramPath(), exe));
+    // A portable copy: the help page beside the executable keeps the books there too.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("help")));
+    WriteHelpPage(folder.filePath(QStringLiteral("help/index.htm")), QStringLiteral("說明"));
     const QString today = RocDate(QDate::currentDate());
     const QString logFile =
         folder.filePath(QStringLiteral("log/") + today + QStringLiteral(".log"));

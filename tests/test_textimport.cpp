@@ -74,6 +74,7 @@ class ImportForm {
     void doubleClick(const QString& name) {
         files()->selectRow(fileRow(name));
         const QPoint at = files()->visualItemRect(files()->row(fileRow(name))).center();
+        QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, at);
     }
 
@@ -82,7 +83,7 @@ class ImportForm {
 };
 
 int PendingCount() {
-    return static_cast<int>(PendingQueueRows().size());
+    return static_cast<int>(ListPending().size());
 }
 
 int LogCount(const TestAppFolder& app, const QString& message) {
@@ -161,7 +162,7 @@ class TextImportTest : public QObject {
                  QStringLiteral("匯入完成, 請按 [] 按鈕, 資料格式不正確者自動剔除"));
         QCOMPARE(LogCount(app, QStringLiteral("匯入待印--匯入")), 1);
 
-        const QList<QStringList> rows = PendingQueueRows();
+        const QList<QStringList> rows = ListPending();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.at(0).mid(0, 8),
                  (QStringList{"好業績公司", "87654321", "0", "可愛布娃娃", "2", "680", "450", "0"}));
@@ -218,7 +219,7 @@ class TextImportTest : public QObject {
         QCOMPARE(asked.at(1).title, QStringLiteral("警告"));
         QCOMPARE(asked.at(1).text, QStringLiteral("確定要刪除 [乙公司,12345678] 這筆資料嗎?"));
         QCOMPARE(form.text("Text22"), QStringLiteral("2"));
-        for (const QStringList& row : PendingQueueRows()) QCOMPARE(row.at(0), QStringLiteral("甲公司"));
+        for (const QStringList& row : ListPending()) QCOMPARE(row.at(0), QStringLiteral("甲公司"));
         QCOMPARE(LogCount(app, QStringLiteral("匯入待印--刪除一筆")), 1);
 
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);

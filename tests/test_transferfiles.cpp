@@ -330,7 +330,7 @@ class TransferFilesTest : public QObject {
         WriteCustomers(customers);
         WriteStock(stock);
 
-        for (const QStringList& row : PendingQueueRows()) {
+        for (const QStringList& row : ListPending()) {
             QVERIFY(HasOnlyPrintableText(row.at(0) + row.at(1)));
             for (int slot = 0; slot < 6; ++slot) {
                 QVERIFY(HasOnlyPrintableText(row.at(3 + slot * 5)));

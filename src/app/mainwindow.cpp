@@ -1,9 +1,7 @@
 #include "app/mainwindow.h"
 
 #include <QCloseEvent>
-#include <QDate>
-#include <QDir>
-#include <QFileInfo>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
@@ -11,18 +9,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/defaultsdialog.h"
 #include "app/helpviewer.h"
 #include "app/logviewer.h"
 #include "book/blankboxdialog.h"
+#include "book/correctiondialog.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
-#include "common/roc.h"
 #include "common/twips.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "devices/portsettings.h"
 #include "issuing/invoicescreen.h"
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
@@ -65,18 +65,15 @@ QString TwipsText(int pixels) {
 
 }  // namespace
 
-void PrepareProgram(const QString& executablePath, const QDate& today) {
-    const QFileInfo exe(executablePath);
-    InitProgram(exe.absolutePath(), exe.completeBaseName(), RocDate(today));
-    for (const char* folder : {"log", "backup", "HTM", "ports"}) {
-        QDir(AppFolder()).mkpath(QString::fromLatin1(folder));
-    }
+bool PrepareProgram() {
     LoadSettings();
+    if (!CheckBooksAtStart(nullptr, QDateTime::currentDateTime())) return false;
     try {
         EnsureDatabase(ConnectionString());
     } catch (const DbError& error) {
         MessageBox::inform(nullptr, error.message());
     }
+    return true;
 }
 
 bool ConfirmDataCorrection(QWidget* owner) {
@@ -86,7 +83,7 @@ bool ConfirmDataCorrection(QWidget* owner) {
                            QStringLiteral("警告"), true);
 }
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
@@ -109,6 +106,7 @@ MainWindow::MainWindow() {
             LoadSettings();
             invoiceScreen_->copyIdentityFromSettings();
             invoiceScreen_->LoadCurrentInvoice();
+            backups_->startNow();
         }
     });
     setToolWindow(QStringLiteral("Command1"), [](QWidget* owner) {
@@ -127,16 +125,35 @@ MainWindow::MainWindow() {
         TransferDialog dialog(owner);
         dialog.exec();
     });
-    setScreenWindow(QStringLiteral("Command19"), [](QWidget* owner) {
+    setScreenWindow(QStringLiteral("Command19"), [this](QWidget* owner) {
         TextImportDialog dialog(owner);
         dialog.exec();
         LogAction(QStringLiteral("待印--文字檔匯入"), true);
+        invoiceScreen_->refillPendingList();
+    });
+    setToolWindow(QStringLiteral("Command4"), [this](QWidget* owner) {
+        CorrectionDialog dialog(owner);
+        dialog.exec();
+        // The invoice on screen may be one of the rows just changed.
+        if (dialog.wroteRows()) invoiceScreen_->LoadCurrentInvoice();
+    });
+    setScreenWindow(QStringLiteral("Command14"), [this](QWidget* owner) {
+        DefaultsDialog dialog(owner);
+        dialog.exec();
+        invoiceScreen_->setRuleBoxesFromSettings();
+        invoiceScreen_->LoadCurrentInvoice();
     });
     setToolWindow(QStringLiteral("Command8"), [](QWidget* owner) {
         LogViewer viewer(owner);
         viewer.exec();
     });
     setToolWindow(QStringLiteral("Command15"), [this](QWidget*) { openHelp(); });
+    setScreenWindow(QStringLiteral("Command10"), [this](QWidget* owner) {
+        PortSettingsDialog dialog(owner);
+        dialog.exec();
+        invoiceScreen_->fillDeviceReadOuts();
+        invoiceScreen_->LoadCurrentInvoice();
+    });
 }
 
 QWidget* MainWindow::buildToolStrip() {
@@ -225,6 +242,7 @@ std::unique_ptr<MainWindow> StartMainWindow() {
     BusyCursor busy;
     auto window = std::make_unique<MainWindow>();
     window->show();
+    window->backups()->startDaily();
     WaitLettingEventsRun(2000);
     return window;
 }

@@ -5,16 +5,16 @@
 #include <functional>
 #include <memory>
 
+#include "app/bookguard.h"
 #include "app/helpviewer.h"
 
 class InvoiceScreen;
-class QDate;
 class QToolButton;
 
-// Start-up before the main window: fixes AppFolder, ExeBaseName and TodayRoc, creates the
-// missing folders, loads the settings and creates a missing database (a failure is shown and
-// the run goes on).
-void PrepareProgram(const QString& executablePath, const QDate& today);
+// Start-up before the main window, once the app folder is set: loads the settings, checks the
+// database file and creates a missing one (a failure is shown and the run goes on). False when
+// the run must end (damaged books the operator did not restore).
+bool PrepareProgram();
 
 // The warning before the data-correction window; true only for OK.
 bool ConfirmDataCorrection(QWidget* owner);
@@ -34,6 +34,7 @@ class MainWindow : public QMainWindow {
 
     InvoiceScreen* invoiceScreen() const { return invoiceScreen_; }
     HelpViewer* helpViewer() const { return helpViewer_; }
+    BackgroundBackups* backups() const { return backups_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -47,7 +48,9 @@ class MainWindow : public QMainWindow {
 
     InvoiceScreen* invoiceScreen_ = nullptr;
     QPointer<HelpViewer> helpViewer_;
+    BackgroundBackups* backups_ = nullptr;
 };
 
-// Opens the main window under the hourglass and lets the invoice screen settle for two seconds.
+// Opens the main window under the hourglass, starts the copy of the day and lets the invoice
+// screen settle for two seconds.
 std::unique_ptr<MainWindow> StartMainWindow();

@@ -1,15 +1,6 @@
 #include "app/singleinstance.h"
 
-#include <QFileInfo>
-
-namespace {
-QString LockPathFor(const QString& executablePath) {
-    const QFileInfo exe(executablePath);
-    return exe.absolutePath() + u'/' + exe.completeBaseName() + QStringLiteral(".lock");
-}
-}  // namespace
-
-SingleInstance::SingleInstance(const QString& executablePath) : lock_(LockPathFor(executablePath)) {
+SingleInstance::SingleInstance(const QString& lockPath) : lock_(lockPath) {
     // Only a live process counts: a long first run must not make its lock look stale by age.
     lock_.setStaleLockTime(0);
     // A lock that cannot be written at all (read-only folder) detects nothing; the run goes on.

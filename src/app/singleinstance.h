@@ -3,11 +3,11 @@
 #include <QLockFile>
 #include <QString>
 
-// The running-instance guard: a lock file beside the executable, held for the whole run. A lock
-// left behind by a crashed run is taken over.
+// The running-instance guard: a lock file in the app folder, held for the whole run. A lock left
+// behind by a crashed run is taken over.
 class SingleInstance {
   public:
-    explicit SingleInstance(const QString& executablePath);
+    explicit SingleInstance(const QString& lockPath);
     // False only when another running instance holds the lock.
     bool isFirst() const { return first_; }
 

@@ -80,6 +80,17 @@ void ReportList::beginRefill() {
     clear();
 }
 
+void ReportList::refill(const QList<QStringList>& rows) {
+    setVisible(false);
+    beginRefill();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const QStringList& texts : rows) items << makeItem(texts);
+    addTopLevelItems(items);
+    selectRow(0);
+    setVisible(true);
+}
+
 QString ReportList::text(int rowIndex, int column) const {
     const QTreeWidgetItem* item = topLevelItem(rowIndex);
     return item ? item->text(column) : QString();

@@ -25,6 +25,9 @@ class ReportList : public QTreeWidget {
     QTreeWidgetItem* insertRowAtTop(const QStringList& texts);
     // Empties the list and switches sorting off, keeping the sort column and order.
     void beginRefill();
+    // Empties the list and fills it with the rows, hidden while it fills; the first row is
+    // selected.
+    void refill(const QList<QStringList>& rows);
 
     int rowCount() const { return topLevelItemCount(); }
     QTreeWidgetItem* row(int index) const { return topLevelItem(index); }

@@ -27,14 +27,16 @@ QString Reason(const QSqlError& error) {
 DbError::DbError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
-Db::Db(const QString& path) : name_(NextConnectionName()) {
+Db::Db(const QString& path, Access access) : name_(NextConnectionName()) {
     const QString file = path.isEmpty() ? ConnectionString() : path;
     if (!QFileInfo::exists(file)) {
         throw DbError(QStringLiteral("找不到資料庫檔案: ") + QDir::toNativeSeparators(file));
     }
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db_.setDatabaseName(file);
-    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db_.setConnectOptions(access == Access::ReadOnly
+                              ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                              : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db_.open()) {
         const QString reason = Reason(db_.lastError());
         db_ = QSqlDatabase();

@@ -21,8 +21,9 @@ class DbError : public std::runtime_error {
 // Every value reaches SQL as a bound parameter.
 class Db {
   public:
+    enum class Access { ReadWrite, ReadOnly };
     // Opens the database file of ConnectionString (or the given path); it must exist.
-    explicit Db(const QString& path = {});
+    explicit Db(const QString& path = {}, Access access = Access::ReadWrite);
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;

@@ -24,7 +24,7 @@ void InsertPendingRows(const QList<PendingRow>& rows) {
     transaction.commit();
 }
 
-QList<QStringList> PendingQueueRows() {
+QList<QStringList> ListPending() {
     Db db;
     QSqlQuery query = db.exec(QStringLiteral("SELECT %1,[流水號] FROM [待印]")
                                   .arg(BracketedList(PendingColumns())));
@@ -51,12 +51,12 @@ QList<ReportList::Column> PendingListColumns() {
     return columns;
 }
 
-void DeletePendingRow(const QString& serial) {
+void DeletePending(const QString& serial) {
     Db db;
-    db.exec(QStringLiteral("DELETE FROM [待印] WHERE [流水號]=?"), {serial.toLongLong()});
+    db.exec(QStringLiteral("DELETE FROM [待印] WHERE [流水號]=?"), {serial.trimmed().toLongLong()});
 }
 
-void DeleteAllPendingRows() {
+void DeleteAllPending() {
     Db db;
     db.exec(QStringLiteral("DELETE FROM [待印]"));
 }

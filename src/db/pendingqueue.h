@@ -24,9 +24,9 @@ struct PendingRow {
 void InsertPendingRows(const QList<PendingRow>& rows);
 // Every queue row in the table's own order, as the 34 texts of the queue list (the serial
 // number last); throws DbError.
-QList<QStringList> PendingQueueRows();
+QList<QStringList> ListPending();
 // The column titles and widths in twips of the queue list: the 33 columns and the serial number.
 QList<ReportList::Column> PendingListColumns();
 // Deletes one queue row by its serial number, or every row; throws DbError.
-void DeletePendingRow(const QString& serial);
-void DeleteAllPendingRows();
+void DeletePending(const QString& serial);
+void DeleteAllPending();

@@ -1,5 +1,12 @@
 #include "devices/ports.h"
 
+#ifdef Q_OS_UNIX
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,10 +42,60 @@ int PortNumberOf(const QString& setting) {
 }
 
 bool IsSerialPrinterName(const QString& setting) {
-    for (int n = 1; n <= 16; ++n) {
+    for (int n = 1; n <= kComPortCount; ++n) {
         if (setting == QStringLiteral("COM%1").arg(n)) return true;
     }
     return false;
+}
+
+int ComPortFault(int portNumber) {
+    if (portNumber <= 0) return QSerialPort::DeviceNotFoundError;
+    const QString path = DevicePath(QStringLiteral("COM%1").arg(portNumber));
+#ifdef Q_OS_UNIX
+    // Non-blocking, so that a line without carrier does not hold the open up.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        switch (errno) {
+            case ENOENT:
+            case ENODEV:
+            case ENXIO:
+                return QSerialPort::DeviceNotFoundError;
+            case EACCES:
+            case EPERM:
+            case EBUSY:
+                return QSerialPort::PermissionError;
+            default:
+                return QSerialPort::OpenError;
+        }
+    }
+    int fault = QSerialPort::NoError;
+    if (!::isatty(fd)) fault = QSerialPort::UnsupportedOperationError;
+#ifdef TIOCGEXCL
+    // Serial programs claim a port for themselves; the system still lets root in beside them.
+    int exclusive = 0;
+    if (fault == QSerialPort::NoError && ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive)
+        fault = QSerialPort::PermissionError;
+#endif
+    ::close(fd);
+    return fault;
+#else
+    // Elsewhere the serial layer opens a port for this program alone.
+    QSerialPort port(path);
+    if (!port.open(QIODevice::ReadWrite)) return port.error();
+    port.close();
+    return QSerialPort::NoError;
+#endif
+}
+
+bool TestComPort(int portNumber) {
+    return ComPortFault(portNumber) == QSerialPort::NoError;
+}
+
+QList<bool> ScanComPorts() {
+    QList<bool> usable;
+    for (int n = 1; n <= kComPortCount; ++n) usable.append(TestComPort(n));
+    return usable;
 }
 
 SerialLink::SerialLink() : port_(std::make_unique<QSerialPort>()) {}
@@ -85,6 +142,10 @@ bool SerialLink::write(const QByteArray& bytes, QString* error) {
 
 bool SerialLink::dsr() const {
     return port_->isOpen() && port_->pinoutSignals().testFlag(QSerialPort::DataSetReadySignal);
+}
+
+int SerialLink::errorNumber() const {
+    return port_->error();
 }
 
 void SerialLink::close() {

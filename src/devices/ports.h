@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -14,6 +15,18 @@ QString DevicePath(const QString& portName);
 int PortNumberOf(const QString& setting);
 // The sixteen serial printer names "COM1" ... "COM16".
 bool IsSerialPrinterName(const QString& setting);
+
+// Why COM<portNumber> cannot be opened read-write for this program alone now, as a number of
+// QSerialPort::SerialPortError; 0 when it can. A port another program holds for itself counts
+// as busy even where the system would let a privileged user in. The port is closed again at
+// once and never waited on.
+int ComPortFault(int portNumber);
+// Whether COM<portNumber> can be opened now.
+bool TestComPort(int portNumber);
+// The highest serial port number the program offers.
+constexpr int kComPortCount = 16;
+// Whether each of COM1 ... COM16 can be opened now, COM1 first.
+QList<bool> ScanComPorts();
 
 // One serial port opened 9600,n,8,1 for the length of one device conversation.
 class SerialLink {
@@ -31,6 +44,8 @@ class SerialLink {
     bool write(const QByteArray& bytes, QString* error);
     bool dsr() const;
     void close();
+    // The last fault of the port as a number of QSerialPort::SerialPortError.
+    int errorNumber() const;
 
   private:
     std::unique_ptr<QSerialPort> port_;

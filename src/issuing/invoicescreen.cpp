@@ -75,6 +75,7 @@ InvoiceScreen::InvoiceScreen(QWidget* parent)
     UseControlFont(this);
     SetLogScreenSink([this](const QString& line) { appendToLogBox(line); });
     connectActions();
+    connectLookupsAndQueue();
     watchFocus();
 
     setUpLists();

@@ -47,6 +47,9 @@ class InvoiceScreen : public QWidget {
     void copyIdentityFromSettings();
     void fillDeviceReadOuts();
     void setRuleBoxesFromSettings();
+    // Refills the pending-print queue list from the table; after the text-file import window
+    // closes, its opener logs "待印--文字檔匯入" and calls this.
+    void refillPendingList();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -61,6 +64,7 @@ class InvoiceScreen : public QWidget {
     void buildRightSide();
     void setUpLists();
     void connectActions();
+    void connectLookupsAndQueue();
     void watchFocus();
 
     void appendToLogBox(const QString& line);
@@ -85,6 +89,21 @@ class InvoiceScreen : public QWidget {
     void quantityEntered();
     void priceEntered();
     void costEntered();
+
+    // Customers, stock, voiding and the queue (invoicescreen_lookups.cpp).
+    void searchCustomers(bool byName);
+    void takeOverCustomer(int row);
+    void pickCustomer();
+    void resetCustomerTotals();
+    void searchStock();
+    void takeOverStock(int row);
+    void pickStock();
+    void deleteExhaustedStock();
+    void voidInvoice();
+    void storePending();
+    void fetchPending();
+    void listPending();
+    void deletePending();
 
     // Top strip
     QCheckBox* reprint_ = nullptr;         // Check1

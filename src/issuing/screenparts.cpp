@@ -35,13 +35,6 @@ QFont WindowFont() {
         9);
 }
 
-QFont ControlFont(int points) {
-    // Latin text in a sans face, Chinese in the Ming face of Taiwan.
-    return FontOf({QStringLiteral("Tahoma"), QStringLiteral("Nimbus Sans"),
-                   QStringLiteral("DejaVu Sans"), QStringLiteral("AR PL UMing TW")},
-                  points);
-}
-
 void UseControlFont(QWidget* window) {
     window->setFont(WindowFont());
     const QFont control = ControlFont();
@@ -72,15 +65,6 @@ QColor LightTextColour() {
     return SystemPalette().color(QPalette::Light);
 }
 
-void Paint(QWidget* box, const QColor& background, const QColor& text) {
-    QPalette palette = box->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Base, background);
-        palette.setColor(group, QPalette::Text, text);
-    }
-    box->setPalette(palette);
-}
-
 QLineEdit* ReadOnlyBox(QWidget* parent, const QString& name, int left, int top, int width,
                        Qt::Alignment alignment) {
     QLineEdit* box = TextBox(parent, name, left, top, width);
@@ -96,16 +80,6 @@ QLineEdit* ReadOut(QWidget* parent, const QString& name, int left, int top, int 
     box->setFrame(false);
     box->setFocusPolicy(Qt::NoFocus);
     Paint(box, ButtonFaceColour(), WindowTextColour());
-    PlaceTwips(box, left, top, width, kTitleHeight);
-    return box;
-}
-
-QLineEdit* TitleBox(QWidget* parent, const QString& text, int left, int top, int width) {
-    auto* box = new QLineEdit(text, parent);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setAlignment(Qt::AlignCenter);
-    Paint(box, TitleBarColour(), TitleTextColour());
     PlaceTwips(box, left, top, width, kTitleHeight);
     return box;
 }

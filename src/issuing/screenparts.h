@@ -18,12 +18,12 @@ class QWidget;
 namespace ScreenParts {
 
 using Controls::kBoxHeight;
-constexpr int kTitleHeight = 300;
+using Controls::kTitleHeight;
 
 // The fonts: "新細明體" 9 for the window and "Tahoma" 9 for its controls, each with fallbacks
 // for systems without them.
 QFont WindowFont();
-QFont ControlFont(int points = 9);
+using Controls::ControlFont;
 // Gives every control below the window the control font.
 void UseControlFont(QWidget* window);
 
@@ -36,8 +36,7 @@ QColor WindowTextColour();
 QColor DarkShadowColour();
 QColor LightTextColour();
 
-// Background and text colours of a box.
-void Paint(QWidget* box, const QColor& background, const QColor& text);
+using Controls::Paint;
 
 using Controls::Label;
 using Controls::TextBox;
@@ -46,8 +45,7 @@ QLineEdit* ReadOnlyBox(QWidget* parent, const QString& name, int left, int top, 
                        Qt::Alignment alignment = Qt::AlignLeft);
 // A borderless read-out on the button-face colour.
 QLineEdit* ReadOut(QWidget* parent, const QString& name, int left, int top, int width);
-// A centred caption over a box, on the title-bar colour.
-QLineEdit* TitleBox(QWidget* parent, const QString& text, int left, int top, int width);
+using Controls::TitleBox;
 // A plus or minus sign for the add and delete buttons.
 QIcon SignIcon(QChar sign);
 // A square picture button with an icon of :/icons and a tool tip.

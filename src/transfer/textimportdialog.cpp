@@ -289,17 +289,15 @@ void TextImportDialog::importFiles() {
 }
 
 void TextImportDialog::listQueue() {
-    queue_->beginRefill();
-    queue_->hide();
+    QList<QStringList> rows;
     try {
         BusyCursor busy;
-        for (const QStringList& row : PendingQueueRows()) queue_->addRow(row);
+        rows = ListPending();
     } catch (const DbError& error) {
-        queue_->show();
         MessageBox::inform(this, error.message());
         return;
     }
-    queue_->show();
+    queue_->refill(rows);
     LogAction(QStringLiteral("匯入待印--列出待印"));
     queueCount_->setText(QString::number(queue_->rowCount()));
 }
@@ -314,7 +312,7 @@ void TextImportDialog::deleteQueueRow() {
         return;
     }
     try {
-        DeletePendingRow(queue_->text(row, queue_->columnCount() - 1));
+        DeletePending(queue_->text(row, queue_->columnCount() - 1));
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -329,7 +327,7 @@ void TextImportDialog::deleteWholeQueue() {
         return;
     }
     try {
-        DeleteAllPendingRows();
+        DeleteAllPending();
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;

@@ -285,18 +285,16 @@ void TransferDialog::writeEntries(Page& page, const Writing& writing) {
 }
 
 void TransferDialog::listDatabase(Page& page, const QString& message, StoredRows rows) {
-    page.stored->hide();
-    page.stored->beginRefill();
+    QList<QStringList> listed;
     try {
         BusyCursor busy;
-        for (const QStringList& row : rows()) page.stored->addRow(row);
+        listed = rows();
     } catch (const DbError& error) {
-        page.stored->show();
         MessageBox::inform(this, error.message());
         return;
     }
+    page.stored->refill(listed);
     LogAction(message.arg(page.stored->rowCount()));
-    page.stored->show();
     ShowCount(page.storedCount, page.stored);
 }
 

@@ -1,0 +1,126 @@
+// The invoice screen's lookups, voiding and queue on the large database, each as its button or
+// Enter key runs it, the lists filled.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "bench.h"
+#include "common/messagebox.h"
+#include "common/reportlist.h"
+#include "core/settings.h"
+#include "db/database.h"
+#include "issuing/invoicescreen.h"
+
+namespace {
+
+// One screen for the whole run, on the first (issued) number of the large database's open box.
+// It is left to the application to tidy up, which outlives any static.
+InvoiceScreen& Screen() {
+    static InvoiceScreen* screen = [] {
+        const LargeDatabaseFacts& facts = LargeDatabase();
+        AppSettingsRecord& s = AppSettings();
+        s.CurrentYear = facts.year;
+        s.CurrentPeriod = facts.period;
+        s.CurrentTrack = facts.track;
+        s.CurrentNumber = facts.firstNumber;
+        s.CustomerDisplayPort = QStringLiteral("不使用");
+        s.HideNonPositiveStock = QStringLiteral("1");
+        SaveSettings();
+        return new InvoiceScreen;
+    }();
+    return *screen;
+}
+
+QLineEdit* Box(const char* name) {
+    return Screen().findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+void Click(const char* name) {
+    Screen().findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+}
+
+ReportList* List(const char* name) {
+    return Screen().findChild<ReportList*>(QString::fromLatin1(name));
+}
+
+void Expect(bool fact, const char* what) {
+    if (!fact) throw DbError(QStringLiteral("bench: ") + QString::fromLatin1(what));
+}
+
+// The first number as an issued invoice that sold one piece from each of six stock rows.
+void IssueFirstNumberAgain() {
+    const LargeDatabaseFacts& facts = LargeDatabase();
+    QString sql = QStringLiteral("UPDATE [銷項] SET [狀態]=?");
+    QVariantList values{QStringLiteral("應稅")};
+    for (int n = 1; n <= 6; ++n) {
+        sql += QStringLiteral(",[數量%1]=1,[編號%1]=?").arg(n);
+        values << facts.stockCodes[n - 1];
+    }
+    sql += QStringLiteral(" WHERE [年度]=? AND [月份]=? AND [字軌]=? AND [發票八碼]=?");
+    values << facts.year << facts.period << facts.track << facts.firstNumber;
+    Db db;
+    db.exec(sql, values);
+    Screen().setNumberBox(facts.firstNumber);
+    MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+}
+
+void FillThreeItems() {
+    InvoiceScreen& screen = Screen();
+    screen.setNumberBox(LargeDatabase().firstNumber);
+    screen.LoadCurrentInvoice();
+    Box("Text15")->setText(QStringLiteral("客戶77"));
+    Box("Text16")->setText(QStringLiteral("12345077"));
+    for (int n = 1; n <= 3; ++n) {
+        Box("Text21")->setText(QStringLiteral("紙杯%1").arg(n));
+        Box("Text8")->setText(QString::number(n));
+        Box("Text9")->setText(QStringLiteral("12.5"));
+        Box("Text28")->setText(QStringLiteral("8"));
+        screen.AddInvoiceItem();
+    }
+}
+
+const BenchRegistrar customerSearch({
+    230,
+    QStringLiteral("customer_search_name"),
+    [] { Box("Text15")->setText(QStringLiteral("客戶1234")); },
+    [] {
+        Q_EMIT Box("Text15")->returnPressed();
+        Expect(List("ListView2")->rowCount() == 11, "customers");
+    },
+});
+
+const BenchRegistrar stockLookup({
+    240,
+    QStringLiteral("stock_lookup"),
+    [] { Box("Text21")->setText(QStringLiteral("馬克杯3")); },
+    [] {
+        Q_EMIT Box("Text21")->returnPressed();
+        Expect(List("ListView3")->rowCount() > 100, "stock");
+    },
+});
+
+const BenchRegistrar voidInvoice({
+    250,
+    QStringLiteral("void_invoice"),
+    IssueFirstNumberAgain,
+    [] {
+        Click("Command9");
+        Expect(Box("Text32")->text() == QStringLiteral("作廢"), "void");
+    },
+});
+
+const BenchRegistrar queueStoreFetch({
+    260,
+    QStringLiteral("queue_store_fetch"),
+    FillThreeItems,
+    [] {
+        Click("Command4");
+        ReportList* queue = List("ListView4");
+        queue->selectRow(queue->rowCount() - 1);
+        Click("Command11");
+        Expect(Screen().findChild<ReportList*>(QStringLiteral("ListView1"))->rowCount() == 3,
+               "queue");
+    },
+});
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QThread;
+class QWidget;
+
+// Checks the database file before anything writes to it; the settings are loaded. A damaged file
+// is never written to: the operator restores the newest sound copy (the damaged file is kept
+// beside it, renamed) or ends the run. A missing file with copies present is restored or started
+// empty only when the operator says so. True when the run goes on.
+bool CheckBooksAtStart(QWidget* owner, const QDateTime& now);
+
+// Copies of the database made while the program runs, on a thread of their own so the window
+// never waits for them. Each ends with a log line; a failure never stops the program.
+class BackgroundBackups : public QObject {
+    Q_OBJECT
+  public:
+    explicit BackgroundBackups(QObject* parent = nullptr) : QObject(parent) {}
+    ~BackgroundBackups() override;
+    // The copy of the day, unless one was made today already.
+    void startDaily();
+    // A copy now (after a new box of blank invoices).
+    void startNow();
+    // Waits for the copies under way and writes their log lines.
+    void waitForAll();
+
+  Q_SIGNALS:
+    void finished();
+
+  private:
+    struct Job;
+    void start(std::function<QString()> make);
+    void report(Job* job);
+
+    QList<Job*> jobs_;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks for: --folder DIR, --backup FILE, --restore FILE.
+struct StartOptions {
+    QString folder;
+    QString backupFile;
+    QString restoreFile;
+    QString error;  // a command line that cannot be followed, in the operator's words
+
+    bool isCommandLineAction() const { return !backupFile.isEmpty() || !restoreFile.isEmpty(); }
+};
+
+// The values are filled even when error is set, so the arguments of the platform (given before
+// the application object takes them away) do not hide an action.
+StartOptions ParseStartOptions(const QStringList& arguments);
+
+// The arguments before the application object exists (it decides whether a window is needed).
+QStringList RawArguments(int argc, char** argv);
+
+// Runs --backup or --restore on the database of the app folder; AppFolder and the settings are
+// set. The message goes to standard output or, on failure, to standard error. Returns the exit
+// code: 0 done, 1 refused or failed with nothing changed.
+int RunCommandLineAction(const StartOptions& options, bool programIsOpen);

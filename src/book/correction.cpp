@@ -1,0 +1,140 @@
+#include "book/correction.h"
+
+#include <QStringBuilder>
+
+#include "common/numbers.h"
+#include "db/database.h"
+#include "db/schema.h"
+
+namespace {
+
+// The values of a row to write, in the order of SalesColumns, or nothing when a number column
+// holds no number.
+std::optional<QVariantList> BoundValues(const SalesRowTexts& texts) {
+    QVariantList values;
+    for (const QString& column : SalesColumns()) {
+        const QString text = texts.value(column);
+        if (!IsNumberColumn(column)) {
+            values << BoundText(text);
+        } else if (IsSingleNumber(text)) {
+            values << Val(text);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return values;
+}
+
+std::optional<qlonglong> SerialNumber(const QString& text) {
+    bool ok = false;
+    const qlonglong serial = text.trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return serial;
+}
+
+// Whether a row other than the one with the serial number holds the same invoice; the database
+// compares the texts without regard to letter case, as the invoice screen finds them.
+bool AnotherRowHolds(Db& db, const SalesRowTexts& texts, qlonglong serial) {
+    return db.exists(QStringLiteral("SELECT 1 FROM [銷項] WHERE [年度]=? AND [月份]=? AND "
+                                    "[字軌]=? AND [發票八碼]=? AND [流水號]<>?"),
+                     {BoundText(texts.value(QStringLiteral("年度"))),
+                      BoundText(texts.value(QStringLiteral("月份"))),
+                      BoundText(texts.value(QStringLiteral("字軌"))),
+                      BoundText(texts.value(QStringLiteral("發票八碼"))), serial});
+}
+
+}  // namespace
+
+QStringList CorrectionListColumns() {
+    return {QStringLiteral("年度"),     QStringLiteral("月份"),     QStringLiteral("發票日期"),
+            QStringLiteral("字軌"),     QStringLiteral("發票八碼"), QStringLiteral("客戶名稱"),
+            QStringLiteral("客戶統編"), QStringLiteral("未稅"),     QStringLiteral("稅金"),
+            QStringLiteral("狀態"),     QStringLiteral("流水號")};
+}
+
+QList<QStringList> ListPeriodInvoices(const QString& year, const QString& period) {
+    const QStringList columns = CorrectionListColumns();
+    Db db;
+    QSqlQuery query = db.exec(QStringLiteral("SELECT ") % BracketedList(columns) %
+                                  QStringLiteral(" FROM [銷項] WHERE [年度]=? AND [月份]=? "
+                                                 "ORDER BY [發票八碼], [發票日期]"),
+                              {BoundText(year), BoundText(period)});
+    QList<QStringList> rows;
+    while (query.next()) {
+        QStringList texts;
+        texts.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i) texts << TextOf(query.value(i));
+        rows << texts;
+    }
+    return rows;
+}
+
+std::optional<SalesRowTexts> LoadSalesRow(const QString& serial) {
+    const std::optional<qlonglong> key = SerialNumber(serial);
+    if (!key) return std::nullopt;
+    const QStringList columns = SalesColumns();
+    Db db;
+    QSqlQuery query = db.exec(QStringLiteral("SELECT ") % BracketedList(columns) %
+                                  QStringLiteral(" FROM [銷項] WHERE [流水號]=?"),
+                              {*key});
+    if (!query.next()) return std::nullopt;
+    SalesRowTexts texts;
+    for (int i = 0; i < columns.size(); ++i) texts.insert(columns.at(i), TextOf(query.value(i)));
+    return texts;
+}
+
+bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts) {
+    const std::optional<qlonglong> key = SerialNumber(serial);
+    std::optional<QVariantList> values = BoundValues(texts);
+    if (!key || !values) return false;
+    QStringList assignments;
+    for (const QString& column : SalesColumns())
+        assignments << u'[' + column + QStringLiteral("]=?");
+    *values << *key;
+    try {
+        Db db;
+        Transaction transaction(db);
+        if (AnotherRowHolds(db, texts, *key)) return false;
+        const QSqlQuery update =
+            db.exec(QStringLiteral("UPDATE [銷項] SET ") % assignments.join(u',') %
+                        QStringLiteral(" WHERE [流水號]=?"),
+                    *values);
+        if (update.numRowsAffected() != 1) return false;
+        transaction.commit();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool CreateSalesRow(const SalesRowTexts& texts) {
+    const std::optional<QVariantList> values = BoundValues(texts);
+    if (!values) return false;
+    const QStringList columns = SalesColumns();
+    try {
+        Db db;
+        Transaction transaction(db);
+        // No stored row has a serial number below 1, so every row counts.
+        if (AnotherRowHolds(db, texts, 0)) return false;
+        db.exec(QStringLiteral("INSERT INTO [銷項] (") % BracketedList(columns) %
+                    QStringLiteral(") VALUES (") % Placeholders(columns.size()) % u')',
+                *values);
+        transaction.commit();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool DeleteSalesRow(const QString& serial) {
+    const std::optional<qlonglong> key = SerialNumber(serial);
+    if (!key) return false;
+    try {
+        Db db;
+        const QSqlQuery removal =
+            db.exec(QStringLiteral("DELETE FROM [銷項] WHERE [流水號]=?"), {*key});
+        return removal.numRowsAffected() == 1;
+    } catch (const DbError&) {
+        return false;
+    }
+}

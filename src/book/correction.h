@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Direct correction of stored sales invoices: the rows of [銷項] edited as plain texts, with no
+// rule of the invoice screen applied. Reading throws DbError; writing tells only whether it wrote.
+
+// Every column of a sales row but its serial number, keyed by column name, as text.
+using SalesRowTexts = QMap<QString, QString>;
+
+// The columns of the correction list, in order; the serial number is the last.
+QStringList CorrectionListColumns();
+
+// The invoices of one year and period, by number, then date: one entry of texts per row, in the
+// order of CorrectionListColumns.
+QList<QStringList> ListPeriodInvoices(const QString& year, const QString& period);
+
+// The row with the serial number, or nothing when there is none.
+std::optional<SalesRowTexts> LoadSalesRow(const QString& serial);
+
+// Each of the three is refused (false, nothing written) when the serial number is not a stored
+// row's, a number column holds no number, the year, period, track and number would then belong to
+// two rows, or the database refuses.
+bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts);
+// A new row with its own serial number.
+bool CreateSalesRow(const SalesRowTexts& texts);
+bool DeleteSalesRow(const QString& serial);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <utility>
+
+#include "book/correction.h"
+
+class QComboBox;
+class QLineEdit;
+class ReportList;
+
+// The invoice data correction window (Form10): lists the invoices of a period and edits, copies
+// into a new row or deletes any one of them, bypassing every rule of the invoice screen.
+class CorrectionDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit CorrectionDialog(QWidget* parent = nullptr);
+
+    // Fills the list for the year and period of the listing controls.
+    void ListInvoices();
+    // Empties every edit box and the serial number; the status goes back to "空白".
+    void ClearEditBoxes();
+    // Loads the row of the list's selected entry into the edit boxes.
+    void LoadSelectedInvoice();
+
+    // Whether a save, create or delete changed the table during this opening.
+    bool wroteRows() const { return wroteRows_; }
+
+  private:
+    void buildListing();
+    void buildIdentity(int top);
+    void buildItems(int top);
+    void buildTotals(int top);
+    QLineEdit* editBox(const char* name, const QString& column, int left, int top, int width);
+    void showStatus(const QString& status);
+    SalesRowTexts boxTexts() const;
+
+    void listClicked();
+    void saveRow();
+    void createRow();
+    void deleteRow();
+    // After a write: the list again for the listing controls, its first entry loaded.
+    void showListAgain();
+
+    QLineEdit* listYear_ = nullptr;    // Text2
+    QComboBox* listPeriod_ = nullptr;  // Combo2
+    QLineEdit* serial_ = nullptr;      // Text1
+    ReportList* invoices_ = nullptr;   // ListView1
+    QComboBox* status_ = nullptr;      // Combo1
+    // Every edit box but the status with the column it holds.
+    QList<std::pair<QLineEdit*, QString>> boxes_;
+    // ImageList1: the pictures of the five status words.
+    QHash<QString, QIcon> statusIcons_;
+    QIcon otherStatusIcon_;
+    bool wroteRows_ = false;
+};

@@ -1,0 +1,98 @@
+#include "issuing/pendingqueue.h"
+
+#include "common/cp950.h"
+#include "common/numbers.h"
+#include "common/roc.h"
+#include "db/database.h"
+#include "db/schema.h"
+#include "issuing/itementry.h"
+
+namespace {
+
+constexpr int kSlots = 6;
+constexpr int kMaxNameBytes = 34;
+// Per slot: 品名, 數量, 單價, 成本, 編號.
+constexpr int kSlotColumns = 5;
+constexpr int kFirstSlotColumn = 3;
+
+qlonglong Serial(const QString& text) {
+    return text.trimmed().toLongLong();
+}
+
+InvoiceItemRow FetchedItem(const QSqlQuery& row, int slot, bool priceIncludesTax,
+                           bool forceInteger) {
+    const int first = kFirstSlotColumn + slot * kSlotColumns;
+    const auto quantity = static_cast<float>(row.value(first + 1).toDouble());
+    auto price = static_cast<float>(row.value(first + 2).toDouble());
+    const auto cost = static_cast<float>(row.value(first + 3).toDouble());
+    const auto code = static_cast<qlonglong>(row.value(first + 4).toDouble());
+    price = NetUnitPrice(price, priceIncludesTax);
+    if (forceInteger) price = static_cast<float>(FloorHalf(price));
+    const float amount = LineAmount(quantity, price, forceInteger);
+    return {row.value(first).toString(), GeneralNumber(quantity), GeneralNumber(price),
+            GeneralNumber(cost),         GeneralNumber(amount),   QString::number(code)};
+}
+
+}  // namespace
+
+QString PendingStoreRefusal(const PendingInvoice& invoice) {
+    if (invoice.items.isEmpty()) return QStringLiteral("待印--存入時至少要有一個項目");
+    if (invoice.items.size() > kSlots) {
+        return QStringLiteral("待印--存入時最多六個項目(畫面上") +
+               QString::number(invoice.items.size()) + QStringLiteral("項)");
+    }
+    const int bytes = Cp950Length(invoice.customerName);
+    if (bytes > kMaxNameBytes) {
+        return QStringLiteral("待印--存入的客戶名稱最大34字元(畫面上") + QString::number(bytes) +
+               QStringLiteral("字元)");
+    }
+    if (!IsEightDigitNumber(invoice.businessNumber)) {
+        return QStringLiteral("待印--存入的統編必須8個數字(畫面上") +
+               QString::number(invoice.businessNumber.size()) + QStringLiteral("字元)");
+    }
+    return {};
+}
+
+void StorePending(const PendingInvoice& invoice) {
+    QVariantList values{BoundText(invoice.customerName), BoundText(invoice.businessNumber),
+                        Val(invoice.customerCode)};
+    for (int k = 0; k < kSlots; ++k) {
+        if (k < invoice.items.size()) {
+            const InvoiceItemRow& item = invoice.items.at(k);
+            values << BoundText(item.name) << Val(item.quantity) << Val(item.unitPrice)
+                   << Val(item.unitCost) << Val(item.code);
+        } else {
+            values << QStringLiteral("") << 0.0 << 0.0 << 0.0 << 0.0;
+        }
+    }
+    const QStringList columns = PendingColumns();
+    Db db;
+    db.exec(QStringLiteral("INSERT INTO [待印] (%1) VALUES (%2)")
+                .arg(BracketedList(columns), Placeholders(columns.size())),
+            values);
+}
+
+std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncludesTax,
+                                           bool forceInteger) {
+    Db db;
+    Transaction transaction(db);
+    std::optional<PendingInvoice> fetched;
+    {
+        QSqlQuery row = db.exec(QStringLiteral("SELECT %1 FROM [待印] WHERE [流水號]=?")
+                                    .arg(BracketedList(PendingColumns())),
+                                {Serial(serial)});
+        if (row.next()) {
+            PendingInvoice& invoice = fetched.emplace();
+            invoice.customerName = row.value(0).toString();
+            invoice.businessNumber = row.value(1).toString();
+            invoice.customerCode = TextOf(row.value(2));
+            for (int k = 0; k < kSlots; ++k) {
+                if (row.value(kFirstSlotColumn + k * kSlotColumns).toString().isEmpty()) continue;
+                invoice.items << FetchedItem(row, k, priceIncludesTax, forceInteger);
+            }
+        }
+    }
+    db.exec(QStringLiteral("DELETE FROM [待印] WHERE [流水號]=?"), {Serial(serial)});
+    transaction.commit();
+    return fetched;
+}

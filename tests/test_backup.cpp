@@ -1,0 +1,245 @@
+#include <QCryptographicHash>
+#include <QtTest>
+
+#include "app/bookguard.h"
+#include "common/messagebox.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "db/backup.h"
+#include "db/database.h"
+#include "fixture.h"
+
+namespace {
+
+const QDateTime kMorning(QDate(2026, 12, 15), QTime(9, 30, 12));
+
+// Enough customers to spread the table over a few hundred pages.
+void AddCustomers(const QString& database, int count, const QString& tag) {
+    Db db(database);
+    Transaction transaction(db);
+    QSqlQuery insert =
+        db.prepare(QStringLiteral("INSERT INTO [客戶] ([客戶名稱], [客戶統編]) VALUES (?, ?)"));
+    for (int i = 0; i < count; ++i) {
+        insert.bindValue(0, tag + QString::number(i) + QString(150, u'客'));
+        insert.bindValue(1, QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
+        Db::run(insert);
+    }
+    transaction.commit();
+}
+
+QStringList Customers(const QString& database) {
+    Db db(database, Db::Access::ReadOnly);
+    QSqlQuery query = db.exec(QStringLiteral("SELECT [客戶名稱] FROM [客戶] ORDER BY [流水號]"));
+    QStringList names;
+    while (query.next()) names << query.value(0).toString();
+    return names;
+}
+
+QByteArray Hash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Overwrites pages in the middle of the file, as a failing disk might.
+void Damage(const QString& path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 middle = file.size() / 2 / 4096 * 4096;
+    QVERIFY(middle > 4096 * 8);
+    file.seek(middle - 4096 * 4);
+    file.write(QByteArray(4096 * 8, '\x5a'));
+}
+
+QString WriteTextFile(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("這不是資料庫\r\n");
+    return path;
+}
+
+}  // namespace
+
+class BackupTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void dailyCopyOpensWithTheSameRows() {
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 50, QStringLiteral("甲"));
+        const QString folder = DatabaseBackupFolder();
+
+        const QString copy = MakeDailyBackup(ConnectionString(), folder, kMorning);
+        QCOMPARE(copy, folder + QStringLiteral("115-12-15_09-30-12.db"));
+        QCOMPARE(Customers(copy), Customers(ConnectionString()));
+        QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".partial")));
+
+        // Later the same day: no second copy; the next day: one more.
+        QVERIFY(MakeDailyBackup(ConnectionString(), folder, kMorning.addSecs(3600)).isEmpty());
+        QCOMPARE(ListBackups(folder).size(), 1);
+        const QString next = MakeDailyBackup(ConnectionString(), folder, kMorning.addDays(1));
+        QCOMPARE(QFileInfo(next).fileName(), QStringLiteral("115-12-16_09-30-12.db"));
+        QCOMPARE(ListBackups(folder).first().path, next);
+    }
+
+    void keepsTheNewestSixty() {
+        TestAppFolder app;
+        const QString folder = DatabaseBackupFolder();
+        QDir().mkpath(folder);
+        WriteTextFile(folder + QStringLiteral("notes.db"));
+        for (int i = 0; i < 61; ++i) MakeBackup(ConnectionString(), folder, kMorning.addDays(i));
+        // Two copies in the same second both stay, the later one first.
+        const QString again = MakeBackup(ConnectionString(), folder, kMorning.addDays(60));
+        QCOMPARE(QFileInfo(again).fileName(), QStringLiteral("116-02-13_09-30-12_2.db"));
+
+        const QList<BackupCopy> copies = ListBackups(folder);
+        QCOMPARE(copies.size(), 60);
+        QCOMPARE(copies.first().path, again);
+        QCOMPARE(copies.last().made, kMorning.addDays(2));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("115-12-15_09-30-12.db")));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("notes.db")));
+    }
+
+    void copyNeverOverwrites() {
+        TestAppFolder app;
+        const QString target = WriteTextFile(app.file(QStringLiteral("mine.db")));
+        QVERIFY_THROWS_EXCEPTION(DbError, CopyDatabase(ConnectionString(), target));
+        QCOMPARE(Hash(target), Hash(WriteTextFile(app.file(QStringLiteral("same.db")))));
+        QVERIFY_THROWS_EXCEPTION(DbError, CopyDatabase(app.file(QStringLiteral("none.db")),
+                                                       app.file(QStringLiteral("out.db"))));
+        QVERIFY(!QFileInfo::exists(app.file(QStringLiteral("out.db"))));
+        QVERIFY(!QFileInfo::exists(app.file(QStringLiteral("out.db.partial"))));
+    }
+
+    void whatMayBeRestored_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("sound") << "sound" << "";
+        QTest::newRow("text file") << "text" << "file is not a database";
+        QTest::newRow("missing") << "missing" << "無法讀取檔案";
+        QTest::newRow("other tables") << "other" << "缺少資料表: [銷項]、[進項]、[留抵]、[待印]";
+        QTest::newRow("damaged") << "damaged" << "資料庫";
+    }
+    void whatMayBeRestored() {
+        QFETCH(QString, kind);
+        QFETCH(QString, fault);
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 2000, QStringLiteral("乙"));
+        QString path = ConnectionString();
+        if (kind == QLatin1String("text")) path = WriteTextFile(app.file(QStringLiteral("t.db")));
+        if (kind == QLatin1String("missing")) path = app.file(QStringLiteral("none.db"));
+        if (kind == QLatin1String("damaged")) Damage(path);
+        if (kind == QLatin1String("other")) {
+            Db db(path);
+            for (const char* table : {"銷項", "進項", "留抵", "待印"}) {
+                db.exec(QStringLiteral("DROP TABLE [%1]").arg(QString::fromUtf8(table)));
+            }
+        }
+        const QByteArray before = Hash(path);
+        const QString reason = CheckRestorable(path);
+        QVERIFY2(fault.isEmpty() ? reason.isEmpty() : reason.contains(fault), qPrintable(reason));
+        QCOMPARE(Hash(path), before);
+    }
+
+    // The books damaged at start: nothing is written to them; on OK the newest sound copy comes
+    // back and the damaged file stays beside it.
+    void damagedBooksAtStart() {
+        TestAppFolder app;
+        const QString database = ConnectionString();
+        const QString folder = DatabaseBackupFolder();
+        AddCustomers(database, 1000, QStringLiteral("丙"));
+        MakeBackup(database, folder, kMorning);
+        const QStringList good = Customers(database);
+        AddCustomers(database, 1000, QStringLiteral("丁"));
+        const QString newest = MakeBackup(database, folder, kMorning.addSecs(60));
+        Damage(newest);
+        Damage(database);
+        const QByteArray damaged = Hash(database);
+        QVERIFY(!CheckDatabase(database).isEmpty());
+
+        MessageBox::takeShown();
+        MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
+        QVERIFY(!CheckBooksAtStart(nullptr, kMorning.addDays(1)));
+        QCOMPARE(Hash(database), damaged);
+        QVERIFY(!QFileInfo::exists(database + QStringLiteral("-journal")));
+        QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.contains(QStringLiteral("已經損壞")));
+        QVERIFY2(shown[0].text.contains(QStringLiteral("115-12-15 09:30:12 的備份")),
+                 qPrintable(shown[0].text));
+
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        QVERIFY(CheckBooksAtStart(nullptr, kMorning.addDays(1)));
+        QCOMPARE(Customers(database), good);
+        QVERIFY(CheckDatabase(database).isEmpty());
+        const QString kept = database + QStringLiteral(".damaged-115-12-16_09-30-12");
+        QCOMPARE(Hash(kept), damaged);
+        QCOMPARE(ListBackups(folder).size(), 2);
+        shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown[1].text.contains(kept));
+        QVERIFY(app.logLines().last().endsWith(
+            QStringLiteral("以 115-12-15 09:30:12 的備份還原帳冊")));
+    }
+
+    void damagedWithoutSoundCopyEnds() {
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 1000, QStringLiteral("戊"));
+        Damage(ConnectionString());
+        const QByteArray damaged = Hash(ConnectionString());
+        MessageBox::takeShown();
+        QVERIFY(!CheckBooksAtStart(nullptr, kMorning));
+        QCOMPARE(Hash(ConnectionString()), damaged);
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(!shown[0].question);
+        QVERIFY(shown[0].text.contains(QStringLiteral("沒有完好的備份")));
+    }
+
+    void missingBooksWithCopies_data() {
+        QTest::addColumn<QList<int>>("answers");  // 1 OK, 0 Cancel
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("restore") << QList<int>{1} << true << true;
+        QTest::newRow("start empty") << QList<int>{0, 1} << true << false;
+        QTest::newRow("end") << QList<int>{0, 0} << false << false;
+    }
+    void missingBooksWithCopies() {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, restored);
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 10, QStringLiteral("己"));
+        MakeBackup(ConnectionString(), DatabaseBackupFolder(), kMorning);
+        QVERIFY(QFile::remove(ConnectionString()));
+        MessageBox::takeShown();
+        for (int a : answers) {
+            MessageBox::setNextAnswer(a ? MessageBox::Answer::Ok : MessageBox::Answer::Cancel);
+        }
+        QCOMPARE(CheckBooksAtStart(nullptr, kMorning), goesOn);
+        QCOMPARE(MessageBox::takeShown().size(), answers.size());
+        QCOMPARE(QFileInfo::exists(ConnectionString()), restored);
+        if (restored) QCOMPARE(Customers(ConnectionString()).size(), 10);
+    }
+
+    // A copy that cannot be written is logged; the run goes on.
+    void failedBackgroundCopyIsLogged() {
+        TestAppFolder app;
+        QDir().mkpath(app.file(QStringLiteral("backup")));
+        WriteTextFile(app.file(QStringLiteral("backup/db")));  // a file where the folder goes
+        BackgroundBackups backups;
+        backups.startNow();
+        backups.waitForAll();
+        QVERIFY2(app.logLines().last().contains(QStringLiteral("帳冊備份失敗: 無法建立備份資料夾")),
+                 qPrintable(app.logLines().last()));
+
+        QFile::remove(app.file(QStringLiteral("backup/db")));
+        backups.startDaily();
+        QSignalSpy done(&backups, &BackgroundBackups::finished);
+        QVERIFY(done.wait(30000));
+        QVERIFY(app.logLines().last().contains(QStringLiteral("帳冊備份 ")));
+        QCOMPARE(ListBackups(DatabaseBackupFolder()).size(), 1);
+    }
+};
+
+QTEST_MAIN(BackupTest)
+#include "test_backup.moc"
