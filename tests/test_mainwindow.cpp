@@ -109,7 +109,7 @@ void TestMainWindow::toolButtons_data() {
     QTest::newRow("Command2") << "Command2" << 3420 << "進項查詢" << true;
     QTest::newRow("Command4") << "Command4" << 4110 << "資料修正" << true;
     QTest::newRow("Command6") << "Command6" << 4800 << "金額計算" << true;
-    QTest::newRow("Command7") << "Command7" << 5490 << "匯入匯出" << false;
+    QTest::newRow("Command7") << "Command7" << 5490 << "匯入匯出" << true;
     QTest::newRow("Command8") << "Command8" << 6210 << "查看日誌" << true;
     QTest::newRow("Command15") << "Command15" << 6930 << "求助" << true;
 }
@@ -266,6 +266,8 @@ void TestMainWindow::toolBarOpensItsWindowsModal_data() {
                                     << "Form12 進項查詢";
     QTest::newRow("log viewer") << "Command8"
                                 << "Form16 查看日誌";
+    QTest::newRow("import and export") << "Command7"
+                                       << "Form15 匯入匯出";
 }
 
 void TestMainWindow::toolBarOpensItsWindowsModal() {

@@ -31,6 +31,8 @@
 #include "reports/amountwindow.h"
 #include "reports/filingwindow.h"
 #include "reports/searchwindow.h"
+#include "transfer/textimportdialog.h"
+#include "transfer/transferdialog.h"
 
 namespace {
 
@@ -139,6 +141,16 @@ MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
         LoadSettings();
         invoiceScreen_->copyIdentityFromSettings();
         invoiceScreen_->LoadCurrentInvoice();
+    });
+    setToolWindow(QStringLiteral("Command7"), [](QWidget* owner) {
+        TransferDialog dialog(owner);
+        dialog.exec();
+    });
+    setScreenWindow(QStringLiteral("Command19"), [this](QWidget* owner) {
+        TextImportDialog dialog(owner);
+        dialog.exec();
+        LogAction(QStringLiteral("待印--文字檔匯入"), true);
+        invoiceScreen_->refillPendingList();
     });
     setToolWindow(QStringLiteral("Command4"), [this](QWidget* owner) {
         CorrectionDialog dialog(owner);

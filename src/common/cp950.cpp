@@ -17,6 +17,13 @@ QString Cp950Decode(const QByteArray& bytes) {
     return decoder.decode(bytes);
 }
 
+std::optional<QString> Cp950DecodeStrict(const QByteArray& bytes) {
+    QStringDecoder decoder(kCodePage);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
 int Cp950Length(const QString& text) {
     return static_cast<int>(Cp950Encode(text).size());
 }

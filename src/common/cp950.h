@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Code page 950 (Traditional Chinese ANSI): every file and device write goes through here.
 QByteArray Cp950Encode(const QString& text);
 QString Cp950Decode(const QByteArray& bytes);
+// The text of bytes that are all valid code page 950; nothing when any byte sequence is not.
+std::optional<QString> Cp950DecodeStrict(const QByteArray& bytes);
 // Length of the text in code page 950: a Chinese character counts two bytes, ASCII one.
 int Cp950Length(const QString& text);
 // The distinct characters of the text that code page 950 cannot hold, in order of appearance;

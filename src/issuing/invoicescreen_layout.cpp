@@ -11,6 +11,7 @@
 
 #include "common/reportlist.h"
 #include "common/twips.h"
+#include "db/pendingqueue.h"
 #include "issuing/invoicescreen.h"
 #include "issuing/screenparts.h"
 
@@ -250,19 +251,7 @@ void InvoiceScreen::setUpLists() {
                         {QStringLiteral("發票八碼"), 0},
                         {QStringLiteral("出貨日期"), 1200},
                         {QStringLiteral("流水號"), 0}});
-    QList<ReportList::Column> queue{{QStringLiteral("客戶名稱"), 1200},
-                                    {QStringLiteral("客戶統編"), 1200},
-                                    {QStringLiteral("客戶編號"), 0}};
-    for (int n = 1; n <= 6; ++n) {
-        const QString digit = QString::number(n);
-        queue << ReportList::Column{QStringLiteral("品名") + digit, 1200}
-              << ReportList::Column{QStringLiteral("數量") + digit, 750}
-              << ReportList::Column{QStringLiteral("單價") + digit, 900}
-              << ReportList::Column{QStringLiteral("成本") + digit, 0}
-              << ReportList::Column{QStringLiteral("編號") + digit, 0};
-    }
-    queue << ReportList::Column{QStringLiteral("流水號"), 0};
-    pending_->setColumns(queue);
+    pending_->setColumns(PendingListColumns());
 }
 
 void InvoiceScreen::resizeEvent(QResizeEvent* event) {

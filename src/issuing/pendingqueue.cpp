@@ -72,20 +72,6 @@ void StorePending(const PendingInvoice& invoice) {
             values);
 }
 
-QList<QStringList> ListPending() {
-    const QStringList columns = PendingColumns() << QStringLiteral("流水號");
-    Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT %1 FROM [待印]").arg(BracketedList(columns)));
-    QList<QStringList> rows;
-    while (query.next()) {
-        QStringList texts;
-        texts.reserve(columns.size());
-        for (int c = 0; c < columns.size(); ++c) texts << TextOf(query.value(c));
-        rows << texts;
-    }
-    return rows;
-}
-
 std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncludesTax,
                                            bool forceInteger) {
     Db db;
@@ -109,9 +95,4 @@ std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncl
     db.exec(QStringLiteral("DELETE FROM [待印] WHERE [流水號]=?"), {Serial(serial)});
     transaction.commit();
     return fetched;
-}
-
-void DeletePending(const QString& serial) {
-    Db db;
-    db.exec(QStringLiteral("DELETE FROM [待印] WHERE [流水號]=?"), {Serial(serial)});
 }

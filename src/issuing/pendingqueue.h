@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "db/pendingqueue.h"
 #include "issuing/invoicesnapshot.h"
 
 // What a queue row (待印) holds: the buyer and up to six items.
@@ -23,16 +24,9 @@ QString PendingStoreRefusal(const PendingInvoice& invoice);
 // zeros; an empty number text counts as 0. Throws DbError.
 void StorePending(const PendingInvoice& invoice);
 
-// Every queue row in the table's order, as the 34 texts of the queue list (流水號 last).
-// Throws DbError.
-QList<QStringList> ListPending();
-
 // Takes the queue row off the queue: reads it and deletes it, together. Its items (slots with a
 // name) come back as list rows: the stored net unit price, divided by 1.05 once more under
 // back-calculation and made whole under force-integer, and the line amount of that price.
 // Nothing when the row is gone. Throws DbError.
 std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncludesTax,
                                            bool forceInteger);
-
-// Deletes one queue row. Throws DbError.
-void DeletePending(const QString& serial);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+#include "common/reportlist.h"
+
+// One item slot of a pending-print row; an unused slot has an empty name and zeros.
+struct PendingSlot {
+    QString name;
+    double quantity = 0, price = 0, cost = 0, code = 0;
+};
+
+// One row of the pending-print queue [待印]: the buyer and six item slots.
+struct PendingRow {
+    QString customerName, businessNumber;
+    double customerCode = 0;
+    std::array<PendingSlot, 6> items;
+};
+
+// Inserts the rows, all or none; throws DbError.
+void InsertPendingRows(const QList<PendingRow>& rows);
+// Every queue row in the table's own order, as the 34 texts of the queue list (the serial
+// number last); throws DbError.
+QList<QStringList> ListPending();
+// The column titles and widths in twips of the queue list: the 33 columns and the serial number.
+QList<ReportList::Column> PendingListColumns();
+// Deletes one queue row by its serial number, or every row; throws DbError.
+void DeletePending(const QString& serial);
+void DeleteAllPending();

@@ -1,0 +1,186 @@
+#include "transfer/recordfiles.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <optional>
+
+#include "common/cp950.h"
+#include "common/numbers.h"
+#include "common/roc.h"
+#include "core/program.h"
+#include "db/database.h"
+#include "db/schema.h"
+#include "transfer/textfiles.h"
+
+namespace {
+
+bool IsBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+// Reads every line that is not empty through make, which gives a record or nothing when the
+// fields break the rules; a line that is not valid text is refused too.
+template <typename Record, typename Make>
+RecordFileRead<Record> ReadRecords(const QByteArray& bytes, Make make) {
+    RecordFileRead<Record> read;
+    const QList<QByteArray> lines = SplitLines(bytes);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).trimmed().isEmpty()) continue;
+        const std::optional<QString> text = DecodeLine(lines.at(i));
+        const std::optional<Record> record =
+            text ? make(SplitRecordFields(*text)) : std::optional<Record>();
+        if (record) {
+            read.records << *record;
+        } else {
+            read.refusedLines << static_cast<int>(i + 1);
+        }
+    }
+    return read;
+}
+
+QList<QStringList> ReadTexts(const QString& sql, int columns) {
+    Db db;
+    QSqlQuery query = db.exec(sql);
+    QList<QStringList> rows;
+    while (query.next()) {
+        QStringList texts;
+        texts.reserve(columns);
+        for (int c = 0; c < columns; ++c) texts << TextOf(query.value(c));
+        rows << texts;
+    }
+    return rows;
+}
+
+}  // namespace
+
+QStringList SplitRecordFields(const QString& line) {
+    QStringList fields;
+    qsizetype i = 0;
+    const qsizetype size = line.size();
+    while (true) {
+        while (i < size && IsBlank(line.at(i))) ++i;
+        if (i < size && line.at(i) == u'"') {
+            const qsizetype close = line.indexOf(u'"', i + 1);
+            const qsizetype end = close < 0 ? size : close;
+            fields << line.mid(i + 1, end - i - 1);
+            i = end;
+            while (i < size && line.at(i) != u',') ++i;
+        } else {
+            const qsizetype comma = line.indexOf(u',', i);
+            const qsizetype end = comma < 0 ? size : comma;
+            fields << line.mid(i, end - i);
+            i = end;
+        }
+        if (i >= size) break;
+        ++i;  // past the comma
+    }
+    return fields;
+}
+
+RecordFileRead<CustomerRecord> ReadCustomerFile(const QByteArray& bytes) {
+    return ReadRecords<CustomerRecord>(
+        bytes, [](const QStringList& f) -> std::optional<CustomerRecord> {
+            if (f.size() != 2 || !IsEightDigitNumber(f.at(0)) || f.at(1).isEmpty()) return {};
+            return CustomerRecord{f.at(0), f.at(1)};
+        });
+}
+
+RecordFileRead<StockRecord> ReadStockFile(const QByteArray& bytes) {
+    return ReadRecords<StockRecord>(bytes, [](const QStringList& f) -> std::optional<StockRecord> {
+        if (f.size() != 3 || f.at(0).isEmpty() || !IsSingleNumber(f.at(1)) ||
+            !IsSingleNumber(f.at(2))) {
+            return {};
+        }
+        return StockRecord{f.at(0), f.at(1), f.at(2)};
+    });
+}
+
+QList<CustomerRecord> DropKnownCustomers(QList<CustomerRecord> entries,
+                                         const QStringList& knownNumbers) {
+    for (const QString& known : knownNumbers) {
+        for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+            if (entries.at(i).businessNumber == known) {
+                entries.removeAt(i);
+                break;
+            }
+        }
+    }
+    return entries;
+}
+
+int WriteCustomers(const QList<CustomerRecord>& entries) {
+    Db db;
+    Transaction transaction(db);
+    QStringList known;
+    QSqlQuery query =
+        db.exec(QStringLiteral("SELECT [客戶統編] FROM [客戶] ORDER BY [客戶統編]"));
+    while (query.next()) known << query.value(0).toString();
+    const QList<CustomerRecord> fresh = DropKnownCustomers(entries, known);
+    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO [客戶] (%1) VALUES (%2)")
+                                      .arg(BracketedList(CustomerColumns()), Placeholders(4)));
+    for (const CustomerRecord& entry : fresh) {
+        insert.addBindValue(BoundText(entry.name));
+        insert.addBindValue(BoundText(entry.businessNumber));
+        insert.addBindValue(0.0);
+        insert.addBindValue(TodayRoc());
+        Db::run(insert);
+    }
+    transaction.commit();
+    return static_cast<int>(fresh.size());
+}
+
+int WriteStock(const QList<StockRecord>& entries) {
+    Db db;
+    Transaction transaction(db);
+    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO [留抵] (%1) VALUES (%2)")
+                                      .arg(BracketedList(StockColumns()), Placeholders(8)));
+    for (const StockRecord& entry : entries) {
+        insert.addBindValue(TodayRoc());
+        insert.addBindValue(BoundText(entry.name));
+        insert.addBindValue(Val(entry.quantity));
+        insert.addBindValue(Val(entry.price));
+        insert.addBindValue(QStringLiteral("文字檔匯入"));
+        insert.addBindValue(QStringLiteral("XX"));
+        insert.addBindValue(QStringLiteral("00000000"));
+        insert.addBindValue(TodayRoc());
+        Db::run(insert);
+    }
+    transaction.commit();
+    return static_cast<int>(entries.size());
+}
+
+QList<QStringList> DatabaseCustomers() {
+    return ReadTexts(QStringLiteral("SELECT [客戶統編],[客戶名稱],[交易統計],[交易日期] FROM "
+                                    "[客戶] ORDER BY [客戶名稱]"),
+                     4);
+}
+
+QList<QStringList> DatabaseStock() {
+    return ReadTexts(QStringLiteral("SELECT [品名],[數量],[單價] FROM [留抵] ORDER BY [品名]"), 3);
+}
+
+bool ExportNameIsAccepted(const QString& name) {
+    return name.contains(u'.') && name.toUpper().contains(QLatin1String("TXT")) &&
+           !name.contains(u'/') && !name.contains(u'\\');
+}
+
+QString UnexportableCharacters(const QList<QStringList>& records) {
+    QString all;
+    for (const QStringList& record : records) all += record.join(QString());
+    return Cp950Unencodable(all);
+}
+
+QByteArray ExportFileBytes(const QList<QStringList>& records) {
+    QString text;
+    for (const QStringList& record : records) text += record.join(u',') + QStringLiteral("\r\n");
+    return Cp950Encode(text);
+}
+
+QString WriteFileWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return QStringLiteral("無法寫入檔案 %1: %2").arg(QDir::toNativeSeparators(path),
+                                                         file.errorString());
+    }
+    return {};
+}
