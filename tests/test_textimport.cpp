@@ -17,11 +17,10 @@
 
 namespace {
 
-const QStringList kSample{QStringLiteral("好業績公司,87654321,0"),
-                          QStringLiteral("可愛布娃娃,2,680,450,0"),
-                          QStringLiteral("造形手電筒,1,280,150,0"),
-                          QStringLiteral("星座相框,1,420,318,0"),
-                          QStringLiteral("卡通馬克杯,3,145,108,0")};
+const QStringList kSample{
+    QStringLiteral("好業績公司,87654321,0"), QStringLiteral("可愛布娃娃,2,680,450,0"),
+    QStringLiteral("造形手電筒,1,280,150,0"), QStringLiteral("星座相框,1,420,318,0"),
+    QStringLiteral("卡通馬克杯,3,145,108,0")};
 
 // An import folder whose files hold the given lines, code page 950 with CR LF.
 class ImportFolder {
@@ -58,8 +57,7 @@ class ImportForm {
     ReportList* files() { return dialog_.findChild<ReportList*>(QStringLiteral("ListView5")); }
     ReportList* queue() { return dialog_.findChild<ReportList*>(QStringLiteral("ListView4")); }
     void click(const char* name) {
-        QTest::mouseClick(dialog_.findChild<QAbstractButton*>(QLatin1String(name)),
-                          Qt::LeftButton);
+        QTest::mouseClick(dialog_.findChild<QAbstractButton*>(QLatin1String(name)), Qt::LeftButton);
     }
     int fileRow(const QString& name) {
         for (int i = 0; i < files()->rowCount(); ++i) {
@@ -117,13 +115,15 @@ class TextImportTest : public QObject {
     void checksAndTheirCounts() {
         TestAppFolder app;
         ImportFolder folder;
-        for (const char* name : {"a.txt", "b.txt", "c.txt"}) folder.write(QLatin1String(name), kSample);
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            folder.write(QLatin1String(name), kSample);
         ImportForm form;
         form.check(QStringLiteral("b.txt"));
         QCOMPARE(form.text("Text2"), QStringLiteral("1"));
         form.click("Command3");
         QCOMPARE(form.text("Text2"), QStringLiteral("2"));
-        QCOMPARE(form.files()->row(form.fileRow(QStringLiteral("b.txt")))->checkState(0), Qt::Unchecked);
+        QCOMPARE(form.files()->row(form.fileRow(QStringLiteral("b.txt")))->checkState(0),
+                 Qt::Unchecked);
         form.click("Command2");
         QCOMPARE(form.text("Text2"), QStringLiteral("3"));
         form.click("Command4");
@@ -146,7 +146,9 @@ class TextImportTest : public QObject {
         folder.write(QStringLiteral("5 unchecked.txt"), kSample);
         ImportForm form;
         form.click("Command2");
-        form.files()->row(form.fileRow(QStringLiteral("5 unchecked.txt")))->setCheckState(0, Qt::Unchecked);
+        form.files()
+            ->row(form.fileRow(QStringLiteral("5 unchecked.txt")))
+            ->setCheckState(0, Qt::Unchecked);
         MessageBox::takeShown();
         form.click("Command23");
 
@@ -164,8 +166,8 @@ class TextImportTest : public QObject {
 
         const QList<QStringList> rows = ListPending();
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows.at(0).mid(0, 8),
-                 (QStringList{"好業績公司", "87654321", "0", "可愛布娃娃", "2", "680", "450", "0"}));
+        QCOMPARE(rows.at(0).mid(0, 8), (QStringList{"好業績公司", "87654321", "0", "可愛布娃娃",
+                                                    "2", "680", "450", "0"}));
         QCOMPARE(rows.at(0).at(3 + 5 * 4), QString());
         // The queue list waits for its own button.
         QCOMPARE(form.queue()->rowCount(), 0);
@@ -260,11 +262,19 @@ class TextImportTest : public QObject {
             seen = modal->objectName() + (modal->parentWidget() == main.invoiceScreen()
                                               ? QString()
                                               : QStringLiteral(" not owned"));
+            PendingRow row;
+            row.customerName = QStringLiteral("好業績公司");
+            InsertPendingRows({row});
             modal->close();
         });
         main.invoiceScreen()->findChild<QAbstractButton*>(QStringLiteral("Command19"))->click();
         QCOMPARE(seen, QStringLiteral("Form9"));
         QCOMPARE(LogCount(app, QStringLiteral("待印--文字檔匯入")), 1);
+        // The screen's queue list shows what arrived while the window was open.
+        const auto* screenQueue =
+            main.invoiceScreen()->findChild<ReportList*>(QStringLiteral("ListView4"));
+        QCOMPARE(screenQueue->rowCount(), 1);
+        QCOMPARE(screenQueue->text(0, 0), QStringLiteral("好業績公司"));
     }
 };
 

@@ -20,8 +20,8 @@ QByteArray Big5Lines(const QStringList& lines) {
 
 const QStringList& SampleInvoice() {
     static const QStringList lines{
-        QStringLiteral("好業績公司,87654321,0"),    QStringLiteral("可愛布娃娃,2,680,450,0"),
-        QStringLiteral("造形手電筒,1,280,150,0"),   QStringLiteral("星座相框,1,420,318,0"),
+        QStringLiteral("好業績公司,87654321,0"),  QStringLiteral("可愛布娃娃,2,680,450,0"),
+        QStringLiteral("造形手電筒,1,280,150,0"), QStringLiteral("星座相框,1,420,318,0"),
         QStringLiteral("卡通馬克杯,3,145,108,0"),
     };
     return lines;
@@ -55,10 +55,29 @@ bool HasOnlyPrintableText(const QString& text) {
 // Bytes of the kinds that break readers: random bytes, lead bytes without their trail, very
 // long lines, no line ends, NULs, lines of commas, and pieces of valid records.
 QByteArray MalformedInput(QRandomGenerator& random) {
-    static const QList<QByteArray> pieces{
-        "\r\n", "\n", "\r", ",", ",,,,", "\"", " ", "\0", "\x81", "\xa4", "\xff\xfe", "\xa4\x40",
-        "12345678", "1e40", "-3", "abc", "3.5", QByteArray(5000, 'x'), Cp950Encode(QStringLiteral("好業績")),
-        "87654321,", ",2,680,450,0", "\"a,b\"", "\r\nab,2,680,450,0\r\n"};
+    static const QList<QByteArray> pieces{"\r\n",
+                                          "\n",
+                                          "\r",
+                                          ",",
+                                          ",,,,",
+                                          "\"",
+                                          " ",
+                                          "\0",
+                                          "\x81",
+                                          "\xa4",
+                                          "\xff\xfe",
+                                          "\xa4\x40",
+                                          "12345678",
+                                          "1e40",
+                                          "-3",
+                                          "abc",
+                                          "3.5",
+                                          QByteArray(5000, 'x'),
+                                          Cp950Encode(QStringLiteral("好業績")),
+                                          "87654321,",
+                                          ",2,680,450,0",
+                                          "\"a,b\"",
+                                          "\r\nab,2,680,450,0\r\n"};
     // A third start as a valid buyer, so that the item lines are read too.
     QByteArray bytes = random.bounded(3) == 0 ? Cp950Encode(QStringLiteral("好業績,87654321,0\r\n"))
                                               : QByteArray();
@@ -105,14 +124,19 @@ class TransferFilesTest : public QObject {
         const QString buyer = SampleInvoice().first();
         const QStringList items = SampleInvoice().mid(1);
         QTest::newRow("buyer line with one comma")
-            << Big5Lines(QStringList{QStringLiteral("好業績公司,87654321")} + items) << false << QStringList();
+            << Big5Lines(QStringList{QStringLiteral("好業績公司,87654321")} + items) << false
+            << QStringList();
         QTest::newRow("empty file") << QByteArray() << false << QStringList();
         QTest::newRow("only a line end") << QByteArray("\r\n") << false << QStringList();
         QTest::newRow("third line with three commas leaves slot 2 empty")
             << Big5Lines({buyer, items.at(0), QStringLiteral("造形手電筒,1,280,150"), items.at(2)})
             << true
-            << QStringList{QStringLiteral("可愛布娃娃"), QString(), QStringLiteral("星座相框"),
-                           QString(), QString(), QString()};
+            << QStringList{QStringLiteral("可愛布娃娃"),
+                           QString(),
+                           QStringLiteral("星座相框"),
+                           QString(),
+                           QString(),
+                           QString()};
         QStringList seven{buyer};
         for (int i = 1; i <= 7; ++i) seven << QStringLiteral("品%1,1,1,1,0").arg(i);
         QTest::newRow("seven item lines keep six")
@@ -120,16 +144,28 @@ class TransferFilesTest : public QObject {
             << QStringList{QStringLiteral("品1"), QStringLiteral("品2"), QStringLiteral("品3"),
                            QStringLiteral("品4"), QStringLiteral("品5"), QStringLiteral("品6")};
         QTest::newRow("blanks around a name are kept")
-            << Big5Lines({QStringLiteral(" 好業績 ,87654321,0"), QStringLiteral("  布娃娃 ,2,680,450,0")})
-            << true << QStringList{QStringLiteral("  布娃娃 "), QString(), QString(), QString(), QString(), QString()};
+            << Big5Lines(
+                   {QStringLiteral(" 好業績 ,87654321,0"), QStringLiteral("  布娃娃 ,2,680,450,0")})
+            << true << QStringList{QStringLiteral("  布娃娃 "),
+                                   QString(),
+                                   QString(),
+                                   QString(),
+                                   QString(),
+                                   QString()};
         QTest::newRow("line feeds alone end lines too")
             << Cp950Encode(buyer + u'\n' + items.at(0) + u'\n') << true
-            << QStringList{QStringLiteral("可愛布娃娃"), QString(), QString(), QString(), QString(), QString()};
+            << QStringList{QStringLiteral("可愛布娃娃"),
+                           QString(),
+                           QString(),
+                           QString(),
+                           QString(),
+                           QString()};
         QTest::newRow("quantity not a number refuses the file")
             << Big5Lines({buyer, QStringLiteral("可愛布娃娃,兩個,680,450,0")}) << false
             << QStringList();
         QTest::newRow("empty stock code refuses the file")
-            << Big5Lines({buyer, QStringLiteral("可愛布娃娃,2,680,450,")}) << false << QStringList();
+            << Big5Lines({buyer, QStringLiteral("可愛布娃娃,2,680,450,")}) << false
+            << QStringList();
         QTest::newRow("customer code not a number refuses the file")
             << Big5Lines({QStringLiteral("好業績公司,87654321,"), items.at(0)}) << false
             << QStringList();
@@ -149,7 +185,8 @@ class TransferFilesTest : public QObject {
     }
 
     void blanksAroundTheBuyerStay() {
-        const InvoiceFileRead read = ReadInvoiceFile(Big5Lines({QStringLiteral(" 好業績 , 87654321,0")}));
+        const InvoiceFileRead read =
+            ReadInvoiceFile(Big5Lines({QStringLiteral(" 好業績 , 87654321,0")}));
         QVERIFY(read.row);
         QCOMPARE(read.row->customerName, QStringLiteral(" 好業績 "));
         QCOMPARE(read.row->businessNumber, QStringLiteral(" 87654321"));
@@ -158,14 +195,16 @@ class TransferFilesTest : public QObject {
     void recordFields_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("plain") << QStringLiteral("12345678,大同") << QStringList{"12345678", "大同"};
+        QTest::newRow("plain") << QStringLiteral("12345678,大同")
+                               << QStringList{"12345678", "大同"};
         QTest::newRow("leading blanks skipped, trailing kept")
             << QStringLiteral("  12345678,\t大同 ") << QStringList{"12345678", "大同 "};
         QTest::newRow("quoted field holds a comma")
             << QStringLiteral("\"大同,有限\",3") << QStringList{"大同,有限", "3"};
         QTest::newRow("text after the closing quote dropped")
             << QStringLiteral("\"甲\"乙,3") << QStringList{"甲", "3"};
-        QTest::newRow("unclosed quote runs to the end") << QStringLiteral("\"甲,乙") << QStringList{"甲,乙"};
+        QTest::newRow("unclosed quote runs to the end")
+            << QStringLiteral("\"甲,乙") << QStringList{"甲,乙"};
         QTest::newRow("empty fields") << QStringLiteral(",,") << QStringList{"", "", ""};
         QTest::newRow("empty line") << QString() << QStringList{""};
     }
@@ -176,14 +215,12 @@ class TransferFilesTest : public QObject {
     }
 
     void customerFileKeepsOnlyWellFormedLines() {
-        const QByteArray bytes = Big5Lines({QStringLiteral("12345678,大同行"),
-                                            QStringLiteral("1234567,七碼"),
-                                            QStringLiteral("1234567A,有字母"),
-                                            QStringLiteral("87654321,"),
-                                            QStringLiteral("11111111,甲,乙"),
-                                            QString()}) +
-                                 QByteArray("22222222,\x81\x20\r\n") +
-                                 Big5Lines({QStringLiteral("33333333,\"好,業績\"")});
+        const QByteArray bytes =
+            Big5Lines({QStringLiteral("12345678,大同行"), QStringLiteral("1234567,七碼"),
+                       QStringLiteral("1234567A,有字母"), QStringLiteral("87654321,"),
+                       QStringLiteral("11111111,甲,乙"), QString()}) +
+            QByteArray("22222222,\x81\x20\r\n") +
+            Big5Lines({QStringLiteral("33333333,\"好,業績\"")});
         const RecordFileRead<CustomerRecord> read = ReadCustomerFile(bytes);
         QCOMPARE(read.records.size(), 2);
         QCOMPARE(read.records.at(0).businessNumber, QStringLiteral("12345678"));
@@ -193,9 +230,9 @@ class TransferFilesTest : public QObject {
     }
 
     void stockFileNeedsANameAndTwoNumbers() {
-        const RecordFileRead<StockRecord> read = ReadStockFile(
-            Big5Lines({QStringLiteral("螺絲,100,2.5"), QStringLiteral("螺帽,十,2"),
-                       QStringLiteral(",1,1"), QStringLiteral("墊片,3,"), QStringLiteral("彈簧, 4,1e1")}));
+        const RecordFileRead<StockRecord> read = ReadStockFile(Big5Lines(
+            {QStringLiteral("螺絲,100,2.5"), QStringLiteral("螺帽,十,2"), QStringLiteral(",1,1"),
+             QStringLiteral("墊片,3,"), QStringLiteral("彈簧, 4,1e1")}));
         QCOMPARE(read.records.size(), 2);
         QCOMPARE(read.records.at(0).price, QStringLiteral("2.5"));
         QCOMPARE(read.records.at(1).quantity, QStringLiteral("4"));
@@ -203,8 +240,8 @@ class TransferFilesTest : public QObject {
     }
 
     void knownCustomersDropOneEntryEach() {
-        const QList<CustomerRecord> entries{{"11111111", "甲"}, {"22222222", "乙"},
-                                            {"11111111", "甲"}, {"22222222", "乙"}};
+        const QList<CustomerRecord> entries{
+            {"11111111", "甲"}, {"22222222", "乙"}, {"11111111", "甲"}, {"22222222", "乙"}};
         const QList<CustomerRecord> left = DropKnownCustomers(entries, {"11111111", "33333333"});
         QCOMPARE(left.size(), 3);
         QCOMPARE(left.at(0).businessNumber, QStringLiteral("11111111"));
@@ -213,29 +250,35 @@ class TransferFilesTest : public QObject {
 
     void sameCustomerFileTwiceThenWritten() {
         TestAppFolder app;
-        Db().exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱],[客戶統編],[交易統計],[交易日期]) "
-                                 "VALUES ('舊客戶','11111111',500,'110-01-01')"));
-        const QByteArray file = Big5Lines({QStringLiteral("11111111,舊客戶"), QStringLiteral("22222222,新客戶")});
-        QList<CustomerRecord> twice = ReadCustomerFile(file).records + ReadCustomerFile(file).records;
+        Db().exec(
+            QStringLiteral("INSERT INTO [客戶] ([客戶名稱],[客戶統編],[交易統計],[交易日期]) "
+                           "VALUES ('舊客戶','11111111',500,'110-01-01')"));
+        const QByteArray file =
+            Big5Lines({QStringLiteral("11111111,舊客戶"), QStringLiteral("22222222,新客戶")});
+        QList<CustomerRecord> twice =
+            ReadCustomerFile(file).records + ReadCustomerFile(file).records;
         QCOMPARE(twice.size(), 4);
         QCOMPARE(WriteCustomers(twice), 3);
-        QCOMPARE(Rows(QStringLiteral("SELECT [客戶統編],[客戶名稱],[交易統計],[交易日期] FROM [客戶] "
-                                     "ORDER BY [流水號]")),
-                 (QList<QStringList>{{"11111111", "舊客戶", "500", "110-01-01"},
-                                     {"11111111", "舊客戶", "0", "115-12-15"},
-                                     {"22222222", "新客戶", "0", "115-12-15"},
-                                     {"22222222", "新客戶", "0", "115-12-15"}}));
+        QCOMPARE(
+            Rows(QStringLiteral("SELECT [客戶統編],[客戶名稱],[交易統計],[交易日期] FROM [客戶] "
+                                "ORDER BY [流水號]")),
+            (QList<QStringList>{{"11111111", "舊客戶", "500", "110-01-01"},
+                                {"11111111", "舊客戶", "0", "115-12-15"},
+                                {"22222222", "新客戶", "0", "115-12-15"},
+                                {"22222222", "新客戶", "0", "115-12-15"}}));
     }
 
     void stockWrittenTwiceDoublesRows() {
         TestAppFolder app;
         const QList<StockRecord> entries =
-            ReadStockFile(Big5Lines({QStringLiteral("螺絲,100,2.5"), QStringLiteral("O'Neil 墊片,3,7")})).records;
+            ReadStockFile(
+                Big5Lines({QStringLiteral("螺絲,100,2.5"), QStringLiteral("O'Neil 墊片,3,7")}))
+                .records;
         QCOMPARE(WriteStock(entries), 2);
         QCOMPARE(WriteStock(entries), 2);
-        const QList<QStringList> rows = Rows(
-            QStringLiteral("SELECT [進貨日期],[品名],[數量],[單價],[廠商],[字軌],[發票八碼],[出貨日期] "
-                           "FROM [留抵] ORDER BY [流水號]"));
+        const QList<QStringList> rows = Rows(QStringLiteral(
+            "SELECT [進貨日期],[品名],[數量],[單價],[廠商],[字軌],[發票八碼],[出貨日期] "
+            "FROM [留抵] ORDER BY [流水號]"));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.at(1), (QStringList{"115-12-15", "O'Neil 墊片", "3", "7", "文字檔匯入", "XX",
                                           "00000000", "115-12-15"}));
@@ -245,8 +288,8 @@ class TransferFilesTest : public QObject {
 
     void exportedCustomersReadBackTheSame() {
         TestAppFolder app;
-        const QList<CustomerRecord> customers{{"12345678", "大同行"}, {"87654321", "O'Neil 'x'"},
-                                              {"11112222", "許功蓋"}};
+        const QList<CustomerRecord> customers{
+            {"12345678", "大同行"}, {"87654321", "O'Neil 'x'"}, {"11112222", "許功蓋"}};
         WriteCustomers(customers);
         QList<QStringList> listed = DatabaseCustomers();
         for (QStringList& row : listed) row = row.mid(0, 2);
@@ -256,7 +299,8 @@ class TransferFilesTest : public QObject {
         QVERIFY(bytes);
         QVERIFY(bytes->endsWith("\r\n"));
         QList<QStringList> readBack;
-        for (const CustomerRecord& r : ReadCustomerFile(*bytes).records) readBack << QStringList{r.businessNumber, r.name};
+        for (const CustomerRecord& r : ReadCustomerFile(*bytes).records)
+            readBack << QStringList{r.businessNumber, r.name};
         QCOMPARE(readBack, listed);
         QCOMPARE(readBack.size(), 3);
     }
@@ -295,8 +339,7 @@ class TransferFilesTest : public QObject {
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.txt")));
-        QCOMPARE(ListTextFiles(dir.path() + u'/'),
-                 (QStringList{"a.txt", "B.TXT", "c.Txt"}));
+        QCOMPARE(ListTextFiles(dir.path() + u'/'), (QStringList{"a.txt", "B.TXT", "c.Txt"}));
         QCOMPARE(ListTextFiles(dir.path() + QStringLiteral("/missing/")), QStringList());
         QCOMPARE(ListTextFiles(QString()), QStringList());
     }
@@ -319,7 +362,8 @@ class TransferFilesTest : public QObject {
         QList<StockRecord> stock;
         for (int i = 0; i < 4000; ++i) {
             const QByteArray bytes = MalformedInput(random);
-            if (const InvoiceFileRead read = ReadInvoiceFile(bytes); read.row) invoices << *read.row;
+            if (const InvoiceFileRead read = ReadInvoiceFile(bytes); read.row)
+                invoices << *read.row;
             customers += ReadCustomerFile(bytes).records;
             stock += ReadStockFile(bytes).records;
         }
@@ -334,7 +378,8 @@ class TransferFilesTest : public QObject {
             QVERIFY(HasOnlyPrintableText(row.at(0) + row.at(1)));
             for (int slot = 0; slot < 6; ++slot) {
                 QVERIFY(HasOnlyPrintableText(row.at(3 + slot * 5)));
-                for (int n = 1; n <= 4; ++n) QVERIFY2(IsNumber(row.at(3 + slot * 5 + n)), qPrintable(row.join(u'|')));
+                for (int n = 1; n <= 4; ++n)
+                    QVERIFY2(IsNumber(row.at(3 + slot * 5 + n)), qPrintable(row.join(u'|')));
             }
         }
         for (const QStringList& row : DatabaseCustomers()) {

@@ -123,8 +123,9 @@ class TransferWindowTest : public QObject {
                       {QStringLiteral("12345678,大同行"), QStringLiteral("1234567,七碼"),
                        QStringLiteral("87654321, 好業績公司"), QStringLiteral("2345678X,字母"),
                        QStringLiteral("11111111,"), QStringLiteral("22222222,刪掉的")});
-        Db().exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱],[客戶統編],[交易統計],[交易日期]) "
-                                 "VALUES ('大同行','12345678',900,'110-01-01')"));
+        Db().exec(
+            QStringLiteral("INSERT INTO [客戶] ([客戶名稱],[客戶統編],[交易統計],[交易日期]) "
+                           "VALUES ('大同行','12345678',900,'110-01-01')"));
         TransferForm form;
         form.selectFile(QStringLiteral("customers.txt"));
         form.click("Command6");
@@ -146,7 +147,8 @@ class TransferWindowTest : public QObject {
         // The known customer loses one of its two entries; the other is written like the rest.
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--客戶資料存檔(4筆)")), 1);
         QCOMPARE(TableRows(QStringLiteral("SELECT [客戶統編] FROM [客戶] ORDER BY [流水號]")),
-                 (QList<QStringList>{{"12345678"}, {"12345678"}, {"87654321"}, {"22222222"}, {"87654321"}}));
+                 (QList<QStringList>{
+                     {"12345678"}, {"12345678"}, {"87654321"}, {"22222222"}, {"87654321"}}));
 
         form.click("Command2");
         QCOMPARE(form.box("Text7")->text(), QStringLiteral("5"));
@@ -171,10 +173,11 @@ class TransferWindowTest : public QObject {
 
         form.selectFile(QStringLiteral("output.TXT"));
         form.click("Command6");
-        QCOMPARE(form.rows("ListView1"),
-                 (QList<QStringList>{{"22222222", "刪掉的"}, {"12345678", "大同行"},
-                                     {"12345678", "大同行"}, {"87654321", "好業績公司"},
-                                     {"87654321", "好業績公司"}}));
+        QCOMPARE(form.rows("ListView1"), (QList<QStringList>{{"22222222", "刪掉的"},
+                                                             {"12345678", "大同行"},
+                                                             {"12345678", "大同行"},
+                                                             {"87654321", "好業績公司"},
+                                                             {"87654321", "好業績公司"}}));
     }
 
     void stockRoad() {
@@ -196,14 +199,16 @@ class TransferWindowTest : public QObject {
         form.click("Command11");
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--商品資料存檔(2筆)")), 1);
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--商品資料存檔(1筆)")), 1);
-        QCOMPARE(TableRows(QStringLiteral("SELECT [品名],[廠商],[字軌],[發票八碼],[進貨日期],[出貨日期] "
-                                          "FROM [留抵] WHERE [品名]='墊片, 大'")),
-                 (QList<QStringList>(2, {"墊片, 大", "文字檔匯入", "XX", "00000000", "115-12-15",
-                                         "115-12-15"})));
+        QCOMPARE(
+            TableRows(QStringLiteral("SELECT [品名],[廠商],[字軌],[發票八碼],[進貨日期],[出貨日期] "
+                                     "FROM [留抵] WHERE [品名]='墊片, 大'")),
+            (QList<QStringList>(
+                2, {"墊片, 大", "文字檔匯入", "XX", "00000000", "115-12-15", "115-12-15"})));
 
         form.click("Command10");
         QCOMPARE(form.rows("ListView5"),
-                 (QList<QStringList>{{"墊片, 大", "3", "7"}, {"墊片, 大", "3", "7"}, {"螺絲", "100", "2.5"}}));
+                 (QList<QStringList>{
+                     {"墊片, 大", "3", "7"}, {"墊片, 大", "3", "7"}, {"螺絲", "100", "2.5"}}));
         QCOMPARE(form.box("Text1")->text(), QStringLiteral("3"));
         form.click("Command9");
         // Without quotes a comma in a name splits it on the way back, as the file format is.

@@ -26,8 +26,8 @@ void InsertPendingRows(const QList<PendingRow>& rows) {
 
 QList<QStringList> ListPending() {
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT %1,[流水號] FROM [待印]")
-                                  .arg(BracketedList(PendingColumns())));
+    QSqlQuery query = db.exec(
+        QStringLiteral("SELECT %1,[流水號] FROM [待印]").arg(BracketedList(PendingColumns())));
     QList<QStringList> rows;
     while (query.next()) {
         QStringList texts;
@@ -39,8 +39,8 @@ QList<QStringList> ListPending() {
 }
 
 QList<ReportList::Column> PendingListColumns() {
-    QList<ReportList::Column> columns{
-        {QStringLiteral("客戶名稱"), 1200}, {QStringLiteral("客戶統編"), 1200}};
+    QList<ReportList::Column> columns{{QStringLiteral("客戶名稱"), 1200},
+                                      {QStringLiteral("客戶統編"), 1200}};
     const QStringList names = PendingColumns();
     // Per slot: name, quantity and price shown, cost and code hidden.
     constexpr int kSlotWidths[] = {1200, 750, 900, 0, 0};

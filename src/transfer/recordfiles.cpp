@@ -112,8 +112,7 @@ int WriteCustomers(const QList<CustomerRecord>& entries) {
     Db db;
     Transaction transaction(db);
     QStringList known;
-    QSqlQuery query =
-        db.exec(QStringLiteral("SELECT [客戶統編] FROM [客戶] ORDER BY [客戶統編]"));
+    QSqlQuery query = db.exec(QStringLiteral("SELECT [客戶統編] FROM [客戶] ORDER BY [客戶統編]"));
     while (query.next()) known << query.value(0).toString();
     const QList<CustomerRecord> fresh = DropKnownCustomers(entries, known);
     QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO [客戶] (%1) VALUES (%2)")
@@ -179,8 +178,8 @@ QByteArray ExportFileBytes(const QList<QStringList>& records) {
 QString WriteFileWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return QStringLiteral("無法寫入檔案 %1: %2").arg(QDir::toNativeSeparators(path),
-                                                         file.errorString());
+        return QStringLiteral("無法寫入檔案 %1: %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
     }
     return {};
 }

@@ -46,9 +46,10 @@ const QString& kRejected() {
 }
 
 void SetFileState(QTreeWidgetItem* item, const QString& state, const QString& reason = {}) {
-    static const QHash<QString, QString> icons{{kBlank(), QStringLiteral("transfer-file-blank")},
-                                               {kImported(), QStringLiteral("transfer-file-ok")},
-                                               {kRejected(), QStringLiteral("transfer-file-failed")}};
+    static const QHash<QString, QString> icons{
+        {kBlank(), QStringLiteral("transfer-file-blank")},
+        {kImported(), QStringLiteral("transfer-file-ok")},
+        {kRejected(), QStringLiteral("transfer-file-failed")}};
     item->setData(0, kStateRole, state);
     item->setIcon(0, QIcon(QStringLiteral(":/icons/%1.svg").arg(icons.value(state))));
     item->setToolTip(0, reason.isEmpty() ? state : state + QStringLiteral(": ") + reason);
@@ -105,18 +106,18 @@ void TextImportDialog::buildFilePart() {
     checkedCount_->setAlignment(Qt::AlignRight);
 
     constexpr int kButtonTop = 6420;
-    QPushButton* all = PictureButton(this, QStringLiteral("Command2"),
-                                     QStringLiteral("transfer-check-all"), QStringLiteral("全選"),
-                                     kLeft, kButtonTop);
-    QPushButton* invert = PictureButton(this, QStringLiteral("Command3"),
-                                        QStringLiteral("transfer-check-invert"),
-                                        QStringLiteral("反選"), kLeft + 720, kButtonTop);
-    QPushButton* none = PictureButton(this, QStringLiteral("Command4"),
-                                      QStringLiteral("transfer-check-none"),
-                                      QStringLiteral("全不選"), kLeft + 1440, kButtonTop);
-    QPushButton* import = PictureButton(this, QStringLiteral("Command23"),
-                                        QStringLiteral("queue-import"), QStringLiteral("匯入"),
-                                        kLeft + kFileWidth - 600, kButtonTop);
+    QPushButton* all =
+        PictureButton(this, QStringLiteral("Command2"), QStringLiteral("transfer-check-all"),
+                      QStringLiteral("全選"), kLeft, kButtonTop);
+    QPushButton* invert =
+        PictureButton(this, QStringLiteral("Command3"), QStringLiteral("transfer-check-invert"),
+                      QStringLiteral("反選"), kLeft + 720, kButtonTop);
+    QPushButton* none =
+        PictureButton(this, QStringLiteral("Command4"), QStringLiteral("transfer-check-none"),
+                      QStringLiteral("全不選"), kLeft + 1440, kButtonTop);
+    QPushButton* import =
+        PictureButton(this, QStringLiteral("Command23"), QStringLiteral("queue-import"),
+                      QStringLiteral("匯入"), kLeft + kFileWidth - 600, kButtonTop);
 
     connect(pick, &QPushButton::clicked, this, &TextImportDialog::chooseFolder);
     connect(all, &QPushButton::clicked, this,
@@ -147,8 +148,8 @@ void TextImportDialog::buildQueuePart() {
 
     constexpr int kButtonTop = 6420;
     Controls::Label(this, QStringLiteral("筆數"), kRightLeft, kButtonTop + 135, 480);
-    queueCount_ = ReadOnlyBox(this, QStringLiteral("Text22"), kRightLeft + 480, kButtonTop + 135,
-                              1200);
+    queueCount_ =
+        ReadOnlyBox(this, QStringLiteral("Text22"), kRightLeft + 480, kButtonTop + 135, 1200);
     queueCount_->setAlignment(Qt::AlignRight);
     const int right = kRightLeft + kRightWidth;
     listQueue_ = PictureButton(this, QStringLiteral("Command1"), QStringLiteral("queue-list"),

@@ -111,10 +111,10 @@ TransferDialog::TransferDialog(QWidget* parent) : QDialog(parent) {
     const QList<ReportList::Column> stockColumns{{QStringLiteral("品名"), 3000},
                                                  {QStringLiteral("數量"), 900, true},
                                                  {QStringLiteral("單價"), 900, true}};
-    stock_ = buildPage(stockPage, {"ListView2", stockColumns, "Command3", "Text2", "Command11",
-                                   "Command8", "ListView5", stockColumns, "Command10", "Text1",
-                                   "Command9", QStringLiteral("查看留抵資料"),
-                                   QStringLiteral("匯出留抵資料")});
+    stock_ = buildPage(stockPage,
+                       {"ListView2", stockColumns, "Command3", "Text2", "Command11", "Command8",
+                        "ListView5", stockColumns, "Command10", "Text1", "Command9",
+                        QStringLiteral("查看留抵資料"), QStringLiteral("匯出留抵資料")});
     buildFolderPart();
 
     const auto button = [this](const char* name) {
@@ -126,12 +126,10 @@ TransferDialog::TransferDialog(QWidget* parent) : QDialog(parent) {
     connect(button("Command3"), &QPushButton::clicked, this, [this] {
         readFile(stock_, QStringLiteral("匯入匯出--商品資料匯入"), StockRowsOfFile);
     });
-    connect(button("Command5"), &QPushButton::clicked, this, [this] {
-        dropEntry(customers_, QStringLiteral("匯入匯出--客戶資料刪除一筆("));
-    });
-    connect(button("Command8"), &QPushButton::clicked, this, [this] {
-        dropEntry(stock_, QStringLiteral("匯入匯出--商品資料刪除一筆("));
-    });
+    connect(button("Command5"), &QPushButton::clicked, this,
+            [this] { dropEntry(customers_, QStringLiteral("匯入匯出--客戶資料刪除一筆(")); });
+    connect(button("Command8"), &QPushButton::clicked, this,
+            [this] { dropEntry(stock_, QStringLiteral("匯入匯出--商品資料刪除一筆(")); });
     connect(button("Command1"), &QPushButton::clicked, this, [this] {
         writeEntries(customers_,
                      {WriteCustomerRows, QStringLiteral("匯入匯出--客戶資料存檔(%1筆)"),
@@ -143,18 +141,15 @@ TransferDialog::TransferDialog(QWidget* parent) : QDialog(parent) {
                       QStringLiteral("留抵資料寫入完成"), QStringLiteral("留抵資料沒有寫入: ")});
     });
     connect(button("Command2"), &QPushButton::clicked, this, [this] {
-        listDatabase(customers_, QStringLiteral("匯入匯出--客戶資料列出(%1筆)"),
-                     DatabaseCustomers);
+        listDatabase(customers_, QStringLiteral("匯入匯出--客戶資料列出(%1筆)"), DatabaseCustomers);
     });
     connect(button("Command10"), &QPushButton::clicked, this, [this] {
         listDatabase(stock_, QStringLiteral("匯入匯出--商品資料列出(%1筆)"), DatabaseStock);
     });
-    connect(button("Command4"), &QPushButton::clicked, this, [this] {
-        exportList(customers_, QStringLiteral("匯入匯出--客戶資料匯出"));
-    });
-    connect(button("Command9"), &QPushButton::clicked, this, [this] {
-        exportList(stock_, QStringLiteral("匯入匯出--商品資料匯出"));
-    });
+    connect(button("Command4"), &QPushButton::clicked, this,
+            [this] { exportList(customers_, QStringLiteral("匯入匯出--客戶資料匯出")); });
+    connect(button("Command9"), &QPushButton::clicked, this,
+            [this] { exportList(stock_, QStringLiteral("匯入匯出--商品資料匯出")); });
 
     folder_->setText(DesktopFolder());
     ListTextFiles();
@@ -173,8 +168,8 @@ TransferDialog::Page TransferDialog::buildPage(QWidget* page, const PageNames& n
     };
     const auto count = [page](const char* name, int top) {
         Controls::Label(page, QStringLiteral("筆數"), kMargin + kListWidth - 1500, top + 135, 480);
-        QLineEdit* box = ReadOnlyBox(page, QLatin1String(name), kMargin + kListWidth - 1020,
-                                     top + 135, 1020);
+        QLineEdit* box =
+            ReadOnlyBox(page, QLatin1String(name), kMargin + kListWidth - 1020, top + 135, 1020);
         box->setAlignment(Qt::AlignRight);
         return box;
     };
@@ -306,7 +301,8 @@ void TransferDialog::exportList(const Page& page, const QString& message) {
     for (QStringList& record : records) record = record.mid(0, &page == &customers_ ? 2 : 3);
     const QString unwritable = UnexportableCharacters(records);
     if (!unwritable.isEmpty()) {
-        MessageBox::inform(this, QStringLiteral("下列字元無法寫入純文字檔, 沒有匯出: ") + unwritable);
+        MessageBox::inform(this,
+                           QStringLiteral("下列字元無法寫入純文字檔, 沒有匯出: ") + unwritable);
         return;
     }
     const QString failure =
