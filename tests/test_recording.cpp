@@ -177,7 +177,10 @@ class RecordingTest : public QObject {
             << "578"
             << "謝謝惠顧"
             << ""
-            << "應稅";
+            << "應稅"
+            // A paper invoice: no e-invoice mark, no random code.
+            << ""
+            << "";
         QCOMPARE(SalesRow("12345678"), row);
 
         QFile backup(app_->file("backup/115-12-1/WW12345678.txt"));
@@ -254,7 +257,8 @@ class RecordingTest : public QObject {
         QVERIFY(RecordPrintedInvoice(SampleInvoice(), nullptr));
         QVERIFY(!QFile::exists(BackupFilePath(SampleInvoice())));
         QVERIFY(!Messages(*app_).contains(QStringLiteral("列印--產生備份檔")));
-        QCOMPARE(SalesRow("12345678").last(), QStringLiteral("應稅"));
+        QCOMPARE(SalesRow("12345678").at(SalesColumns().indexOf(QStringLiteral("狀態"))),
+                 QStringLiteral("應稅"));
     }
 
     void backupFolderByTenDays_data() {

@@ -29,22 +29,22 @@ class PurchaseEntryDialog : public QDialog {
     TaxKind taxKind() const;
     PurchaseInput input() const;
 
-    QLineEdit* supplier_ = nullptr;      // Text11
+    QLineEdit* supplier_ = nullptr;        // Text11
     QLineEdit* supplierNumber_ = nullptr;  // Text13
-    QLineEdit* date_ = nullptr;          // Text10
-    QLineEdit* track_ = nullptr;         // Text1
-    QLineEdit* number_ = nullptr;        // Text2
-    QLineEdit* itemName_ = nullptr;      // Text6
-    QLineEdit* quantity_ = nullptr;      // Text7
-    QLineEdit* price_ = nullptr;         // Text8
-    QLineEdit* amount_ = nullptr;        // Text9
-    ReportList* items_ = nullptr;        // ListView2
-    QCheckBox* force_ = nullptr;         // Check1
-    QRadioButton* taxable_ = nullptr;    // Option1
-    QRadioButton* zeroRated_ = nullptr;  // Option2
-    QRadioButton* exempt_ = nullptr;     // Option3
-    QLineEdit* rate_ = nullptr;          // Text12
-    QLineEdit* untaxed_ = nullptr;       // Text3
-    QLineEdit* tax_ = nullptr;           // Text4
-    QLineEdit* total_ = nullptr;         // Text5
+    QLineEdit* date_ = nullptr;            // Text10
+    QLineEdit* track_ = nullptr;           // Text1
+    QLineEdit* number_ = nullptr;          // Text2
+    QLineEdit* itemName_ = nullptr;        // Text6
+    QLineEdit* quantity_ = nullptr;        // Text7
+    QLineEdit* price_ = nullptr;           // Text8
+    QLineEdit* amount_ = nullptr;          // Text9
+    ReportList* items_ = nullptr;          // ListView2
+    QCheckBox* force_ = nullptr;           // Check1
+    QRadioButton* taxable_ = nullptr;      // Option1
+    QRadioButton* zeroRated_ = nullptr;    // Option2
+    QRadioButton* exempt_ = nullptr;       // Option3
+    QLineEdit* rate_ = nullptr;            // Text12
+    QLineEdit* untaxed_ = nullptr;         // Text3
+    QLineEdit* tax_ = nullptr;             // Text4
+    QLineEdit* total_ = nullptr;           // Text5
 };
