@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "bench.h"
+#include "benchscreen.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
 #include "core/settings.h"
@@ -10,29 +11,12 @@
 
 namespace {
 
-// One screen for the whole run, opened on the first number of the large database's open box.
-// It is left to the application to tidy up, which outlives any static.
-InvoiceScreen& Screen() {
-    static InvoiceScreen* screen = [] {
-        const LargeDatabaseFacts& facts = LargeDatabase();
-        AppSettingsRecord& s = AppSettings();
-        s.CurrentYear = facts.year;
-        s.CurrentPeriod = facts.period;
-        s.CurrentTrack = facts.track;
-        s.CurrentNumber = facts.firstNumber;
-        s.CustomerDisplayPort = QStringLiteral("不使用");
-        SaveSettings();
-        return new InvoiceScreen;
-    }();
-    return *screen;
-}
-
 QString NumberAfterFirst(int offset) {
     return EightDigit(LargeDatabase().firstNumber.toLongLong() + offset);
 }
 
 void FillSixItems() {
-    InvoiceScreen& screen = Screen();
+    InvoiceScreen& screen = BenchScreen();
     if (screen.findChild<ReportList*>(QStringLiteral("ListView1"))->rowCount() == 6) return;
     screen.setNumberBox(NumberAfterFirst(150));
     screen.LoadCurrentInvoice();
@@ -51,22 +35,22 @@ void FillSixItems() {
 const BenchRegistrar loadCurrentInvoice({
     200,
     QStringLiteral("load_current_invoice"),
-    [] { Screen().setNumberBox(LargeDatabase().firstNumber); },
-    [] { Screen().LoadCurrentInvoice(); },
+    [] { BenchScreen().setNumberBox(LargeDatabase().firstNumber); },
+    [] { BenchScreen().LoadCurrentInvoice(); },
 });
 
 const BenchRegistrar lowestBlank({
     210,
     QStringLiteral("lowest_blank"),
-    [] { Screen().setNumberBox(NumberAfterFirst(150)); },
-    [] { Screen().findChild<QAbstractButton*>(QStringLiteral("Command18"))->click(); },
+    [] { BenchScreen().setNumberBox(NumberAfterFirst(150)); },
+    [] { BenchScreen().findChild<QAbstractButton*>(QStringLiteral("Command18"))->click(); },
 });
 
 const BenchRegistrar recalculateTotals({
     220,
     QStringLiteral("recalculate_totals"),
     FillSixItems,
-    [] { Screen().RecalculateTotals(); },
+    [] { BenchScreen().RecalculateTotals(); },
 });
 
 }  // namespace

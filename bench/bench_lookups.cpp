@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "bench.h"
+#include "benchscreen.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
@@ -14,34 +15,16 @@
 
 namespace {
 
-// One screen for the whole run, on the first (issued) number of the large database's open box.
-// It is left to the application to tidy up, which outlives any static.
-InvoiceScreen& Screen() {
-    static InvoiceScreen* screen = [] {
-        const LargeDatabaseFacts& facts = LargeDatabase();
-        AppSettingsRecord& s = AppSettings();
-        s.CurrentYear = facts.year;
-        s.CurrentPeriod = facts.period;
-        s.CurrentTrack = facts.track;
-        s.CurrentNumber = facts.firstNumber;
-        s.CustomerDisplayPort = QStringLiteral("不使用");
-        s.HideNonPositiveStock = QStringLiteral("1");
-        SaveSettings();
-        return new InvoiceScreen;
-    }();
-    return *screen;
-}
-
 QLineEdit* Box(const char* name) {
-    return Screen().findChild<QLineEdit*>(QString::fromLatin1(name));
+    return BenchScreen().findChild<QLineEdit*>(QString::fromLatin1(name));
 }
 
 void Click(const char* name) {
-    Screen().findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+    BenchScreen().findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
 }
 
 ReportList* List(const char* name) {
-    return Screen().findChild<ReportList*>(QString::fromLatin1(name));
+    return BenchScreen().findChild<ReportList*>(QString::fromLatin1(name));
 }
 
 void Expect(bool fact, const char* what) {
@@ -61,12 +44,12 @@ void IssueFirstNumberAgain() {
     values << facts.year << facts.period << facts.track << facts.firstNumber;
     Db db;
     db.exec(sql, values);
-    Screen().setNumberBox(facts.firstNumber);
+    BenchScreen().setNumberBox(facts.firstNumber);
     MessageBox::setNextAnswer(MessageBox::Answer::Ok);
 }
 
 void FillThreeItems() {
-    InvoiceScreen& screen = Screen();
+    InvoiceScreen& screen = BenchScreen();
     // A blank number of the open box, so that only the three items are on the screen.
     screen.setNumberBox(EightDigit(LargeDatabase().firstNumber.toLongLong() + 150));
     screen.LoadCurrentInvoice();
@@ -120,7 +103,7 @@ const BenchRegistrar queueStoreFetch({
         ReportList* queue = List("ListView4");
         queue->selectRow(queue->rowCount() - 1);
         Click("Command11");
-        Expect(Screen().findChild<ReportList*>(QStringLiteral("ListView1"))->rowCount() == 3,
+        Expect(BenchScreen().findChild<ReportList*>(QStringLiteral("ListView1"))->rowCount() == 3,
                "queue");
     },
 });
