@@ -1,6 +1,7 @@
 // Times the filing, amount, search and media-file actions on the large database.
 #include "bench.h"
 #include "common/reportlist.h"
+#include "common/statusicon.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "reports/amounts.h"
@@ -8,7 +9,6 @@
 #include "reports/invoicesearch.h"
 #include "reports/mediafile.h"
 #include "reports/reportpages.h"
-#include "reports/statusicon.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void Search() {
     static ReportList list;
     list.beginRefill();
     for (const QStringList& hit : SearchInvoices(criteria)) {
-        list.addRow(hit)->setIcon(kHitDate, StatusIcon(hit.at(kHitStatus)));
+        list.addRow(hit)->setIcon(kHitDate, InvoiceStatusIcon(hit.at(kHitStatus)));
     }
     Require(list.rowCount() > 0, "no hit");
 }

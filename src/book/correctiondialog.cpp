@@ -63,10 +63,6 @@ CorrectionDialog::CorrectionDialog(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("發票資料修正"));
-    for (const QString& word : InvoiceStatusWords()) {
-        statusIcons_.insert(word, InvoiceStatusIcon(word));
-    }
-    otherStatusIcon_ = InvoiceStatusIcon(QString());
     buildListing();
     buildIdentity(kIdentityTop);
     buildItems(kItemsTop);
@@ -261,7 +257,7 @@ void CorrectionDialog::ListInvoices() {
     constexpr int kStatusColumn = kSerialColumn - 1;
     for (const QStringList& row : rows) {
         QTreeWidgetItem* entry = invoices_->addRow(row);
-        entry->setIcon(0, statusIcons_.value(row.at(kStatusColumn), otherStatusIcon_));
+        entry->setIcon(0, InvoiceStatusIcon(row.at(kStatusColumn)));
     }
     invoices_->show();
 }
@@ -299,7 +295,7 @@ void CorrectionDialog::LoadSelectedInvoice() {
 
 void CorrectionDialog::showStatus(const QString& status) {
     // An odd status is offered as it stands, so that saving the row keeps it unless changed.
-    if (status_->findText(status) < 0) status_->addItem(otherStatusIcon_, status);
+    if (status_->findText(status) < 0) status_->addItem(InvoiceStatusIcon(status), status);
     status_->setCurrentText(status);
 }
 

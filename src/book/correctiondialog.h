@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QHash>
-#include <QIcon>
 #include <QList>
 #include <utility>
 
@@ -53,7 +51,5 @@ class CorrectionDialog : public QDialog {
     // Every edit box but the status with the column it holds.
     QList<std::pair<QLineEdit*, QString>> boxes_;
     // ImageList1: the pictures of the five status words.
-    QHash<QString, QIcon> statusIcons_;
-    QIcon otherStatusIcon_;
     bool wroteRows_ = false;
 };

@@ -1,6 +1,7 @@
 #include "common/statusicon.h"
 
 #include <QColor>
+#include <QList>
 #include <QPainter>
 #include <QPixmap>
 
@@ -48,5 +49,13 @@ const QStringList& InvoiceStatusWords() {
 }
 
 QIcon InvoiceStatusIcon(const QString& status) {
-    return Draw(LookOf(status));
+    // Lists of many rows ask for the same six pictures again and again.
+    static const QList<QIcon> icons = [] {
+        QList<QIcon> drawn;
+        for (const QString& word : InvoiceStatusWords()) drawn << Draw(LookOf(word));
+        drawn << Draw(LookOf(QString()));
+        return drawn;
+    }();
+    const qsizetype known = InvoiceStatusWords().indexOf(status);
+    return icons.at(known < 0 ? icons.size() - 1 : known);
 }

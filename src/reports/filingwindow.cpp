@@ -13,6 +13,7 @@
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
+#include "common/statusicon.h"
 #include "common/twips.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
@@ -24,7 +25,6 @@
 #include "reports/mediafiletab.h"
 #include "reports/reportpages.h"
 #include "reports/reportview.h"
-#include "reports/statusicon.h"
 
 using FormParts::Button;
 using ScreenParts::TitleBox;
@@ -251,7 +251,7 @@ void FilingWindow::calculateBox() {
             QTreeWidgetItem* item = box_->addRow({row.date, row.track, row.number, row.buyer,
                                                   row.amount, row.tax, row.status, row.serial});
             item->setToolTip(kBuyer, row.buyerName);
-            item->setIcon(kDate, StatusIcon(row.status));
+            item->setIcon(kDate, InvoiceStatusIcon(row.status));
         }
     }
     if (!rows.isEmpty()) {

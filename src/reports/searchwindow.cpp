@@ -11,6 +11,7 @@
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
+#include "common/statusicon.h"
 #include "common/twips.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
@@ -19,7 +20,6 @@
 #include "issuing/screenparts.h"
 #include "reports/filing.h"
 #include "reports/invoicesearch.h"
-#include "reports/statusicon.h"
 
 using ScreenParts::ReadOut;
 using ScreenParts::TitleBox;
@@ -164,7 +164,7 @@ void SearchWindow::search() {
         BusyCursor busy;
         try {
             for (const QStringList& hit : SearchInvoices(criteria)) {
-                hits_->addRow(hit)->setIcon(kHitDate, StatusIcon(hit.at(kHitStatus)));
+                hits_->addRow(hit)->setIcon(kHitDate, InvoiceStatusIcon(hit.at(kHitStatus)));
             }
         } catch (const DbError& error) {
             hits_->show();
