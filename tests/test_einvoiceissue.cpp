@@ -349,8 +349,7 @@ class EInvoiceIssueTest : public QObject {
         const QString twenty = QStringLiteral("客戶要求更改品名及數量並重新開立發票一張");
         QCOMPARE(twenty.size(), 20);
         const QString twentyOne = twenty + QStringLiteral("。");
-        const QString voidMessage =
-            upload_->filePath(QStringLiteral("UpCast/B2SSTORAGE/F0501/SRC/F0501_WW12345678.xml"));
+        const QDir voidMessages(upload_->filePath(QStringLiteral("UpCast/B2SSTORAGE/F0501/SRC")));
         InvoiceScreen screen;
         const ScreenControls c{screen};
         MessageBox::takeShown();
@@ -368,7 +367,7 @@ class EInvoiceIssueTest : public QObject {
                                             refusal, refusal}));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
         QCOMPARE(c.text("Text32"), QStringLiteral("應稅"));
-        QVERIFY(!QFile::exists(voidMessage));
+        QCOMPARE(voidMessages.entryList(QDir::Files | QDir::Hidden), QStringList());
 
         {
             PromptAnswers answers({twenty});
@@ -380,7 +379,7 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("作廢"));
         QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("作廢--作廢發票"));
-        QFile file(voidMessage);
+        QFile file(voidMessages.filePath(QStringLiteral("F0501_WW12345678.xml")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray xml = file.readAll();
         QVERIFY(Validates(xml, QStringLiteral("F0501.xsd")));
