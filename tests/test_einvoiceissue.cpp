@@ -83,7 +83,8 @@ class PromptAnswers {
         timer_.start(10);
     }
     QStringList openedWith;
-    int unanswered = 0;  // prompts beyond the answers given, cancelled
+    QStringList buttonTexts;  // of the last prompt
+    int unanswered = 0;       // prompts beyond the answers given, cancelled
     bool allUsed() const { return answers_.isEmpty(); }
 
   private:
@@ -98,6 +99,8 @@ class PromptAnswers {
         }
         auto* box = prompt->findChild<QLineEdit*>();
         openedWith << box->text();
+        buttonTexts.clear();
+        for (QAbstractButton* b : buttons->buttons()) buttonTexts << b->text();
         const std::optional<QString> next = answers_.takeFirst();
         if (!next) {
             buttons->button(QDialogButtonBox::Cancel)->click();
@@ -362,6 +365,8 @@ class EInvoiceIssueTest : public QObject {
             QVERIFY(answers.allUsed());
             QCOMPARE(answers.unanswered, 0);
             QCOMPARE(answers.openedWith, (QStringList{QString(), QString(), twentyOne}));
+            QCOMPARE(answers.buttonTexts,
+                     (QStringList{QStringLiteral("確定"), QStringLiteral("取消")}));
         }
         QCOMPARE(ShownTexts(), (QStringList{QStringLiteral("確定要作廢畫面上的發票？而且無法復原"),
                                             refusal, refusal}));
