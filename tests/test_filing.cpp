@@ -222,6 +222,20 @@ class FilingTest : public QObject {
         QVERIFY(TestAppFolder::readLines(SettingsFilePath()).contains(QStringLiteral("我的稅籍=")));
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("申報--儲存關於我")), 1);
     }
+
+    // The bottom row of totals once fell below the window's edge.
+    void everyControlOfTheCalculationTabShowsWhole() {
+        TestAppFolder app;
+        Form form;
+        form.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+        const QWidget* page = form.c.box("Text18")->parentWidget();
+        for (const QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect shown(child->mapTo(&form.window, QPoint(0, 0)), child->size());
+            QVERIFY2(form.window.rect().contains(shown), qPrintable(child->objectName()));
+            QVERIFY2(page->rect().contains(child->geometry()), qPrintable(child->objectName()));
+        }
+    }
 };
 
 QTEST_MAIN(FilingTest)

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -19,6 +20,7 @@
 #include "db/database.h"
 #include "fixture.h"
 #include "issuing/invoicescreen.h"
+#include "reportkit.h"
 
 namespace {
 
@@ -80,6 +82,7 @@ class TestMainWindow : public QObject {
     void toolBarOpensItsWindowsModal_data();
     void toolBarOpensItsWindowsModal();
     void newBoxBecomesTheInvoiceOnScreen();
+    void fetchedSearchHitBecomesTheInvoiceOnScreen();
     void helpViewer_data();
     void helpViewer();
     void firstStartAndSingleInstance();
@@ -307,6 +310,29 @@ void TestMainWindow::newBoxBecomesTheInvoiceOnScreen() {
     const InvoiceSnapshot shown = main.invoiceScreen()->snapshot();
     QCOMPARE(shown.track + shown.number, QStringLiteral("AB00000100"));
     QCOMPARE(shown.status, QStringLiteral("空白"));
+}
+
+void TestMainWindow::fetchedSearchHitBecomesTheInvoiceOnScreen() {
+    TestAppFolder app;
+    InsertBlankBox(1, 5);
+    Issue("00000003", QStringLiteral("應稅"), 200, 10,
+          {{QStringLiteral("品名1"), QStringLiteral("保溫杯")}});
+    MainWindow main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTimer::singleShot(0, [&] {
+        QWidget* form7 = QApplication::activeModalWidget();
+        if (!form7) return;
+        form7->findChild<QRadioButton*>(QStringLiteral("Option2"))->setChecked(true);
+        form7->findChild<QLineEdit*>(QStringLiteral("Text24"))->setText(QStringLiteral("保溫"));
+        form7->findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
+        form7->findChild<QAbstractButton*>(QStringLiteral("Command2"))->click();
+        form7->close();
+    });
+    main.invoiceScreen()->findChild<QAbstractButton*>(QStringLiteral("Command6"))->click();
+    const InvoiceSnapshot shown = main.invoiceScreen()->snapshot();
+    QCOMPARE(shown.track + shown.number, QStringLiteral("WW00000003"));
+    QCOMPARE(shown.status, QStringLiteral("應稅"));
 }
 
 void TestMainWindow::helpViewer_data() {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "common/messagebox.h"
@@ -64,11 +65,9 @@ FilingWindow::FilingWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("申報"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(Twips(kWidth), Twips(kHeight));
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("SSTab1"));
-    tabs_->setGeometry(rect());
     auto* calculation = new QWidget;
     tabs_->addTab(calculation, QStringLiteral("計算"));
     boxView_ = new ReportView(QStringLiteral("WebBrowser1"), nullptr);
@@ -83,6 +82,10 @@ FilingWindow::FilingWindow(QWidget* parent) : QDialog(parent) {
     buildCalculationTab(calculation);
     buildCompanyFrame(calculation);
     ScreenParts::UseControlFont(this);
+    // The tops inside a tab count from below the tab strip: the window grows by the strip's height
+    // so that the bottom row of totals shows whole.
+    setFixedSize(Twips(kWidth), Twips(kHeight) + tabs_->tabBar()->sizeHint().height());
+    tabs_->setGeometry(rect());
 
     LoadSettings();
     const AppSettingsRecord& s = AppSettings();
