@@ -1,12 +1,16 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "book/blankbox.h"
 #include "common/messagebox.h"
@@ -22,8 +26,10 @@
 #include "fixture.h"
 #include "invoicesample.h"
 #include "issuing/einvoiceprint.h"
+#include "issuing/invoicescreen.h"
 #include "issuing/printing.h"
 #include "issuing/recording.h"
+#include "reportkit.h"
 
 using namespace einvoicetest;
 
@@ -67,6 +73,50 @@ QString WaitForPdf(const QString& label) {
     }
     return {};
 }
+
+// Answers the text prompts that open, in turn, as the operator would: types the text and presses
+// OK, or presses Cancel for none. Keeps the text each prompt opened with.
+class PromptAnswers {
+  public:
+    explicit PromptAnswers(QList<std::optional<QString>> answers) : answers_(std::move(answers)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start(10);
+    }
+    QStringList openedWith;
+    QStringList buttonTexts;  // of the last prompt
+    int unanswered = 0;       // prompts beyond the answers given, cancelled
+    bool allUsed() const { return answers_.isEmpty(); }
+
+  private:
+    void answer() {
+        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!prompt || !prompt->isVisible()) return;
+        auto* buttons = prompt->findChild<QDialogButtonBox*>();
+        if (answers_.isEmpty()) {
+            ++unanswered;
+            buttons->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        auto* box = prompt->findChild<QLineEdit*>();
+        openedWith << box->text();
+        buttonTexts.clear();
+        for (QAbstractButton* b : buttons->buttons()) buttonTexts << b->text();
+        const std::optional<QString> next = answers_.takeFirst();
+        if (!next) {
+            buttons->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        // Chinese comes from the input method, committed as a whole.
+        QInputMethodEvent typed;
+        typed.setCommitString(*next);
+        QApplication::sendEvent(box, &typed);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    }
+    QList<std::optional<QString>> answers_;
+    QTimer timer_;
+};
 
 }  // namespace
 
@@ -288,6 +338,58 @@ class EInvoiceIssueTest : public QObject {
               "<CancelDate>20261216<", "<CancelTime>09:30:00<", "<CancelReason>品名錯誤<"}) {
             QVERIFY2(xml.contains(part), part);
         }
+    }
+
+    // On the invoice screen: the reason prompt takes 1 to 20 characters, keeps what was typed when
+    // it refuses, and Cancel leaves the invoice as it was.
+    void voidingOnTheScreenAsksForAReason() {
+        saveSettings(settings());
+        InvoiceSnapshot invoice = SampleInvoice();
+        invoice.randomCode = QStringLiteral("0420");
+        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        AppSettings().CurrentNumber = QStringLiteral("12345678");
+        SaveSettings();
+        const QString twenty = QStringLiteral("客戶要求更改品名及數量並重新開立發票一張");
+        QCOMPARE(twenty.size(), 20);
+        const QString twentyOne = twenty + QStringLiteral("。");
+        const QDir voidMessages(upload_->filePath(QStringLiteral("UpCast/B2SSTORAGE/F0501/SRC")));
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        MessageBox::takeShown();
+        const QString refusal = QStringLiteral("作廢原因必須是1到20個字");
+
+        {
+            PromptAnswers answers({QString(), twentyOne, std::nullopt});
+            MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+            c.button("Command9")->click();
+            QVERIFY(answers.allUsed());
+            QCOMPARE(answers.unanswered, 0);
+            QCOMPARE(answers.openedWith, (QStringList{QString(), QString(), twentyOne}));
+            QCOMPARE(answers.buttonTexts,
+                     (QStringList{QStringLiteral("確定"), QStringLiteral("取消")}));
+        }
+        QCOMPARE(ShownTexts(), (QStringList{QStringLiteral("確定要作廢畫面上的發票？而且無法復原"),
+                                            refusal, refusal}));
+        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
+        QCOMPARE(c.text("Text32"), QStringLiteral("應稅"));
+        QCOMPARE(voidMessages.entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        {
+            PromptAnswers answers({twenty});
+            MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+            c.button("Command9")->click();
+            QVERIFY(answers.allUsed());
+            QCOMPARE(answers.unanswered, 0);
+        }
+        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("作廢"));
+        QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
+        QCOMPARE(c.lastLoggedMessage(), QStringLiteral("作廢--作廢發票"));
+        QFile file(voidMessages.filePath(QStringLiteral("F0501_WW12345678.xml")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        QVERIFY(Validates(xml, QStringLiteral("F0501.xsd")));
+        QVERIFY2(xml.contains("<CancelReason>" + twenty.toUtf8() + "</CancelReason>"),
+                 xml.constData());
     }
 
     void periodBlankNumbersOfEInvoiceBoxes() {

@@ -25,12 +25,16 @@ void InsertPurchase(const QString& date, const QString& track, const QString& nu
              QStringLiteral("11-12"), kind, untaxed, tax, untaxed + tax, supplierNumber});
 }
 
-// Three issued invoices (one zero-rated, one exempt, one to a buyer without a number), one
-// void, blank numbers 10 to 249 and 251, and two purchases, one without its supplier's number.
-void SamplePeriod() {
+void SetFiler() {
     AppSettings().MyTaxRegistration = QStringLiteral("123456789");
     AppSettings().MyBusinessNumber = QStringLiteral("12345676");
     SaveSettings();
+}
+
+// Three issued invoices (one zero-rated, one exempt, one to a buyer without a number), one
+// void, blank numbers 10 to 249 and 251, and two purchases, one without its supplier's number.
+void SamplePeriod() {
+    SetFiler();
     InsertBlankBox(1, 4);
     InsertBlankBox(10, 240);
     InsertBlankBox(251, 1);
@@ -56,7 +60,48 @@ const QStringList kExpected{
     "2112345678900000081151212345676        QB00000012000000000010200000000001        ",
 };
 
+// Stores rows of the sales table as the books and the e-invoice printing leave them.
+void StoreSales(const QList<MediaSale>& sales) {
+    for (const MediaSale& s : sales) {
+        InsertSale(s.number, s.status,
+                   {{QStringLiteral("字軌"), s.track},
+                    {QStringLiteral("發票日期"), s.date},
+                    {QStringLiteral("客戶統編"), s.buyer},
+                    {QStringLiteral("未稅"), s.untaxed.toDouble()},
+                    {QStringLiteral("稅金"), s.tax.toDouble()},
+                    {QStringLiteral("電子發票"), s.eInvoice ? QStringLiteral("1") : QString()}});
+    }
+}
+
+MediaSale Sold(const QString& track, const QString& number, const QString& buyer, bool eInvoice) {
+    return {"115-11-20", track, number, buyer, QStringLiteral("應稅"), "1000", "50", eInvoice};
+}
+MediaSale Voided(const QString& track, const QString& number, bool eInvoice) {
+    return {"115-11-21", track, number, "22099131", QStringLiteral("作廢"), "999", "49", eInvoice};
+}
+MediaSale Unused(const QString& track, const QString& number, bool eInvoice) {
+    return {"", track, number, "", QStringLiteral("空白"), "0", "0", eInvoice};
+}
+
+const QStringList kMixedTracks{
+    "31123456789000000111511        12345676WW0000000100000000100010000000050         ",
+    "31123456789000000211511        12345676WW00000002000000000000F0000000000         ",
+    "31123456789000000311512        12345676WW00000003000000000000D0000000000         ",
+    "351234567890000004115112209913112345676XA0000000100000000100010000000050         ",
+    "35123456789000000511511        12345676XA00000002000000000000F0000000000         ",
+    "351234567890000006115120000000512345676XA00000003000000000000D0000000000       A ",
+    "35123456789000000711512        12345676XA00000007000000000000D0000000000         ",
+};
+
+const QStringList kAdjacentBoxes{
+    "311234567890000001115120000000312345676WW00000001000000000000D0000000000       A ",
+    "351234567890000002115120000000512345676WW00000004000000000000D0000000000       A ",
+    "311234567890000003115120000000712345676WW00000006000000000000D0000000000       A ",
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(QList<MediaSale>)
 
 class MediaFileTest : public QObject {
     Q_OBJECT
@@ -73,6 +118,44 @@ class MediaFileTest : public QObject {
                  (QList<int>{3, 1, 2, 2}));
         QCOMPARE(file.warnings, QStringList{QStringLiteral("進項 QB00000012 沒有廠商統編")});
         QCOMPARE(file.fileName, QStringLiteral("12345676.TXT"));
+    }
+
+    void eInvoiceRowsAreWrittenWithTheirOwnFormat_data() {
+        QTest::addColumn<QList<MediaSale>>("stored");
+        QTest::addColumn<QStringList>("expected");
+        const bool paper = false, eInvoice = true;
+        QTest::newRow("paper and e-invoice tracks")
+            << QList<MediaSale>{Sold("WW", "00000001", "", paper),
+                                Voided("WW", "00000002", paper),
+                                Unused("WW", "00000003", paper),
+                                Sold("XA", "00000001", "22099131", eInvoice),
+                                Voided("XA", "00000002", eInvoice),
+                                Unused("XA", "00000003", eInvoice),
+                                Unused("XA", "00000004", eInvoice),
+                                Unused("XA", "00000005", eInvoice),
+                                Unused("XA", "00000007", eInvoice)}
+            << kMixedTracks;
+        // A paper box and an e-invoice box of the same track that meet: the run of blanks breaks
+        // where the kind changes, both ways.
+        QTest::newRow("adjacent boxes of one track")
+            << QList<MediaSale>{Unused("WW", "00000001", paper),
+                                Unused("WW", "00000002", paper),
+                                Unused("WW", "00000003", paper),
+                                Unused("WW", "00000004", eInvoice),
+                                Unused("WW", "00000005", eInvoice),
+                                Unused("WW", "00000006", paper),
+                                Unused("WW", "00000007", paper)}
+            << kAdjacentBoxes;
+    }
+    void eInvoiceRowsAreWrittenWithTheirOwnFormat() {
+        QFETCH(QList<MediaSale>, stored);
+        QFETCH(QStringList, expected);
+        TestAppFolder app;
+        SetFiler();
+        StoreSales(stored);
+        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12"));
+        QCOMPARE(file.refusal, QString());
+        QCOMPARE(file.records, expected);
     }
 
     void refusalsComeBeforeAnythingIsWritten_data() {

@@ -115,15 +115,16 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
 }
 
 std::optional<QString> AskVoidReason(QWidget* parent) {
-    QString reason;
-    for (;;) {
-        bool ok = false;
-        reason = QInputDialog::getText(parent, QStringLiteral("作廢電子發票"),
-                                       QStringLiteral("作廢原因 (1到20個字):"), QLineEdit::Normal,
-                                       reason, &ok);
-        if (!ok) return std::nullopt;
-        const QString refusal = CancelReasonRefusal(reason);
-        if (refusal.isEmpty()) return reason.trimmed();
+    QInputDialog prompt(parent);
+    prompt.setWindowTitle(QStringLiteral("作廢電子發票"));
+    prompt.setLabelText(QStringLiteral("作廢原因 (1到20個字):"));
+    prompt.setOkButtonText(QStringLiteral("確定"));
+    prompt.setCancelButtonText(QStringLiteral("取消"));
+    // A refused reason stays in the box to be corrected.
+    while (prompt.exec() == QDialog::Accepted) {
+        const QString refusal = CancelReasonRefusal(prompt.textValue());
+        if (refusal.isEmpty()) return prompt.textValue().trimmed();
         MessageBox::inform(parent, refusal);
     }
+    return std::nullopt;
 }

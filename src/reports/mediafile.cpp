@@ -46,6 +46,12 @@ constexpr int kBlankMonthOfPeriod = 2;
 // Records are separated by CR LF, with none after the last.
 constexpr bool kLineBreakAfterLast = false;
 
+// Format codes: triplicate paper sales, e-invoice sales (voids and blanks take the code of their
+// kind), purchases.
+const QString kPaperSaleCode = QStringLiteral("31");
+const QString kEInvoiceSaleCode = QStringLiteral("35");
+const QString kPurchaseCode = QStringLiteral("21");
+
 // Deduction code of a purchase: deductible goods and expenses.
 const QString kDeductible = QStringLiteral("1");
 const QString kRunMark = QStringLiteral("A");
@@ -60,6 +66,7 @@ QString Text(const QString& value, int width) {
 
 struct Record {
     MediaKind kind;
+    bool eInvoice = false;
     int year = 0, month = 0;
     QString buyer, seller, track, number;
     long long amount = 0, tax = 0;
@@ -67,7 +74,7 @@ struct Record {
 };
 
 QString Line(const QString& registration, int serial, const Record& r) {
-    return MediaFormatCode(r.kind) + Text(registration, kTaxRegistrationWidth) +
+    return MediaFormatCode(r.kind, r.eInvoice) + Text(registration, kTaxRegistrationWidth) +
            Numeric(serial, kSerialWidth) + Numeric(r.year, kYearWidth) +
            Numeric(r.month, kMonthWidth) + Text(r.buyer, kBuyerWidth) +
            Text(r.seller, kSellerWidth) + Text(r.track, kTrackWidth) +
@@ -120,14 +127,14 @@ QByteArray MediaFile::bytes() const {
     return all;
 }
 
-QString MediaFormatCode(MediaKind kind) {
+QString MediaFormatCode(MediaKind kind, bool eInvoice) {
     switch (kind) {
         case MediaKind::Sale:
         case MediaKind::Void:
         case MediaKind::Blank:
-            return QStringLiteral("31");
+            return eInvoice ? kEInvoiceSaleCode : kPaperSaleCode;
         case MediaKind::Purchase:
-            return QStringLiteral("21");
+            return kPurchaseCode;
     }
     return {};
 }
@@ -161,14 +168,16 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
     for (qsizetype i = 0; i < sales.size(); ++i) {
         const MediaSale& s = sales.at(i);
         Record r;
+        r.eInvoice = s.eInvoice;
         r.seller = p.businessNumber;
         r.track = s.track;
         r.number = s.number;
         if (s.status == QStringLiteral("空白")) {
-            // A run of consecutive blank numbers of one track is one record.
+            // A run of consecutive blank numbers of one track and one format is one record.
             qsizetype last = i;
             while (last + 1 < sales.size() && sales.at(last + 1).status == s.status &&
                    sales.at(last + 1).track == s.track &&
+                   sales.at(last + 1).eInvoice == s.eInvoice &&
                    WholeVal(sales.at(last + 1).number) == WholeVal(sales.at(last).number) + 1) {
                 ++last;
             }
@@ -264,13 +273,15 @@ MediaPeriod ReadMediaPeriod(const QString& year, const QString& period) {
     const QVariantList key{BoundText(year), BoundText(period)};
     QSqlQuery q =
         db.exec(QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], [狀態], "
-                               "[未稅], [稅金] FROM [銷項] WHERE [年度] = ? AND [月份] = ? "
-                               "ORDER BY [字軌], [發票八碼]"),
+                               "[未稅], [稅金], [電子發票] FROM [銷項] WHERE [年度] = ? AND "
+                               "[月份] = ? ORDER BY [字軌], [發票八碼]"),
                 key);
     while (q.next()) {
-        p.sales << MediaSale{TextOf(q.value(0)), TextOf(q.value(1)), TextOf(q.value(2)),
-                             TextOf(q.value(3)), TextOf(q.value(4)), TextOf(q.value(5)),
-                             TextOf(q.value(6))};
+        MediaSale sale{TextOf(q.value(0)), TextOf(q.value(1)), TextOf(q.value(2)),
+                       TextOf(q.value(3)), TextOf(q.value(4)), TextOf(q.value(5)),
+                       TextOf(q.value(6))};
+        sale.eInvoice = TextOf(q.value(7)) == u"1";
+        p.sales << sale;
     }
     q = db.exec(QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [廠商統編], [稅別], [未稅], "
                                "[稅金] FROM [進項] WHERE [年度] = ? AND [月份] = ? "

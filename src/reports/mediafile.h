@@ -14,6 +14,7 @@ enum class MediaKind { Sale, Void, Blank, Purchase };
 // One stored row, as texts of its columns.
 struct MediaSale {
     QString date, track, number, buyer, status, untaxed, tax;
+    bool eInvoice = false;  // a row of an e-invoice box
 };
 struct MediaPurchase {
     QString date, track, number, supplierNumber, taxKind, untaxed, tax;
@@ -35,11 +36,12 @@ struct MediaFile {
     QByteArray bytes() const;
 };
 
-// The format code of a record of this kind.
-QString MediaFormatCode(MediaKind kind);
+// The format code of a record of this kind, for a paper or an e-invoice voucher. A purchase is
+// always a paper triplicate invoice: purchases carry no e-invoice mark.
+QString MediaFormatCode(MediaKind kind, bool eInvoice);
 
-// The records of a period, sales first in track and number order (a run of blank numbers as one
-// record), then the purchases.
+// The records of a period, sales first in track and number order (a run of blank numbers of one
+// track and one kind, paper or e-invoice, as one record), then the purchases.
 MediaFile MakeMediaFile(const MediaPeriod& period);
 
 // The period's stored rows and the filer's data from the settings. Throws DbError.
