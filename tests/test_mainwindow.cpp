@@ -83,6 +83,7 @@ class TestMainWindow : public QObject {
     void toolBarOpensItsWindowsModal();
     void newBoxBecomesTheInvoiceOnScreen();
     void fetchedSearchHitBecomesTheInvoiceOnScreen();
+    void qtDialogsSpeakTraditionalChinese();
     void helpViewer_data();
     void helpViewer();
     void firstStartAndSingleInstance();
@@ -333,6 +334,15 @@ void TestMainWindow::fetchedSearchHitBecomesTheInvoiceOnScreen() {
     const InvoiceSnapshot shown = main.invoiceScreen()->snapshot();
     QCOMPARE(shown.track + shown.number, QStringLiteral("WW00000003"));
     QCOMPARE(shown.status, QStringLiteral("應稅"));
+}
+
+void TestMainWindow::qtDialogsSpeakTraditionalChinese() {
+    const QString print = QCoreApplication::translate("QPrintDialog", "Print");
+    UseOperatorLanguageInQtDialogs();
+    const QString translated = QCoreApplication::translate("QPrintDialog", "Print");
+    QCOMPARE(print, QStringLiteral("Print"));
+    QVERIFY2(translated != print && translated.contains(QStringLiteral("列印")),
+             qPrintable(translated));
 }
 
 void TestMainWindow::helpViewer_data() {

@@ -1,11 +1,15 @@
 #include "app/mainwindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QToolButton>
+#include <QTranslator>
 #include <algorithm>
 #include <cmath>
 
@@ -70,7 +74,17 @@ QString TwipsText(int pixels) {
 
 }  // namespace
 
+void UseOperatorLanguageInQtDialogs() {
+    static QTranslator qtTexts;
+    if (qtTexts.isEmpty() &&
+        qtTexts.load(QLocale(QLocale::Chinese, QLocale::Taiwan), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&qtTexts);
+    }
+}
+
 bool PrepareProgram() {
+    UseOperatorLanguageInQtDialogs();
     LoadSettings();
     if (!CheckBooksAtStart(nullptr, QDateTime::currentDateTime())) return false;
     try {

@@ -16,6 +16,9 @@ class QToolButton;
 // the run must end (damaged books the operator did not restore).
 bool PrepareProgram();
 
+// Qt's own dialogs (printing, picking a folder) speak the operator's language too.
+void UseOperatorLanguageInQtDialogs();
+
 // The warning before the data-correction window; true only for OK.
 bool ConfirmDataCorrection(QWidget* owner);
 
