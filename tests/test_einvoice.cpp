@@ -290,6 +290,44 @@ class EInvoiceTest : public QObject {
         QVERIFY(!RenderProof(a4, 100, &error).isNull());
     }
 
+    // Long names and remarks once ran over the labels and amounts beside them.
+    void longFreeTextsKeepToTheirOwnRoom() {
+        EInvoice invoice = ExampleInvoice();
+        invoice.buyer.name = QString(60, QChar(0x9577));  // 長
+        invoice.buyer.address = QStringLiteral("台北市") + QString(97, QChar(0x8def));
+        invoice.seller.address = invoice.buyer.address;
+        invoice.mainRemark = QStringLiteral("AB") + QString(198, QChar(0x8a3b));
+        QString error;
+        const ProofCodes codes = MakeProofCodes(invoice, DummyKey(), &error);
+        for (const Proof& proof : {RollProof(invoice, codes, false), A4Proof(invoice, false)}) {
+            const QImage page = RenderProof(proof, 300, &error);
+            QVERIFY2(!page.isNull(), qPrintable(error));
+            const double dotsPerMm = 300 / 25.4;
+            QString printed;
+            for (const ProofLine& line : proof.lines) {
+                QFont font(QStringLiteral("AR PL UMing TW"));
+                font.setPointSizeF(line.points);
+                font.setBold(line.bold);
+                const QFontMetricsF metrics(font, &page);
+                for (const ProofCell& cell : line.cells) {
+                    QVERIFY2(metrics.horizontalAdvance(cell.text) <= cell.widthMm * dotsPerMm,
+                             qPrintable(cell.text));
+                    printed += cell.text;
+                }
+                if (line.cells.size() == 2 && line.cells[0].leftMm == line.cells[1].leftMm) {
+                    QVERIFY2(metrics.horizontalAdvance(line.cells[0].text + line.cells[1].text) <=
+                                 line.cells[0].widthMm * dotsPerMm,
+                             qPrintable(line.cells[0].text));
+                }
+            }
+            for (const QString& text : {invoice.buyer.name, invoice.mainRemark}) {
+                QVERIFY2(printed.contains(text.left(10)) &&
+                             printed.count(text.back()) >= text.count(text.back()),
+                         qPrintable(text.left(10)));
+            }
+        }
+    }
+
     void chineseCapitalAmounts_data() {
         QTest::addColumn<qlonglong>("amount");
         QTest::addColumn<QString>("text");

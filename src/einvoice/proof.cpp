@@ -24,6 +24,8 @@ constexpr double kStampBoxMm = 35;
 constexpr double kCodeSpaceMm = 2;
 constexpr double kMmPerPoint = 25.4 / 72;
 constexpr double kLineSpacing = 1.35;
+// Hinting at a coarse printer resolution makes a text a little wider than measured finely.
+constexpr double kFitShare = 0.95;
 
 double LineHeightMm(const ProofLine& line) {
     switch (line.kind) {
@@ -49,10 +51,31 @@ double MarginMm(ProofPaper paper) {
     return paper == ProofPaper::A4 ? kA4MarginMm : kRollMarginMm;
 }
 
+QFont ProofFont(double points, bool bold) {
+    QFont font(QStringLiteral("AR PL UMing TW"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// The printed width of a text, measured at a fine resolution so that it holds on any printer.
+double TextWidthMm(const QString& text, double points, bool bold = false) {
+    constexpr int kDotsPerMetre = 47244;  // 1200 dpi
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(kDotsPerMetre);
+        image.setDotsPerMeterY(kDotsPerMetre);
+        return image;
+    }();
+    return QFontMetricsF(ProofFont(points, bold), &device).horizontalAdvance(text) * 1000.0 /
+           kDotsPerMetre;
+}
+
 // Builds the lines of one paper.
 class Lines {
   public:
-    explicit Lines(ProofPaper paper) : width_(ContentWidthMm(paper)) {}
+    explicit Lines(ProofPaper paper)
+        : width_(ContentWidthMm(paper)), textWidth_(width_ * kFitShare) {}
     void centred(const QString& text, double points, bool bold = false) {
         lines_.append({ProofLine::Kind::Text, {{text, 0, width_, Qt::AlignHCenter}}, points, bold});
     }
@@ -63,6 +86,32 @@ class Lines {
                        points,
                        false});
     }
+    // A label and a free text: on one line when both fit, else the text below the label, broken
+    // into as many lines as it takes, so that nothing is printed over anything else.
+    void labelled(const QString& label, const QString& text, double points = 9) {
+        if (TextWidthMm(label + u'\u3000' + text, points) <= textWidth_) {
+            split(label, text, points);
+            return;
+        }
+        split(label, {}, points);
+        wrapped(text, points);
+    }
+    // A free text broken into lines of the paper's width, at any character.
+    void wrapped(const QString& text, double points = 9) {
+        QString piece;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            // A character outside the basic plane is two halves that stay together.
+            const qsizetype size = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString next = text.mid(i, size);
+            if (!piece.isEmpty() && TextWidthMm(piece + next, points) > textWidth_) {
+                split(piece, {}, points);
+                piece.clear();
+            }
+            piece += next;
+            i += size - 1;
+        }
+        if (!piece.isEmpty()) split(piece, {}, points);
+    }
     void cells(const QList<ProofCell>& cells, double points = 9, bool bold = false) {
         lines_.append({ProofLine::Kind::Text, cells, points, bold});
     }
@@ -71,6 +120,7 @@ class Lines {
 
   private:
     double width_;
+    double textWidth_;
     QList<ProofLine> lines_;
 };
 
@@ -169,7 +219,7 @@ Proof RollProof(const EInvoice& invoice, const ProofCodes& codes, bool reprint) 
     lines.room(ProofLine::Kind::Barcode);
     lines.room(ProofLine::Kind::QrCodes);
     lines.room(ProofLine::Kind::Rule);
-    if (business) lines.split(QStringLiteral("買方"), invoice.buyer.name);
+    if (business) lines.labelled(QStringLiteral("買方"), invoice.buyer.name);
     lines.cells({{QStringLiteral("品名/數量"), 0, kRollContentMm, Qt::AlignLeft},
                  {QStringLiteral("單價"), 0, 31, Qt::AlignRight},
                  {QStringLiteral("金額"), 0, kRollContentMm, Qt::AlignRight}});
@@ -189,7 +239,7 @@ Proof RollProof(const EInvoice& invoice, const ProofCodes& codes, bool reprint) 
     lines.split(QStringLiteral("零稅率銷售額"), salesOf(EInvoiceTax::ZeroRated));
     lines.split(QStringLiteral("稅額"), Amount(invoice.taxAmount));
     lines.split(QStringLiteral("總計"), Amount(invoice.totalAmount), 11);
-    if (!invoice.mainRemark.isEmpty()) lines.split(QStringLiteral("備註"), invoice.mainRemark);
+    if (!invoice.mainRemark.isEmpty()) lines.labelled(QStringLiteral("備註"), invoice.mainRemark);
     return {ProofPaper::Roll57, lines.take(), codes};
 }
 
@@ -203,10 +253,10 @@ Proof A4Proof(const EInvoice& invoice, bool reprint) {
         QStringLiteral("第 1 頁／共 1 頁"), 10);
     lines.split(QStringLiteral("發票號碼：") + HyphenatedNumber(invoice.number),
                 business ? QStringLiteral("格式：") + BuyerFormat() : QString(), 10);
-    lines.split(QStringLiteral("買方：") + invoice.buyer.name, QString(), 10);
+    lines.wrapped(QStringLiteral("買方：") + invoice.buyer.name, 10);
     if (business) lines.split(QStringLiteral("統一編號：") + invoice.buyer.identifier, {}, 10);
     if (!invoice.buyer.address.isEmpty()) {
-        lines.split(QStringLiteral("地址：") + invoice.buyer.address, {}, 10);
+        lines.wrapped(QStringLiteral("地址：") + invoice.buyer.address, 10);
     }
     lines.room(ProofLine::Kind::Rule);
     const auto row = [&](const QString& name, const QString& quantity, const QString& price,
@@ -226,7 +276,7 @@ Proof A4Proof(const EInvoice& invoice, bool reprint) {
     }
     lines.room(ProofLine::Kind::Rule);
     if (!invoice.mainRemark.isEmpty())
-        lines.split(QStringLiteral("備註：") + invoice.mainRemark, {}, 10);
+        lines.wrapped(QStringLiteral("備註：") + invoice.mainRemark, 10);
     lines.split(QStringLiteral("銷售額合計"), Amount(invoice.salesAmount), 10);
     lines.split(QStringLiteral("營業稅  ") + Tick(invoice.tax == EInvoiceTax::Taxable) +
                     QStringLiteral("應稅  ") + Tick(invoice.tax == EInvoiceTax::ZeroRated) +
@@ -239,9 +289,9 @@ Proof A4Proof(const EInvoice& invoice, bool reprint) {
         QString(), 11);
     lines.room(ProofLine::Kind::Rule);
     lines.room(ProofLine::Kind::StampBox);
-    lines.split(QStringLiteral("賣方：") + invoice.seller.name, QString(), 10);
+    lines.wrapped(QStringLiteral("賣方：") + invoice.seller.name, 10);
     lines.split(QStringLiteral("統一編號：") + invoice.seller.identifier, QString(), 10);
-    lines.split(QStringLiteral("地址：") + invoice.seller.address, QString(), 10);
+    lines.wrapped(QStringLiteral("地址：") + invoice.seller.address, 10);
     return {ProofPaper::A4, lines.take(), {}};
 }
 
@@ -272,10 +322,7 @@ bool PaintProof(QPainter& painter, double dotsPerInch, const Proof& proof, QStri
         const double height = LineHeightMm(line);
         switch (line.kind) {
             case ProofLine::Kind::Text: {
-                QFont font(QStringLiteral("AR PL UMing TW"));
-                font.setPointSizeF(line.points);
-                font.setBold(line.bold);
-                painter.setFont(font);
+                painter.setFont(ProofFont(line.points, line.bold));
                 for (const ProofCell& cell : line.cells) {
                     const QRectF box(dots(left + cell.leftMm), dots(top), dots(cell.widthMm),
                                      dots(height));
@@ -304,9 +351,7 @@ bool PaintProof(QPainter& painter, double dotsPerInch, const Proof& proof, QStri
                 const QRectF box(dots(left + width - kStampBoxMm * 2), dots(top),
                                  dots(kStampBoxMm * 2), dots(kStampBoxMm));
                 painter.drawRect(box);
-                QFont font(QStringLiteral("AR PL UMing TW"));
-                font.setPointSizeF(9);
-                painter.setFont(font);
+                painter.setFont(ProofFont(9, false));
                 painter.drawText(box.adjusted(dots(2), dots(2), 0, 0), Qt::AlignLeft | Qt::AlignTop,
                                  QStringLiteral("營業人蓋統一發票專用章"));
                 break;
