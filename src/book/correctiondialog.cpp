@@ -307,17 +307,8 @@ SalesRowTexts CorrectionDialog::boxTexts() const {
 }
 
 void CorrectionDialog::saveRow() {
-    LogAction(QStringLiteral("資料修正--儲存"));
-    bool saved = false;
-    {
-        BusyCursor busy;
-        saved = SaveSalesRow(serial_->text(), boxTexts());
-    }
-    if (!saved) {
-        MessageBox::inform(this, kRefused);
-        return;
-    }
-    showListAgain();
+    writeRows(QStringLiteral("資料修正--儲存"),
+              [this] { return SaveSalesRow(serial_->text(), boxTexts()); });
 }
 
 void CorrectionDialog::createRow() {
@@ -326,17 +317,7 @@ void CorrectionDialog::createRow() {
                          QStringLiteral("警告"))) {
         return;
     }
-    LogAction(QStringLiteral("資料修正--建立"));
-    bool created = false;
-    {
-        BusyCursor busy;
-        created = CreateSalesRow(boxTexts());
-    }
-    if (!created) {
-        MessageBox::inform(this, kRefused);
-        return;
-    }
-    showListAgain();
+    writeRows(QStringLiteral("資料修正--建立"), [this] { return CreateSalesRow(boxTexts()); });
 }
 
 void CorrectionDialog::deleteRow() {
@@ -345,13 +326,17 @@ void CorrectionDialog::deleteRow() {
                          QStringLiteral("警告"), true)) {
         return;
     }
-    LogAction(QStringLiteral("資料修正--刪除"));
-    bool deleted = false;
+    writeRows(QStringLiteral("資料修正--刪除"), [this] { return DeleteSalesRow(serial_->text()); });
+}
+
+void CorrectionDialog::writeRows(const QString& action, const std::function<bool()>& write) {
+    LogAction(action);
+    bool written = false;
     {
         BusyCursor busy;
-        deleted = DeleteSalesRow(serial_->text());
+        written = write();
     }
-    if (!deleted) {
+    if (!written) {
         MessageBox::inform(this, kRefused);
         return;
     }

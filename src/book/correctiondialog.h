@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <utility>
 
 #include "book/correction.h"
@@ -41,6 +42,8 @@ class CorrectionDialog : public QDialog {
     void createRow();
     void deleteRow();
     // After a write: the list again for the listing controls, its first entry loaded.
+    // Logs the action, writes under the busy pointer, and lists again or says it was refused.
+    void writeRows(const QString& action, const std::function<bool()>& write);
     void showListAgain();
 
     QLineEdit* listYear_ = nullptr;    // Text2
