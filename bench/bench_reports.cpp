@@ -66,7 +66,7 @@ void MediaFileOfPeriod() {
     AppSettings().MyTaxRegistration = QStringLiteral("123456789");
     AppSettings().MyBusinessNumber = QStringLiteral("12345676");
     const LargeDatabaseFacts& f = LargeDatabase();
-    const MediaFile file = MakeMediaFile(ReadMediaPeriod(f.year, f.period));
+    const MediaFile file = MakeMediaFile(ReadMediaPeriod(f.year, f.period, QStringLiteral("1")));
     Require(file.refusal.isEmpty(), "media file refused");
     Require(WriteMediaFile(ReportFolder(), file).isEmpty(), "media file not written");
 }

@@ -254,6 +254,43 @@ class EInvoiceIssueTest : public QObject {
         QFile::remove(WaitForPdf(QStringLiteral("WW12345678")));
     }
 
+    // The screen states an e-invoice's whole sales amount and the tax on that amount, and the
+    // message says the same; a paper box keeps taxing the unrounded sum.
+    void eInvoiceTotalsTaxTheStatedSalesAmount() {
+        const auto typeItems = [](InvoiceScreen& screen) {
+            const ScreenControls c{screen};
+            for (const auto& [name, price] :
+                 {std::pair{QStringLiteral("紙箱"), "3480"}, {QStringLiteral("膠帶"), "9.5"}}) {
+                c.type("Text21", name);
+                c.type("Text8", "1");
+                c.type("Text9", price);
+                c.type("Text28", "1");
+                screen.AddInvoiceItem();
+            }
+            return QStringList{c.text("Text3"), c.text("Text4"), c.text("Text5")};
+        };
+        InvoiceScreen screen;
+        QCOMPARE(typeItems(screen), (QStringList{"3490", "175", "3665"}));
+        InvoiceSnapshot invoice = screen.snapshot();
+        invoice.businessNumber = QStringLiteral("12345676");
+        invoice.randomCode = QStringLiteral("0420");
+        const EInvoice e = EInvoiceOf(invoice, settings(), QTime(10, 0));
+        QCOMPARE(EInvoiceRefusal(e), QString());
+        const QByteArray xml = F0401Xml(e);
+        for (const char* part :
+             {"<SalesAmount>3490<", "<TaxAmount>175<", "<TotalAmount>3665<", "<Amount>9.5<"}) {
+            QVERIFY2(xml.contains(part), part);
+        }
+
+        Db db;
+        GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 1));
+        AppSettings().CurrentTrack = QStringLiteral("WX");
+        AppSettings().CurrentNumber = QStringLiteral("00000001");
+        SaveSettings();
+        InvoiceScreen paper;
+        QCOMPARE(typeItems(paper), (QStringList{"3490", "174", "3664"}));
+    }
+
     void missingUploadFolderRefusesBeforePrinting() {
         EInvoiceSettingsRecord s = settings();
         s.UploadFolder = upload_->filePath(QStringLiteral("gone"));
@@ -396,10 +433,15 @@ class EInvoiceIssueTest : public QObject {
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 3));
         db.exec(QStringLiteral("UPDATE [銷項] SET [狀態]='應稅' WHERE [發票八碼]='12345680'"));
+        // Voided before it was issued, the number stays unused; voided after, it was used.
+        db.exec(QStringLiteral("UPDATE [銷項] SET [狀態]='作廢' WHERE [發票八碼]='12345681'"));
+        db.exec(QStringLiteral(
+            "UPDATE [銷項] SET [狀態]='作廢', [隨機碼]='0420' WHERE [發票八碼]='12345682'"));
+        db.exec(QStringLiteral("UPDATE [銷項] SET [狀態]='作廢' WHERE [發票八碼]='00000002'"));
         const QList<BlankTrack> tracks = PeriodBlankTracks(db, "12345675", "115", "11-12");
         QCOMPARE(tracks.size(), 1);  // the paper box WX is not reported
         QCOMPARE(tracks.first().ranges,
-                 (QList<NumberRange>{{"12345678", "12345679"}, {"12345681", "12345682"}}));
+                 (QList<NumberRange>{{"12345678", "12345679"}, {"12345681", "12345681"}}));
         QString error;
         const QStringList paths = WriteBlankMessages(tracks, upload_->path(), &error);
         QCOMPARE(paths,

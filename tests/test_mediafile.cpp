@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -6,6 +7,7 @@
 
 #include "core/settings.h"
 #include "db/schema.h"
+#include "einvoice/einvoicesettings.h"
 #include "fixture.h"
 #include "purchases/purchasestore.h"
 #include "reportkit.h"
@@ -32,7 +34,8 @@ void SetFiler() {
 }
 
 // Three issued invoices (one zero-rated, one exempt, one to a buyer without a number), one
-// void, blank numbers 10 to 249 and 251, and two purchases, one without its supplier's number.
+// void, blank numbers 10 to 249 and 251, and two purchases, one without its supplier's number
+// and with its track typed in small letters.
 void SamplePeriod() {
     SetFiler();
     InsertBlankBox(1, 4);
@@ -46,12 +49,12 @@ void SamplePeriod() {
     Issue("00000004", QStringLiteral("作廢"), 999, 49,
           {{QStringLiteral("客戶統編"), QStringLiteral("12345675")}});
     InsertPurchase("115-11-03", "QA", "00000011", "04595257", QStringLiteral("應稅"), 2000, 100);
-    InsertPurchase("115-12-01", "QB", "00000012", "", QStringLiteral("零稅"), 10, 0);
+    InsertPurchase("115-12-01", "qb", "00000012", "", QStringLiteral("零稅"), 10, 0);
 }
 
 const QStringList kExpected{
     "31123456789000000111511        12345676WW0000000100000000100010000000050         ",
-    "311234567890000002115112209913112345676WW0000000200000000030020000000000         ",
+    "311234567890000002115112209913112345676WW0000000200000000030020000000000        1",
     "311234567890000003115111234567512345676WW0000000300000000020030000000000         ",
     "31123456789000000411511        12345676WW00000004000000000000F0000000000         ",
     "311234567890000005115120000024912345676WW00000010000000000000D0000000000       A ",
@@ -69,15 +72,29 @@ void StoreSales(const QList<MediaSale>& sales) {
                     {QStringLiteral("客戶統編"), s.buyer},
                     {QStringLiteral("未稅"), s.untaxed.toDouble()},
                     {QStringLiteral("稅金"), s.tax.toDouble()},
-                    {QStringLiteral("電子發票"), s.eInvoice ? QStringLiteral("1") : QString()}});
+                    {QStringLiteral("電子發票"), s.eInvoice ? QStringLiteral("1") : QString()},
+                    {QStringLiteral("隨機碼"), s.randomCode}});
     }
 }
 
 MediaSale Sold(const QString& track, const QString& number, const QString& buyer, bool eInvoice) {
     return {"115-11-20", track, number, buyer, QStringLiteral("應稅"), "1000", "50", eInvoice};
 }
+// An issued invoice voided; an issued e-invoice keeps its random code.
 MediaSale Voided(const QString& track, const QString& number, bool eInvoice) {
-    return {"115-11-21", track, number, "22099131", QStringLiteral("作廢"), "999", "49", eInvoice};
+    return {"115-11-21",
+            track,
+            number,
+            "22099131",
+            QStringLiteral("作廢"),
+            "999",
+            "49",
+            eInvoice,
+            eInvoice ? QStringLiteral("0420") : QString()};
+}
+// A number voided before anything was issued on it.
+MediaSale VoidedUnused(const QString& track, const QString& number, bool eInvoice) {
+    return {"", track, number, "", QStringLiteral("作廢"), "0", "0", eInvoice};
 }
 MediaSale Unused(const QString& track, const QString& number, bool eInvoice) {
     return {"", track, number, "", QStringLiteral("空白"), "0", "0", eInvoice};
@@ -91,6 +108,14 @@ const QStringList kMixedTracks{
     "35123456789000000511511        12345676XA00000002000000000000F0000000000         ",
     "351234567890000006115120000000512345676XA00000003000000000000D0000000000       A ",
     "35123456789000000711512        12345676XA00000007000000000000D0000000000         ",
+};
+
+// An e-invoice number voided before it was issued joins the run of unused numbers; a spoiled
+// paper form is void.
+const QStringList kVoidedUnused{
+    "31123456789000000111512        12345676WW00000001000000000000F0000000000         ",
+    "351234567890000002115120000000312345676XA00000001000000000000D0000000000       A ",
+    "35123456789000000311512        12345676XA00000005000000000000D0000000000         ",
 };
 
 const QStringList kAdjacentBoxes{
@@ -109,14 +134,14 @@ class MediaFileTest : public QObject {
     void periodIsWrittenRecordByRecord() {
         TestAppFolder app;
         SamplePeriod();
-        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12"));
+        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
         QCOMPARE(file.refusal, QString());
         QCOMPARE(file.records, kExpected);
         for (const QString& record : file.records) QCOMPARE(record.size(), 81);
         QCOMPARE(file.bytes(), kExpected.join("\r\n").toLatin1());
         QCOMPARE((QList<int>{file.sales, file.voids, file.blanks, file.purchases}),
                  (QList<int>{3, 1, 2, 2}));
-        QCOMPARE(file.warnings, QStringList{QStringLiteral("進項 QB00000012 沒有廠商統編")});
+        QCOMPARE(file.warnings, QStringList{QStringLiteral("進項 qb00000012 沒有廠商統編")});
         QCOMPARE(file.fileName, QStringLiteral("12345676.TXT"));
     }
 
@@ -146,6 +171,13 @@ class MediaFileTest : public QObject {
                                 Unused("WW", "00000006", paper),
                                 Unused("WW", "00000007", paper)}
             << kAdjacentBoxes;
+        QTest::newRow("voided before it was issued")
+            << QList<MediaSale>{VoidedUnused("WW", "00000001", paper),
+                                Unused("XA", "00000001", eInvoice),
+                                VoidedUnused("XA", "00000002", eInvoice),
+                                Unused("XA", "00000003", eInvoice),
+                                VoidedUnused("XA", "00000005", eInvoice)}
+            << kVoidedUnused;
     }
     void eInvoiceRowsAreWrittenWithTheirOwnFormat() {
         QFETCH(QList<MediaSale>, stored);
@@ -153,7 +185,7 @@ class MediaFileTest : public QObject {
         TestAppFolder app;
         SetFiler();
         StoreSales(stored);
-        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12"));
+        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
         QCOMPARE(file.refusal, QString());
         QCOMPARE(file.records, expected);
     }
@@ -231,10 +263,49 @@ class MediaFileTest : public QObject {
         const QString result = window.findChild<QPlainTextEdit*>("MediaResult")->toPlainText();
         QVERIFY2(result.contains(QStringLiteral("銷項 3 筆, 作廢 1 筆, 空白 2 筆, 進項 2 筆")),
                  qPrintable(result));
-        QVERIFY(result.contains(QStringLiteral("進項 QB00000012 沒有廠商統編")));
+        QVERIFY(result.contains(QStringLiteral("進項 qb00000012 沒有廠商統編")));
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("申報--媒體申報檔(") +
                                               QDir::toNativeSeparators(written.fileName()) + u')'),
                  1);
+    }
+
+    // Position 81 of a zero-rated sale: an e-invoice's mark from the e-invoice settings, a paper
+    // invoice's from the tab's choice, which the next window of the run shows again.
+    void zeroRatedSalesCarryTheirCustomsMark() {
+        TestAppFolder app;
+        SetFiler();
+        EInvoiceSettingsRecord settings;
+        settings.ZeroTaxCustoms = QStringLiteral("2");
+        QString error;
+        QVERIFY2(SaveEInvoiceSettings(settings, &error), qPrintable(error));
+        MediaSale paperSale = Sold("WW", "00000001", "22099131", false);
+        MediaSale eInvoiceSale = Sold("XA", "00000001", "22099131", true);
+        paperSale.status = eInvoiceSale.status = QStringLiteral("零稅");
+        paperSale.tax = eInvoiceSale.tax = QStringLiteral("0");
+        StoreSales({paperSale, eInvoiceSale});
+        const QString folder = app.file("out");
+        QDir().mkpath(folder);
+        const auto customsMarks = [&](const QString& paperChoice) {
+            FilingWindow window;
+            Controls<FilingWindow> c{window};
+            auto* choice = window.findChild<QComboBox*>(QStringLiteral("MediaPaperCustoms"));
+            const QString shown = choice->currentData().toString();
+            choice->setCurrentIndex(choice->findData(paperChoice));
+            c.box("MediaYear")->setText("115");
+            c.box("MediaFolder")->setText(folder);
+            c.click("MediaWrite");
+            QFile written(folder + QStringLiteral("/12345676.TXT"));
+            QStringList marks{shown};
+            if (!written.open(QIODevice::ReadOnly)) return marks;
+            for (const QString& record : QString::fromLatin1(written.readAll()).split("\r\n")) {
+                marks << record.right(1);
+            }
+            return marks;
+        };
+        QCOMPARE(customsMarks("1"), (QStringList{"1", "1", "2"}));
+        QCOMPARE(customsMarks("2"), (QStringList{"1", "2", "2"}));
+        QCOMPARE(customsMarks("1"), (QStringList{"2", "1", "2"}));
+        QCOMPARE(ShownTexts(), QStringList());
     }
 
     // A file made before the supplier's number existed gets the column at start, rows intact.

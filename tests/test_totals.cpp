@@ -71,6 +71,42 @@ class TotalsTest : public QObject {
         QTEST(totals.tax, "tax");
         QTEST(totals.total, "total");
     }
+
+    // An e-invoice taxes the whole sales amount it states; a paper form keeps taxing the sum
+    // before rounding.
+    void eInvoiceTaxComesFromTheStatedSalesAmount_data() {
+        QTest::addColumn<QStringList>("subtotals");
+        QTest::addColumn<QString>("taxType");
+        QTest::addColumn<QString>("untaxed");
+        QTest::addColumn<QString>("paperTax");
+        QTest::addColumn<QString>("eInvoiceTax");
+        const QString taxable = QStringLiteral("應稅");
+        QTest::newRow("3489.5 stated as 3490") << QStringList{"3480", "9.5"} << taxable << "3490"
+                                               << "174"
+                                               << "175";
+        QTest::newRow("9.6 stated as 10") << QStringList{"9.6"} << taxable << "10"
+                                          << "0"
+                                          << "1";
+        QTest::newRow("whole sum") << QStringList{"99"} << taxable << "99"
+                                   << "5"
+                                   << "5";
+        QTest::newRow("zero-rated")
+            << QStringList{"3480", "9.5"} << QStringLiteral("零稅") << "3490"
+            << "0"
+            << "0";
+    }
+    void eInvoiceTaxComesFromTheStatedSalesAmount() {
+        QFETCH(QStringList, subtotals);
+        QFETCH(QString, taxType);
+        QFETCH(QString, untaxed);
+        for (const auto& [base, column] : {std::pair{TaxBase::UnroundedSum, "paperTax"},
+                                           std::pair{TaxBase::WholeSales, "eInvoiceTax"}}) {
+            const TotalsTexts totals = ComputeTotals(subtotals, "0.05", taxType, base);
+            QCOMPARE(totals.untaxed, untaxed);
+            QTEST(totals.tax, column);
+            QCOMPARE(totals.total, QString::number(untaxed.toLongLong() + totals.tax.toLongLong()));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TotalsTest)

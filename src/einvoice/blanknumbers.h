@@ -8,6 +8,10 @@
 
 class Db;
 
+// Whether an e-invoice number never carried an issued invoice: blank, or voided before it was
+// issued (an issued one keeps its random code). The platform must hear of it as unused.
+bool IsUnusedEInvoiceNumber(const QString& status, const QString& randomCode);
+
 // The unused numbers of the period's e-invoice boxes, one entry per track, runs collapsed.
 // Throws DbError.
 QList<BlankTrack> PeriodBlankTracks(Db& db, const QString& sellerBan, const QString& year,

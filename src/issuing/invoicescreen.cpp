@@ -182,6 +182,7 @@ void InvoiceScreen::resetToNewInvoice() {
     rate_->setText(s.TaxRate);
     status_->setText(QStringLiteral("不存在"));
     kind_->clear();
+    eInvoiceBox_ = false;
     customerName_->clear();
     businessNumber_->clear();
     customerCode_->setText(QStringLiteral("0"));
@@ -200,6 +201,7 @@ void InvoiceScreen::LoadCurrentInvoice() {
         if (row) {
             status_->setText(row->status);
             kind_->setText(InvoiceKindText(row->eInvoice));
+            eInvoiceBox_ = row->eInvoice;
             track_->setText(row->track);
             number_->setText(row->number);
             if (row->status != QStringLiteral("空白")) {
@@ -262,7 +264,9 @@ void InvoiceScreen::showItemCount() {
 void InvoiceScreen::RecalculateTotals() {
     QStringList subtotals;
     for (int i = 0; i < items_->rowCount(); ++i) subtotals << items_->text(i, kSubtotalColumn);
-    const TotalsTexts totals = ComputeTotals(subtotals, rate_->text(), taxType_->currentText());
+    const TotalsTexts totals =
+        ComputeTotals(subtotals, rate_->text(), taxType_->currentText(),
+                      eInvoiceBox_ ? TaxBase::WholeSales : TaxBase::UnroundedSum);
     untaxed_->setText(totals.untaxed);
     tax_->setText(totals.tax);
     total_->setText(totals.total);

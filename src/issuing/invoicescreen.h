@@ -143,6 +143,7 @@ class InvoiceScreen : public QWidget {
     QLineEdit* rate_ = nullptr;                 // Text2
     QLineEdit* status_ = nullptr;               // Text32
     QLabel* kind_ = nullptr;                    // 電子發票 or 紙本, beside the status
+    bool eInvoiceBox_ = false;                  // the number on screen is of an e-invoice box
     QLineEdit* untaxed_ = nullptr;              // Text3
     QLineEdit* tax_ = nullptr;                  // Text4
     QLineEdit* total_ = nullptr;                // Text5

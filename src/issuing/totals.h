@@ -10,7 +10,13 @@ struct TotalsTexts {
     QString total;    // Text5
 };
 
-// Sums the items' subtotal texts in single precision and taxes the unrounded sum at the rate
-// text; only "應稅" carries tax. Texts that are not numbers count 0.
+// What the tax is taken from.
+enum class TaxBase {
+    UnroundedSum,  // a paper form: the items' sum before rounding
+    WholeSales,    // an e-invoice: the whole-dollar sales amount the invoice states
+};
+
+// Sums the items' subtotal texts in single precision and taxes the sum at the rate text, rounding
+// half up; only "應稅" carries tax. Texts that are not numbers count 0.
 TotalsTexts ComputeTotals(const QStringList& subtotals, const QString& rateText,
-                          const QString& taxType);
+                          const QString& taxType, TaxBase base = TaxBase::UnroundedSum);

@@ -9,6 +9,8 @@
 #include "common/roc.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "einvoice/blanknumbers.h"
+#include "einvoice/einvoicesettings.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ struct Record {
     int year = 0, month = 0;
     QString buyer, seller, track, number;
     long long amount = 0, tax = 0;
-    QString taxKind, deduction, runMark;
+    QString taxKind, deduction, runMark, customs;
 };
 
 QString Line(const QString& registration, int serial, const Record& r) {
@@ -82,7 +84,7 @@ QString Line(const QString& registration, int serial, const Record& r) {
            Text(r.taxKind, kTaxKindWidth) + Numeric(r.tax, kTaxWidth) +
            Text(r.deduction, kDeductionWidth) + Text(QString(), kReservedWidth) +
            Text(QString(), kSpecialRateWidth) + Text(r.runMark, kRunMarkWidth) +
-           Text(QString(), kCustomsWidth);
+           Text(r.customs, kCustomsWidth);
 }
 
 bool FitsWidth(long long value, int width) {
@@ -117,6 +119,17 @@ QString TaxKindCode(const QString& status) {
 
 QString VoucherName(const QString& track, const QString& number) {
     return track + number;
+}
+
+// A number that never carried an invoice. An e-invoice number voided before it was issued was
+// never uploaded either, so it is reported as unused, not as void.
+bool IsUnusedNumber(const MediaSale& sale) {
+    return sale.eInvoice ? IsUnusedEInvoiceNumber(sale.status, sale.randomCode)
+                         : sale.status == QStringLiteral("空白");
+}
+
+bool IsCustomsMark(const QString& mark) {
+    return mark == u"1" || mark == u"2";
 }
 
 }  // namespace
@@ -161,6 +174,7 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
     const int blankMonth = Periods().indexOf(p.period) * 2 + kBlankMonthOfPeriod;
 
     QList<MediaSale> sales = p.sales;
+    for (MediaSale& s : sales) s.track = s.track.toUpper();
     std::stable_sort(sales.begin(), sales.end(), [](const MediaSale& a, const MediaSale& b) {
         return a.track != b.track ? a.track < b.track : a.number < b.number;
     });
@@ -172,10 +186,10 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
         r.seller = p.businessNumber;
         r.track = s.track;
         r.number = s.number;
-        if (s.status == QStringLiteral("空白")) {
-            // A run of consecutive blank numbers of one track and one format is one record.
+        if (IsUnusedNumber(s)) {
+            // A run of consecutive unused numbers of one track and one format is one record.
             qsizetype last = i;
-            while (last + 1 < sales.size() && sales.at(last + 1).status == s.status &&
+            while (last + 1 < sales.size() && IsUnusedNumber(sales.at(last + 1)) &&
                    sales.at(last + 1).track == s.track &&
                    sales.at(last + 1).eInvoice == s.eInvoice &&
                    WholeVal(sales.at(last + 1).number) == WholeVal(sales.at(last).number) + 1) {
@@ -222,6 +236,14 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
             return file;
         }
         if (IsEightDigitNumber(s.buyer)) r.buyer = s.buyer;
+        if (s.status == QStringLiteral("零稅")) {
+            r.customs = s.eInvoice ? p.eInvoiceCustomsMark : p.paperCustomsMark;
+            if (!IsCustomsMark(r.customs)) {
+                r.customs.clear();
+                file.warnings << QStringLiteral("銷項 %1 是零稅率, 但沒有通關方式 (1 或 2)")
+                                     .arg(VoucherName(s.track, s.number));
+            }
+        }
         ++file.sales;
         records << r;
     }
@@ -234,7 +256,7 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
             r.month = blankMonth;
         }
         if (kFilerAsPurchaseBuyer) r.buyer = p.businessNumber;
-        r.track = pu.track;
+        r.track = pu.track.toUpper();
         r.number = pu.number;
         r.taxKind = TaxKindCode(pu.taxKind);
         r.deduction = kDeductible;
@@ -263,24 +285,28 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
     return file;
 }
 
-MediaPeriod ReadMediaPeriod(const QString& year, const QString& period) {
+MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
+                            const QString& paperCustomsMark) {
     MediaPeriod p;
     p.taxRegistration = AppSettings().MyTaxRegistration;
     p.businessNumber = AppSettings().MyBusinessNumber;
     p.year = year;
     p.period = period;
+    p.eInvoiceCustomsMark = LoadEInvoiceSettings().ZeroTaxCustoms;
+    p.paperCustomsMark = paperCustomsMark;
     Db db;
     const QVariantList key{BoundText(year), BoundText(period)};
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], [狀態], "
-                               "[未稅], [稅金], [電子發票] FROM [銷項] WHERE [年度] = ? AND "
-                               "[月份] = ? ORDER BY [字軌], [發票八碼]"),
-                key);
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], [狀態], "
+                       "[未稅], [稅金], [電子發票], [隨機碼] FROM [銷項] WHERE [年度] = ? AND "
+                       "[月份] = ? ORDER BY [字軌], [發票八碼]"),
+        key);
     while (q.next()) {
         MediaSale sale{TextOf(q.value(0)), TextOf(q.value(1)), TextOf(q.value(2)),
                        TextOf(q.value(3)), TextOf(q.value(4)), TextOf(q.value(5)),
                        TextOf(q.value(6))};
         sale.eInvoice = TextOf(q.value(7)) == u"1";
+        sale.randomCode = TextOf(q.value(8));
         p.sales << sale;
     }
     q = db.exec(QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [廠商統編], [稅別], [未稅], "

@@ -14,7 +14,8 @@ enum class MediaKind { Sale, Void, Blank, Purchase };
 // One stored row, as texts of its columns.
 struct MediaSale {
     QString date, track, number, buyer, status, untaxed, tax;
-    bool eInvoice = false;  // a row of an e-invoice box
+    bool eInvoice = false;    // a row of an e-invoice box
+    QString randomCode = {};  // an e-invoice's, given when it is issued
 };
 struct MediaPurchase {
     QString date, track, number, supplierNumber, taxKind, untaxed, tax;
@@ -25,6 +26,8 @@ struct MediaPeriod {
     QString year, period;
     QList<MediaSale> sales;
     QList<MediaPurchase> purchases;
+    // How zero-rated sales left the country: 1 not through customs, 2 through customs.
+    QString eInvoiceCustomsMark = {}, paperCustomsMark = {};
 };
 
 struct MediaFile {
@@ -40,12 +43,15 @@ struct MediaFile {
 // always a paper triplicate invoice: purchases carry no e-invoice mark.
 QString MediaFormatCode(MediaKind kind, bool eInvoice);
 
-// The records of a period, sales first in track and number order (a run of blank numbers of one
-// track and one kind, paper or e-invoice, as one record), then the purchases.
+// The records of a period, sales first in track and number order (a run of unused numbers of one
+// track and one kind, paper or e-invoice, as one record), then the purchases. Tracks are written
+// in capitals.
 MediaFile MakeMediaFile(const MediaPeriod& period);
 
-// The period's stored rows and the filer's data from the settings. Throws DbError.
-MediaPeriod ReadMediaPeriod(const QString& year, const QString& period);
+// The period's stored rows and the filer's data from the settings, the e-invoices' customs mark
+// from the e-invoice settings and the paper sales' as given. Throws DbError.
+MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
+                            const QString& paperCustomsMark);
 
 // Writes the file into the folder, replacing it whole; the operator's message on failure.
 QString WriteMediaFile(const QString& folder, const MediaFile& file);

@@ -26,6 +26,12 @@ QString& LastFolder() {
     return folder;
 }
 
+// The paper zero-rated sales' customs mark chosen last in this run.
+QString& LastPaperCustomsMark() {
+    static QString mark = QStringLiteral("1");
+    return mark;
+}
+
 }  // namespace
 
 MediaFileTab::MediaFileTab(QWidget* parent) : QWidget(parent) {
@@ -47,12 +53,21 @@ MediaFileTab::MediaFileTab(QWidget* parent) : QWidget(parent) {
                                           QStringLiteral("選擇資料夾..."), 8280, 900, 1800, 405);
     QPushButton* write = FormParts::Button(this, QStringLiteral("MediaWrite"),
                                            QStringLiteral("產生媒體申報檔"), 10410, 900, 2400, 405);
+    TitleBox(this, QStringLiteral("紙本零稅率發票通關方式"), 90, 1500, 3600);
+    paperCustoms_ = new QComboBox(this);
+    paperCustoms_->setObjectName(QStringLiteral("MediaPaperCustoms"));
+    paperCustoms_->addItem(QStringLiteral("1 非經海關出口"), QStringLiteral("1"));
+    paperCustoms_->addItem(QStringLiteral("2 經海關出口"), QStringLiteral("2"));
+    paperCustoms_->setCurrentIndex(paperCustoms_->findData(LastPaperCustomsMark()));
+    PlaceTwips(paperCustoms_, 90, 1830, 3600, Controls::kBoxHeight);
     result_ = new QPlainTextEdit(this);
     result_->setObjectName(QStringLiteral("MediaResult"));
     result_->setReadOnly(true);
-    PlaceTwips(result_, 90, 1500, 12765, 7000);
+    PlaceTwips(result_, 90, 2400, 12765, 6100);
     connect(pick, &QPushButton::clicked, this, &MediaFileTab::pickFolder);
     connect(write, &QPushButton::clicked, this, &MediaFileTab::writeFile);
+    connect(paperCustoms_, &QComboBox::currentIndexChanged, this,
+            [this] { LastPaperCustomsMark() = paperCustoms_->currentData().toString(); });
 }
 
 void MediaFileTab::pickFolder() {
@@ -74,7 +89,8 @@ void MediaFileTab::writeFile() {
         BusyCursor busy;
         try {
             LoadSettings();
-            file = MakeMediaFile(ReadMediaPeriod(year_->text().trimmed(), period_->currentText()));
+            file = MakeMediaFile(ReadMediaPeriod(year_->text().trimmed(), period_->currentText(),
+                                                 paperCustoms_->currentData().toString()));
         } catch (const DbError& error) {
             MessageBox::inform(this, error.message());
             return;

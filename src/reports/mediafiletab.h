@@ -18,6 +18,7 @@ class MediaFileTab : public QWidget {
 
     QLineEdit* year_ = nullptr;
     QComboBox* period_ = nullptr;
+    QComboBox* paperCustoms_ = nullptr;  // how paper zero-rated sales left the country
     QLineEdit* folder_ = nullptr;
     QPlainTextEdit* result_ = nullptr;
 };
