@@ -308,6 +308,22 @@ class MediaFileTest : public QObject {
         QCOMPARE(ShownTexts(), QStringList());
     }
 
+    // A customs mark that is neither 1 nor 2 (a settings file edited by hand) leaves position 81
+    // blank and says so.
+    void zeroRatedSaleWithoutCustomsMarkIsPointedOut() {
+        MediaPeriod p{"123456789", "12345676", "115", "11-12", {}, {}};
+        p.sales << Sold("XA", "00000001", "22099131", true);
+        p.sales.first().status = QStringLiteral("零稅");
+        p.sales.first().tax = QStringLiteral("0");
+        p.eInvoiceCustomsMark = QStringLiteral("3");
+        p.paperCustomsMark = QStringLiteral("1");
+        const MediaFile file = MakeMediaFile(p);
+        QCOMPARE(file.records.value(0).size(), 81);
+        QCOMPARE(file.records.value(0).right(1), QStringLiteral(" "));
+        QCOMPARE(file.warnings,
+                 QStringList{QStringLiteral("銷項 XA00000001 是零稅率, 但沒有通關方式 (1 或 2)")});
+    }
+
     // A file made before the supplier's number existed gets the column at start, rows intact.
     void oldDatabaseGetsTheSupplierNumberColumn() {
         TestAppFolder app;
