@@ -150,8 +150,12 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
     } catch (const DbError& fault) {
         return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
     }
+    QString settingsProblem;
     const EInvoiceSettingsRecord eSettings =
-        eInvoice ? LoadEInvoiceSettings() : EInvoiceSettingsRecord{};
+        eInvoice ? LoadEInvoiceSettings(&settingsProblem) : EInvoiceSettingsRecord{};
+    if (!settingsProblem.isEmpty()) {
+        return end(PrintEnd::Refused, QStringLiteral("列印--") + settingsProblem);
+    }
     const QString printer = !eInvoice                          ? settings.InvoicePrinter
                             : eSettings.ProofPrinter.isEmpty() ? QStringLiteral("預設印表機")
                                                                : eSettings.ProofPrinter;
