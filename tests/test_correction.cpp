@@ -88,6 +88,30 @@ QImage IconImage(const QIcon& icon) {
     return icon.pixmap(16, 16).toImage();
 }
 
+// The invoice screen opens on that number of 115 11-12 WW.
+void ScreenOn(const QString& number) {
+    AppSettings().CurrentYear = QStringLiteral("115");
+    AppSettings().CurrentPeriod = QStringLiteral("11-12");
+    AppSettings().CurrentTrack = QStringLiteral("WW");
+    AppSettings().CurrentNumber = number;
+    SaveSettings();
+}
+
+// Once the correction window opens over its owner: lists the period, gives the first invoice a
+// new customer name, saves and closes. `seen` names the window met.
+void RenameFirstCustomerWhenOpened(const QWidget* owner, QString* seen) {
+    QTimer::singleShot(0, [owner, seen] {
+        auto* form10 = qobject_cast<CorrectionDialog*>(QApplication::activeModalWidget());
+        if (!form10) return;
+        *seen = form10->objectName() + (form10->parentWidget() == owner ? "" : " not owned");
+        form10->findChild<QAbstractButton*>(QStringLiteral("Command2"))->click();
+        form10->findChild<QLineEdit*>(QStringLiteral("Text33"))
+            ->setText(QStringLiteral("新客戶名"));
+        form10->findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
+        form10->close();
+    });
+}
+
 class Form {
   public:
     Form() { dialog_.show(); }
@@ -422,11 +446,7 @@ class CorrectionTest : public QObject {
     // The tool button asks first, then opens the window; a change shows on the invoice screen.
     void toolButtonOpensTheWindowAndTheScreenFollows() {
         TestAppFolder app;
-        AppSettings().CurrentYear = QStringLiteral("115");
-        AppSettings().CurrentPeriod = QStringLiteral("11-12");
-        AppSettings().CurrentTrack = QStringLiteral("WW");
-        AppSettings().CurrentNumber = QStringLiteral("00000001");
-        SaveSettings();
+        ScreenOn(QStringLiteral("00000001"));
         InsertRow(QStringLiteral("00000001"));
         MainWindow main;
         main.show();
@@ -437,16 +457,7 @@ class CorrectionTest : public QObject {
         QVERIFY(button->isEnabled());
 
         QString seen;
-        QTimer::singleShot(0, [&] {
-            auto* form10 = qobject_cast<CorrectionDialog*>(QApplication::activeModalWidget());
-            if (!form10) return;
-            seen = form10->objectName() + (form10->parentWidget() == &main ? "" : " not owned");
-            form10->findChild<QAbstractButton*>(QStringLiteral("Command2"))->click();
-            form10->findChild<QLineEdit*>(QStringLiteral("Text33"))
-                ->setText(QStringLiteral("新客戶名"));
-            form10->findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
-            form10->close();
-        });
+        RenameFirstCustomerWhenOpened(&main, &seen);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         button->click();
         QCOMPARE(seen, QStringLiteral("Form10"));
@@ -456,11 +467,7 @@ class CorrectionTest : public QObject {
     // A change to another invoice leaves the invoice being typed on the screen alone.
     void changeToAnotherInvoiceKeepsTheScreen() {
         TestAppFolder app;
-        AppSettings().CurrentYear = QStringLiteral("115");
-        AppSettings().CurrentPeriod = QStringLiteral("11-12");
-        AppSettings().CurrentTrack = QStringLiteral("WW");
-        AppSettings().CurrentNumber = QStringLiteral("00000002");
-        SaveSettings();
+        ScreenOn(QStringLiteral("00000002"));
         InsertRow(QStringLiteral("00000001"));
         InsertRow(QStringLiteral("00000002"), {{QStringLiteral("客戶名稱"), QString()},
                                                {QStringLiteral("狀態"), QStringLiteral("空白")}});
@@ -470,17 +477,11 @@ class CorrectionTest : public QObject {
         auto* customer = main.invoiceScreen()->findChild<QLineEdit*>(QStringLiteral("Text15"));
         customer->setText(QStringLiteral("正在開的客戶"));
 
-        QTimer::singleShot(0, [] {
-            auto* form10 = qobject_cast<CorrectionDialog*>(QApplication::activeModalWidget());
-            if (!form10) return;
-            form10->findChild<QAbstractButton*>(QStringLiteral("Command2"))->click();
-            form10->findChild<QLineEdit*>(QStringLiteral("Text33"))
-                ->setText(QStringLiteral("新客戶名"));
-            form10->findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
-            form10->close();
-        });
+        QString seen;
+        RenameFirstCustomerWhenOpened(&main, &seen);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         main.findChild<QToolButton*>(QStringLiteral("Command4"))->click();
+        QCOMPARE(seen, QStringLiteral("Form10"));
         QCOMPARE(Column(Table().first(), QStringLiteral("客戶名稱")), QStringLiteral("新客戶名"));
         QCOMPARE(customer->text(), QStringLiteral("正在開的客戶"));
     }
