@@ -88,6 +88,30 @@ QImage IconImage(const QIcon& icon) {
     return icon.pixmap(16, 16).toImage();
 }
 
+// The invoice screen opens on that number of 115 11-12 WW.
+void ScreenOn(const QString& number) {
+    AppSettings().CurrentYear = QStringLiteral("115");
+    AppSettings().CurrentPeriod = QStringLiteral("11-12");
+    AppSettings().CurrentTrack = QStringLiteral("WW");
+    AppSettings().CurrentNumber = number;
+    SaveSettings();
+}
+
+// Once the correction window opens over its owner: lists the period, gives the first invoice a
+// new customer name, saves and closes. `seen` names the window met.
+void RenameFirstCustomerWhenOpened(const QWidget* owner, QString* seen) {
+    QTimer::singleShot(0, [owner, seen] {
+        auto* form10 = qobject_cast<CorrectionDialog*>(QApplication::activeModalWidget());
+        if (!form10) return;
+        *seen = form10->objectName() + (form10->parentWidget() == owner ? "" : " not owned");
+        form10->findChild<QAbstractButton*>(QStringLiteral("Command2"))->click();
+        form10->findChild<QLineEdit*>(QStringLiteral("Text33"))
+            ->setText(QStringLiteral("新客戶名"));
+        form10->findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
+        form10->close();
+    });
+}
+
 class Form {
   public:
     Form() { dialog_.show(); }
@@ -353,8 +377,11 @@ class CorrectionTest : public QObject {
 
     void createAddsACopyUnderANewNumber() {
         TestAppFolder app;
+        // The copy keeps the e-invoice columns no box shows, as a save does.
         InsertRow(QStringLiteral("00000001"), {{QStringLiteral("品名1"), QStringLiteral("紙杯")},
-                                               {QStringLiteral("數量1"), 2.0}});
+                                               {QStringLiteral("數量1"), 2.0},
+                                               {QStringLiteral("電子發票"), QStringLiteral("1")},
+                                               {QStringLiteral("隨機碼"), QStringLiteral("4821")}});
         Form form;
         form.listPeriod(QStringLiteral("115"), QStringLiteral("11-12"));
         const QMap<qlonglong, QStringList> before = Table();
@@ -419,11 +446,7 @@ class CorrectionTest : public QObject {
     // The tool button asks first, then opens the window; a change shows on the invoice screen.
     void toolButtonOpensTheWindowAndTheScreenFollows() {
         TestAppFolder app;
-        AppSettings().CurrentYear = QStringLiteral("115");
-        AppSettings().CurrentPeriod = QStringLiteral("11-12");
-        AppSettings().CurrentTrack = QStringLiteral("WW");
-        AppSettings().CurrentNumber = QStringLiteral("00000001");
-        SaveSettings();
+        ScreenOn(QStringLiteral("00000001"));
         InsertRow(QStringLiteral("00000001"));
         MainWindow main;
         main.show();
@@ -434,20 +457,33 @@ class CorrectionTest : public QObject {
         QVERIFY(button->isEnabled());
 
         QString seen;
-        QTimer::singleShot(0, [&] {
-            auto* form10 = qobject_cast<CorrectionDialog*>(QApplication::activeModalWidget());
-            if (!form10) return;
-            seen = form10->objectName() + (form10->parentWidget() == &main ? "" : " not owned");
-            form10->findChild<QAbstractButton*>(QStringLiteral("Command2"))->click();
-            form10->findChild<QLineEdit*>(QStringLiteral("Text33"))
-                ->setText(QStringLiteral("新客戶名"));
-            form10->findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
-            form10->close();
-        });
+        RenameFirstCustomerWhenOpened(&main, &seen);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         button->click();
         QCOMPARE(seen, QStringLiteral("Form10"));
         QCOMPARE(customer->text(), QStringLiteral("新客戶名"));
+    }
+
+    // A change to another invoice leaves the invoice being typed on the screen alone.
+    void changeToAnotherInvoiceKeepsTheScreen() {
+        TestAppFolder app;
+        ScreenOn(QStringLiteral("00000002"));
+        InsertRow(QStringLiteral("00000001"));
+        InsertRow(QStringLiteral("00000002"), {{QStringLiteral("客戶名稱"), QString()},
+                                               {QStringLiteral("狀態"), QStringLiteral("空白")}});
+        MainWindow main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* customer = main.invoiceScreen()->findChild<QLineEdit*>(QStringLiteral("Text15"));
+        customer->setText(QStringLiteral("正在開的客戶"));
+
+        QString seen;
+        RenameFirstCustomerWhenOpened(&main, &seen);
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        main.findChild<QToolButton*>(QStringLiteral("Command4"))->click();
+        QCOMPARE(seen, QStringLiteral("Form10"));
+        QCOMPARE(Column(Table().first(), QStringLiteral("客戶名稱")), QStringLiteral("新客戶名"));
+        QCOMPARE(customer->text(), QStringLiteral("正在開的客戶"));
     }
 };
 

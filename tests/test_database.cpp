@@ -18,7 +18,7 @@ class DatabaseTest : public QObject {
         QTest::newRow("銷項") << "銷項" << SalesColumns() << 56;
         QTest::newRow("進項") << "進項" << PurchaseColumns() << 36;
         QTest::newRow("留抵") << "留抵" << StockColumns() << 8;
-        QTest::newRow("待印") << "待印" << PendingColumns() << 33;
+        QTest::newRow("待印") << "待印" << (PendingColumns() << PendingPriceSourceColumn()) << 34;
         QTest::newRow("客戶") << "客戶" << CustomerColumns() << 4;
     }
     void everyTableHasItsColumnsInOrder() {

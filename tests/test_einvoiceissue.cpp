@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 #include <optional>
 
 #include "book/blankbox.h"
+#include "book/blankboxdialog.h"
+#include "common/cp950.h"
 #include "common/messagebox.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -198,6 +201,84 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(again.findChild<QLineEdit*>("QrKey")->text().isEmpty());
         again.findChild<QPushButton*>("SaveEInvoice")->click();
         QCOMPARE(LoadEInvoiceSettings().QrKey, DummyKey());
+    }
+
+    // A file an owner's editor saved reads as one the program wrote.
+    void settingsFileReadsWhateverItsLineEndsAndMark_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text =
+            QStringLiteral("電子發票=1\n上傳目錄=D:\\上傳程式\nQR金鑰=") + DummyKey() + u'\n';
+        const QByteArray cp950 = Cp950Encode(text);
+        QByteArray utf16("\xFF\xFE");
+        for (const QChar c : text) utf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
+        QTest::newRow("LF") << cp950;
+        QTest::newRow("CR") << QByteArray(cp950).replace('\n', '\r');
+        QTest::newRow("mark before code page 950") << "\xEF\xBB\xBF" + cp950;
+        QTest::newRow("UTF-8 with its mark") << "\xEF\xBB\xBF" + text.toUtf8();
+        QTest::newRow("UTF-16 with its mark") << utf16;
+    }
+    void settingsFileReadsWhateverItsLineEndsAndMark() {
+        QFETCH(QByteArray, bytes);
+        QFile file(EInvoiceSettingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        QString problem;
+        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings(&problem);
+        QCOMPARE(problem, QString());
+        QVERIFY(loaded.enabled());
+        QCOMPARE(loaded.UploadFolder, QStringLiteral("D:\\上傳程式"));
+        QCOMPARE(loaded.QrKey, DummyKey());
+    }
+
+    // Blanks around "=" make a line no key, as in the main settings file: the file is reported
+    // wherever e-invoices depend on it, and a save that changes nothing leaves it alone.
+    void settingsFileThatCannotBeReadIsReportedAndKept() {
+        const QByteArray bytes =
+            Cp950Encode(QStringLiteral("電子發票 = 1\r\n上傳目錄=") + upload_->path() +
+                        QStringLiteral("\r\nQR金鑰 =") + DummyKey() + QStringLiteral("\r\n"));
+        QFile file(EInvoiceSettingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        QString problem;
+        QVERIFY(!LoadEInvoiceSettings(&problem).enabled());
+        QVERIFY2(problem.contains(QStringLiteral("第1, 3行不是設定")), qPrintable(problem));
+        QVERIFY(!problem.contains(DummyKey()));
+
+        {
+            EInvoiceSettingsDialog dialog;
+            auto* shown = dialog.findChild<QLabel*>(QStringLiteral("SettingsProblem"));
+            QVERIFY(shown && shown->text().startsWith(problem));
+            dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bytes);
+            file.close();
+        }
+
+        // No box is made while it is unknown whether it should be an e-invoice box.
+        {
+            BlankBoxDialog boxes;
+            boxes.findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(QStringLiteral("XY"));
+            boxes.findChild<QLineEdit*>(QStringLiteral("Text25"))
+                ->setText(QStringLiteral("00000050"));
+            MessageBox::takeShown();
+            boxes.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+            QCOMPARE(MessageBox::takeShown().value(0).text,
+                     problem + QStringLiteral("\n請先在電子發票設定中確認"));
+            QCOMPARE(Column("字軌", "00000050"), QStringLiteral("<no row>"));
+        }
+
+        // A change the operator makes is saved whole.
+        EInvoiceSettingsDialog dialog;
+        dialog.findChild<QCheckBox*>(QStringLiteral("EInvoiceOn"))->setChecked(true);
+        dialog.findChild<QLineEdit*>(QStringLiteral("UploadFolder"))->setText(upload_->path());
+        dialog.findChild<QLineEdit*>(QStringLiteral("QrKey"))->setText(DummyKey());
+        dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const EInvoiceSettingsRecord saved = LoadEInvoiceSettings(&problem);
+        QCOMPARE(problem, QString());
+        QVERIFY(saved.enabled());
+        QCOMPARE(saved.QrKey, DummyKey());
     }
 
     void boxesAreMarkedOnlyWhileEInvoicesAreOn() {

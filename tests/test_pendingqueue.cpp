@@ -151,24 +151,52 @@ class PendingQueueTest : public QObject {
         QVERIFY(QueueRows().isEmpty());
     }
 
+    // Prices kept from the screen are net already; prices typed into an imported file, or in a
+    // row without the mark (older books), are back-calculated.
     void fetchAppliesTheRuleBoxes_data() {
+        QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("backCalculate");
         QTest::addColumn<bool>("forceInteger");
         QTest::addColumn<QStringList>("row");
-        QTest::newRow("as stored")
-            << false << false << QStringList{"杯", "3", "95.24", "1", "285.72", "0"};
-        QTest::newRow("divided once more")
-            << true << false << QStringList{"杯", "3", "90.7", "1", "272.1", "0"};
+        const QStringList asStored{"杯", "3", "95.24", "1", "285.72", "0"};
+        const QStringList dividedOnce{"杯", "3", "90.7", "1", "272.1", "0"};
+        QTest::newRow("as stored") << "screen" << false << false << asStored;
+        QTest::newRow("screen prices under back-calculation")
+            << "screen" << true << false << asStored;
+        QTest::newRow("imported prices divided") << "file" << true << false << dividedOnce;
+        QTest::newRow("imported prices as typed") << "file" << false << false << asStored;
+        QTest::newRow("unmarked prices divided") << "unmarked" << true << false << dividedOnce;
         QTest::newRow("whole price")
-            << false << true << QStringList{"杯", "3", "95", "1", "285", "0"};
+            << "screen" << false << true << QStringList{"杯", "3", "95", "1", "285", "0"};
     }
     void fetchAppliesTheRuleBoxes() {
+        QFETCH(QString, source);
         QFETCH(bool, backCalculate);
         QFETCH(bool, forceInteger);
         QFETCH(QStringList, row);
-        PendingInvoice invoice = Parked(0);
-        invoice.items << Item(QStringLiteral("杯"), "3", "95.24");
-        StorePending(invoice);
+        if (source == u"screen") {
+            PendingInvoice invoice = Parked(0);
+            invoice.items << Item(QStringLiteral("杯"), "3", "95.24");
+            StorePending(invoice);
+        } else if (source == u"file") {
+            PendingRow typed{QStringLiteral("大華公司"), QStringLiteral("12345676"), 0, {}};
+            typed.items[0] = {QStringLiteral("杯"), 3, 95.24, 1, 0};
+            InsertPendingRows({typed});
+        } else {
+            QVariantList values{QStringLiteral("大華公司"),
+                                QStringLiteral("12345676"),
+                                0.0,
+                                QStringLiteral("杯"),
+                                3.0,
+                                95.24,
+                                1.0,
+                                0.0};
+            while (values.size() < PendingColumns().size()) values << QVariant();
+            Db db;
+            db.exec(QStringLiteral("INSERT INTO [待印] (%1) VALUES (%2)")
+                        .arg(BracketedList(PendingColumns()), Placeholders(values.size())),
+                    values);
+        }
         const ScreenControls c = controls();
         c.button("Command12")->click();
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--列出1筆"));

@@ -143,7 +143,7 @@ class TestPortSettings : public QObject {
     void refusals();
     void paperSizes_data();
     void paperSizes();
-    void openingShowsNoStoredChoice();
+    void openingShowsTheStoredChoices();
     void scanListsUsablePortsAndStoredChoices();
     void heldPortIsUnusable();
     void portTest_data();
@@ -215,37 +215,58 @@ void TestPortSettings::paperSizes() {
     QCOMPARE(PaperSizeText(code), text);
 }
 
-void TestPortSettings::openingShowsNoStoredChoice() {
+// The stored choices show from the start, a stored printer among them before any scan; 確定
+// pressed just to leave keeps the settings file byte for byte, a change stores all four.
+void TestPortSettings::openingShowsTheStoredChoices() {
     TestAppFolder app;
     AppSettingsRecord& s = AppSettings();
-    s.InvoicePrinter = QStringLiteral("COM1");
+    s.InvoicePrinter = QStringLiteral("櫃台印表機");
     s.CashDrawerPort = QStringLiteral("COM2");
     s.CustomerDisplayPort = QStringLiteral("COM3");
     s.CheckComConnection = QStringLiteral("1");
     SaveSettings();
+    QFile file(SettingsFilePath());
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("\n");  // an owner's edit the program would not write itself
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    file.close();
+
+    {
+        PortForm form;
+        QStringList ports;
+        for (int n = 1; n <= 16; ++n) ports << QStringLiteral("COM%1").arg(n);
+        QCOMPARE(Entries(form.printer()),
+                 QStringList({"不使用", "LPT1"}) + ports + QStringList{"櫃台印表機"});
+        QCOMPARE(Entries(form.drawer()), QStringList{"不使用"} + ports);
+        QCOMPARE(Entries(form.display()), QStringList{"不使用"} + ports);
+        QCOMPARE(form.printer()->currentText(), QStringLiteral("櫃台印表機"));
+        QCOMPARE(form.drawer()->currentText(), QStringLiteral("COM2"));
+        QCOMPARE(form.display()->currentText(), QStringLiteral("COM3"));
+        QVERIFY(form.lineCheck()->isChecked());
+        QVERIFY(!form.button("Command1")->isEnabled());
+        QCOMPARE(form.ports()->rowCount(), 0);
+        QCOMPARE(form.printers()->rowCount(), 0);
+
+        form.click("Command2");
+        QVERIFY(ShownTexts().isEmpty());
+        QVERIFY(!form.dialog().isVisible());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), stored);
+        file.close();
+        QVERIFY(app.logLines().last().endsWith(QStringLiteral("連接埠--設定")));
+    }
 
     PortForm form;
-    QStringList ports;
-    for (int n = 1; n <= 16; ++n) ports << QStringLiteral("COM%1").arg(n);
-    QCOMPARE(Entries(form.printer()), QStringList({"不使用", "LPT1"}) + ports);
-    QCOMPARE(Entries(form.drawer()), QStringList{"不使用"} + ports);
-    QCOMPARE(Entries(form.display()), QStringList{"不使用"} + ports);
-    for (QComboBox* box : {form.printer(), form.drawer(), form.display()})
-        QCOMPARE(box->currentText(), QStringLiteral("不使用"));
-    QVERIFY(form.lineCheck()->isChecked());
-    QVERIFY(!form.button("Command1")->isEnabled());
-    QCOMPARE(form.ports()->rowCount(), 0);
-    QCOMPARE(form.printers()->rowCount(), 0);
-
+    form.display()->setCurrentIndex(0);
     form.click("Command2");
     QVERIFY(ShownTexts().isEmpty());
-    QVERIFY(!form.dialog().isVisible());
     LoadSettings();
-    QCOMPARE(AppSettings().InvoicePrinter, QStringLiteral("不使用"));
-    QCOMPARE(AppSettings().CashDrawerPort, QStringLiteral("不使用"));
+    QCOMPARE(AppSettings().InvoicePrinter, QStringLiteral("櫃台印表機"));
+    QCOMPARE(AppSettings().CashDrawerPort, QStringLiteral("COM2"));
     QCOMPARE(AppSettings().CustomerDisplayPort, QStringLiteral("不使用"));
     QCOMPARE(AppSettings().CheckComConnection, QStringLiteral("1"));
-    QVERIFY(app.logLines().last().endsWith(QStringLiteral("連接埠--設定")));
 }
 
 void TestPortSettings::scanListsUsablePortsAndStoredChoices() {

@@ -155,6 +155,13 @@ class PrintingTest : public QObject {
         QTest::newRow("long remark 2")
             << with([](auto& i) { i.remark2 = kChinese17 + u'a'; }) << lpt << false << true
             << "列印--備註二最大34字元(畫面上35字元)";
+        for (const char* date : {"115-12-32", "115-02-30", "115-02-29", "115-13-01", "115-1-5"}) {
+            QTest::addRow("date %s", date)
+                << with([date](auto& i) { i.date = QString::fromLatin1(date); }) << lpt << true
+                << true << QStringLiteral("列印--發票日期不是正確的日期(畫面上%1)").arg(date);
+        }
+        QTest::newRow("leap day") << with([](auto& i) { i.date = "113-02-29"; }) << lpt << false
+                                  << true << "";
         QTest::newRow("issued invoice") << with([](auto& i) { i.status = "應稅"; }) << lpt << false
                                         << true << "列印--非空白發票只能重印";
         QTest::newRow("issued invoice reprinted")
@@ -188,6 +195,23 @@ class PrintingTest : public QObject {
         QCOMPARE(result.end, PrintEnd::Refused);
         QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (不使用)", "無法執行--未設定印表機"}));
         QCOMPARE(Status("12345678"), QStringLiteral("空白"));
+    }
+
+    // An impossible date is refused before the drawer opens or anything is printed or recorded.
+    void impossibleDateIsNeverPrinted() {
+        SerialPeer drawer(app_->path(), "COM6");
+        QVERIFY2(drawer.ready(), "socat pty pair");
+        AppSettings().CashDrawerPort = "COM6";
+        InvoiceSnapshot invoice = SampleInvoice();
+        invoice.date = "115-12-32";
+        SerialLink display;
+        QCOMPARE(IssueInvoice(invoice, false, true, display, nullptr).end, PrintEnd::Refused);
+        QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (LPT1)",
+                                               "列印--發票日期不是正確的日期(畫面上115-12-32)"}));
+        QVERIFY(FileBytes(lpt1()).isEmpty());
+        QVERIFY(drawer.waitForBytes(1, 300).isEmpty());
+        QCOMPARE(Status("12345678"), QStringLiteral("空白"));
+        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345678"));
     }
 
     void recordedPrintWithDrawer() {

@@ -169,8 +169,11 @@ MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
     setToolWindow(QStringLiteral("Command4"), [this](QWidget* owner) {
         CorrectionDialog dialog(owner);
         dialog.exec();
-        // The invoice on screen may be one of the rows just changed.
-        if (dialog.wroteRows()) invoiceScreen_->LoadCurrentInvoice();
+        // Only a change to the row on screen replaces what is typed there.
+        const InvoiceSnapshot screen = invoiceScreen_->snapshot();
+        if (dialog.wroteInvoice(screen.year, screen.period, screen.track, screen.number)) {
+            invoiceScreen_->LoadCurrentInvoice();
+        }
     });
     setScreenWindow(QStringLiteral("Command14"), [this](QWidget* owner) {
         DefaultsDialog dialog(owner);

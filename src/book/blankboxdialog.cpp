@@ -92,13 +92,19 @@ void BlankBoxDialog::startGenerating() {
         MessageBox::inform(this, problem);
         return;
     }
+    // Whether the box is an e-invoice box is not guessed from a file that was not read whole.
+    QString settingsProblem;
+    const bool eInvoice = LoadEInvoiceSettings(&settingsProblem).enabled();
+    if (!settingsProblem.isEmpty()) {
+        MessageBox::inform(this, settingsProblem + QStringLiteral("\n請先在電子發票設定中確認"));
+        return;
+    }
     if (!MessageBox::ask(this, QStringLiteral("確定要產生一盒新的發票嗎?"),
                          QStringLiteral("警告"))) {
         return;
     }
-    const BlankBox box =
-        MakeBlankBox(year_->text(), period_->currentText(), track_->text(), firstNumber_->text(),
-                     count, LoadEInvoiceSettings().enabled());
+    const BlankBox box = MakeBlankBox(year_->text(), period_->currentText(), track_->text(),
+                                      firstNumber_->text(), count, eInvoice);
     if (!writeBox(box)) return;
     MakeBoxCurrent(box);
     showBoxDone(box);

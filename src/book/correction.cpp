@@ -46,6 +46,11 @@ bool AnotherRowHolds(Db& db, const SalesRowTexts& texts, qlonglong serial) {
 
 }  // namespace
 
+QString InvoiceKeyText(const QString& year, const QString& period, const QString& track,
+                       const QString& number) {
+    return QStringList{year, period, track, number}.join(u'\n').toUpper();
+}
+
 QStringList CorrectionListColumns() {
     return {QStringLiteral("年度"),     QStringLiteral("月份"),     QStringLiteral("發票日期"),
             QStringLiteral("字軌"),     QStringLiteral("發票八碼"), QStringLiteral("客戶名稱"),

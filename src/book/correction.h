@@ -12,6 +12,11 @@
 // Every column of a sales row but its serial number, keyed by column name, as text.
 using SalesRowTexts = QMap<QString, QString>;
 
+// One text for the year, period, track and number of an invoice that compares as the database
+// finds rows: the track without regard to letter case.
+QString InvoiceKeyText(const QString& year, const QString& period, const QString& track,
+                       const QString& number);
+
 // The columns of the correction list, in order; the serial number is the last.
 QStringList CorrectionListColumns();
 

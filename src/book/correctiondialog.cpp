@@ -265,6 +265,7 @@ void CorrectionDialog::ListInvoices() {
 void CorrectionDialog::ClearEditBoxes() {
     for (const auto& [box, column] : boxes_) box->clear();
     serial_->clear();
+    loaded_.clear();
     // A status outside the five words was added for its row only.
     while (status_->count() > InvoiceStatusWords().size())
         status_->removeItem(status_->count() - 1);
@@ -291,6 +292,7 @@ void CorrectionDialog::LoadSelectedInvoice() {
     }
     showStatus(texts->value(QStringLiteral("狀態")));
     serial_->setText(serial);
+    loaded_ = *texts;
 }
 
 void CorrectionDialog::showStatus(const QString& status) {
@@ -306,9 +308,15 @@ SalesRowTexts CorrectionDialog::boxTexts() const {
     return texts;
 }
 
+bool CorrectionDialog::wroteInvoice(const QString& year, const QString& period,
+                                    const QString& track, const QString& number) const {
+    return written_.contains(InvoiceKeyText(year, period, track, number));
+}
+
 void CorrectionDialog::saveRow() {
-    writeRows(QStringLiteral("資料修正--儲存"),
-              [this] { return SaveSalesRow(serial_->text(), boxTexts()); });
+    const SalesRowTexts texts = boxTexts();
+    writeRows(QStringLiteral("資料修正--儲存"), {loaded_, texts},
+              [this, &texts] { return SaveSalesRow(serial_->text(), texts); });
 }
 
 void CorrectionDialog::createRow() {
@@ -317,7 +325,12 @@ void CorrectionDialog::createRow() {
                          QStringLiteral("警告"))) {
         return;
     }
-    writeRows(QStringLiteral("資料修正--建立"), [this] { return CreateSalesRow(boxTexts()); });
+    // As a save keeps them, the copy takes the columns no box shows (an e-invoice's mark and
+    // random code) from the row it copies.
+    SalesRowTexts texts = loaded_;
+    texts.insert(boxTexts());
+    writeRows(QStringLiteral("資料修正--建立"), {texts},
+              [&texts] { return CreateSalesRow(texts); });
 }
 
 void CorrectionDialog::deleteRow() {
@@ -326,10 +339,12 @@ void CorrectionDialog::deleteRow() {
                          QStringLiteral("警告"), true)) {
         return;
     }
-    writeRows(QStringLiteral("資料修正--刪除"), [this] { return DeleteSalesRow(serial_->text()); });
+    writeRows(QStringLiteral("資料修正--刪除"), {loaded_},
+              [this] { return DeleteSalesRow(serial_->text()); });
 }
 
-void CorrectionDialog::writeRows(const QString& action, const std::function<bool()>& write) {
+void CorrectionDialog::writeRows(const QString& action, const QList<SalesRowTexts>& touched,
+                                 const std::function<bool()>& write) {
     LogAction(action);
     bool written = false;
     {
@@ -340,11 +355,15 @@ void CorrectionDialog::writeRows(const QString& action, const std::function<bool
         MessageBox::inform(this, kRefused);
         return;
     }
+    for (const SalesRowTexts& row : touched) {
+        written_.insert(InvoiceKeyText(
+            row.value(QStringLiteral("年度")), row.value(QStringLiteral("月份")),
+            row.value(QStringLiteral("字軌")), row.value(QStringLiteral("發票八碼"))));
+    }
     showListAgain();
 }
 
 void CorrectionDialog::showListAgain() {
-    wroteRows_ = true;
     ListInvoices();
     ClearEditBoxes();
     LoadSelectedInvoice();

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSet>
 #include <functional>
 #include <utility>
 
@@ -25,8 +26,10 @@ class CorrectionDialog : public QDialog {
     // Loads the row of the list's selected entry into the edit boxes.
     void LoadSelectedInvoice();
 
-    // Whether a save, create or delete changed the table during this opening.
-    bool wroteRows() const { return wroteRows_; }
+    // Whether a save, create or delete of this opening wrote the row of that invoice, as it was
+    // or as it became; the track compares without regard to letter case, as the database does.
+    bool wroteInvoice(const QString& year, const QString& period, const QString& track,
+                      const QString& number) const;
 
   private:
     void buildListing();
@@ -41,9 +44,11 @@ class CorrectionDialog : public QDialog {
     void saveRow();
     void createRow();
     void deleteRow();
+    // Logs the action, writes under the busy pointer, and lists again or says it was refused;
+    // a write remembers the invoices whose rows it touched.
+    void writeRows(const QString& action, const QList<SalesRowTexts>& touched,
+                   const std::function<bool()>& write);
     // After a write: the list again for the listing controls, its first entry loaded.
-    // Logs the action, writes under the busy pointer, and lists again or says it was refused.
-    void writeRows(const QString& action, const std::function<bool()>& write);
     void showListAgain();
 
     QLineEdit* listYear_ = nullptr;    // Text2
@@ -53,6 +58,8 @@ class CorrectionDialog : public QDialog {
     QComboBox* status_ = nullptr;      // Combo1
     // Every edit box but the status with the column it holds.
     QList<std::pair<QLineEdit*, QString>> boxes_;
-    // ImageList1: the pictures of the five status words.
-    bool wroteRows_ = false;
+    // The stored row loaded into the boxes; a new row copies the columns no box shows.
+    SalesRowTexts loaded_;
+    // The invoices whose rows were written, as the keys of InvoiceKeyText.
+    QSet<QString> written_;
 };

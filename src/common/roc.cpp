@@ -1,5 +1,7 @@
 #include "common/roc.h"
 
+#include <QRegularExpression>
+
 #include "common/numbers.h"
 
 QString RocYear(const QDate& date) {
@@ -11,6 +13,15 @@ QString RocDate(const QDate& date) {
         .arg(RocYear(date))
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QDate> RealRocDate(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(R"(^(\d{2,3})-(\d\d)-(\d\d)$)"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate date(m.captured(1).toInt() + 1911, m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid()) return std::nullopt;
+    return date;
 }
 
 const QStringList& Periods() {

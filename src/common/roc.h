@@ -3,11 +3,15 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // ROC calendar: year = Gregorian year - 1911.
 QString RocYear(const QDate& date);
 // yyy-MM-dd in the ROC calendar, e.g. 102-05-07.
 QString RocDate(const QDate& date);
+// The day a ROC date text in RocDate's form names; nothing when the text has another form or
+// names no real day (115-12-32, 115-02-30, or 115-02-29 in a plain year).
+std::optional<QDate> RealRocDate(const QString& text);
 // The six bimonthly filing periods "01-02" ... "11-12".
 const QStringList& Periods();
 // The period of a month 1..12 ("03-04" for 3 or 4); empty for any other month.

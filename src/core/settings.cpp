@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QStringDecoder>
 #include <array>
 
 #include "common/cp950.h"
@@ -99,12 +100,11 @@ AppSettingsRecord Defaults() {
 }
 
 void ApplyLine(const QString& line) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0) return;
-    const QString key = line.left(eq + 1);
+    const QString key = SettingsLineKey(line);
+    if (key.isEmpty()) return;
     for (const Key& k : kKeys) {
         if (key == QString::fromUtf16(k.text)) {
-            AppSettings().*k.field = line.mid(eq + 1);
+            AppSettings().*k.field = line.mid(key.size());
             return;
         }
     }
@@ -136,7 +136,7 @@ void LoadSettings() {
     if (!file.open(QIODevice::ReadOnly)) return;
     // A read error keeps what was read before it; the rest stay at their defaults.
     // Any line end reads as one: an owner may edit the file with any editor.
-    for (const QString& line : SplitLines(Cp950Decode(file.readAll()))) ApplyLine(line);
+    for (const QString& line : SplitLines(SettingsFileText(file.readAll()))) ApplyLine(line);
 }
 
 bool SaveSettings() {
@@ -151,6 +151,31 @@ bool SaveSettings() {
                                     QDir::toNativeSeparators(SettingsFilePath()) +
                                     QStringLiteral("\n") + error);
     return false;
+}
+
+QString SettingsFileText(const QByteArray& bytes, bool* valid) {
+    // An owner may save the file from an editor that puts a byte-order mark in front; the mark
+    // names the encoding, and a mark before code page 950 text is dropped as well.
+    const std::optional<QStringConverter::Encoding> marked =
+        QStringConverter::encodingForData(bytes);
+    if (marked) {
+        QStringDecoder decoder(*marked);
+        const QString text = decoder.decode(bytes);
+        if (!decoder.hasError()) {
+            if (valid) *valid = true;
+            return text;
+        }
+    }
+    const QByteArray rest =
+        marked == QStringConverter::Utf8 && bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    const std::optional<QString> text = Cp950DecodeStrict(rest);
+    if (valid) *valid = text.has_value();
+    return text.value_or(Cp950Decode(rest));
+}
+
+QString SettingsLineKey(const QString& line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : line.left(eq + 1);
 }
 
 bool SettingIsOn(const QString& value) {

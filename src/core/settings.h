@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Every setting of the program, all as text, in the order of the settings file.
@@ -28,6 +29,13 @@ void LoadSettings();
 // Replaces the settings file whole (atomically) with all 31 lines. On failure the operator is
 // told and false is returned; the old file stays intact.
 bool SaveSettings();
+
+// The text of a settings file: code page 950, or the encoding a byte-order mark at its start
+// names (the mark dropped). `valid` turns false when some bytes are not text in that encoding.
+QString SettingsFileText(const QByteArray& bytes, bool* valid = nullptr);
+// The key part of a settings line: up to and including its first "=", compared exactly with the
+// keys (a blank before the "=" makes it no key); empty for a line without "=".
+QString SettingsLineKey(const QString& line);
 
 // Whether a flag setting is on: the whole-number value of its text is not 0.
 bool SettingIsOn(const QString& value);

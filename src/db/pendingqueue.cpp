@@ -6,8 +6,9 @@
 void InsertPendingRows(const QList<PendingRow>& rows) {
     Db db;
     Transaction transaction(db);
-    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO [待印] (%1) VALUES (%2)")
-                                      .arg(BracketedList(PendingColumns()), Placeholders(33)));
+    QSqlQuery insert = db.prepare(
+        QStringLiteral("INSERT INTO [待印] (%1) VALUES (%2)")
+            .arg(BracketedList(PendingColumns() << PendingPriceSourceColumn()), Placeholders(34)));
     for (const PendingRow& row : rows) {
         insert.addBindValue(BoundText(row.customerName));
         insert.addBindValue(BoundText(row.businessNumber));
@@ -19,6 +20,7 @@ void InsertPendingRows(const QList<PendingRow>& rows) {
             insert.addBindValue(slot.cost);
             insert.addBindValue(slot.code);
         }
+        insert.addBindValue(kTypedPricesMark);
         Db::run(insert);
     }
     transaction.commit();

@@ -20,7 +20,12 @@ struct PendingRow {
     std::array<PendingSlot, 6> items;
 };
 
-// Inserts the rows, all or none; throws DbError.
+// The marks in 單價來源 of where a queue row's prices come from: net prices kept from the invoice
+// screen, or prices as typed (an imported file). A row without a mark counts as typed.
+inline const QString kNetPricesMark = QStringLiteral("未稅");
+inline const QString kTypedPricesMark = QStringLiteral("輸入");
+
+// Inserts the rows, all or none, marked as holding prices as typed; throws DbError.
 void InsertPendingRows(const QList<PendingRow>& rows);
 // Every queue row in the table's own order, as the 34 texts of the queue list (the serial
 // number last); throws DbError.

@@ -75,6 +75,10 @@ QStringList PendingColumns() {
                         QStringLiteral("成本"), QStringLiteral("編號")});
 }
 
+QString PendingPriceSourceColumn() {
+    return QStringLiteral("單價來源");
+}
+
 QStringList CustomerColumns() {
     return {QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"), QStringLiteral("交易統計"),
             QStringLiteral("交易日期")};
@@ -98,8 +102,10 @@ QString Placeholders(qsizetype count) {
 
 QList<TableDefinition> Tables() {
     return {
-        {QStringLiteral("銷項"), SalesColumns()},    {QStringLiteral("進項"), PurchaseColumns()},
-        {QStringLiteral("留抵"), StockColumns()},    {QStringLiteral("待印"), PendingColumns()},
+        {QStringLiteral("銷項"), SalesColumns()},
+        {QStringLiteral("進項"), PurchaseColumns()},
+        {QStringLiteral("留抵"), StockColumns()},
+        {QStringLiteral("待印"), PendingColumns() << PendingPriceSourceColumn()},
         {QStringLiteral("客戶"), CustomerColumns()},
     };
 }

@@ -6,7 +6,9 @@
 QStringList SalesColumns();     // 銷項: 56 columns
 QStringList PurchaseColumns();  // 進項: 36 columns
 QStringList StockColumns();     // 留抵: 8 columns
-QStringList PendingColumns();   // 待印: 33 columns
+QStringList PendingColumns();   // 待印: 33 columns, and the mark below
+// The column of 待印 that marks where a row's prices come from (see db/pendingqueue.h).
+QString PendingPriceSourceColumn();
 QStringList CustomerColumns();  // 客戶: 4 columns
 
 // Whether a column holds a number (REAL); all other columns but the key hold text.

@@ -127,8 +127,20 @@ PortSettingsDialog::PortSettingsDialog(QWidget* parent)
     buildControls();
 
     fillChoices(AllComPorts(), {QStringLiteral("LPT1")});
-    // The stored choices are shown only after a scan.
-    checkLine_->setChecked(AppSettings().CheckComConnection == QLatin1String("1"));
+    // The stored choices are shown, so that 確定 pressed just to leave erases no device; a
+    // stored printer or port the boxes do not offer before a scan becomes an entry of its own.
+    const AppSettingsRecord& stored = AppSettings();
+    for (const auto& [box, value] : {std::pair{printer_, stored.InvoicePrinter},
+                                     {drawer_, stored.CashDrawerPort},
+                                     {display_, stored.CustomerDisplayPort}}) {
+        if (box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+            box->addItem(value);
+        }
+        SelectText(box, value);
+    }
+    checkLine_->setChecked(stored.CheckComConnection == QLatin1String("1"));
+    opened_ = choices();
+    openedChecked_ = checkLine_->isChecked();
     testButton_->setEnabled(false);
 }
 
@@ -200,6 +212,10 @@ void PortSettingsDialog::fillChoices(const QStringList& serialPorts, const QStri
     printer_->clear();
     printer_->addItems(QStringList{kNotUsed} + printers.mid(0, 1) + serialPorts + printers.mid(1));
     for (QComboBox* box : {printer_, drawer_, display_}) box->setCurrentIndex(0);
+}
+
+DeviceChoices PortSettingsDialog::choices() const {
+    return {printer_->currentText(), drawer_->currentText(), display_->currentText()};
 }
 
 QString PortSettingsDialog::selectedPort() const {
@@ -296,22 +312,24 @@ void PortSettingsDialog::confirm() {
     QList<ListedPrinter> printers;
     for (int i = 0; i < printers_->rowCount(); ++i)
         printers.append({printers_->text(i, kName), printers_->text(i, kOnlineCell)});
-    const DeviceChoices choices{printer_->currentText(), drawer_->currentText(),
-                                display_->currentText()};
-    const QString refusal = DeviceChoiceRefusal(choices, ports, printers);
+    const DeviceChoices chosen = choices();
+    const QString refusal = DeviceChoiceRefusal(chosen, ports, printers);
     if (!refusal.isEmpty()) {
         MessageBox::inform(this, refusal);
         return;
     }
-    AppSettingsRecord& s = AppSettings();
-    const AppSettingsRecord before = s;
-    s.CashDrawerPort = choices.drawer;
-    s.CustomerDisplayPort = choices.display;
-    s.InvoicePrinter = choices.printer;
-    s.CheckComConnection = checkLine_->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    if (!SaveSettings()) {
-        s = before;
-        return;
+    // Confirmed unchanged, the settings file stays as it is, byte for byte.
+    if (chosen != opened_ || checkLine_->isChecked() != openedChecked_) {
+        AppSettingsRecord& s = AppSettings();
+        const AppSettingsRecord before = s;
+        s.CashDrawerPort = chosen.drawer;
+        s.CustomerDisplayPort = chosen.display;
+        s.InvoicePrinter = chosen.printer;
+        s.CheckComConnection = checkLine_->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        if (!SaveSettings()) {
+            s = before;
+            return;
+        }
     }
     LogAction(QStringLiteral("連接埠--設定"));
     accept();

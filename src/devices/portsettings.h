@@ -16,6 +16,7 @@ struct DeviceChoices {
     QString printer;
     QString drawer;
     QString display;
+    bool operator==(const DeviceChoices&) const = default;
 };
 // A row of the port list (the port and "正常" or "無法使用") and one of the printer list (the
 // name and its "連線" cell).
@@ -44,6 +45,7 @@ class PortSettingsDialog : public QDialog {
   private:
     void buildControls();
     void fillChoices(const QStringList& serialPorts, const QStringList& printers);
+    DeviceChoices choices() const;
     // Command3: lists the ports and printers, refills the choices and shows the stored ones.
     void scan();
     void listPorts(QStringList* usable);
@@ -62,6 +64,9 @@ class PortSettingsDialog : public QDialog {
     ReportList* printers_ = nullptr;     // ListView7
     ReportList* ports_ = nullptr;        // ListView9
     std::unique_ptr<SerialLink> link_;
+    // What the window opened with: confirmed unchanged, the settings file is not rewritten.
+    DeviceChoices opened_;
+    bool openedChecked_ = false;
     // A scan or a test is under way: a second click waits for nothing and is ignored.
     bool busy_ = false;
 };

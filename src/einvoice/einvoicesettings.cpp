@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 
 #include "common/cp950.h"
+#include "common/textfile.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "einvoice/atomicfile.h"
@@ -42,16 +44,48 @@ QString EInvoiceSettingsPath() {
     return AppFolder() + ExeBaseName() + QStringLiteral("-einvoice.ini");
 }
 
-EInvoiceSettingsRecord LoadEInvoiceSettings() {
+bool EInvoiceSettingsRecord::enabled() const {
+    return SettingIsOn(Enabled);
+}
+
+EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem) {
     EInvoiceSettingsRecord settings;
+    if (problem) problem->clear();
     QFile file(EInvoiceSettingsPath());
-    if (!file.open(QIODevice::ReadOnly)) return settings;
-    const QStringList lines = Cp950Decode(file.readAll()).split(QStringLiteral("\r\n"));
-    for (const QString& line : lines) {
-        for (const Key& k : kKeys) {
-            const QString key = QString::fromUtf16(k.text);
-            if (line.startsWith(key)) settings.*k.field = line.mid(key.size());
+    if (!file.exists()) return settings;
+    const auto report = [problem](const QString& why) {
+        if (problem) {
+            *problem = QStringLiteral("電子發票設定檔無法正確讀取: ") +
+                       QDir::toNativeSeparators(EInvoiceSettingsPath()) + QStringLiteral(", ") +
+                       why;
         }
+    };
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (file.error() != QFileDevice::NoError) {
+        report(file.errorString());
+        return settings;
+    }
+    bool valid = true;
+    const QStringList lines = SplitLines(SettingsFileText(bytes, &valid));
+    QStringList strayLines;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        if (lines[n].trimmed().isEmpty()) continue;
+        const QString key = SettingsLineKey(lines[n]);
+        const auto known = std::find_if(kKeys.begin(), kKeys.end(), [&key](const Key& k) {
+            return key == QString::fromUtf16(k.text);
+        });
+        if (known == kKeys.end()) {
+            strayLines << QString::number(n + 1);
+        } else {
+            settings.*known->field = lines[n].mid(key.size());
+        }
+    }
+    // Only the line numbers are named: a line may hold the key.
+    if (!valid) {
+        report(QStringLiteral("檔案中有無法辨識的字"));
+    } else if (!strayLines.isEmpty()) {
+        report(QStringLiteral("第%1行不是設定 (每行是「名稱=值」, 等號前後不可有空白)")
+                   .arg(strayLines.join(QStringLiteral(", "))));
     }
     return settings;
 }

@@ -17,15 +17,19 @@ struct EInvoiceSettingsRecord {
     QString ZeroTaxCustoms = QStringLiteral("1");  // 1 not through customs, 2 through customs
     QString ZeroTaxReason = QStringLiteral("71");  // 71..79
 
-    bool enabled() const { return Enabled == u"1"; }
+    // A flag as in the main settings file: on when the whole number of its text is not 0.
+    bool enabled() const;
     ::ProofPaper paper() const;
+    bool operator==(const EInvoiceSettingsRecord&) const = default;
 };
 
 // <executable base name>-einvoice.ini in the app folder.
 QString EInvoiceSettingsPath();
 
-// Defaults overlaid with what the file holds; a missing file gives the defaults.
-EInvoiceSettingsRecord LoadEInvoiceSettings();
+// Defaults overlaid with what the file holds, read by the main settings file's line and key rules;
+// a missing file gives the defaults. A file that is there but cannot be read sensibly (unreadable,
+// not text, a line that is no key) sets `problem` to why, in the operator's words.
+EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem = nullptr);
 // The first value that cannot be saved, in the operator's words; empty when all can.
 QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings);
 // Replaces the file whole and owner-only; false with the reason.

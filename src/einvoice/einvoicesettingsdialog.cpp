@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -30,8 +31,10 @@ QComboBox* Choice(QWidget* parent, const char* name,
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
     for (const auto& [label, data] : labelsAndValues) combo->addItem(label, data);
-    const int index = combo->findData(value);
-    combo->setCurrentIndex(index < 0 ? 0 : index);
+    // A stored value the box does not offer (a printer not installed here) stays a choice, so
+    // that saving other changes keeps it.
+    if (combo->findData(value) < 0) combo->addItem(value, value);
+    combo->setCurrentIndex(combo->findData(value));
     return combo;
 }
 
@@ -43,10 +46,22 @@ const QString& DefaultPrinterLabel() {
 }  // namespace
 
 EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
-    : QDialog(parent), stored_(LoadEInvoiceSettings()) {
+    : QDialog(parent), stored_(LoadEInvoiceSettings(&problem_)) {
     setObjectName(QStringLiteral("EInvoiceSettings"));
     setWindowTitle(QStringLiteral("電子發票設定"));
     auto* form = new QFormLayout(this);
+
+    if (!problem_.isEmpty()) {
+        auto* problem = new QLabel(
+            problem_ + QStringLiteral(
+                           "\n沒有變更就不會改寫這個檔案; 儲存變更會以下面的設定取代整個檔案。"),
+            this);
+        problem->setObjectName(QStringLiteral("SettingsProblem"));
+        problem->setTextFormat(Qt::PlainText);
+        problem->setWordWrap(true);
+        problem->setStyleSheet(QStringLiteral("color: red"));
+        form->addRow(problem);
+    }
 
     enabled_ = new QCheckBox(QStringLiteral("使用電子發票 (之後產生的發票盒是電子發票字軌)"), this);
     enabled_->setObjectName(QStringLiteral("EInvoiceOn"));
@@ -144,6 +159,11 @@ void EInvoiceSettingsDialog::pickFolder() {
 
 void EInvoiceSettingsDialog::save() {
     const EInvoiceSettingsRecord settings = typed();
+    // Nothing changed: the file stays as it is, even one that could not be read whole.
+    if (settings == stored_) {
+        accept();
+        return;
+    }
     const QString refusal = EInvoiceSettingsRefusal(settings);
     if (!refusal.isEmpty()) {
         MessageBox::inform(this, refusal);

@@ -22,6 +22,7 @@ class EInvoiceSettingsDialog : public QDialog {
     void writeBlankNumbers();
     EInvoiceSettingsRecord typed() const;
 
+    QString problem_;
     EInvoiceSettingsRecord stored_;
     QCheckBox* enabled_ = nullptr;
     QLineEdit* folder_ = nullptr;

@@ -193,11 +193,17 @@ void InvoiceScreen::voidInvoice() {
             reason = AskVoidReason(this);
             if (!reason) return;
         }
+        QString settingsProblem;
+        const EInvoiceSettingsRecord eSettings = LoadEInvoiceSettings(&settingsProblem);
+        if (reason && !settingsProblem.isEmpty()) {
+            Log(QStringLiteral("作廢--") + settingsProblem);
+            return;
+        }
         BusyCursor busy;
         Db db;
-        Log(VoidMessage(reason ? VoidEInvoice(db, key, *row, *reason, LoadEInvoiceSettings(),
-                                              QDateTime::currentDateTime())
-                               : VoidInvoice(db, key)));
+        Log(VoidMessage(
+            reason ? VoidEInvoice(db, key, *row, *reason, eSettings, QDateTime::currentDateTime())
+                   : VoidInvoice(db, key)));
     } catch (const DbError& error) {
         Log(QStringLiteral("作廢--") + error.message());
     }

@@ -14,6 +14,7 @@ constexpr int kMaxNameBytes = 34;
 // Per slot: 品名, 數量, 單價, 成本, 編號.
 constexpr int kSlotColumns = 5;
 constexpr int kFirstSlotColumn = 3;
+constexpr int kPriceSourceColumn = kFirstSlotColumn + kSlots * kSlotColumns;
 
 qlonglong Serial(const QString& text) {
     return text.trimmed().toLongLong();
@@ -65,7 +66,8 @@ void StorePending(const PendingInvoice& invoice) {
             values << QStringLiteral("") << 0.0 << 0.0 << 0.0 << 0.0;
         }
     }
-    const QStringList columns = PendingColumns();
+    values << kNetPricesMark;
+    const QStringList columns = PendingColumns() << PendingPriceSourceColumn();
     Db db;
     db.exec(QStringLiteral("INSERT INTO [待印] (%1) VALUES (%2)")
                 .arg(BracketedList(columns), Placeholders(columns.size())),
@@ -78,17 +80,20 @@ std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncl
     Transaction transaction(db);
     std::optional<PendingInvoice> fetched;
     {
-        QSqlQuery row = db.exec(QStringLiteral("SELECT %1 FROM [待印] WHERE [流水號]=?")
-                                    .arg(BracketedList(PendingColumns())),
-                                {Serial(serial)});
+        QSqlQuery row =
+            db.exec(QStringLiteral("SELECT %1 FROM [待印] WHERE [流水號]=?")
+                        .arg(BracketedList(PendingColumns() << PendingPriceSourceColumn())),
+                    {Serial(serial)});
         if (row.next()) {
+            // Net prices kept from the screen are not back-calculated a second time.
+            const bool typedPrices = row.value(kPriceSourceColumn).toString() != kNetPricesMark;
             PendingInvoice& invoice = fetched.emplace();
             invoice.customerName = row.value(0).toString();
             invoice.businessNumber = row.value(1).toString();
             invoice.customerCode = TextOf(row.value(2));
             for (int k = 0; k < kSlots; ++k) {
                 if (row.value(kFirstSlotColumn + k * kSlotColumns).toString().isEmpty()) continue;
-                invoice.items << FetchedItem(row, k, priceIncludesTax, forceInteger);
+                invoice.items << FetchedItem(row, k, priceIncludesTax && typedPrices, forceInteger);
             }
         }
     }

@@ -104,6 +104,9 @@ QString PrintRefusal(const InvoiceSnapshot& invoice, const QString& printer, boo
     if (!refusal.isEmpty()) return refusal;
     refusal = FirstUnprintable(invoice);
     if (!refusal.isEmpty()) return refusal;
+    if (!RealRocDate(invoice.date)) {
+        return QStringLiteral("列印--發票日期不是正確的日期(畫面上") + invoice.date + u')';
+    }
     if (!reprint && invoice.status != u"空白") return QStringLiteral("列印--非空白發票只能重印");
     if (checkBusinessNumber && !BusinessNumberIsValid(invoice.businessNumber)) {
         return QStringLiteral("列印--客戶統編檢查不合格(可以取消檢查)");
@@ -147,8 +150,12 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
     } catch (const DbError& fault) {
         return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
     }
+    QString settingsProblem;
     const EInvoiceSettingsRecord eSettings =
-        eInvoice ? LoadEInvoiceSettings() : EInvoiceSettingsRecord{};
+        eInvoice ? LoadEInvoiceSettings(&settingsProblem) : EInvoiceSettingsRecord{};
+    if (!settingsProblem.isEmpty()) {
+        return end(PrintEnd::Refused, QStringLiteral("列印--") + settingsProblem);
+    }
     const QString printer = !eInvoice                          ? settings.InvoicePrinter
                             : eSettings.ProofPrinter.isEmpty() ? QStringLiteral("預設印表機")
                                                                : eSettings.ProofPrinter;
