@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include "common/cp950.h"
 #include "common/numbers.h"
+#include "common/textfile.h"
 #include "core/program.h"
 
 namespace {
@@ -230,10 +230,7 @@ QString WriteReportFile(const QString& path, const QStringList& lines) {
     for (const QString& line : lines) bytes += Cp950Encode(line) + "\r\n";
     // The folder is installed with the program; one removed by hand is made again.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
-        return {};
-    }
-    return QStringLiteral("報表無法寫入: ") + QDir::toNativeSeparators(path) + u'\n' +
-           file.errorString();
+    QString error;
+    if (ReplaceFile(path, bytes, &error)) return {};
+    return QStringLiteral("報表無法寫入: ") + QDir::toNativeSeparators(path) + u'\n' + error;
 }

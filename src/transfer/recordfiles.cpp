@@ -1,11 +1,11 @@
 #include "transfer/recordfiles.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <optional>
 
 #include "common/cp950.h"
 #include "common/numbers.h"
+#include "common/textfile.h"
 #include "common/roc.h"
 #include "core/program.h"
 #include "db/database.h"
@@ -23,12 +23,12 @@ bool IsBlank(QChar c) {
 template <typename Record, typename Make>
 RecordFileRead<Record> ReadRecords(const QByteArray& bytes, Make make) {
     RecordFileRead<Record> read;
-    const QList<QByteArray> lines = SplitLines(bytes);
+    const QList<TextLine> lines = ReadTextLines(bytes);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed().isEmpty()) continue;
-        const std::optional<QString> text = DecodeLine(lines.at(i));
+        const TextLine& line = lines.at(i);
+        if (line.readable && line.text.trimmed().isEmpty()) continue;
         const std::optional<Record> record =
-            text ? make(SplitRecordFields(*text)) : std::optional<Record>();
+            line.readable ? make(SplitRecordFields(line.text)) : std::optional<Record>();
         if (record) {
             read.records << *record;
         } else {
@@ -176,10 +176,7 @@ QByteArray ExportFileBytes(const QList<QStringList>& records) {
 }
 
 QString WriteFileWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return QStringLiteral("無法寫入檔案 %1: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    }
-    return {};
+    QString error;
+    if (ReplaceFile(path, bytes, &error)) return {};
+    return QStringLiteral("無法寫入檔案 %1: %2").arg(QDir::toNativeSeparators(path), error);
 }
