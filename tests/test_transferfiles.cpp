@@ -366,18 +366,24 @@ class TransferFilesTest : public QObject {
     void exportNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("output.txt") << QStringLiteral("output.txt") << true;
-        QTest::newRow("output.TXT") << QStringLiteral("output.TXT") << true;
-        QTest::newRow("txt anywhere") << QStringLiteral("txtlist.dat") << true;
-        QTest::newRow("data.csv") << QStringLiteral("data.csv") << false;
-        QTest::newRow("no dot") << QStringLiteral("outputtxt") << false;
-        QTest::newRow("a folder") << QStringLiteral("../output.txt") << false;
-        QTest::newRow("a Windows folder") << QStringLiteral("sub\\output.txt") << false;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("output.txt") << QStringLiteral("output.txt") << true << QString();
+        QTest::newRow("output.TXT") << QStringLiteral("output.TXT") << true << QString();
+        QTest::newRow("txt anywhere") << QStringLiteral("txtlist.dat") << true << QString();
+        QTest::newRow("data.csv") << QStringLiteral("data.csv") << false << QString();
+        QTest::newRow("no dot") << QStringLiteral("outputtxt") << false << QString();
+        const QString folder = QStringLiteral("匯出檔名不能含有資料夾的分隔字元 / 或 \\");
+        QTest::newRow("a folder") << QStringLiteral("../output.txt") << true << folder;
+        QTest::newRow("a Windows folder") << QStringLiteral("sub\\output.txt") << true << folder;
+        QTest::newRow("outside code page 950")
+            << QStringLiteral("客戶😀.txt") << true << QStringLiteral("匯出檔名有無法列印的字: 😀");
     }
     void exportNames() {
         QFETCH(QString, name);
         QFETCH(bool, accepted);
+        QFETCH(QString, refusal);
         QCOMPARE(ExportNameIsAccepted(name), accepted);
+        if (accepted) QCOMPARE(ExportNameRefusal(name), refusal);
     }
 
     void textFilesOfAFolder() {

@@ -159,8 +159,14 @@ QList<QStringList> DatabaseStock() {
 }
 
 bool ExportNameIsAccepted(const QString& name) {
-    return name.contains(u'.') && name.toUpper().contains(QLatin1String("TXT")) &&
-           !name.contains(u'/') && !name.contains(u'\\');
+    return name.contains(u'.') && name.toUpper().contains(QLatin1String("TXT"));
+}
+
+QString ExportNameRefusal(const QString& name) {
+    if (name.contains(u'/') || name.contains(u'\\')) {
+        return QStringLiteral("匯出檔名不能含有資料夾的分隔字元 / 或 \\");
+    }
+    return UnprintableRefusal(QStringLiteral("匯出檔名"), name);
 }
 
 QString UnexportableCharacters(const QList<QStringList>& records) {
