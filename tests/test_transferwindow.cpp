@@ -170,8 +170,8 @@ class TransferWindowTest : public QObject {
             QCOMPARE(shown.size(), 1);
             QVERIFY2(shown.at(0).text.startsWith(QStringLiteral("匯出檔名")),
                      qPrintable(shown.at(0).text));
+            QVERIFY(!QFileInfo::exists(desktop.path() + name));
         }
-        QCOMPARE(QDir(desktop.path()).entryList({QStringLiteral("*o.txt")}), QStringList());
         form.box("Text9")->setText(QStringLiteral("output.TXT"));
         form.click("Command4");
         QCOMPARE(MessageBox::takeShown().at(0).text, QStringLiteral("資料匯出完成"));
