@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "common/roc.h"
+#include "common/textfile.h"
 #include "core/program.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -20,6 +21,17 @@
 namespace {
 
 const QString kJournal = QStringLiteral("-journal");
+const QString kPartial = QStringLiteral(".partial");
+
+// The restored copy waits beside the database under this name until it is put in place, and the
+// name the current file is kept under is written down first, so a restore cut short can be
+// finished at the next start.
+QString StagedName(const QString& database) {
+    return database + QStringLiteral(".restoring");
+}
+QString KeepNoteName(const QString& database) {
+    return database + QStringLiteral(".restoring-keep");
+}
 
 struct NamedCopy {
     BackupCopy copy;
@@ -95,7 +107,7 @@ void CopyDatabase(const QString& database, const QString& target) {
         throw DbError(QStringLiteral("檔案已經存在, 不會覆蓋: ") + Native(target));
     }
     // Written under another name first: a copy cut short is never taken for a whole one.
-    const QString partial = target + QStringLiteral(".partial");
+    const QString partial = target + kPartial;
     QFile::remove(partial);
     try {
         Db db(database, Db::Access::ReadOnly);
@@ -158,6 +170,12 @@ QString CheckRestorable(const QString& path) {
     if (!file.isFile() || !file.isReadable()) {
         return QStringLiteral("無法讀取檔案: ") + Native(path);
     }
+    // A file copied in the middle of a transaction: only with its journal played back would it be
+    // whole, and that would write to the file the operator chose.
+    if (const QFileInfo journal(path + kJournal); journal.exists() && journal.size() > 0) {
+        return QStringLiteral("檔案旁有未完成交易的日誌檔 ") + Native(journal.filePath()) +
+               QStringLiteral(", 這份檔案是在寫入途中複製的, 不能用來還原; 請改用完整的備份。");
+    }
     if (const QString fault = CheckDatabase(path, true); !fault.isEmpty()) return fault;
     try {
         Db db(path, Db::Access::ReadOnly);
@@ -187,18 +205,69 @@ std::optional<BackupCopy> NewestSoundBackup(const QString& folder) {
 }
 
 void ReplaceDatabase(const QString& database, const QString& replacement, const QString& keepAs) {
-    const QString staged = database + QStringLiteral(".restoring");
+    const QString staged = StagedName(database);
+    const QString keepNote = KeepNoteName(database);
     QFile::remove(staged);
     CopyDatabase(replacement, staged);
     const bool hadFile = QFileInfo::exists(database);
+    QString error;
+    if (hadFile && !ReplaceFile(keepNote, keepAs.toUtf8(), &error)) {
+        QFile::remove(staged);
+        throw DbError(QStringLiteral("無法寫入還原記錄 ") + Native(keepNote) + u' ' + error);
+    }
     // The journal goes along: played back into the replacement, it would damage it.
     if (hadFile && !MoveWithJournal(database, keepAs)) {
         QFile::remove(staged);
+        QFile::remove(keepNote);
         throw DbError(QStringLiteral("無法將目前的資料庫改名為 ") + Native(keepAs));
     }
     if (!QFile::rename(staged, database)) {
         if (hadFile) MoveWithJournal(keepAs, database);
         QFile::remove(staged);
+        QFile::remove(keepNote);
         throw DbError(QStringLiteral("無法將還原的資料庫放到 ") + Native(database));
     }
+    QFile::remove(keepNote);
+}
+
+QStringList TidyInterruptedCopies(const QString& database, const QString& backupFolder) {
+    QStringList done;
+    const QString staged = StagedName(database);
+    const QString keepNote = KeepNoteName(database);
+    if (QFileInfo::exists(staged)) {
+        if (QFileInfo::exists(database)) {
+            // Cut short before the current file was moved aside: nothing was restored.
+            QFile::remove(staged);
+            done << QStringLiteral("未完成的還原已取消, 帳冊維持原狀");
+        } else {
+            QFile keptName(keepNote);
+            const QString keepAs =
+                keptName.open(QIODevice::ReadOnly) ? QString::fromUtf8(keptName.readAll()) : QString();
+            keptName.close();
+            // Cut short between the renames: the old file's journal belongs with the old file.
+            if (!keepAs.isEmpty() && QFileInfo::exists(database + kJournal)) {
+                QFile::remove(keepAs + kJournal);
+                QFile::rename(database + kJournal, keepAs + kJournal);
+            }
+            if (!QFile::rename(staged, database)) {
+                throw DbError(QStringLiteral("無法完成未完成的還原: 無法將 ") + Native(staged) +
+                              QStringLiteral(" 改名為 ") + Native(database));
+            }
+            QString line = QStringLiteral("已完成上次未完成的還原");
+            if (!keepAs.isEmpty()) line += QStringLiteral(", 原本的帳冊保留為 ") + Native(keepAs);
+            done << line;
+        }
+    }
+    QFile::remove(keepNote);
+    QStringList partials{staged + kPartial};
+    const QDir folder(backupFolder);
+    for (const QString& name : folder.entryList({u'*' + kPartial}, QDir::Files)) {
+        partials << folder.filePath(name);
+    }
+    for (const QString& partial : partials) {
+        if (QFileInfo::exists(partial) && QFile::remove(partial)) {
+            done << QStringLiteral("已移除未完成的複本 ") + Native(partial);
+        }
+    }
+    return done;
 }
