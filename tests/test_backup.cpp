@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "app/bookguard.h"
@@ -305,6 +306,52 @@ class BackupTest : public QObject {
                                          : QStringLiteral("未完成的還原已取消")),
                  qPrintable(log));
         QVERIFY(log.contains(QStringLiteral("已移除未完成的複本")));
+    }
+
+    // A sale recorded while the copy runs is recorded at once, not after the copy; the copy is
+    // still of one moment, with the sale in it.
+    void writerDoesNotWaitForTheCopy() {
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 20000, QStringLiteral("庚"));
+        const QString folder = DatabaseBackupFolder();
+        BackgroundBackups backups;
+        QSignalSpy done(&backups, &BackgroundBackups::finished);
+        backups.startNow();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(folder).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty(), 30000);
+        AddCustomers(ConnectionString(), 1, QStringLiteral("辛"));
+        // Recorded while the copy is still under way.
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.partial")}, QDir::Files).size(), 1);
+        QVERIFY(done.wait(60000));
+        const QList<BackupCopy> copies = ListBackups(folder);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(CheckRestorable(copies.first().path).isEmpty());
+        QCOMPARE(Customers(copies.first().path).size(), 20001);
+    }
+
+    // A write that times out behind the program's own copy says so.
+    void lockFaultDuringACopyBlamesTheCopy() {
+        TestAppFolder app;
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
+        raw.setDatabaseName(ConnectionString());
+        QVERIFY(raw.open());
+        QSqlQuery hold(raw);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QString message;
+        {
+            const CopyUnderWay copying;
+            try {
+                AddCustomers(ConnectionString(), 1, QStringLiteral("壬"));
+            } catch (const DbError& error) {
+                message = error.message();
+            }
+        }
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        hold = QSqlQuery();
+        raw.close();
+        raw = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        QVERIFY2(message.startsWith(QStringLiteral("程式正在備份帳冊")), qPrintable(message));
     }
 
     // A copy that cannot be written is logged; the run goes on.

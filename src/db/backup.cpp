@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include <sqlite3.h>
+
 #include "common/roc.h"
 #include "common/textfile.h"
 #include "core/program.h"
@@ -78,6 +80,54 @@ bool MoveWithJournal(const QString& from, const QString& to) {
     return true;
 }
 
+// SQLite's online backup, a few pages at a time: the books are locked only while one step
+// reads, so a printed invoice is recorded at once even while a copy runs on a slow disk. A
+// change made meanwhile starts the copy over, so the copy is always of one moment. Empty when
+// done, else SQLite's reason.
+QString CopyInSteps(const QString& database, const QString& target) {
+    constexpr int kPagesPerStep = 64;
+    constexpr int kPauseMs = 5;
+    constexpr int kLongestBusyMs = 60000;
+    sqlite3* source = nullptr;
+    sqlite3* copy = nullptr;
+    const auto reason = [](sqlite3* db, int code) {
+        return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    };
+    QString failure;
+    int code = sqlite3_open_v2(QFile::encodeName(database).constData(), &source,
+                               SQLITE_OPEN_READONLY, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (code != SQLITE_OK) failure = reason(copy, code);
+    } else {
+        failure = reason(source, code);
+    }
+    if (failure.isEmpty()) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+        if (!backup) {
+            failure = reason(copy, SQLITE_ERROR);
+        } else {
+            int busyMs = 0;
+            do {
+                code = sqlite3_backup_step(backup, kPagesPerStep);
+                if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+                    busyMs += kPauseMs;
+                } else if (code == SQLITE_OK) {
+                    busyMs = 0;
+                }
+                if (code != SQLITE_DONE) sqlite3_sleep(kPauseMs);
+            } while ((code == SQLITE_OK || code == SQLITE_BUSY || code == SQLITE_LOCKED) &&
+                     busyMs < kLongestBusyMs);
+            sqlite3_backup_finish(backup);
+            if (code != SQLITE_DONE) failure = reason(copy, code);
+        }
+    }
+    sqlite3_close(copy);
+    sqlite3_close(source);
+    return failure;
+}
+
 }  // namespace
 
 QString DatabaseBackupFolder() {
@@ -106,15 +156,16 @@ void CopyDatabase(const QString& database, const QString& target) {
     if (QFileInfo::exists(target)) {
         throw DbError(QStringLiteral("檔案已經存在, 不會覆蓋: ") + Native(target));
     }
+    if (!QFileInfo::exists(database)) {
+        throw DbError(QStringLiteral("找不到資料庫檔案: ") + Native(database));
+    }
     // Written under another name first: a copy cut short is never taken for a whole one.
     const QString partial = target + kPartial;
     QFile::remove(partial);
-    try {
-        Db db(database, Db::Access::ReadOnly);
-        db.exec(QStringLiteral("VACUUM INTO ?"), {partial});
-    } catch (const DbError&) {
+    const CopyUnderWay underWay;
+    if (const QString failure = CopyInSteps(database, partial); !failure.isEmpty()) {
         QFile::remove(partial);
-        throw;
+        throw DbError(QStringLiteral("無法複製資料庫: ") + failure);
     }
     if (!SyncToDisk(partial) || !QFile::rename(partial, target)) {
         QFile::remove(partial);
