@@ -40,8 +40,8 @@ class FileWritersTest : public QObject {
             return WriteMediaFile(QFileInfo(path).absolutePath(), file);
         }) << QStringLiteral("媒體申報檔無法寫入");
         QTest::newRow("customer or stock export") << Writer([](const QString& path) {
-            return WriteFileWhole(path, ExportFileBytes({{QStringLiteral("12345678"),
-                                                          QStringLiteral("大同行")}}));
+            return WriteFileWhole(
+                path, ExportFileBytes({{QStringLiteral("12345678"), QStringLiteral("大同行")}}));
         }) << QStringLiteral("無法寫入檔案");
     }
     void fullDiskKeepsTheOldFile() {

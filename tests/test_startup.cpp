@@ -306,16 +306,16 @@ class StartupTest : public QObject {
             restore.kill();
             restore.waitForFinished();
 
-            const Run next = RunProgram({"--folder", folder, "--backup",
-                                         folder + QStringLiteral("check%1.db").arg(round)});
+            const Run next = RunProgram(
+                {"--folder", folder, "--backup", folder + QStringLiteral("check%1.db").arg(round)});
             QVERIFY2(next.exitCode == 0, qPrintable(next.err));
             QVERIFY(CheckDatabase(database).isEmpty());
             const int customers = CustomerCount(database);
             QVERIFY2(customers == 1 || customers == 3000, qPrintable(QString::number(customers)));
-            QCOMPARE(QDir(folder).entryList({QStringLiteral("*.restoring*"),
-                                             QStringLiteral("*.partial")},
-                                            QDir::Files),
-                     QStringList());
+            QCOMPARE(
+                QDir(folder).entryList(
+                    {QStringLiteral("*.restoring*"), QStringLiteral("*.partial")}, QDir::Files),
+                QStringList());
         }
     }
 

@@ -161,7 +161,8 @@ class TextImportTest : public QObject {
         QCOMPARE(form.state(QStringLiteral("4 not a number.txt")), QStringLiteral("失敗"));
         QCOMPARE(form.state(QStringLiteral("5 unchecked.txt")), QStringLiteral("空白"));
         QCOMPARE(form.state(QStringLiteral("6 seven items.txt")), QStringLiteral("失敗"));
-        const QTreeWidgetItem* seven = form.files()->row(form.fileRow(QStringLiteral("6 seven items.txt")));
+        const QTreeWidgetItem* seven =
+            form.files()->row(form.fileRow(QStringLiteral("6 seven items.txt")));
         QVERIFY2(seven->toolTip(0).contains(QStringLiteral("超過六項")),
                  qPrintable(seven->toolTip(0)));
         QCOMPARE(form.text("Text2"), QStringLiteral("5"));

@@ -139,14 +139,14 @@ class TransferFilesTest : public QObject {
                            QString()};
         QStringList seven{buyer};
         for (int i = 1; i <= 7; ++i) seven << QStringLiteral("品%1,1,1,1,0").arg(i);
-        QTest::newRow("seven item lines refuse the file") << Big5Lines(seven) << false
-                                                          << QStringList();
+        QTest::newRow("seven item lines refuse the file")
+            << Big5Lines(seven) << false << QStringList();
         QTest::newRow("six items and blank lines after them")
             << Big5Lines(seven.mid(0, 7) + QStringList{QString(), QStringLiteral("  ")}) << true
             << QStringList{QStringLiteral("品1"), QStringLiteral("品2"), QStringLiteral("品3"),
                            QStringLiteral("品4"), QStringLiteral("品5"), QStringLiteral("品6")};
-        const QStringList oneItem{QStringLiteral("可愛布娃娃"), QString(), QString(),
-                                  QString(),                    QString(), QString()};
+        const QStringList oneItem{
+            QStringLiteral("可愛布娃娃"), QString(), QString(), QString(), QString(), QString()};
         QTest::newRow("a trailing end-of-file mark")
             << Big5Lines({buyer, items.at(0)}) + '\x1a' << true << oneItem;
         QTest::newRow("an end-of-file mark after a last line without its end")
@@ -156,13 +156,17 @@ class TransferFilesTest : public QObject {
             << Big5Lines({buyer, items.at(0)}) + QByteArray("ab\x07c,1,1,1,0\r\n") +
                    Big5Lines({items.at(2)})
             << true
-            << QStringList{QStringLiteral("可愛布娃娃"), QString(), QStringLiteral("星座相框"),
-                           QString(), QString(), QString()};
+            << QStringList{QStringLiteral("可愛布娃娃"),
+                           QString(),
+                           QStringLiteral("星座相框"),
+                           QString(),
+                           QString(),
+                           QString()};
         QTest::newRow("an item line that is not code page 950 empties only its slot")
             << Big5Lines({buyer}) + QByteArray("\x81\x20,1,1,1,0\r\n") + Big5Lines({items.at(0)})
             << true
-            << QStringList{QString(), QStringLiteral("可愛布娃娃"), QString(),
-                           QString(), QString(), QString()};
+            << QStringList{QString(), QStringLiteral("可愛布娃娃"), QString(), QString(), QString(),
+                           QString()};
         QTest::newRow("a UTF-8 mark before code page 950 text")
             << QByteArray("\xef\xbb\xbf") + Big5Lines({buyer, items.at(0)}) << true << oneItem;
         QTest::newRow("a UTF-8 file with its mark")

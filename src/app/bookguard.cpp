@@ -97,7 +97,8 @@ bool MissingAtStart(QWidget* owner) {
 
 bool CheckBooksAtStart(QWidget* owner, const QDateTime& now) {
     try {
-        for (const QString& line : TidyInterruptedCopies(ConnectionString(), DatabaseBackupFolder()))
+        for (const QString& line :
+             TidyInterruptedCopies(ConnectionString(), DatabaseBackupFolder()))
             LogAction(line);
     } catch (const DbError& error) {
         LogAction(error.message());

@@ -121,7 +121,8 @@ int RunCommandLineAction(const StartOptions& options, bool programIsOpen) {
                           QStringLiteral(", 請先結束程式再備份或還原。"));
     }
     try {
-        for (const QString& line : TidyInterruptedCopies(ConnectionString(), DatabaseBackupFolder()))
+        for (const QString& line :
+             TidyInterruptedCopies(ConnectionString(), DatabaseBackupFolder()))
             LogAction(line);
     } catch (const DbError& error) {
         return Finish(1, error.message());

@@ -292,8 +292,9 @@ QStringList TidyInterruptedCopies(const QString& database, const QString& backup
             done << QStringLiteral("未完成的還原已取消, 帳冊維持原狀");
         } else {
             QFile keptName(keepNote);
-            const QString keepAs =
-                keptName.open(QIODevice::ReadOnly) ? QString::fromUtf8(keptName.readAll()) : QString();
+            const QString keepAs = keptName.open(QIODevice::ReadOnly)
+                                       ? QString::fromUtf8(keptName.readAll())
+                                       : QString();
             keptName.close();
             // Cut short between the renames: the old file's journal belongs with the old file.
             if (!keepAs.isEmpty() && QFileInfo::exists(database + kJournal)) {

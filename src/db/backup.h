@@ -7,8 +7,9 @@
 #include <optional>
 
 // Copies of the database file, made with SQLite's online backup a few pages at a time, so that a
-// copy is consistent even while the program writes to the file, and a writer never waits long. They live in backup/db/ of the app folder, each named
-// after the ROC date and time it was made ("115-12-15_09-30-12.db").
+// copy is consistent even while the program writes to the file, and a writer never waits long. They
+// live in backup/db/ of the app folder, each named after the ROC date and time it was made
+// ("115-12-15_09-30-12.db").
 
 struct BackupCopy {
     QString path;

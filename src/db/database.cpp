@@ -32,8 +32,9 @@ QString Advice(const QSqlError& error) {
         case 5:  // SQLITE_BUSY
         case 6:  // SQLITE_LOCKED
             if (CopyUnderWay::any()) {
-                return QStringLiteral("程式正在備份帳冊, 等候備份讓出資料庫時逾時, "
-                                      "請稍候再試一次。");
+                return QStringLiteral(
+                    "程式正在備份帳冊, 等候備份讓出資料庫時逾時, "
+                    "請稍候再試一次。");
             }
             return QStringLiteral("資料庫檔案正被其他程式使用, 請關閉那個程式後再試一次。");
         case 11:  // SQLITE_CORRUPT

@@ -371,8 +371,8 @@ void FilingWindow::showStatisticsReport() {
 }
 
 CompanyData FilingWindow::companyData() const {
-    return {companyName_->text(), taxRegistration_->text(), businessNumber_->text(),
-            phone_->text(), address_->text()};
+    return {companyName_->text(), taxRegistration_->text(), businessNumber_->text(), phone_->text(),
+            address_->text()};
 }
 
 void FilingWindow::saveCompanyData() {

@@ -5,8 +5,8 @@
 
 #include "common/businessnumber.h"
 #include "common/numbers.h"
-#include "common/textfile.h"
 #include "common/roc.h"
+#include "common/textfile.h"
 #include "core/settings.h"
 #include "db/database.h"
 

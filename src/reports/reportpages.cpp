@@ -227,8 +227,10 @@ QStringList StatisticsReportLines(const CompanyData& company,
 
 QString CompanyDataRefusal(const CompanyData& company) {
     const std::pair<const char16_t*, const QString*> boxes[] = {
-        {u"公司全名", &company.name},       {u"稅籍編號", &company.taxRegistration},
-        {u"統編", &company.businessNumber}, {u"電話", &company.phone},
+        {u"公司全名", &company.name},
+        {u"稅籍編號", &company.taxRegistration},
+        {u"統編", &company.businessNumber},
+        {u"電話", &company.phone},
         {u"地址", &company.address}};
     for (const auto& [what, text] : boxes) {
         if (QString refusal = UnprintableRefusal(QString::fromUtf16(what), *text);

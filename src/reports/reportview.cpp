@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrintDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QWebEngineSettings>
 
@@ -96,10 +96,10 @@ void ReportView::saveAsPdf() {
             if (!view) return;
             QString error = QStringLiteral("無法產生 PDF");
             const bool ok = !pdf.isEmpty() && ReplaceFile(path, pdf, &error);
-            MessageBox::inform(view, ok ? QStringLiteral("已另存 PDF 檔: ") +
-                                              QDir::toNativeSeparators(path)
-                                        : QStringLiteral("PDF 檔無法寫入: ") +
-                                              QDir::toNativeSeparators(path) + u'\n' + error);
+            MessageBox::inform(
+                view, ok ? QStringLiteral("已另存 PDF 檔: ") + QDir::toNativeSeparators(path)
+                         : QStringLiteral("PDF 檔無法寫入: ") + QDir::toNativeSeparators(path) +
+                               u'\n' + error);
             Q_EMIT view->pdfDone(path, ok);
         },
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));

@@ -19,7 +19,8 @@ InvoiceFileRead ReadInvoiceFile(const QByteArray& bytes) {
     const QList<TextLine> lines = ReadTextLines(bytes);
     if (lines.isEmpty()) return {std::nullopt, QStringLiteral("檔案是空的")};
 
-    if (!lines.first().readable) return {std::nullopt, LineRefusal(0, QStringLiteral("含有無法辨識的字元"))};
+    if (!lines.first().readable)
+        return {std::nullopt, LineRefusal(0, QStringLiteral("含有無法辨識的字元"))};
     // The window promises that a file of more than six items is not processed at all.
     for (qsizetype i = kItemSlots + 1; i < lines.size(); ++i) {
         if (lines.at(i).readable && !lines.at(i).text.trimmed().isEmpty()) {

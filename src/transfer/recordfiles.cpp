@@ -5,8 +5,8 @@
 
 #include "common/cp950.h"
 #include "common/numbers.h"
-#include "common/textfile.h"
 #include "common/roc.h"
+#include "common/textfile.h"
 #include "core/program.h"
 #include "db/database.h"
 #include "db/schema.h"
