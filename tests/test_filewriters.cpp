@@ -49,6 +49,7 @@ class FileWritersTest : public QObject {
         QFETCH(QString, message);
         TestAppFolder app;
         const QString path = app.file(QStringLiteral("HTM/12345678.TXT"));
+        QVERIFY(QDir().mkpath(app.file(QStringLiteral("HTM"))));
         const QByteArray old(40000, 'o');
         QString error;
         QVERIFY(ReplaceFile(path, old, &error));

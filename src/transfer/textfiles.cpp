@@ -65,7 +65,7 @@ QList<TextLine> ReadTextLines(QByteArray bytes, qsizetype maxLines) {
         QStringDecoder decoder(bytes.startsWith("\xff\xfe") ? QStringDecoder::Utf16LE
                                                             : QStringDecoder::Utf16BE);
         QString text = decoder.decode(bytes.mid(2));
-        if (text.endsWith(QChar(kEndOfFileMark))) text.chop(1);
+        if (text.endsWith(QChar::fromLatin1(kEndOfFileMark))) text.chop(1);
         take(SplitLines(text));
         return lines;
     }
