@@ -153,7 +153,10 @@ class TransferFilesTest : public QObject {
             << Cp950Encode(buyer + QStringLiteral("\r\n") + items.at(0)) + '\x1a' << true
             << oneItem;
         QTest::newRow("a control byte on an item line empties only its slot")
-            << Big5Lines({buyer, items.at(0)}) + QByteArray("ab\x07c,1,1,1,0\r\n") +
+            << Big5Lines({buyer, items.at(0)}) +
+                   QByteArray(
+                       "ab\x07"
+                       "c,1,1,1,0\r\n") +
                    Big5Lines({items.at(2)})
             << true
             << QStringList{QStringLiteral("可愛布娃娃"),

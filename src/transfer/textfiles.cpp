@@ -73,9 +73,7 @@ QList<TextLine> ReadTextLines(QByteArray bytes, qsizetype maxLines) {
     if (bytes.startsWith("\xef\xbb\xbf")) {
         bytes.remove(0, 3);
         // The mark says UTF-8, yet some programs put it before code page 950 text.
-        QStringDecoder check(QStringDecoder::Utf8);
-        check.decode(bytes);
-        utf8 = !check.hasError();
+        utf8 = QString::fromUtf8(bytes).toUtf8() == bytes;
     }
     if (bytes.endsWith(kEndOfFileMark)) bytes.chop(1);
     for (const QByteArray& line : SplitByteLines(bytes, maxLines)) {
