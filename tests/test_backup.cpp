@@ -265,6 +265,7 @@ class BackupTest : public QObject {
         const QString database = ConnectionString();
         const QString keepAs = database + QStringLiteral(".before-restore");
         AddCustomers(database, 3, QStringLiteral("舊"));
+        MakeBackup(database, DatabaseBackupFolder(), kMorning);
         const QString replacement = app.file(QStringLiteral("good.db"));
         EnsureDatabase(replacement);
         AddCustomers(replacement, 5, QStringLiteral("新"));
@@ -284,7 +285,6 @@ class BackupTest : public QObject {
         const QString partial = DatabaseBackupFolder() + QStringLiteral("115-12-14_09-00-00.db");
         WriteTextFile(partial + QStringLiteral(".partial"));
         WriteTextFile(database + QStringLiteral(".restoring.partial"));
-        MakeBackup(database, DatabaseBackupFolder(), kMorning);  // no question about copies
         MessageBox::takeShown();
 
         QVERIFY(CheckBooksAtStart(nullptr, kMorning));
@@ -295,10 +295,11 @@ class BackupTest : public QObject {
         if (movedAside) QCOMPARE(Customers(keepAs).size(), 3);
         QCOMPARE(QFileInfo::exists(keepAs + QStringLiteral("-journal")), movedAside);
         QDir folder(app.path());
-        QCOMPARE(folder.entryList({QStringLiteral("Talvorn.db*")}, QDir::Files),
-                 movedAside ? QStringList{"Talvorn.db", "Talvorn.db.before-restore",
-                                          "Talvorn.db.before-restore-journal"}
-                            : QStringList{"Talvorn.db"});
+        const QStringList expected = movedAside
+                                         ? QStringList{"Talvorn.db", "Talvorn.db.before-restore",
+                                                       "Talvorn.db.before-restore-journal"}
+                                         : QStringList{"Talvorn.db"};
+        QCOMPARE(folder.entryList({QStringLiteral("Talvorn.db*")}, QDir::Files), expected);
         QCOMPARE(ListBackups(DatabaseBackupFolder()).size(), 1);
         QCOMPARE(QDir(DatabaseBackupFolder()).entryList(QDir::Files).size(), 1);
         const QString log = app.logLines().join(u'\n');

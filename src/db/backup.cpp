@@ -99,6 +99,9 @@ QString CopyInSteps(const QString& database, const QString& target) {
     if (code == SQLITE_OK) {
         code = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // A copy cut short is thrown away whole: it needs no journal of its own.
+        if (code == SQLITE_OK)
+            code = sqlite3_exec(copy, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
         if (code != SQLITE_OK) failure = reason(copy, code);
     } else {
         failure = reason(source, code);
@@ -311,9 +314,10 @@ QStringList TidyInterruptedCopies(const QString& database, const QString& backup
         }
     }
     QFile::remove(keepNote);
-    QStringList partials{staged + kPartial};
+    QStringList partials{staged + kPartial, staged + kPartial + kJournal};
     const QDir folder(backupFolder);
-    for (const QString& name : folder.entryList({u'*' + kPartial}, QDir::Files)) {
+    for (const QString& name :
+         folder.entryList({u'*' + kPartial, u'*' + kPartial + kJournal}, QDir::Files)) {
         partials << folder.filePath(name);
     }
     for (const QString& partial : partials) {
