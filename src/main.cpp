@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
     const AppFolderChoice choice =
         ChooseAppFolder(options.folder, exe.absolutePath(),
                         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!options.folder.isEmpty() && !QFileInfo(choice.folder).isDir() &&
+        !AcceptNewFolder(choice.folder, commandLine)) {
+        return 1;
+    }
     if (const QString failure = FillAppFolder(choice); !failure.isEmpty()) {
         QTextStream(stderr) << failure << Qt::endl;
         if (!commandLine) MessageBox::inform(nullptr, failure);

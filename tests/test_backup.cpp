@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "app/bookguard.h"
@@ -123,6 +124,8 @@ class BackupTest : public QObject {
                                       << "缺少資料表: [銷項]、[進項]、[留抵]、[待印]";
         QTest::newRow("damaged") << "damaged"
                                  << "資料庫";
+        QTest::newRow("copied in the middle of a transaction") << "hot journal"
+                                                               << "未完成交易的日誌檔";
     }
     void whatMayBeRestored() {
         QFETCH(QString, kind);
@@ -138,6 +141,27 @@ class BackupTest : public QObject {
             for (const char* table : {"銷項", "進項", "留抵", "待印"}) {
                 db.exec(QStringLiteral("DROP TABLE [%1]").arg(QString::fromUtf8(table)));
             }
+        }
+        if (kind == QLatin1String("hot journal")) {
+            const QString copy = app.file(QStringLiteral("hot.db"));
+            {
+                QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "hot");
+                raw.setDatabaseName(path);
+                QVERIFY(raw.open());
+                QSqlQuery query(raw);
+                // A small cache spills the change into the file before the commit.
+                QVERIFY(query.exec(QStringLiteral("PRAGMA cache_size=1")));
+                QVERIFY(query.exec(QStringLiteral("BEGIN")));
+                QVERIFY(query.exec(QStringLiteral("DELETE FROM [客戶]")));
+                QVERIFY(QFileInfo::exists(path + QStringLiteral("-journal")));
+                QVERIFY(QFile::copy(path, copy));
+                QVERIFY(QFile::copy(path + QStringLiteral("-journal"),
+                                    copy + QStringLiteral("-journal")));
+                QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+                raw.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("hot"));
+            path = copy;
         }
         const QByteArray before = Hash(path);
         const QString reason = CheckRestorable(path);
@@ -226,6 +250,109 @@ class BackupTest : public QObject {
         QCOMPARE(MessageBox::takeShown().size(), answers.size());
         QCOMPARE(QFileInfo::exists(ConnectionString()), restored);
         if (restored) QCOMPARE(Customers(ConnectionString()).size(), 10);
+    }
+
+    // A restore or a copy cut short by a crash is finished or undone before anything else, so
+    // the books are whole and nothing half-made stays behind.
+    void interruptedCopiesAtStart_data() {
+        QTest::addColumn<bool>("movedAside");  // killed after the current file was renamed
+        QTest::newRow("between the two renames") << true;
+        QTest::newRow("before the first rename") << false;
+    }
+    void interruptedCopiesAtStart() {
+        QFETCH(bool, movedAside);
+        TestAppFolder app;
+        const QString database = ConnectionString();
+        const QString keepAs = database + QStringLiteral(".before-restore");
+        AddCustomers(database, 3, QStringLiteral("舊"));
+        MakeBackup(database, DatabaseBackupFolder(), kMorning);
+        const QString replacement = app.file(QStringLiteral("good.db"));
+        EnsureDatabase(replacement);
+        AddCustomers(replacement, 5, QStringLiteral("新"));
+        QVERIFY(QFile::copy(replacement, database + QStringLiteral(".restoring")));
+        if (movedAside) {
+            QFile note(database + QStringLiteral(".restoring-keep"));
+            QVERIFY(note.open(QIODevice::WriteOnly));
+            note.write(keepAs.toUtf8());
+            note.close();
+            QVERIFY(QFile::rename(database, keepAs));
+            // The old file's journal was still to follow it.
+            QFile journal(database + QStringLiteral("-journal"));
+            QVERIFY(journal.open(QIODevice::WriteOnly));
+            journal.write(QByteArray(512, '\0'));
+        }
+        QDir().mkpath(DatabaseBackupFolder());
+        const QString partial = DatabaseBackupFolder() + QStringLiteral("115-12-14_09-00-00.db");
+        WriteTextFile(partial + QStringLiteral(".partial"));
+        WriteTextFile(database + QStringLiteral(".restoring.partial"));
+        MessageBox::takeShown();
+
+        QVERIFY(CheckBooksAtStart(nullptr, kMorning));
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        QCOMPARE(Customers(database).size(), movedAside ? 5 : 3);
+        QVERIFY(CheckDatabase(database).isEmpty());
+        QCOMPARE(QFileInfo::exists(keepAs), movedAside);
+        if (movedAside) QCOMPARE(Customers(keepAs).size(), 3);
+        QCOMPARE(QFileInfo::exists(keepAs + QStringLiteral("-journal")), movedAside);
+        QDir folder(app.path());
+        const QStringList expected = movedAside
+                                         ? QStringList{"Talvorn.db", "Talvorn.db.before-restore",
+                                                       "Talvorn.db.before-restore-journal"}
+                                         : QStringList{"Talvorn.db"};
+        QCOMPARE(folder.entryList({QStringLiteral("Talvorn.db*")}, QDir::Files), expected);
+        QCOMPARE(ListBackups(DatabaseBackupFolder()).size(), 1);
+        QCOMPARE(QDir(DatabaseBackupFolder()).entryList(QDir::Files).size(), 1);
+        const QString log = app.logLines().join(u'\n');
+        QVERIFY2(log.contains(movedAside ? QStringLiteral("已完成上次未完成的還原")
+                                         : QStringLiteral("未完成的還原已取消")),
+                 qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("已移除未完成的複本")));
+    }
+
+    // A sale recorded while the copy runs is recorded at once, not after the copy; the copy is
+    // still of one moment, with the sale in it.
+    void writerDoesNotWaitForTheCopy() {
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 20000, QStringLiteral("庚"));
+        const QString folder = DatabaseBackupFolder();
+        BackgroundBackups backups;
+        QSignalSpy done(&backups, &BackgroundBackups::finished);
+        backups.startNow();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(folder).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty(), 30000);
+        AddCustomers(ConnectionString(), 1, QStringLiteral("辛"));
+        // Recorded while the copy is still under way.
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.partial")}, QDir::Files).size(), 1);
+        QVERIFY(done.wait(60000));
+        const QList<BackupCopy> copies = ListBackups(folder);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(CheckRestorable(copies.first().path).isEmpty());
+        QCOMPARE(Customers(copies.first().path).size(), 20001);
+    }
+
+    // A write that times out behind the program's own copy says so.
+    void lockFaultDuringACopyBlamesTheCopy() {
+        TestAppFolder app;
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
+        raw.setDatabaseName(ConnectionString());
+        QVERIFY(raw.open());
+        QSqlQuery hold(raw);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QString message;
+        {
+            const CopyUnderWay copying;
+            try {
+                AddCustomers(ConnectionString(), 1, QStringLiteral("壬"));
+            } catch (const DbError& error) {
+                message = error.message();
+            }
+        }
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        hold = QSqlQuery();
+        raw.close();
+        raw = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        QVERIFY2(message.startsWith(QStringLiteral("程式正在備份帳冊")), qPrintable(message));
     }
 
     // A copy that cannot be written is logged; the run goes on.

@@ -1,8 +1,12 @@
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QtTest>
 
 #include "common/cp950.h"
+#include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
@@ -219,6 +223,31 @@ class CommonTest : public QObject {
         list.removeSelectedRow();
         QCOMPARE(list.rowCount(), 1);
         QCOMPARE(list.selectedRow(), 0);
+    }
+
+    // A name holding markup shows as the characters typed, in both kinds of box.
+    void messageBoxesShowDataAsPlainText() {
+        const QString name = QStringLiteral("<h1 style='color:red'><a href='http://x'>甲</a></h1>");
+        for (const bool question : {false, true}) {
+            QString shownText;
+            bool plain = false;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                shownText = box->text();
+                const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                plain = label && label->textFormat() == Qt::PlainText;
+                box->reject();
+            });
+            if (question) {
+                MessageBox::ask(nullptr, QStringLiteral("確定要刪除 [") + name + u']',
+                                QStringLiteral("警告"));
+            } else {
+                MessageBox::inform(nullptr, name);
+            }
+            QVERIFY(shownText.contains(name));
+            QVERIFY(plain);
+        }
     }
 
     void waitLetsEventsRun() {

@@ -221,6 +221,19 @@ class FilingTest : public QObject {
         QCOMPARE(AppSettings().MyBusinessNumber, QStringLiteral("12345676"));
         QVERIFY(TestAppFolder::readLines(SettingsFilePath()).contains(QStringLiteral("我的稅籍=")));
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("申報--儲存關於我")), 1);
+
+        // What the settings file cannot hold is refused by name, and nothing is saved.
+        const QByteArray saved = [] {
+            QFile file(SettingsFilePath());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        form.c.box("Text10")->setText(QStringLiteral("台北市😀路"));
+        form.c.click("Command3");
+        QCOMPARE(ShownTexts(), QStringList{QStringLiteral("地址有無法列印的字: 😀, 沒有存檔")});
+        QFile file(SettingsFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
+        QCOMPARE(LogCount(app.logLines(), QStringLiteral("申報--儲存關於我")), 1);
     }
 
     // The bottom row of totals once fell below the window's edge.

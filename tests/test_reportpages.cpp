@@ -7,6 +7,7 @@
 #include "common/cp950.h"
 #include "common/messagebox.h"
 #include "fixture.h"
+#include "nospace.h"
 #include "reports/reportpages.h"
 #include "reports/reportview.h"
 
@@ -219,9 +220,22 @@ class ReportPagesTest : public QObject {
         QVERIFY(shown.at(0).at(0).toBool());
 
         QSignalSpy saved(&view, &ReportView::pdfDone);
+        const QString pdf = app.file("HTM/amount.pdf");
+        {
+            // On a full disk an older PDF stays whole and the operator is told.
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(8192, 'o'));
+            old.close();
+            const NoSpace full;
+            view.saveAsPdf();
+            QVERIFY(saved.wait(60000));
+        }
+        QVERIFY(!saved.takeFirst().at(1).toBool());
+        QVERIFY(MessageBox::takeShown().at(0).text.startsWith(QStringLiteral("PDF 檔無法寫入")));
+        QCOMPARE(QFileInfo(pdf).size(), 8192);
         view.saveAsPdf();
         QVERIFY(saved.wait(60000));
-        const QString pdf = app.file("HTM/amount.pdf");
         QCOMPARE(saved.at(0).at(0).toString(), pdf);
         QVERIFY(saved.at(0).at(1).toBool());
         QCOMPARE(MessageBox::takeShown().at(0).text, QStringLiteral("已另存 PDF 檔: ") + pdf);

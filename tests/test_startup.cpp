@@ -1,9 +1,11 @@
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 
 #include "app/commandline.h"
 #include "app/singleinstance.h"
+#include "common/messagebox.h"
 #include "common/roc.h"
 #include "core/appfolder.h"
 #include "db/backup.h"
@@ -275,10 +277,75 @@ class StartupTest : public QObject {
         QVERIFY(usage.err.contains(QStringLiteral("用法")));
     }
 
+    // A restore killed at any moment: the next start has whole books, the old or the new ones,
+    // and nothing half-made beside them.
+    void restoreKilledAtAnyMoment() {
+        QTemporaryDir app;
+        const QString folder = app.path() + u'/';
+        const QString database = folder + QStringLiteral("Talvorn.db");
+        const QString good = folder + QStringLiteral("good.db");
+        EnsureDatabase(good);
+        {
+            Db db(good);
+            Transaction transaction(db);
+            for (int i = 0; i < 3000; ++i) {
+                db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"),
+                        {QString(200, u'新')});
+            }
+            transaction.commit();
+        }
+        for (int round = 0; round < 16; ++round) {
+            QFile::remove(database);
+            QFile::remove(database + QStringLiteral(".before-restore"));
+            EnsureDatabase(database);
+            AddCustomer(database, QStringLiteral("舊"));
+            QProcess restore;
+            restore.start(ProgramPath(), {"--folder", folder, "--restore", good});
+            QVERIFY(restore.waitForStarted());
+            QThread::msleep(static_cast<unsigned long>(round * 25));
+            restore.kill();
+            restore.waitForFinished();
+            // A kill while the lock file is being made leaves it unreadable, which is taken as
+            // held; the lock is not what this test is about.
+            QFile::remove(folder + QStringLiteral("Talvorn.lock"));
+
+            const Run next = RunProgram(
+                {"--folder", folder, "--backup", folder + QStringLiteral("check%1.db").arg(round)});
+            QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+            QVERIFY(CheckDatabase(database).isEmpty());
+            const int customers = CustomerCount(database);
+            QVERIFY2(customers == 1 || customers == 3000, qPrintable(QString::number(customers)));
+            const QStringList leftovers = QDir(folder).entryList(
+                {QStringLiteral("*.restoring*"), QStringLiteral("*.partial")}, QDir::Files);
+            QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(u' ')));
+        }
+    }
+
+    void aFolderThatDoesNotExist() {
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("bokos/"));
+        const Run run = RunProgram({"--folder", folder, "--backup", root.filePath("x.db")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("不存在")), qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(folder));
+
+        // On the screen the operator is asked; Cancel is the default.
+        MessageBox::setTestMode(true);
+        QVERIFY(!AcceptNewFolder(folder, false));
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        QVERIFY(AcceptNewFolder(folder, false));
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown.at(0).question);
+        QVERIFY(shown.at(0).text.contains(QDir::toNativeSeparators(folder)));
+        MessageBox::setTestMode(false);
+    }
+
     // A new empty folder given on the command line becomes a complete app folder.
     void startsInANewFolder() {
         QTemporaryDir root;
         const QString folder = root.filePath(QStringLiteral("books/2026/"));
+        QVERIFY(QDir().mkpath(folder));
         const QString log = folder + QStringLiteral("log/") + RocDate(QDate::currentDate()) +
                             QStringLiteral(".log");
         QProcess program;

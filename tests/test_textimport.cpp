@@ -144,6 +144,9 @@ class TextImportTest : public QObject {
         folder.write(QStringLiteral("4 not a number.txt"),
                      {kSample.at(0), QStringLiteral("可愛布娃娃,兩個,680,450,0")});
         folder.write(QStringLiteral("5 unchecked.txt"), kSample);
+        QStringList sevenItems = kSample;
+        for (int i = 0; i < 3; ++i) sevenItems << kSample.at(1);
+        folder.write(QStringLiteral("6 seven items.txt"), sevenItems);
         ImportForm form;
         form.click("Command2");
         form.files()
@@ -157,7 +160,12 @@ class TextImportTest : public QObject {
         QCOMPARE(form.state(QStringLiteral("3 empty.txt")), QStringLiteral("失敗"));
         QCOMPARE(form.state(QStringLiteral("4 not a number.txt")), QStringLiteral("失敗"));
         QCOMPARE(form.state(QStringLiteral("5 unchecked.txt")), QStringLiteral("空白"));
-        QCOMPARE(form.text("Text2"), QStringLiteral("4"));
+        QCOMPARE(form.state(QStringLiteral("6 seven items.txt")), QStringLiteral("失敗"));
+        const QTreeWidgetItem* seven =
+            form.files()->row(form.fileRow(QStringLiteral("6 seven items.txt")));
+        QVERIFY2(seven->toolTip(0).contains(QStringLiteral("超過六項")),
+                 qPrintable(seven->toolTip(0)));
+        QCOMPARE(form.text("Text2"), QStringLiteral("5"));
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.at(0).text,

@@ -139,10 +139,48 @@ class TransferFilesTest : public QObject {
                            QString()};
         QStringList seven{buyer};
         for (int i = 1; i <= 7; ++i) seven << QStringLiteral("品%1,1,1,1,0").arg(i);
-        QTest::newRow("seven item lines keep six")
-            << Big5Lines(seven) << true
+        QTest::newRow("seven item lines refuse the file")
+            << Big5Lines(seven) << false << QStringList();
+        QTest::newRow("six items and blank lines after them")
+            << Big5Lines(seven.mid(0, 7) + QStringList{QString(), QStringLiteral("  ")}) << true
             << QStringList{QStringLiteral("品1"), QStringLiteral("品2"), QStringLiteral("品3"),
                            QStringLiteral("品4"), QStringLiteral("品5"), QStringLiteral("品6")};
+        const QStringList oneItem{
+            QStringLiteral("可愛布娃娃"), QString(), QString(), QString(), QString(), QString()};
+        QTest::newRow("a trailing end-of-file mark")
+            << Big5Lines({buyer, items.at(0)}) + '\x1a' << true << oneItem;
+        QTest::newRow("an end-of-file mark after a last line without its end")
+            << Cp950Encode(buyer + QStringLiteral("\r\n") + items.at(0)) + '\x1a' << true
+            << oneItem;
+        QTest::newRow("a control byte on an item line empties only its slot")
+            << Big5Lines({buyer, items.at(0)}) +
+                   QByteArray(
+                       "ab\x07"
+                       "c,1,1,1,0\r\n") +
+                   Big5Lines({items.at(2)})
+            << true
+            << QStringList{QStringLiteral("可愛布娃娃"),
+                           QString(),
+                           QStringLiteral("星座相框"),
+                           QString(),
+                           QString(),
+                           QString()};
+        QTest::newRow("an item line that is not code page 950 empties only its slot")
+            << Big5Lines({buyer}) + QByteArray("\x81\x20,1,1,1,0\r\n") + Big5Lines({items.at(0)})
+            << true
+            << QStringList{QString(), QStringLiteral("可愛布娃娃"), QString(), QString(), QString(),
+                           QString()};
+        QTest::newRow("a UTF-8 mark before code page 950 text")
+            << QByteArray("\xef\xbb\xbf") + Big5Lines({buyer, items.at(0)}) << true << oneItem;
+        QTest::newRow("a UTF-8 file with its mark")
+            << QByteArray("\xef\xbb\xbf") + (buyer + QStringLiteral("\r\n") + items.at(0)).toUtf8()
+            << true << oneItem;
+        QTest::newRow("a UTF-16 file with its mark")
+            << QByteArray("\xff\xfe") +
+                   QByteArray(reinterpret_cast<const char*>(
+                                  (buyer + QStringLiteral("\r\n") + items.at(0)).utf16()),
+                              (buyer.size() + 2 + items.at(0).size()) * 2)
+            << true << oneItem;
         QTest::newRow("blanks around a name are kept")
             << Big5Lines(
                    {QStringLiteral(" 好業績 ,87654321,0"), QStringLiteral("  布娃娃 ,2,680,450,0")})
@@ -169,8 +207,9 @@ class TransferFilesTest : public QObject {
         QTest::newRow("customer code not a number refuses the file")
             << Big5Lines({QStringLiteral("好業績公司,87654321,"), items.at(0)}) << false
             << QStringList();
-        QTest::newRow("a line that is not code page 950 refuses the file")
-            << Big5Lines({buyer}) + QByteArray("\x81\x20,1,1,1,0\r\n") << false << QStringList();
+        QTest::newRow("a buyer line that is not code page 950 refuses the file")
+            << QByteArray("\x81\x20,87654321,0\r\n") + Big5Lines({items.at(0)}) << false
+            << QStringList();
         QTest::newRow("a NUL inside the buyer refuses the file")
             << QByteArray("ab\0c,87654321,0\r\n", 17) << false << QStringList();
     }
@@ -182,6 +221,22 @@ class TransferFilesTest : public QObject {
         QCOMPARE(result.row.has_value(), read);
         QCOMPARE(result.refusal.isEmpty(), read);
         if (read) QCOMPARE(SlotNames(*result.row), names);
+    }
+
+    // The buyer's first field comes without a byte-order mark, whatever the code of the file.
+    void markedFilesReadTheBuyerWhole() {
+        const QString buyer = QStringLiteral("BOM公司,87654321,0");
+        for (const QByteArray& bytes :
+             {QByteArray("\xef\xbb\xbf") + Cp950Encode(buyer), "\xef\xbb\xbf" + buyer.toUtf8()}) {
+            const InvoiceFileRead read = ReadInvoiceFile(bytes);
+            QVERIFY2(read.row, qPrintable(read.refusal));
+            QCOMPARE(read.row->customerName, QStringLiteral("BOM公司"));
+        }
+        const RecordFileRead<CustomerRecord> customers = ReadCustomerFile(
+            "\xef\xbb\xbf" + Big5Lines({QStringLiteral("12345678,大同行")}) + '\x1a');
+        QCOMPARE(customers.refusedLines, QList<int>());
+        QCOMPARE(customers.records.size(), 1);
+        QCOMPARE(customers.records.first().businessNumber, QStringLiteral("12345678"));
     }
 
     void blanksAroundTheBuyerStay() {
@@ -318,18 +373,24 @@ class TransferFilesTest : public QObject {
     void exportNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("output.txt") << QStringLiteral("output.txt") << true;
-        QTest::newRow("output.TXT") << QStringLiteral("output.TXT") << true;
-        QTest::newRow("txt anywhere") << QStringLiteral("txtlist.dat") << true;
-        QTest::newRow("data.csv") << QStringLiteral("data.csv") << false;
-        QTest::newRow("no dot") << QStringLiteral("outputtxt") << false;
-        QTest::newRow("a folder") << QStringLiteral("../output.txt") << false;
-        QTest::newRow("a Windows folder") << QStringLiteral("sub\\output.txt") << false;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("output.txt") << QStringLiteral("output.txt") << true << QString();
+        QTest::newRow("output.TXT") << QStringLiteral("output.TXT") << true << QString();
+        QTest::newRow("txt anywhere") << QStringLiteral("txtlist.dat") << true << QString();
+        QTest::newRow("data.csv") << QStringLiteral("data.csv") << false << QString();
+        QTest::newRow("no dot") << QStringLiteral("outputtxt") << false << QString();
+        const QString folder = QStringLiteral("匯出檔名不能含有資料夾的分隔字元 / 或 \\");
+        QTest::newRow("a folder") << QStringLiteral("../output.txt") << true << folder;
+        QTest::newRow("a Windows folder") << QStringLiteral("sub\\output.txt") << true << folder;
+        QTest::newRow("outside code page 950")
+            << QStringLiteral("客戶😀.txt") << true << QStringLiteral("匯出檔名有無法列印的字: 😀");
     }
     void exportNames() {
         QFETCH(QString, name);
         QFETCH(bool, accepted);
+        QFETCH(QString, refusal);
         QCOMPARE(ExportNameIsAccepted(name), accepted);
+        if (accepted) QCOMPARE(ExportNameRefusal(name), refusal);
     }
 
     void textFilesOfAFolder() {

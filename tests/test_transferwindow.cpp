@@ -162,6 +162,16 @@ class TransferWindowTest : public QObject {
             form.click("Command4");
         }
         QVERIFY(MessageBox::takeShown().isEmpty());
+        // Names no file can take are refused with the reason, and nothing is written.
+        for (const QString& name : {QStringLiteral("😀.txt"), QStringLiteral("sub/o.txt")}) {
+            form.box("Text9")->setText(name);
+            form.click("Command4");
+            const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.at(0).text.startsWith(QStringLiteral("匯出檔名")),
+                     qPrintable(shown.at(0).text));
+            QVERIFY(!QFileInfo::exists(desktop.path() + name));
+        }
         form.box("Text9")->setText(QStringLiteral("output.TXT"));
         form.click("Command4");
         QCOMPARE(MessageBox::takeShown().at(0).text, QStringLiteral("資料匯出完成"));

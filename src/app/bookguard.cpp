@@ -96,6 +96,16 @@ bool MissingAtStart(QWidget* owner) {
 }  // namespace
 
 bool CheckBooksAtStart(QWidget* owner, const QDateTime& now) {
+    try {
+        for (const QString& line :
+             TidyInterruptedCopies(ConnectionString(), DatabaseBackupFolder()))
+            LogAction(line);
+    } catch (const DbError& error) {
+        LogAction(error.message());
+        MessageBox::inform(owner, error.message() + QStringLiteral("\n程式將結束, 檔案保持原狀。"),
+                           kTitle);
+        return false;
+    }
     if (!QFileInfo::exists(ConnectionString())) {
         return ListBackups(DatabaseBackupFolder()).isEmpty() || MissingAtStart(owner);
     }

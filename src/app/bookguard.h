@@ -9,7 +9,8 @@
 class QThread;
 class QWidget;
 
-// Checks the database file before anything writes to it; the settings are loaded. A damaged file
+// Checks the database file before anything writes to it; the settings are loaded. A restore or a
+// copy cut short by a crash is first finished or undone (TidyInterruptedCopies). A damaged file
 // is never written to: the operator restores the newest sound copy (the damaged file is kept
 // beside it, renamed) or ends the run. A missing file with copies present is restored or started
 // empty only when the operator says so. True when the run goes on.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "common/messagebox.h"
 #include "core/activitylog.h"
 #include "core/settings.h"
 #include "db/backup.h"
@@ -97,12 +98,34 @@ StartOptions ParseStartOptions(const QStringList& arguments) {
     return options;
 }
 
+bool AcceptNewFolder(const QString& folder, bool commandLine) {
+    const QString native = QDir::toNativeSeparators(folder);
+    if (commandLine) {
+        Finish(1, QStringLiteral("資料夾 ") + native +
+                      QStringLiteral(" 不存在, 裡面沒有帳冊; 請確認資料夾名稱。"));
+        return false;
+    }
+    return MessageBox::ask(nullptr,
+                           QStringLiteral("資料夾 ") + native +
+                               QStringLiteral(" 不存在, 裡面沒有帳冊。\n按「確定」建立這個資料夾, "
+                                              "以空白的帳冊開始使用; 按「取消」結束程式, "
+                                              "不建立任何檔案。"),
+                           QStringLiteral("帳冊資料庫"), true);
+}
+
 int RunCommandLineAction(const StartOptions& options, bool programIsOpen) {
     if (programIsOpen) {
         return Finish(1,
                       QStringLiteral("程式正在使用資料夾 ") +
                           QDir::toNativeSeparators(QFileInfo(ConnectionString()).absolutePath()) +
                           QStringLiteral(", 請先結束程式再備份或還原。"));
+    }
+    try {
+        for (const QString& line :
+             TidyInterruptedCopies(ConnectionString(), DatabaseBackupFolder()))
+            LogAction(line);
+    } catch (const DbError& error) {
+        return Finish(1, error.message());
     }
     return options.backupFile.isEmpty() ? Restore(options.restoreFile) : Backup(options.backupFile);
 }

@@ -20,6 +20,11 @@ StartOptions ParseStartOptions(const QStringList& arguments);
 // The arguments before the application object exists (it decides whether a window is needed).
 QStringList RawArguments(int argc, char** argv);
 
+// A --folder that does not exist yet may be a mistyped name: refused from the command line (the
+// reason to standard error), else the operator is asked before empty books are started there.
+// True when the folder may be made.
+bool AcceptNewFolder(const QString& folder, bool commandLine);
+
 // Runs --backup or --restore on the database of the app folder; AppFolder and the settings are
 // set. The message goes to standard output or, on failure, to standard error. Returns the exit
 // code: 0 done, 1 refused or failed with nothing changed.

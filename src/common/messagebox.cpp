@@ -31,6 +31,8 @@ void inform(QWidget* parent, const QString& text, const QString& title) {
         return;
     }
     QMessageBox box(QMessageBox::Information, titleOrDefault(title), text, QMessageBox::Ok, parent);
+    // Names and other data from the books are shown as typed, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("確定"));
     box.exec();
 }
@@ -42,6 +44,7 @@ bool ask(QWidget* parent, const QString& text, const QString& title, bool cancel
     }
     QMessageBox box(QMessageBox::Question, titleOrDefault(title), text,
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(cancelIsDefault ? QMessageBox::Cancel : QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("確定"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));

@@ -6,7 +6,10 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include <sqlite3.h>
+
 #include "common/roc.h"
+#include "common/textfile.h"
 #include "core/program.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -20,6 +23,17 @@
 namespace {
 
 const QString kJournal = QStringLiteral("-journal");
+const QString kPartial = QStringLiteral(".partial");
+
+// The restored copy waits beside the database under this name until it is put in place, and the
+// name the current file is kept under is written down first, so a restore cut short can be
+// finished at the next start.
+QString StagedName(const QString& database) {
+    return database + QStringLiteral(".restoring");
+}
+QString KeepNoteName(const QString& database) {
+    return database + QStringLiteral(".restoring-keep");
+}
 
 struct NamedCopy {
     BackupCopy copy;
@@ -66,6 +80,57 @@ bool MoveWithJournal(const QString& from, const QString& to) {
     return true;
 }
 
+// SQLite's online backup, a few pages at a time: the books are locked only while one step
+// reads, so a printed invoice is recorded at once even while a copy runs on a slow disk. A
+// change made meanwhile starts the copy over, so the copy is always of one moment. Empty when
+// done, else SQLite's reason.
+QString CopyInSteps(const QString& database, const QString& target) {
+    constexpr int kPagesPerStep = 64;
+    constexpr int kPauseMs = 5;
+    constexpr int kLongestBusyMs = 60000;
+    sqlite3* source = nullptr;
+    sqlite3* copy = nullptr;
+    const auto reason = [](sqlite3* db, int code) {
+        return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    };
+    QString failure;
+    int code = sqlite3_open_v2(QFile::encodeName(database).constData(), &source,
+                               SQLITE_OPEN_READONLY, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // A copy cut short is thrown away whole: it needs no journal of its own.
+        if (code == SQLITE_OK)
+            code = sqlite3_exec(copy, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) failure = reason(copy, code);
+    } else {
+        failure = reason(source, code);
+    }
+    if (failure.isEmpty()) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+        if (!backup) {
+            failure = reason(copy, SQLITE_ERROR);
+        } else {
+            int busyMs = 0;
+            do {
+                code = sqlite3_backup_step(backup, kPagesPerStep);
+                if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+                    busyMs += kPauseMs;
+                } else if (code == SQLITE_OK) {
+                    busyMs = 0;
+                }
+                if (code != SQLITE_DONE) sqlite3_sleep(kPauseMs);
+            } while ((code == SQLITE_OK || code == SQLITE_BUSY || code == SQLITE_LOCKED) &&
+                     busyMs < kLongestBusyMs);
+            sqlite3_backup_finish(backup);
+            if (code != SQLITE_DONE) failure = reason(copy, code);
+        }
+    }
+    sqlite3_close(copy);
+    sqlite3_close(source);
+    return failure;
+}
+
 }  // namespace
 
 QString DatabaseBackupFolder() {
@@ -94,15 +159,16 @@ void CopyDatabase(const QString& database, const QString& target) {
     if (QFileInfo::exists(target)) {
         throw DbError(QStringLiteral("檔案已經存在, 不會覆蓋: ") + Native(target));
     }
+    if (!QFileInfo::exists(database)) {
+        throw DbError(QStringLiteral("找不到資料庫檔案: ") + Native(database));
+    }
     // Written under another name first: a copy cut short is never taken for a whole one.
-    const QString partial = target + QStringLiteral(".partial");
+    const QString partial = target + kPartial;
     QFile::remove(partial);
-    try {
-        Db db(database, Db::Access::ReadOnly);
-        db.exec(QStringLiteral("VACUUM INTO ?"), {partial});
-    } catch (const DbError&) {
+    const CopyUnderWay underWay;
+    if (const QString failure = CopyInSteps(database, partial); !failure.isEmpty()) {
         QFile::remove(partial);
-        throw;
+        throw DbError(QStringLiteral("無法複製資料庫: ") + failure);
     }
     if (!SyncToDisk(partial) || !QFile::rename(partial, target)) {
         QFile::remove(partial);
@@ -158,6 +224,12 @@ QString CheckRestorable(const QString& path) {
     if (!file.isFile() || !file.isReadable()) {
         return QStringLiteral("無法讀取檔案: ") + Native(path);
     }
+    // A file copied in the middle of a transaction: only with its journal played back would it be
+    // whole, and that would write to the file the operator chose.
+    if (const QFileInfo journal(path + kJournal); journal.exists() && journal.size() > 0) {
+        return QStringLiteral("檔案旁有未完成交易的日誌檔 ") + Native(journal.filePath()) +
+               QStringLiteral(", 這份檔案是在寫入途中複製的, 不能用來還原; 請改用完整的備份。");
+    }
     if (const QString fault = CheckDatabase(path, true); !fault.isEmpty()) return fault;
     try {
         Db db(path, Db::Access::ReadOnly);
@@ -187,18 +259,71 @@ std::optional<BackupCopy> NewestSoundBackup(const QString& folder) {
 }
 
 void ReplaceDatabase(const QString& database, const QString& replacement, const QString& keepAs) {
-    const QString staged = database + QStringLiteral(".restoring");
+    const QString staged = StagedName(database);
+    const QString keepNote = KeepNoteName(database);
     QFile::remove(staged);
     CopyDatabase(replacement, staged);
     const bool hadFile = QFileInfo::exists(database);
+    QString error;
+    if (hadFile && !ReplaceFile(keepNote, keepAs.toUtf8(), &error)) {
+        QFile::remove(staged);
+        throw DbError(QStringLiteral("無法寫入還原記錄 ") + Native(keepNote) + u' ' + error);
+    }
     // The journal goes along: played back into the replacement, it would damage it.
     if (hadFile && !MoveWithJournal(database, keepAs)) {
         QFile::remove(staged);
+        QFile::remove(keepNote);
         throw DbError(QStringLiteral("無法將目前的資料庫改名為 ") + Native(keepAs));
     }
     if (!QFile::rename(staged, database)) {
         if (hadFile) MoveWithJournal(keepAs, database);
         QFile::remove(staged);
+        QFile::remove(keepNote);
         throw DbError(QStringLiteral("無法將還原的資料庫放到 ") + Native(database));
     }
+    QFile::remove(keepNote);
+}
+
+QStringList TidyInterruptedCopies(const QString& database, const QString& backupFolder) {
+    QStringList done;
+    const QString staged = StagedName(database);
+    const QString keepNote = KeepNoteName(database);
+    if (QFileInfo::exists(staged)) {
+        if (QFileInfo::exists(database)) {
+            // Cut short before the current file was moved aside: nothing was restored.
+            QFile::remove(staged);
+            done << QStringLiteral("未完成的還原已取消, 帳冊維持原狀");
+        } else {
+            QFile keptName(keepNote);
+            const QString keepAs = keptName.open(QIODevice::ReadOnly)
+                                       ? QString::fromUtf8(keptName.readAll())
+                                       : QString();
+            keptName.close();
+            // Cut short between the renames: the old file's journal belongs with the old file.
+            if (!keepAs.isEmpty() && QFileInfo::exists(database + kJournal)) {
+                QFile::remove(keepAs + kJournal);
+                QFile::rename(database + kJournal, keepAs + kJournal);
+            }
+            if (!QFile::rename(staged, database)) {
+                throw DbError(QStringLiteral("無法完成未完成的還原: 無法將 ") + Native(staged) +
+                              QStringLiteral(" 改名為 ") + Native(database));
+            }
+            QString line = QStringLiteral("已完成上次未完成的還原");
+            if (!keepAs.isEmpty()) line += QStringLiteral(", 原本的帳冊保留為 ") + Native(keepAs);
+            done << line;
+        }
+    }
+    QFile::remove(keepNote);
+    QStringList partials{staged + kPartial, staged + kPartial + kJournal};
+    const QDir folder(backupFolder);
+    for (const QString& name :
+         folder.entryList({u'*' + kPartial, u'*' + kPartial + kJournal}, QDir::Files)) {
+        partials << folder.filePath(name);
+    }
+    for (const QString& partial : partials) {
+        if (QFileInfo::exists(partial) && QFile::remove(partial)) {
+            done << QStringLiteral("已移除未完成的複本 ") + Native(partial);
+        }
+    }
+    return done;
 }

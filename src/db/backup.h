@@ -3,11 +3,13 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
-// Copies of the database file, made with SQLite's own VACUUM INTO so that a copy is consistent
-// even while the program has the file open. They live in backup/db/ of the app folder, each named
-// after the ROC date and time it was made ("115-12-15_09-30-12.db").
+// Copies of the database file, made with SQLite's online backup a few pages at a time, so that a
+// copy is consistent even while the program writes to the file, and a writer never waits long. They
+// live in backup/db/ of the app folder, each named after the ROC date and time it was made
+// ("115-12-15_09-30-12.db").
 
 struct BackupCopy {
     QString path;
@@ -46,5 +48,12 @@ std::optional<BackupCopy> NewestSoundBackup(const QString& folder);
 
 // Puts a consistent copy of replacement in place of database. The current file, if there is one,
 // is renamed to keepAs with its journal (an older file of that name is replaced). Throws DbError;
-// the current file then stays where it was.
+// the current file then stays where it was. Cut short by a crash, it is finished or undone by
+// TidyInterruptedCopies.
 void ReplaceDatabase(const QString& database, const QString& replacement, const QString& keepAs);
+
+// At start, before anything opens the database and while no other run uses the folder: finishes
+// a restore cut short after the current file was moved aside, undoes one cut short before, and
+// removes copies cut short (".partial") beside the database and in the backup folder. Gives what
+// was done, one log line each. Throws DbError when a restore can be neither finished nor undone.
+QStringList TidyInterruptedCopies(const QString& database, const QString& backupFolder);

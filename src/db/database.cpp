@@ -12,6 +12,11 @@
 
 namespace {
 
+std::atomic<int>& CopiesUnderWay() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
 QString NextConnectionName() {
     static std::atomic<int> counter{0};
     return QStringLiteral("talvorn-%1").arg(++counter);
@@ -26,6 +31,11 @@ QString Advice(const QSqlError& error) {
             return QStringLiteral("資料庫檔案或所在的資料夾是唯讀的, 請改為可寫入後再試一次。");
         case 5:  // SQLITE_BUSY
         case 6:  // SQLITE_LOCKED
+            if (CopyUnderWay::any()) {
+                return QStringLiteral(
+                    "程式正在備份帳冊, 等候備份讓出資料庫時逾時, "
+                    "請稍候再試一次。");
+            }
             return QStringLiteral("資料庫檔案正被其他程式使用, 請關閉那個程式後再試一次。");
         case 11:  // SQLITE_CORRUPT
         case 26:  // SQLITE_NOTADB
@@ -48,6 +58,18 @@ QString Fault(const QString& doing, const QSqlError& error) {
 }
 
 }  // namespace
+
+CopyUnderWay::CopyUnderWay() {
+    ++CopiesUnderWay();
+}
+
+CopyUnderWay::~CopyUnderWay() {
+    --CopiesUnderWay();
+}
+
+bool CopyUnderWay::any() {
+    return CopiesUnderWay() > 0;
+}
 
 DbError::DbError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}

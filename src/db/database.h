@@ -43,6 +43,17 @@ class Db {
     QSqlDatabase db_;
 };
 
+// While one lives, this program is making a copy of the books: a lock fault then says that the
+// program waits for itself rather than blaming another program.
+class CopyUnderWay {
+  public:
+    CopyUnderWay();
+    ~CopyUnderWay();
+    CopyUnderWay(const CopyUnderWay&) = delete;
+    CopyUnderWay& operator=(const CopyUnderWay&) = delete;
+    static bool any();
+};
+
 // A transaction on a Db: rolled back unless committed.
 class Transaction {
   public:

@@ -352,8 +352,7 @@ void FilingWindow::showStatisticsReport() {
         return;
     }
     const QString path = ReportFolder() + QStringLiteral("amount.htm");
-    const CompanyData company{companyName_->text(), taxRegistration_->text(),
-                              businessNumber_->text(), phone_->text(), address_->text()};
+    const CompanyData company = companyData();
     FilingTotals totals;
     for (const QLineEdit* box : totals_) totals << box->text();
     QString failure;
@@ -371,13 +370,24 @@ void FilingWindow::showStatisticsReport() {
     tabs_->setCurrentIndex(2);
 }
 
+CompanyData FilingWindow::companyData() const {
+    return {companyName_->text(), taxRegistration_->text(), businessNumber_->text(), phone_->text(),
+            address_->text()};
+}
+
 void FilingWindow::saveCompanyData() {
+    const CompanyData company = companyData();
+    // The settings file would keep "?" in place of such characters.
+    if (const QString refusal = CompanyDataRefusal(company); !refusal.isEmpty()) {
+        MessageBox::inform(this, refusal + QStringLiteral(", 沒有存檔"));
+        return;
+    }
     AppSettingsRecord& s = AppSettings();
-    s.MyCompanyName = companyName_->text();
-    s.MyTaxRegistration = taxRegistration_->text();
-    s.MyBusinessNumber = businessNumber_->text();
-    s.MyPhone = phone_->text();
-    s.MyAddress = address_->text();
+    s.MyCompanyName = company.name;
+    s.MyTaxRegistration = company.taxRegistration;
+    s.MyBusinessNumber = company.businessNumber;
+    s.MyPhone = company.phone;
+    s.MyAddress = company.address;
     if (!SaveSettings()) return;
     LogAction(QStringLiteral("申報--儲存關於我"));
     MessageBox::inform(this, QStringLiteral("關於我已存檔"));

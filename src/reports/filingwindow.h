@@ -4,6 +4,7 @@
 #include <QList>
 
 #include "reports/filing.h"
+#include "reports/reportpages.h"
 
 class QComboBox;
 class QLineEdit;
@@ -30,6 +31,8 @@ class FilingWindow : public QDialog {
     void showBoxReport();
     void showStatisticsReport();
     void saveCompanyData();
+    // The company-data boxes as they stand on screen, saved or not.
+    CompanyData companyData() const;
     QList<BoxRow> listedBoxRows() const;
     QList<QStringList> statisticsRows() const;
 

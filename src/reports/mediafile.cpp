@@ -1,12 +1,12 @@
 #include "reports/mediafile.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "common/businessnumber.h"
 #include "common/numbers.h"
 #include "common/roc.h"
+#include "common/textfile.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/blanknumbers.h"
@@ -323,10 +323,7 @@ MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
 
 QString WriteMediaFile(const QString& folder, const MediaFile& file) {
     const QString path = QDir(folder).filePath(file.fileName);
-    const QByteArray bytes = file.bytes();
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
-        return {};
-    return QStringLiteral("媒體申報檔無法寫入: ") + QDir::toNativeSeparators(path) + u'\n' +
-           out.errorString();
+    QString error;
+    if (ReplaceFile(path, file.bytes(), &error)) return {};
+    return QStringLiteral("媒體申報檔無法寫入: ") + QDir::toNativeSeparators(path) + u'\n' + error;
 }

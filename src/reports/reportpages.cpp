@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <utility>
 
 #include "common/cp950.h"
 #include "common/numbers.h"
+#include "common/textfile.h"
 #include "core/program.h"
 
 namespace {
@@ -225,15 +226,28 @@ QStringList StatisticsReportLines(const CompanyData& company,
     return lines;
 }
 
+QString CompanyDataRefusal(const CompanyData& company) {
+    const std::pair<const char16_t*, const QString*> boxes[] = {
+        {u"公司全名", &company.name},
+        {u"稅籍編號", &company.taxRegistration},
+        {u"統編", &company.businessNumber},
+        {u"電話", &company.phone},
+        {u"地址", &company.address}};
+    for (const auto& [what, text] : boxes) {
+        if (QString refusal = UnprintableRefusal(QString::fromUtf16(what), *text);
+            !refusal.isEmpty()) {
+            return refusal;
+        }
+    }
+    return {};
+}
+
 QString WriteReportFile(const QString& path, const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines) bytes += Cp950Encode(line) + "\r\n";
     // The folder is installed with the program; one removed by hand is made again.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
-        return {};
-    }
-    return QStringLiteral("報表無法寫入: ") + QDir::toNativeSeparators(path) + u'\n' +
-           file.errorString();
+    QString error;
+    if (ReplaceFile(path, bytes, &error)) return {};
+    return QStringLiteral("報表無法寫入: ") + QDir::toNativeSeparators(path) + u'\n' + error;
 }

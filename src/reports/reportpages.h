@@ -12,6 +12,10 @@ struct CompanyData {
     QString name, taxRegistration, businessNumber, phone, address;
 };
 
+// Why the company data cannot be saved: a box holding what the settings file (code page 950)
+// cannot keep, named with those characters; empty when all can be saved.
+QString CompanyDataRefusal(const CompanyData& company);
+
 // The ten total boxes of the filing window, as texts, from "應稅" to "稅金合計".
 using FilingTotals = QStringList;
 

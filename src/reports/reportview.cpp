@@ -4,11 +4,13 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWebEngineSettings>
 
 #include "common/messagebox.h"
+#include "common/textfile.h"
 #include "core/program.h"
 
 namespace {
@@ -35,16 +37,6 @@ ReportView::ReportView(const QString& name, QWidget* parent) : QWebEngineView(pa
     connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
         printer_.reset();
         Q_EMIT printDone(ok);
-    });
-    connect(this, &QWebEngineView::pdfPrintingFinished, this, [this](const QString& path, bool ok) {
-        if (ok) {
-            MessageBox::inform(this,
-                               QStringLiteral("已另存 PDF 檔: ") + QDir::toNativeSeparators(path));
-        } else {
-            MessageBox::inform(this,
-                               QStringLiteral("PDF 檔無法寫入: ") + QDir::toNativeSeparators(path));
-        }
-        Q_EMIT pdfDone(path, ok);
     });
 }
 
@@ -98,6 +90,17 @@ void ReportView::saveAsPdf() {
     const QFileInfo file(report_);
     const QString path =
         file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".pdf");
-    printToPdf(path, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                 QMarginsF(10, 10, 10, 10)));
+    // Made in memory and then put in place whole: a full disk leaves an older PDF as it was.
+    page()->printToPdf(
+        [view = QPointer<ReportView>(this), path](const QByteArray& pdf) {
+            if (!view) return;
+            QString error = QStringLiteral("無法產生 PDF");
+            const bool ok = !pdf.isEmpty() && ReplaceFile(path, pdf, &error);
+            MessageBox::inform(
+                view, ok ? QStringLiteral("已另存 PDF 檔: ") + QDir::toNativeSeparators(path)
+                         : QStringLiteral("PDF 檔無法寫入: ") + QDir::toNativeSeparators(path) +
+                               u'\n' + error);
+            Q_EMIT view->pdfDone(path, ok);
+        },
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
 }

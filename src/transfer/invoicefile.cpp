@@ -7,26 +7,27 @@
 
 namespace {
 
-constexpr qsizetype kLinesRead = 7;
+constexpr qsizetype kItemSlots = 6;
 
 QString LineRefusal(qsizetype lineIndex, const QString& reason) {
     return QStringLiteral("第%1行%2").arg(lineIndex + 1).arg(reason);
 }
 
-const QString& UnreadableReason() {
-    static const QString reason = QStringLiteral("含有無法辨識的字元");
-    return reason;
-}
-
 }  // namespace
 
 InvoiceFileRead ReadInvoiceFile(const QByteArray& bytes) {
-    const QList<QByteArray> lines = SplitLines(bytes, kLinesRead);
+    const QList<TextLine> lines = ReadTextLines(bytes);
     if (lines.isEmpty()) return {std::nullopt, QStringLiteral("檔案是空的")};
 
-    const std::optional<QString> buyerLine = DecodeLine(lines.first());
-    if (!buyerLine) return {std::nullopt, LineRefusal(0, UnreadableReason())};
-    const QStringList buyer = buyerLine->split(u',');
+    if (!lines.first().readable)
+        return {std::nullopt, LineRefusal(0, QStringLiteral("含有無法辨識的字元"))};
+    // The window promises that a file of more than six items is not processed at all.
+    for (qsizetype i = kItemSlots + 1; i < lines.size(); ++i) {
+        if (lines.at(i).readable && !lines.at(i).text.trimmed().isEmpty()) {
+            return {std::nullopt, LineRefusal(i, QStringLiteral("超過六項, 整張發票不處理"))};
+        }
+    }
+    const QStringList buyer = lines.first().text.split(u',');
     if (buyer.size() != 3) {
         return {std::nullopt, LineRefusal(0, QStringLiteral("必須是以兩個逗號分開的三個欄位"))};
     }
@@ -40,11 +41,10 @@ InvoiceFileRead ReadInvoiceFile(const QByteArray& bytes) {
 
     static const QString kNumberNames[] = {QStringLiteral("數量"), QStringLiteral("單價"),
                                            QStringLiteral("單成本"), QStringLiteral("代碼")};
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const std::optional<QString> text = DecodeLine(lines.at(i));
-        if (!text) return {std::nullopt, LineRefusal(i, UnreadableReason())};
-        const QStringList fields = text->split(u',');
-        if (fields.size() != 5) continue;
+    for (qsizetype i = 1; i < lines.size() && i <= kItemSlots; ++i) {
+        // Like a line of the wrong form, an unreadable item line leaves only its own slot empty.
+        const QStringList fields = lines.at(i).text.split(u',');
+        if (!lines.at(i).readable || fields.size() != 5) continue;
         for (int f = 1; f < 5; ++f) {
             if (!IsSingleNumber(fields.at(f))) {
                 return {std::nullopt,

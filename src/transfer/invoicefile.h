@@ -14,9 +14,10 @@ struct InvoiceFileRead {
 
 // Reads one invoice text file: line 1 the buyer (exactly two commas: name, business number,
 // customer code), lines 2 to 7 the items of slots 1 to 6 (exactly four commas: name, quantity,
-// unit price, unit cost, stock code; a line of any other form leaves its slot empty), later
-// lines unread. Fields keep their blanks. A number field that is not a number, or a line that
-// is not valid code page 950, refuses the whole file.
+// unit price, unit cost, stock code; a line of any other form, or one that cannot be read,
+// leaves its slot empty). Fields keep their blanks. A buyer line that cannot be read, a number
+// field that is not a number, or any text after the seventh line (a seventh item) refuses the
+// whole file.
 InvoiceFileRead ReadInvoiceFile(const QByteArray& bytes);
 
 // The largest start of a file the import reads: far more than seven lines of an invoice.

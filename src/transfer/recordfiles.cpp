@@ -1,12 +1,12 @@
 #include "transfer/recordfiles.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <optional>
 
 #include "common/cp950.h"
 #include "common/numbers.h"
 #include "common/roc.h"
+#include "common/textfile.h"
 #include "core/program.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -23,12 +23,12 @@ bool IsBlank(QChar c) {
 template <typename Record, typename Make>
 RecordFileRead<Record> ReadRecords(const QByteArray& bytes, Make make) {
     RecordFileRead<Record> read;
-    const QList<QByteArray> lines = SplitLines(bytes);
+    const QList<TextLine> lines = ReadTextLines(bytes);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed().isEmpty()) continue;
-        const std::optional<QString> text = DecodeLine(lines.at(i));
+        const TextLine& line = lines.at(i);
+        if (line.readable && line.text.trimmed().isEmpty()) continue;
         const std::optional<Record> record =
-            text ? make(SplitRecordFields(*text)) : std::optional<Record>();
+            line.readable ? make(SplitRecordFields(line.text)) : std::optional<Record>();
         if (record) {
             read.records << *record;
         } else {
@@ -159,8 +159,14 @@ QList<QStringList> DatabaseStock() {
 }
 
 bool ExportNameIsAccepted(const QString& name) {
-    return name.contains(u'.') && name.toUpper().contains(QLatin1String("TXT")) &&
-           !name.contains(u'/') && !name.contains(u'\\');
+    return name.contains(u'.') && name.toUpper().contains(QLatin1String("TXT"));
+}
+
+QString ExportNameRefusal(const QString& name) {
+    if (name.contains(u'/') || name.contains(u'\\')) {
+        return QStringLiteral("匯出檔名不能含有資料夾的分隔字元 / 或 \\");
+    }
+    return UnprintableRefusal(QStringLiteral("匯出檔名"), name);
 }
 
 QString UnexportableCharacters(const QList<QStringList>& records) {
@@ -176,10 +182,7 @@ QByteArray ExportFileBytes(const QList<QStringList>& records) {
 }
 
 QString WriteFileWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return QStringLiteral("無法寫入檔案 %1: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    }
-    return {};
+    QString error;
+    if (ReplaceFile(path, bytes, &error)) return {};
+    return QStringLiteral("無法寫入檔案 %1: %2").arg(QDir::toNativeSeparators(path), error);
 }

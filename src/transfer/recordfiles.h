@@ -47,8 +47,11 @@ QList<QStringList> DatabaseCustomers();
 // The stock rows by name, whatever their quantity: name, quantity, unit price. Throws DbError.
 QList<QStringList> DatabaseStock();
 
-// An export name holds a "." and, upper-cased, "TXT" somewhere, and names no folder.
+// An export name holds a "." and, upper-cased, "TXT" somewhere; other names do nothing.
 bool ExportNameIsAccepted(const QString& name);
+// Why such a name cannot be used, in the operator's words: it names a folder, or holds
+// characters that code page 950 cannot hold (named); empty when it can.
+QString ExportNameRefusal(const QString& name);
 // The characters of the records that code page 950 cannot hold; empty when all can be written.
 QString UnexportableCharacters(const QList<QStringList>& records);
 // The export file: one line per record, its fields joined by ",", code page 950, CR LF.

@@ -296,6 +296,10 @@ void TransferDialog::listDatabase(Page& page, const QString& message, StoredRows
 void TransferDialog::exportList(const Page& page, const QString& message) {
     const QString name = exportName_->text();
     if (page.stored->rowCount() == 0 || !ExportNameIsAccepted(name)) return;
+    if (const QString refusal = ExportNameRefusal(name); !refusal.isEmpty()) {
+        MessageBox::inform(this, refusal + QStringLiteral(", 沒有匯出"));
+        return;
+    }
     QList<QStringList> records = ListRows(page.stored);
     // The hidden running total and date of a customer stay out of the file.
     for (QStringList& record : records) record = record.mid(0, &page == &customers_ ? 2 : 3);
