@@ -5,6 +5,7 @@
 #include "common/roc.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "issuing/consumersale.h"
 #include "issuing/itementry.h"
 
 namespace {
@@ -65,7 +66,11 @@ void StorePending(const PendingInvoice& invoice) {
             values << QStringLiteral("") << 0.0 << 0.0 << 0.0 << 0.0;
         }
     }
-    const QStringList columns = PendingColumns();
+    QStringList columns = PendingColumns();
+    for (const auto& [column, value] : KeepingValues(invoice.keeping)) {
+        columns << column;
+        values << value;
+    }
     Db db;
     db.exec(QStringLiteral("INSERT INTO [待印] (%1) VALUES (%2)")
                 .arg(BracketedList(columns), Placeholders(columns.size())),
@@ -79,13 +84,14 @@ std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncl
     std::optional<PendingInvoice> fetched;
     {
         QSqlQuery row = db.exec(QStringLiteral("SELECT %1 FROM [待印] WHERE [流水號]=?")
-                                    .arg(BracketedList(PendingColumns())),
+                                    .arg(BracketedList(PendingColumns() + KeepingColumns())),
                                 {Serial(serial)});
         if (row.next()) {
             PendingInvoice& invoice = fetched.emplace();
             invoice.customerName = row.value(0).toString();
             invoice.businessNumber = row.value(1).toString();
             invoice.customerCode = TextOf(row.value(2));
+            invoice.keeping = KeepingOf(row);
             for (int k = 0; k < kSlots; ++k) {
                 if (row.value(kFirstSlotColumn + k * kSlotColumns).toString().isEmpty()) continue;
                 invoice.items << FetchedItem(row, k, priceIncludesTax, forceInteger);

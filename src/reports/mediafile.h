@@ -15,6 +15,8 @@ enum class MediaKind { Sale, Void, Blank, Purchase };
 struct MediaSale {
     QString date, track, number, buyer, status, untaxed, tax;
     bool eInvoice = false;  // a row of an e-invoice box
+    // A consumer's e-invoice is filed from what the customer paid.
+    QString total = {}, rate = {};
 };
 struct MediaPurchase {
     QString date, track, number, supplierNumber, taxKind, untaxed, tax;
