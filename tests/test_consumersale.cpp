@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "devices/ports.h"
 #include "einvoice/consumer.h"
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/proof.h"
@@ -56,12 +57,18 @@ QStringList Texts(const Proof& proof) {
     return texts;
 }
 
+// The codes zbarimg finds in an image, each with its kind ("QR-Code:..."); none is no fault.
 QStringList DecodedCodes(const QImage& image) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("proof.png"));
-    if (!image.save(path)) return {};
-    QStringList codes = QString::fromUtf8(Run(QStringLiteral("zbarimg"), {"-q", path}))
-                            .split(u'\n', Qt::SkipEmptyParts);
+    if (!image.save(path)) return {QStringLiteral("<not saved>")};
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), path});
+    constexpr int kNothingFound = 4;
+    if (!zbar.waitForFinished(30000) || (zbar.exitCode() != 0 && zbar.exitCode() != kNothingFound))
+        return {QStringLiteral("<zbarimg failed>")};
+    QStringList codes =
+        QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     codes.sort();
     return codes;
 }
@@ -434,15 +441,13 @@ class ConsumerSaleTest : public QObject {
         QCOMPARE(c.lastLoggedMessage(),
                  QStringLiteral("列印--電子發票--存入載具或捐贈的發票沒有證明聯, 可以列印明細"));
 
-        // Data correction leaves the carrier alone.
-        Db db;
-        QSqlQuery serial =
-            db.exec(QStringLiteral("SELECT [流水號] FROM [銷項] WHERE [發票八碼]='12345678'"));
-        QVERIFY(serial.next());
-        SalesRowTexts texts = *LoadSalesRow(TextOf(serial.value(0)));
+        // Data correction, whose form has no box for them, leaves the carrier alone.
+        const QString serial = ListPeriodInvoices("115", "11-12").value(0).last();
+        SalesRowTexts texts = *LoadSalesRow(serial);
         for (const QString& column : KeepingColumns()) texts.remove(column);
         texts.insert(QStringLiteral("客戶名稱"), QStringLiteral("改過"));
-        QVERIFY(SaveSalesRow(TextOf(serial.value(0)), texts));
+        QVERIFY(SaveSalesRow(serial, texts));
+        QCOMPARE(Column("客戶名稱", "12345678"), QStringLiteral("改過"));
         QCOMPARE(Column("載具號碼", "12345678"), QStringLiteral("/ABC+123"));
     }
 
