@@ -57,29 +57,6 @@ QStringList Texts(const Proof& proof) {
     return texts;
 }
 
-// The codes zbarimg finds in an image, each with its kind ("QR-Code:..."); none is no fault.
-QStringList DecodedCodes(const QImage& image) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("proof.png"));
-    if (!image.save(path)) return {QStringLiteral("<not saved>")};
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), path});
-    constexpr int kNothingFound = 4;
-    if (!zbar.waitForFinished(30000) || (zbar.exitCode() != 0 && zbar.exitCode() != kNothingFound))
-        return {QStringLiteral("<zbarimg failed>")};
-    QStringList codes =
-        QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    codes.sort();
-    return codes;
-}
-
-QString Column(const QString& column, const QString& number) {
-    Db db;
-    QSqlQuery query =
-        db.exec(QStringLiteral("SELECT [%1] FROM [銷項] WHERE [發票八碼]=?").arg(column), {number});
-    return query.next() ? TextOf(query.value(0)) : QStringLiteral("<no row>");
-}
-
 }  // namespace
 
 class ConsumerSaleTest : public QObject {

@@ -42,13 +42,13 @@ void InvoiceScreen::buildKeepingRow() {
     printProof_ = new QCheckBox(QStringLiteral("列印證明聯"), keepingRow_);
     printProof_->setObjectName(QStringLiteral("PrintProof"));
     printProof_->setChecked(true);
-    PlaceTwips(printProof_, 4500, 0, 1140, kBoxHeight);
+    PlaceTwips(printProof_, 4500, 0, 1230, kBoxHeight);
     printDetails_ = new QPushButton(QStringLiteral("列印明細"), keepingRow_);
     printDetails_->setObjectName(QStringLiteral("PrintDetails"));
     printDetails_->setCheckable(true);
     printDetails_->setToolTip(
         QStringLiteral("按下後開立時另印交易明細; 已開立的電子發票按了立即列印"));
-    PlaceTwips(printDetails_, 5670, 0, 930, kBoxHeight);
+    PlaceTwips(printDetails_, 5760, 0, 840, kBoxHeight);
 
     connect(carrierId_, &QLineEdit::returnPressed, donateCode_,
             [this] { donateCode_->setFocus(); });
