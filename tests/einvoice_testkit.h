@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "db/database.h"
 #include "einvoice/messages.h"
 
 namespace einvoicetest {
@@ -66,6 +67,31 @@ inline EInvoice ExampleInvoice() {
     invoice.totalAmount = 3569;
     invoice.randomCode = QStringLiteral("1234");
     return invoice;
+}
+
+// The codes zbarimg finds in an image, each with its kind ("QR-Code:..."), sorted; finding none
+// is no fault.
+inline QStringList DecodedCodes(const QImage& image) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("proof.png"));
+    if (!image.save(path)) return {QStringLiteral("<not saved>")};
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), path});
+    constexpr int kNothingFound = 4;
+    if (!zbar.waitForFinished(30000) || (zbar.exitCode() != 0 && zbar.exitCode() != kNothingFound))
+        return {QStringLiteral("<zbarimg failed>")};
+    QStringList codes =
+        QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    codes.sort();
+    return codes;
+}
+
+// One column of the sales row with the number, as text.
+inline QString Column(const QString& column, const QString& number) {
+    Db db;
+    QSqlQuery query =
+        db.exec(QStringLiteral("SELECT [%1] FROM [銷項] WHERE [發票八碼]=?").arg(column), {number});
+    return query.next() ? TextOf(query.value(0)) : QStringLiteral("<no row>");
 }
 
 inline const QString& DummyKey() {

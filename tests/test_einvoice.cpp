@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include "einvoice/consumer.h"
 #include "einvoice/messages.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofcodes.h"
@@ -23,17 +24,6 @@ EInvoiceVoid ExampleVoid() {
             QStringLiteral("12345675"),
             QDateTime(QDate(2026, 3, 17), QTime(9, 30)),
             QStringLiteral("品名錯誤")};
-}
-
-// The texts of the codes zbarimg finds in an image, each with its kind ("QR-Code:...").
-QStringList DecodedCodes(const QImage& image) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("proof.png"));
-    if (!image.save(path)) return {};
-    const QByteArray out = Run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), path});
-    QStringList codes = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-    codes.sort();
-    return codes;
 }
 
 }  // namespace
@@ -82,7 +72,10 @@ class EInvoiceTest : public QObject {
             << marks << QStringList{"&lt;&amp;&gt;", "A&amp;B &lt;型&gt;"};
         EInvoice consumer = ExampleInvoice();
         consumer.buyer = {QStringLiteral("0000000000"), QStringLiteral("1234"), QString()};
-        QTest::newRow("consumer") << consumer << QStringList{"<Identifier>0000000000<"};
+        StateTaxIncluded(consumer);
+        QTest::newRow("consumer") << consumer
+                                  << QStringList{"<Identifier>0000000000<", "<TaxAmount>0<",
+                                                 "<SalesAmount>3569<", "<UnitPrice>1260<"};
     }
     void variedInvoicesValidate() {
         QFETCH(EInvoice, invoice);

@@ -44,13 +44,6 @@ QStringList Messages(const TestAppFolder& app) {
     return messages;
 }
 
-QString Column(const QString& column, const QString& number) {
-    Db db;
-    QSqlQuery query =
-        db.exec(QStringLiteral("SELECT [%1] FROM [銷項] WHERE [發票八碼]=?").arg(column), {number});
-    return query.next() ? TextOf(query.value(0)) : QStringLiteral("<no row>");
-}
-
 // The folder cups-pdf writes to: "Out" of its configuration, ${HOME} being the job owner's home.
 QString CupsPdfFolder() {
     QString folder = QStringLiteral("${HOME}/PDF");

@@ -178,9 +178,13 @@ class RecordingTest : public QObject {
             << "謝謝惠顧"
             << ""
             << "應稅"
-            // A paper invoice: no e-invoice mark, no random code.
+            // A paper invoice: no e-invoice mark, no random code, no carrier or donation.
             << ""
-            << "";
+            << ""
+            << ""
+            << ""
+            << ""
+            << "1";
         QCOMPARE(SalesRow("12345678"), row);
 
         QFile backup(app_->file("backup/115-12-1/WW12345678.txt"));

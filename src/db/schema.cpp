@@ -49,7 +49,13 @@ QStringList SalesColumns() {
                        QStringLiteral("含稅"), QStringLiteral("備註1"), QStringLiteral("備註2"),
                        QStringLiteral("狀態"),
                        // "1" on the rows of an e-invoice box; the random code printed with it.
-                       QStringLiteral("電子發票"), QStringLiteral("隨機碼")};
+                       QStringLiteral("電子發票"), QStringLiteral("隨機碼")} +
+           KeepingColumns();
+}
+
+QStringList KeepingColumns() {
+    return {QStringLiteral("載具類別"), QStringLiteral("載具號碼"), QStringLiteral("愛心碼"),
+            QStringLiteral("列印證明聯")};
 }
 
 QStringList PurchaseColumns() {
@@ -105,7 +111,7 @@ QList<TableDefinition> Tables() {
         {QStringLiteral("銷項"), SalesColumns()},
         {QStringLiteral("進項"), PurchaseColumns()},
         {QStringLiteral("留抵"), StockColumns()},
-        {QStringLiteral("待印"), PendingColumns() << PendingPriceSourceColumn()},
+        {QStringLiteral("待印"), PendingColumns() << PendingPriceSourceColumn() << KeepingColumns()},
         {QStringLiteral("客戶"), CustomerColumns()},
     };
 }

@@ -3,13 +3,17 @@
 #include <QStringList>
 
 // Column names of the tables without the key 流水號, in the order rows are inserted.
-QStringList SalesColumns();     // 銷項: 56 columns
+QStringList SalesColumns();     // 銷項: 60 columns
 QStringList PurchaseColumns();  // 進項: 36 columns
 QStringList StockColumns();     // 留抵: 8 columns
 QStringList PendingColumns();   // 待印: 33 columns, and the mark below
 // The column of 待印 that marks where a row's prices come from (see db/pendingqueue.h).
 QString PendingPriceSourceColumn();
 QStringList CustomerColumns();  // 客戶: 4 columns
+// How the buyer keeps an e-invoice: carrier type and code, donation code, and "1"/"0" for the
+// printed proof (empty on older rows: printed). The last columns of 銷項, and of 待印 beyond
+// the 33 of PendingColumns.
+QStringList KeepingColumns();
 
 // Whether a column holds a number (REAL); all other columns but the key hold text.
 bool IsNumberColumn(const QString& column);

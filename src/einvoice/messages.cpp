@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "einvoice/atomicfile.h"
+#include "einvoice/consumer.h"
 #include "einvoice/migfields.h"
 
 namespace {
@@ -176,6 +177,7 @@ QString EInvoiceRefusal(const EInvoice& invoice) {
             return QStringLiteral("金額不可為負數, 總計必須是銷售額加稅額");
         }
         if (!Matches(invoice.randomCode, "[0-9]{4}")) return QStringLiteral("隨機碼必須是4個數字");
+        if (const QString keeping = KeepingRefusal(invoice); !keeping.isEmpty()) return keeping;
         if (invoice.mainRemark.size() > Mig::kMaxMainRemarkLength) {
             return QStringLiteral("備註最多%1字").arg(Mig::kMaxMainRemarkLength);
         }
@@ -206,8 +208,15 @@ QByteArray F0401Xml(const EInvoice& invoice) {
     w.optional(E::kMainRemark, invoice.mainRemark);
     if (zeroRated) w.text(E::kCustomsClearanceMark, invoice.customsMark);
     w.text(E::kInvoiceType, QString::fromUtf16(Mig::kInvoiceTypeGeneral));
-    w.text(E::kDonateMark, QString::fromUtf16(Mig::kNotDonated));
-    w.text(E::kPrintMark, QString::fromUtf16(Mig::kPrinted));
+    const bool donated = !invoice.donateCode.isEmpty();
+    w.text(E::kDonateMark, QString::fromUtf16(donated ? Mig::kDonated : Mig::kNotDonated));
+    w.optional(E::kCarrierType, invoice.carrierType);
+    // The visible and the hidden id of the carriers taken here are the same code.
+    w.optional(E::kCarrierId1, invoice.carrierId);
+    w.optional(E::kCarrierId2, invoice.carrierId);
+    w.text(E::kPrintMark,
+           QString::fromUtf16(invoice.proofPrinted ? Mig::kPrinted : Mig::kNotPrinted));
+    w.optional(E::kNpoban, invoice.donateCode);
     w.text(E::kRandomNumber, invoice.randomCode);
     if (zeroRated) w.text(E::kZeroTaxRateReason, invoice.zeroTaxReason);
     w.close();

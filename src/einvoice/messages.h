@@ -41,6 +41,12 @@ struct EInvoice {
     QString mainRemark;
     QString customsMark;    // zero-rated only: 1 or 2
     QString zeroTaxReason;  // zero-rated only: 71..79
+    // How the buyer keeps it: on a carrier (type code and the code scanned), donated to the
+    // holder of a donation code, or as the printed proof.
+    QString carrierType;
+    QString carrierId;
+    QString donateCode;
+    bool proofPrinted = true;
 };
 
 // A decimal text as the messages and codes write it: no blanks, no leading zeros, no trailing

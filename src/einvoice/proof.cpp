@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "einvoice/consumer.h"
 #include "einvoice/migfields.h"
 
 namespace {
@@ -218,8 +219,10 @@ Proof RollProof(const EInvoice& invoice, const ProofCodes& codes, bool reprint) 
                 business ? QStringLiteral("買方 ") + invoice.buyer.identifier : QString());
     lines.room(ProofLine::Kind::Barcode);
     lines.room(ProofLine::Kind::QrCodes);
+    // A consumer's proof is the first sheet alone; the details go on a slip when asked for.
+    if (!business) return {ProofPaper::Roll57, lines.take(), codes};
     lines.room(ProofLine::Kind::Rule);
-    if (business) lines.labelled(QStringLiteral("買方"), invoice.buyer.name);
+    lines.labelled(QStringLiteral("買方"), invoice.buyer.name);
     lines.cells({{QStringLiteral("品名/數量"), 0, kRollContentMm, Qt::AlignLeft},
                  {QStringLiteral("單價"), 0, 31, Qt::AlignRight},
                  {QStringLiteral("金額"), 0, kRollContentMm, Qt::AlignRight}});
@@ -407,4 +410,41 @@ bool PrintProof(const QString& printerName, const QString& documentName, const P
         return false;
     }
     return true;
+}
+
+Proof DetailSlip(const EInvoice& invoice, bool maskNumber) {
+    Lines lines(ProofPaper::Roll57);
+    lines.centred(invoice.seller.name, 11, true);
+    lines.centred(QStringLiteral("交易明細"), 13, true);
+    QString number = HyphenatedNumber(invoice.number);
+    if (maskNumber) number = number.chopped(3) + QStringLiteral("***");
+    lines.split(QStringLiteral("發票號碼"), number);
+    lines.split(QStringLiteral("日期"),
+                invoice.issued.date().toString(QStringLiteral("yyyy-MM-dd")));
+    if (!invoice.donateCode.isEmpty()) {
+        lines.split(QStringLiteral("捐贈愛心碼"), invoice.donateCode);
+    } else if (!invoice.carrierType.isEmpty()) {
+        lines.split(QStringLiteral("載具"), MaskedCode(invoice.carrierId));
+    }
+    lines.room(ProofLine::Kind::Rule);
+    lines.cells({{QStringLiteral("品名/數量"), 0, kRollContentMm, Qt::AlignLeft},
+                 {QStringLiteral("單價"), 0, 31, Qt::AlignRight},
+                 {QStringLiteral("金額"), 0, kRollContentMm, Qt::AlignRight}});
+    for (const EInvoiceItem& item : invoice.items) {
+        lines.wrapped(item.description);
+        lines.cells({{MessageDecimal(item.quantity), 2, 12, Qt::AlignLeft},
+                     {MessageDecimal(item.unitPrice), 0, 31, Qt::AlignRight},
+                     {MessageDecimal(item.amount), 0, kRollContentMm, Qt::AlignRight}});
+    }
+    lines.room(ProofLine::Kind::Rule);
+    lines.split(QStringLiteral("課稅別"), TaxWord(invoice.tax));
+    if (HasBusinessBuyer(invoice)) {
+        lines.split(QStringLiteral("銷售額"), Amount(invoice.salesAmount));
+        lines.split(QStringLiteral("稅額"), Amount(invoice.taxAmount));
+    }
+    lines.split(QStringLiteral("總計"), Amount(invoice.totalAmount), 11);
+    if (!invoice.mainRemark.isEmpty()) lines.labelled(QStringLiteral("備註"), invoice.mainRemark);
+    // Without codes and so marked, it cannot pass for a proof.
+    if (!invoice.proofPrinted) lines.centred(QStringLiteral("本明細不是電子發票證明聯"), 9);
+    return {ProofPaper::Roll57, lines.take(), {}};
 }

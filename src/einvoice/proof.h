@@ -46,6 +46,9 @@ QString ProofPeriodText(const QDate& date);
 // platform's B2B layout, without codes). A reprint is marked in the title.
 Proof RollProof(const EInvoice& invoice, const ProofCodes& codes, bool reprint);
 Proof A4Proof(const EInvoice& invoice, bool reprint);
+// The transaction detail slip on the roll: the items and the total, no codes; a donated
+// invoice's number with its last three digits masked.
+Proof DetailSlip(const EInvoice& invoice, bool maskNumber);
 
 // Page size in millimetres: A4, or the roll's width by the length its lines need.
 QSizeF ProofPageMm(const Proof& proof);

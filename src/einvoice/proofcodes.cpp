@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "einvoice/consumer.h"
 #include "einvoice/migfields.h"
 
 namespace {
@@ -138,7 +139,7 @@ ProofCodes MakeProofCodes(const EInvoice& invoice, const QString& keyHex, QStrin
     if (block.isEmpty()) return {};
     const QDate date = invoice.issued.date();
     const QString head = invoice.number + RocYearMonthDay(date) + invoice.randomCode +
-                         Hex(invoice.salesAmount) + Hex(invoice.totalAmount) +
+                         Hex(QrSalesAmount(invoice)) + Hex(invoice.totalAmount) +
                          QrBan(invoice.buyer.identifier) + invoice.seller.identifier + block;
 
     // Whole items go into the left code while it stays within its budget, the rest into the

@@ -4,13 +4,16 @@
 #include <QInputDialog>
 #include <QRandomGenerator>
 
+#include "common/consumer.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "einvoice/consumer.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofcodes.h"
+#include "issuing/consumersale.h"
 
 namespace {
 
@@ -30,8 +33,7 @@ QDate DateOf(const QString& rocDate) {
 }  // namespace
 
 QString NewRandomCode() {
-    return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(10000), 4, 10,
-                                    QLatin1Char('0'));
+    return RandomCodeOf(static_cast<int>(QRandomGenerator::system()->bounded(kRandomCodeDraws)));
 }
 
 EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord& settings,
@@ -40,7 +42,7 @@ EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord
     e.number = invoice.track.toUpper() + invoice.number;
     e.issued = QDateTime(DateOf(invoice.date), issuedAt);
     e.seller = {AppSettings().MyBusinessNumber, SellerNameOf(settings), SellerAddressOf(settings)};
-    if (invoice.businessNumber == ProofCode::kQrConsumerBan) {
+    if (IsConsumerNumber(invoice.businessNumber)) {
         // A consumer's name is never a row of zeros; the random code stands in for it.
         e.buyer = {QString::fromUtf16(Mig::kConsumerBan), invoice.randomCode, QString()};
     } else {
@@ -60,13 +62,15 @@ EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord
     e.mainRemark = (invoice.remark1.trimmed() + u' ' + invoice.remark2.trimmed()).trimmed();
     e.customsMark = settings.ZeroTaxCustoms;
     e.zeroTaxReason = settings.ZeroTaxReason;
+    ApplyKeeping(e, invoice.keeping);
     return e;
 }
 
 bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
                         bool reprint, QString* error) {
     Proof proof;
-    if (settings.paper() == ProofPaper::A4) {
+    // A consumer's proof is the roll's first sheet on any paper.
+    if (settings.paper() == ProofPaper::A4 && HasBusinessBuyer(invoice)) {
         proof = A4Proof(invoice, reprint);
     } else {
         const ProofCodes codes = MakeProofCodes(invoice, settings.QrKey, error);
@@ -92,7 +96,7 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
     const QString number = row.track.toUpper() + row.number;
     const EInvoiceVoid cancel{number,
                               DateOf(row.date),
-                              row.businessNumber == ProofCode::kQrConsumerBan
+                              IsConsumerNumber(row.businessNumber)
                                   ? QString::fromUtf16(Mig::kConsumerBan)
                                   : row.businessNumber,
                               AppSettings().MyBusinessNumber,

@@ -22,6 +22,7 @@
 #include "db/database.h"
 #include "devices/customerdisplay.h"
 #include "devices/ports.h"
+#include "issuing/consumersale.h"
 #include "issuing/invoicerows.h"
 #include "issuing/itementry.h"
 #include "issuing/jumpdialog.h"
@@ -72,6 +73,7 @@ InvoiceScreen::InvoiceScreen(QWidget* parent)
 
     buildTopStrip();
     buildInvoicePanel();
+    buildKeepingRow();
     buildRightSide();
     UseControlFont(this);
     SetLogScreenSink([this](const QString& line) { appendToLogBox(line); });
@@ -172,6 +174,7 @@ void InvoiceScreen::appendToLogBox(const QString& line) {
 
 void InvoiceScreen::resetToNewInvoice() {
     const AppSettingsRecord& s = AppSettings();
+    showKeeping({}, false, true);
     date_->setText(TodayRoc());
     SelectComboText(taxType_, s.TaxType);
     header1_->setText(s.Header1);
@@ -222,6 +225,8 @@ void InvoiceScreen::LoadCurrentInvoice() {
                 }
                 for (const InvoiceItemRow& item : row->items) items_->addRow(RowTexts(item));
             }
+            const bool blank = row->status == QStringLiteral("空白");
+            showKeeping(blank ? InvoiceKeeping{} : row->keeping, row->eInvoice, blank);
         }
     } catch (const DbError& error) {
         LogAction(QStringLiteral("發票--") + error.message(), true);
@@ -264,9 +269,13 @@ void InvoiceScreen::showItemCount() {
 void InvoiceScreen::RecalculateTotals() {
     QStringList subtotals;
     for (int i = 0; i < items_->rowCount(); ++i) subtotals << items_->text(i, kSubtotalColumn);
+    // A consumer's e-invoice shows what the customer pays, tax included, worked out once.
+    consumerTotals_ = consumerSale();
     const TotalsTexts totals =
-        ComputeTotals(subtotals, rate_->text(), taxType_->currentText(),
-                      eInvoiceBox_ ? TaxBase::WholeSales : TaxBase::UnroundedSum);
+        consumerTotals_
+            ? ConsumerTotals(subtotals, rate_->text(), taxType_->currentText())
+            : ComputeTotals(subtotals, rate_->text(), taxType_->currentText(),
+                            eInvoiceBox_ ? TaxBase::WholeSales : TaxBase::UnroundedSum);
     untaxed_->setText(totals.untaxed);
     tax_->setText(totals.tax);
     total_->setText(totals.total);
@@ -466,6 +475,7 @@ InvoiceSnapshot InvoiceScreen::snapshot() const {
     s.rate = rate_->text();
     s.taxType = taxType_->currentText();
     s.status = status_->text();
+    s.keeping = keeping();
     return s;
 }
 
@@ -511,6 +521,7 @@ void InvoiceScreen::printCurrentInvoice() {
     if (result.customerCode != invoice.customerCode) setCustomerCode(result.customerCode);
     if (result.end == PrintEnd::Recorded) setNumberBox(AppSettings().CurrentNumber);
     if (result.end != PrintEnd::Recorded && result.end != PrintEnd::Reprinted) return;
+    if (result.end == PrintEnd::Recorded && printDetails_->isChecked()) printDetailsOf(invoice);
     untickReprint();
     LoadCurrentInvoice();
 }

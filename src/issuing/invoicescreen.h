@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class ReportList;
 class SerialLink;
 
@@ -66,6 +67,7 @@ class InvoiceScreen : public QWidget {
     void setUpLists();
     void connectActions();
     void connectLookupsAndQueue();
+    void buildKeepingRow();
     void watchFocus();
 
     void appendToLogBox(const QString& line);
@@ -90,6 +92,17 @@ class InvoiceScreen : public QWidget {
     void quantityEntered();
     void priceEntered();
     void costEntered();
+
+    // How a buyer keeps an e-invoice (invoicescreen_keeping.cpp): the row shows in an e-invoice
+    // box only, editable while the invoice is blank.
+    void showKeeping(const InvoiceKeeping& keeping, bool eInvoice, bool editable);
+    InvoiceKeeping keeping() const;
+    // The consumer rules of the proof box, and the totals again when the buyer turns from a
+    // business into a consumer or back.
+    void keepingChanged();
+    bool consumerSale() const;
+    void printDetailsClicked();
+    void printDetailsOf(const InvoiceSnapshot& invoice);
 
     // Customers, stock, voiding and the queue (invoicescreen_lookups.cpp).
     void searchCustomers(bool byName);
@@ -147,6 +160,13 @@ class InvoiceScreen : public QWidget {
     QLineEdit* untaxed_ = nullptr;              // Text3
     QLineEdit* tax_ = nullptr;                  // Text4
     QLineEdit* total_ = nullptr;                // Text5
+    QWidget* keepingRow_ = nullptr;
+    QComboBox* carrierType_ = nullptr;     // CarrierType
+    QLineEdit* carrierId_ = nullptr;       // CarrierId
+    QLineEdit* donateCode_ = nullptr;      // DonateCode
+    QCheckBox* printProof_ = nullptr;      // PrintProof
+    QPushButton* printDetails_ = nullptr;  // PrintDetails: with the next invoice, or now
+    bool consumerTotals_ = false;
 
     // Right side
     QPlainTextEdit* logBox_ = nullptr;           // Text10

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kPanelTop = 750;
 constexpr int kPanelWidth = 6600;
-constexpr int kPanelHeight = 8790;
+constexpr int kPanelHeight = 9150;  // with the e-invoice keeping row at the bottom
 constexpr int kRightLeft = 6690;
 constexpr int kVersionLeft = 9480;
 constexpr int kPendingTop = 8400;

@@ -226,8 +226,10 @@ void InvoiceScreen::refillPendingList() {
 
 void InvoiceScreen::storePending() {
     const InvoiceSnapshot screen = snapshot();
-    const PendingInvoice invoice{screen.customerName, screen.businessNumber, screen.customerCode,
-                                 screen.items};
+    // A parked consumer sale keeps its carrier or donation; its buyer stands as eight zeros.
+    const PendingInvoice invoice{
+        screen.customerName, consumerSale() ? QStringLiteral("00000000") : screen.businessNumber,
+        screen.customerCode, screen.items, screen.keeping};
     const QString refusal = PendingStoreRefusal(invoice);
     if (!refusal.isEmpty()) {
         Log(refusal);
@@ -267,6 +269,9 @@ void InvoiceScreen::fetchPending() {
         customerName_->setText(fetched->customerName);
         businessNumber_->setText(fetched->businessNumber);
         customerCode_->setText(fetched->customerCode);
+        if (eInvoiceBox_ && status_->text() == QStringLiteral("空白")) {
+            showKeeping(fetched->keeping, true, true);
+        }
         for (const InvoiceItemRow& item : std::as_const(fetched->items)) {
             items_->addRow({item.name, item.quantity, item.unitPrice, item.unitCost, item.subtotal,
                             item.code});

@@ -13,6 +13,14 @@ struct InvoiceItemRow {
     QString code = QStringLiteral("0");  // 流水號 of the stock row, "0" when typed
 };
 
+// How the buyer keeps an e-invoice, as the screen's carrier, donation and proof boxes hold it.
+struct InvoiceKeeping {
+    QString carrierType;  // the message's type code, empty for none
+    QString carrierId;
+    QString donateCode;
+    bool printProof = true;
+};
+
 // What the invoice screen shows, read from its controls when an operation needs it.
 struct InvoiceSnapshot {
     QString year, period, track, number;  // Text30, Text31, Text23, Text24
@@ -28,4 +36,5 @@ struct InvoiceSnapshot {
     QString taxType;                      // Combo1
     QString status;                       // Text32
     QString randomCode;                   // an e-invoice's random code, stored when it is recorded
+    InvoiceKeeping keeping;               // CarrierType, CarrierId, DonateCode, PrintProof
 };

@@ -5,6 +5,7 @@
 #include "common/roc.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "issuing/consumersale.h"
 #include "issuing/itementry.h"
 
 namespace {
@@ -67,7 +68,11 @@ void StorePending(const PendingInvoice& invoice) {
         }
     }
     values << kNetPricesMark;
-    const QStringList columns = PendingColumns() << PendingPriceSourceColumn();
+    QStringList columns = PendingColumns() << PendingPriceSourceColumn();
+    for (const auto& [column, value] : KeepingValues(invoice.keeping)) {
+        columns << column;
+        values << value;
+    }
     Db db;
     db.exec(QStringLiteral("INSERT INTO [待印] (%1) VALUES (%2)")
                 .arg(BracketedList(columns), Placeholders(columns.size())),
@@ -80,10 +85,11 @@ std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncl
     Transaction transaction(db);
     std::optional<PendingInvoice> fetched;
     {
-        QSqlQuery row =
-            db.exec(QStringLiteral("SELECT %1 FROM [待印] WHERE [流水號]=?")
-                        .arg(BracketedList(PendingColumns() << PendingPriceSourceColumn())),
-                    {Serial(serial)});
+        QSqlQuery row = db.exec(
+            QStringLiteral("SELECT %1 FROM [待印] WHERE [流水號]=?")
+                .arg(BracketedList(PendingColumns() << PendingPriceSourceColumn()
+                                                    << KeepingColumns())),
+            {Serial(serial)});
         if (row.next()) {
             // Net prices kept from the screen are not back-calculated a second time.
             const bool typedPrices = row.value(kPriceSourceColumn).toString() != kNetPricesMark;
@@ -91,6 +97,7 @@ std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncl
             invoice.customerName = row.value(0).toString();
             invoice.businessNumber = row.value(1).toString();
             invoice.customerCode = TextOf(row.value(2));
+            invoice.keeping = KeepingOf(row);
             for (int k = 0; k < kSlots; ++k) {
                 if (row.value(kFirstSlotColumn + k * kSlotColumns).toString().isEmpty()) continue;
                 invoice.items << FetchedItem(row, k, priceIncludesTax && typedPrices, forceInteger);

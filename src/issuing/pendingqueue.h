@@ -14,6 +14,7 @@ struct PendingInvoice {
     QString businessNumber;  // Text16
     QString customerCode;    // Text25
     QList<InvoiceItemRow> items;
+    InvoiceKeeping keeping;  // an e-invoice's carrier, donation and print mark
 };
 
 // Why the invoice may not be parked, as its log line; empty when it may. A queue row has six

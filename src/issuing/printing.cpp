@@ -13,6 +13,8 @@
 #include "devices/cashdrawer.h"
 #include "devices/invoiceprinters.h"
 #include "devices/ports.h"
+#include "einvoice/consumer.h"
+#include "issuing/consumersale.h"
 #include "issuing/einvoiceprint.h"
 #include "issuing/invoicerows.h"
 #include "issuing/printlayout.h"
@@ -147,6 +149,9 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
             ReadInvoiceRow({invoice.year, invoice.period, invoice.track, invoice.number});
         eInvoice = row && row->eInvoice;
         if (eInvoice) recorded.randomCode = reprint ? row->randomCode : NewRandomCode();
+        // A reprint is of the invoice as issued: kept as it was then.
+        if (eInvoice && reprint) recorded.keeping = row->keeping;
+        if (IsConsumerSale(invoice, eInvoice)) recorded.businessNumber = QStringLiteral("00000000");
     } catch (const DbError& fault) {
         return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
     }
@@ -160,13 +165,16 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
                             : eSettings.ProofPrinter.isEmpty() ? QStringLiteral("預設印表機")
                                                                : eSettings.ProofPrinter;
     Log(QStringLiteral("發票列印設備 (") + printer + u')');
-    QString refusal = PrintRefusal(invoice, printer, reprint, checkBusinessNumber);
+    QString refusal = PrintRefusal(recorded, printer, reprint, checkBusinessNumber);
     if (!refusal.isEmpty()) return end(PrintEnd::Refused, refusal);
     const EInvoice issued = EInvoiceOf(recorded, eSettings, QTime::currentTime());
     if (eInvoice) {
         refusal = EInvoiceRefusal(issued);
         if (refusal.isEmpty() && !reprint && !QFileInfo(eSettings.UploadFolder).isDir()) {
             refusal = QStringLiteral("電子發票--找不到上傳目錄, 請在電子發票設定選擇");
+        }
+        if (refusal.isEmpty() && reprint && !issued.proofPrinted) {
+            refusal = QStringLiteral("電子發票--存入載具或捐贈的發票沒有證明聯, 可以列印明細");
         }
         if (!refusal.isEmpty()) return end(PrintEnd::Refused, QStringLiteral("列印--") + refusal);
     }
@@ -189,10 +197,14 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
         }
         Log(QStringLiteral("列印--開啟錢櫃"));
     }
-    const bool printed = eInvoice ? PrintEInvoiceProof(issued, eSettings, reprint, &error)
-                                  : PrintOnInvoicePrinter(invoice, printer, printerPort, &error);
+    // A consumer's carrier or donated invoice has nothing to print.
+    const bool toPrint = !eInvoice || issued.proofPrinted;
+    const bool printed = !eInvoice
+                             ? PrintOnInvoicePrinter(invoice, printer, printerPort, &error)
+                             : !toPrint || PrintEInvoiceProof(issued, eSettings, reprint, &error);
     if (!printed) return end(PrintEnd::Failed, QStringLiteral("列印--發票沒有印出: ") + error);
-    Log(QStringLiteral("列印--") + printer);
+    if (toPrint) Log(QStringLiteral("列印--") + printer);
+    if (eInvoice) Log(QStringLiteral("列印--") + KeepingLogText(issued));
     if (reprint) return end(PrintEnd::Reprinted, QStringLiteral("列印--本次是補印發票不儲存"));
 
     const RecordedFile message = eInvoice ? IssueMessageFile(issued, eSettings) : RecordedFile{};

@@ -14,6 +14,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "issuing/consumersale.h"
 #include "issuing/printlayout.h"
 
 namespace {
@@ -100,6 +101,7 @@ void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
     columns.append({QStringLiteral("備註2"), invoice.remark2});
     columns.append({QStringLiteral("狀態"), invoice.taxType});
     columns.append({QStringLiteral("隨機碼"), invoice.randomCode});
+    columns += KeepingValues(invoice.keeping);
 
     QStringList assignments;
     QVariantList values;

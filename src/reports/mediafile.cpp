@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/businessnumber.h"
+#include "common/consumer.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/textfile.h"
@@ -228,6 +229,16 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
         r.kind = MediaKind::Sale;
         r.amount = WholeAmount(s.untaxed, kAmountWidth);
         r.tax = WholeAmount(s.tax, kTaxWidth);
+        // A consumer's e-invoice states the tax-included price: the untaxed amount and the tax
+        // are worked out from it, and the buyer field stays blank.
+        const bool consumer = s.eInvoice && IsConsumerNumber(s.buyer);
+        if (consumer) {
+            const long long total = WholeAmount(s.total, kAmountWidth);
+            const TaxSplit split =
+                SplitTaxIncluded(total, s.status == QStringLiteral("應稅") ? Val(s.rate) : 0);
+            r.amount = total < 0 ? total : split.untaxed;
+            r.tax = total < 0 ? total : split.tax;
+        }
         if (r.amount < 0 || r.tax < 0) {
             file.refusal = QStringLiteral(
                                "銷項 %1 的金額或稅額不是 0 以上的整數, 或超過欄位長度, "
@@ -235,7 +246,7 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
                                .arg(VoucherName(s.track, s.number));
             return file;
         }
-        if (IsEightDigitNumber(s.buyer)) r.buyer = s.buyer;
+        if (IsEightDigitNumber(s.buyer) && !consumer) r.buyer = s.buyer;
         if (s.status == QStringLiteral("零稅")) {
             r.customs = s.eInvoice ? p.eInvoiceCustomsMark : p.paperCustomsMark;
             if (!IsCustomsMark(r.customs)) {
@@ -297,8 +308,8 @@ MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
     Db db;
     const QVariantList key{BoundText(year), BoundText(period)};
     QSqlQuery q = db.exec(
-        QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], [狀態], "
-                       "[未稅], [稅金], [電子發票], [隨機碼] FROM [銷項] WHERE [年度] = ? AND "
+        QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], [狀態], [未稅], [稅金], "
+                       "[電子發票], [隨機碼], [含稅], [稅率] FROM [銷項] WHERE [年度] = ? AND "
                        "[月份] = ? ORDER BY [字軌], [發票八碼]"),
         key);
     while (q.next()) {
@@ -307,6 +318,8 @@ MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
                        TextOf(q.value(6))};
         sale.eInvoice = TextOf(q.value(7)) == u"1";
         sale.randomCode = TextOf(q.value(8));
+        sale.total = TextOf(q.value(9));
+        sale.rate = TextOf(q.value(10));
         p.sales << sale;
     }
     q = db.exec(QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [廠商統編], [稅別], [未稅], "

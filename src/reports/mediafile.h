@@ -16,6 +16,8 @@ struct MediaSale {
     QString date, track, number, buyer, status, untaxed, tax;
     bool eInvoice = false;    // a row of an e-invoice box
     QString randomCode = {};  // an e-invoice's, given when it is issued
+    // A consumer's e-invoice is filed from what the customer paid.
+    QString total = {}, rate = {};
 };
 struct MediaPurchase {
     QString date, track, number, supplierNumber, taxKind, untaxed, tax;

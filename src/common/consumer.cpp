@@ -1,0 +1,12 @@
+#include "common/consumer.h"
+
+#include <cmath>
+
+bool IsConsumerNumber(const QString& businessNumber) {
+    return businessNumber.isEmpty() || businessNumber == u"00000000";
+}
+
+TaxSplit SplitTaxIncluded(long long total, double rate) {
+    const auto untaxed = static_cast<long long>(std::floor(double(total) / (1 + rate) + 0.5));
+    return {untaxed, total - untaxed};
+}
