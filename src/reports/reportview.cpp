@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QWebEngineSettings>
 
+#include "common/controls.h"
 #include "common/messagebox.h"
 #include "core/program.h"
 
@@ -28,6 +29,7 @@ bool ChoosePrinter(QPrinter& printer, QWidget* owner) {
 
 ReportView::ReportView(const QString& name, QWidget* parent) : QWebEngineView(parent) {
     setObjectName(name);
+    Controls::CloseWindowOnEscape(this);
     // The pages carry no charset: they are read as the code page they are written in.
     settings()->setDefaultTextEncoding(QStringLiteral("Big5"));
     connect(this, &QWebEngineView::loadFinished, this, &ReportView::loaded);
