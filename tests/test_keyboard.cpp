@@ -159,6 +159,7 @@ class KeyboardTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(viewer));
         QTRY_VERIFY_WITH_TIMEOUT(viewer->view()->focusProxy() != nullptr, 30000);
         viewer->view()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), viewer->view()->focusProxy());
         QTest::keyClick(viewer->view()->focusProxy(), Qt::Key_Escape);
         QTRY_VERIFY(!viewer || !viewer->isVisible());
     }

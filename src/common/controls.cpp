@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QShortcut>
+#include <QTimer>
 
 #include "common/twips.h"
 
@@ -61,23 +61,25 @@ QLineEdit* TitleBox(QWidget* parent, const QString& text, int left, int top, int
 
 namespace {
 
-// An embedded web page claims Esc before shortcuts see it; within its scope, Esc stays free
-// for the shortcut.
-class EscapeForShortcut : public QObject {
+// Closes the scope's window on Esc. It listens before the focus widget does: an embedded web
+// page claims Esc for itself and no shortcut would see it.
+class EscapeCloser : public QObject {
   public:
-    explicit EscapeForShortcut(QWidget* scope) : QObject(scope), scope_(scope) {
+    explicit EscapeCloser(QWidget* scope) : QObject(scope), scope_(scope) {
         QApplication::instance()->installEventFilter(this);
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::ShortcutOverride ||
             static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) {
             return false;
         }
         // The page's own item inside the focus widget gets the event: judge by the focus widget.
-        Q_UNUSED(watched);
         const QWidget* focus = QApplication::focusWidget();
-        return focus && scope_->isAncestorOf(focus);
+        if (!focus || !scope_->isAncestorOf(focus)) return false;
+        event->accept();
+        QTimer::singleShot(0, scope_->window(), &QWidget::close);
+        return true;
     }
 
   private:
@@ -87,11 +89,7 @@ class EscapeForShortcut : public QObject {
 }  // namespace
 
 void CloseWindowOnEscape(QWidget* widget) {
-    new EscapeForShortcut(widget);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), widget);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(escape, &QShortcut::activated, widget,
-                     [widget] { widget->window()->close(); });
+    new EscapeCloser(widget);
 }
 
 namespace {
