@@ -137,7 +137,7 @@ class InputRulesTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.rate = number;
         QVERIFY(PrintRefusal(invoice, QStringLiteral("LPT1"), false, false)
-                    .startsWith(QStringLiteral("列印--稅率必須是數字")));
+                    .message.startsWith(QStringLiteral("列印--稅率必須是數字")));
 
         // Purchase entry: no amount, the item refused with a message, nothing stored.
         QVERIFY(!ItemAmountText(number, one));
@@ -194,7 +194,7 @@ class InputRulesTest : public QObject {
         for (const auto& [what, change] : texts) {
             InvoiceSnapshot invoice = SampleInvoice();
             change(invoice);
-            QCOMPARE(PrintRefusal(invoice, QStringLiteral("LPT1"), false, false),
+            QCOMPARE(PrintRefusal(invoice, QStringLiteral("LPT1"), false, false).message,
                      QStringLiteral("列印--") + what + QStringLiteral("有無法列印的字: ") + named);
         }
         QFile port(app.file(QStringLiteral("ports/LPT1")));

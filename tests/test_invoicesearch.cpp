@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QtTest>
@@ -53,6 +54,30 @@ struct Form {
 class InvoiceSearchTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    void keyboardSearchesAndShowsAHit() {
+        TestAppFolder app;
+        SampleBooks();
+        Form form;
+        form.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        // The item name, the default criterion, has the caret; Enter searches.
+        QCOMPARE(QApplication::focusWidget(), form.c.box("Text24"));
+        form.c.box("Text24")->setText(QStringLiteral("保溫"));
+        QTest::keyClick(form.c.box("Text24"), Qt::Key_Return);
+        QCOMPARE(form.numbers(), (QStringList{"00001234", "00000003", "00000001"}));
+        QVERIFY(form.window.isVisible());
+
+        // In the hits, arrows move and Enter shows the items, as a double-click does.
+        form.hits()->setFocus();
+        QTest::keyClick(form.hits(), Qt::Key_Down);
+        QTest::keyClick(form.hits(), Qt::Key_Return);
+        QCOMPARE(form.identity(), (QStringList{"115", "11-12", "WW", "00000003"}));
+        QCOMPARE(form.c.list("ListView2")->rowCount(), 1);
+        QCOMPARE(form.c.list("ListView2")->text(0, 0), QStringLiteral("大保溫杯"));
+        QCOMPARE(LogCount(app.logLines(), QStringLiteral("搜尋--查看單張明細")), 1);
+        QVERIFY(form.window.isVisible());
+    }
+
     void searchesByEachCriterion() {
         TestAppFolder app;
         SampleBooks();

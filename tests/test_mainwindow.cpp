@@ -24,8 +24,9 @@
 
 namespace {
 
+// A button of the tool strip by its name (the invoice screen has buttons of the same names).
 QToolButton* Button(const MainWindow& window, const QString& name) {
-    return window.findChild<QToolButton*>(name);
+    return window.toolStrip().help->parentWidget()->findChild<QToolButton*>(name);
 }
 
 QString LogBoxText(const MainWindow& window) {
@@ -115,7 +116,7 @@ void TestMainWindow::toolButtons_data() {
     QTest::newRow("Command6") << "Command6" << 4800 << "金額計算" << true;
     QTest::newRow("Command7") << "Command7" << 5490 << "匯入匯出" << true;
     QTest::newRow("Command8") << "Command8" << 6210 << "查看日誌" << true;
-    QTest::newRow("Command15") << "Command15" << 6930 << "求助" << true;
+    QTest::newRow("Command15") << "Command15" << 6930 << "求助 (F1)" << true;
 }
 
 void TestMainWindow::toolButtons() {
@@ -237,7 +238,7 @@ void TestMainWindow::toolWindows() {
     MainWindow window;
     QWidget* owner = nullptr;
     int opens = 0;
-    window.setToolWindow(button, [&](QWidget* o) {
+    window.setToolWindow(Button(window, button), [&](QWidget* o) {
         owner = o;
         ++opens;
     });

@@ -92,7 +92,7 @@ class PendingQueueTest : public QObject {
         PendingInvoice invoice = Parked(items);
         invoice.customerName = name;
         invoice.businessNumber = number;
-        QCOMPARE(PendingStoreRefusal(invoice), message);
+        QCOMPARE(PendingStoreRefusal(invoice).message, message);
     }
 
     void aRefusedStoreLogsAndWritesNothing() {

@@ -185,7 +185,7 @@ class PrintingTest : public QObject {
         QFETCH(bool, reprint);
         QFETCH(bool, check);
         QFETCH(QString, message);
-        QCOMPARE(PrintRefusal(invoice, printer, reprint, check), message);
+        QCOMPARE(PrintRefusal(invoice, printer, reprint, check).message, message);
     }
 
     void refusedClickLogsTwoLinesOnly() {

@@ -38,6 +38,7 @@ void Purchase(const QString& supplier, const QString& date, const QString& track
 class QueryForm {
   public:
     QueryForm() { dialog_.show(); }
+    QWidget& window() { return dialog_; }
 
     QLineEdit* box(const char* name) { return dialog_.findChild<QLineEdit*>(name); }
     ReportList* purchases() { return dialog_.findChild<ReportList*>(QStringLiteral("ListView1")); }
@@ -81,6 +82,19 @@ int LogLines(const TestAppFolder& app, const QString& message) {
 class PurchaseQueryTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    void enterInAQueryBoxRunsTheQuery() {
+        TestAppFolder app;
+        Purchase(QStringLiteral("甲商行"), QStringLiteral("115-12-01"), QStringLiteral("AB"),
+                 QStringLiteral("00000001"), {{QStringLiteral("紙杯"), QStringLiteral("100")}});
+        QueryForm form;
+        QVERIFY(QTest::qWaitForWindowActive(&form.window()));
+        form.box("Text9")->setFocus();
+        QTest::keyClicks(form.box("Text9"), "0001");
+        QTest::keyClick(form.box("Text9"), Qt::Key_Return);
+        QCOMPARE(form.purchases()->rowCount(), 1);
+        QCOMPARE(LogLines(app, QStringLiteral("進項--查詢")), 1);
+    }
+
     void oneTrackLetterFindsEveryPurchaseWithIt() {
         TestAppFolder app;
         Purchase(QStringLiteral("甲商行"), QStringLiteral("115-12-01"), QStringLiteral("AB"),

@@ -58,7 +58,7 @@ DefaultsDialog::DefaultsDialog(QWidget* parent)
 
     auto* rules = new QGroupBox(QStringLiteral("規則"), this);
     PlaceTwips(rules, 120, 2580, 6210, 1185);
-    quickEntry_ = CheckBox(rules, "Check2", QStringLiteral("專業級快速輸入(Q)"), 180, 330, 2880);
+    quickEntry_ = CheckBox(rules, "Check2", QStringLiteral("專業級快速輸入(&Q)"), 180, 330, 2880);
     checkBusinessNumber_ =
         CheckBox(rules, "Check6", QStringLiteral("統編檢查(&C)"), 3180, 330, 2880);
     priceIncludesTax_ =

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QWebEngineView>
 
+#include "common/controls.h"
 #include "common/twips.h"
 #include "core/program.h"
 
@@ -31,6 +32,7 @@ HelpViewer::HelpViewer(QWidget* owner)
     setFixedSize(Twips(11985), Twips(8430));
     // QDialog centres itself on its owner when shown.
     view_->setGeometry(rect());
+    Controls::CloseWindowOnEscape(this);
     const QUrl page = HelpPageUrl();
     if (QFileInfo::exists(page.toLocalFile())) {
         view_->load(page);

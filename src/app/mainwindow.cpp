@@ -6,8 +6,8 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QLineEdit>
 #include <QLocale>
+#include <QShortcut>
 #include <QToolButton>
 #include <QTranslator>
 #include <algorithm>
@@ -41,6 +41,7 @@
 namespace {
 
 struct ToolButton {
+    QToolButton* MainWindow::ToolStrip::*member;
     const char* name;
     int top;
     const char16_t* toolTip;
@@ -48,17 +49,17 @@ struct ToolButton {
 };
 
 constexpr ToolButton kToolButtons[] = {
-    {"Command3", 780, u"產生空白發票", "new-box"},
-    {"Command1", 1440, u"進項發票", "purchase"},
-    {"Command5", 2100, u"申報", "filing"},
-    {"Command14", 2760, u"留抵調整", "stock-adjust"},
-    {"Command2", 3420, u"進項查詢", "purchase-query"},
-    {"Command4", 4110, u"資料修正", "correct"},
-    {"Command6", 4800, u"金額計算", "amounts"},
-    {"Command7", 5490, u"匯入匯出", "transfer"},
-    {"Command8", 6210, u"查看日誌", "log"},
-    {"Command15", 6930, u"求助", "help"},
-    {"EInvoiceButton", 7650, u"電子發票設定", "einvoice"},
+    {&MainWindow::ToolStrip::blankBox, "Command3", 780, u"產生空白發票", "new-box"},
+    {&MainWindow::ToolStrip::purchase, "Command1", 1440, u"進項發票", "purchase"},
+    {&MainWindow::ToolStrip::filing, "Command5", 2100, u"申報", "filing"},
+    {&MainWindow::ToolStrip::stockAdjust, "Command14", 2760, u"留抵調整", "stock-adjust"},
+    {&MainWindow::ToolStrip::purchaseQuery, "Command2", 3420, u"進項查詢", "purchase-query"},
+    {&MainWindow::ToolStrip::correction, "Command4", 4110, u"資料修正", "correct"},
+    {&MainWindow::ToolStrip::amounts, "Command6", 4800, u"金額計算", "amounts"},
+    {&MainWindow::ToolStrip::transfer, "Command7", 5490, u"匯入匯出", "transfer"},
+    {&MainWindow::ToolStrip::log, "Command8", 6210, u"查看日誌", "log"},
+    {&MainWindow::ToolStrip::help, "Command15", 6930, u"求助", "help"},
+    {&MainWindow::ToolStrip::eInvoice, "EInvoiceButton", 7650, u"電子發票設定", "einvoice"},
 };
 
 constexpr int kStripTwips = 720;
@@ -117,7 +118,7 @@ MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
     layout->addWidget(invoiceScreen_, 1);
     setCentralWidget(client);
 
-    setToolWindow(QStringLiteral("Command3"), [this](QWidget* owner) {
+    setToolWindow(tools_.blankBox, [this](QWidget* owner) {
         BlankBoxDialog dialog(owner);
         dialog.exec();
         // A new box is the current invoice now: show it at once.
@@ -128,45 +129,45 @@ MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
             backups_->startNow();
         }
     });
-    setToolWindow(QStringLiteral("Command1"), [](QWidget* owner) {
+    setToolWindow(tools_.purchase, [](QWidget* owner) {
         PurchaseEntryDialog dialog(owner);
         dialog.exec();
     });
-    setToolWindow(QStringLiteral("Command14"), [](QWidget* owner) {
+    setToolWindow(tools_.stockAdjust, [](QWidget* owner) {
         StockAdjustDialog dialog(owner);
         dialog.exec();
     });
-    setToolWindow(QStringLiteral("Command2"), [](QWidget* owner) {
+    setToolWindow(tools_.purchaseQuery, [](QWidget* owner) {
         PurchaseQueryDialog dialog(owner);
         dialog.exec();
     });
-    setToolWindow(QStringLiteral("Command5"), [](QWidget* owner) {
+    setToolWindow(tools_.filing, [](QWidget* owner) {
         FilingWindow window(owner);
         window.exec();
     });
-    setToolWindow(QStringLiteral("Command6"), [](QWidget* owner) {
+    setToolWindow(tools_.amounts, [](QWidget* owner) {
         AmountWindow window(owner);
         window.exec();
     });
     // Whether an invoice was fetched or not, the screen shows the current invoice anew.
-    setScreenWindow(QStringLiteral("Command6"), [this](QWidget* owner) {
+    setScreenWindow(invoiceScreen_->searchButton(), [this](QWidget* owner) {
         SearchWindow window(owner);
         window.exec();
         LoadSettings();
         invoiceScreen_->copyIdentityFromSettings();
         invoiceScreen_->LoadCurrentInvoice();
     });
-    setToolWindow(QStringLiteral("Command7"), [](QWidget* owner) {
+    setToolWindow(tools_.transfer, [](QWidget* owner) {
         TransferDialog dialog(owner);
         dialog.exec();
     });
-    setScreenWindow(QStringLiteral("Command19"), [this](QWidget* owner) {
+    setScreenWindow(invoiceScreen_->textImportButton(), [this](QWidget* owner) {
         TextImportDialog dialog(owner);
         dialog.exec();
         LogAction(QStringLiteral("待印--文字檔匯入"), true);
         invoiceScreen_->refillPendingList();
     });
-    setToolWindow(QStringLiteral("Command4"), [this](QWidget* owner) {
+    setToolWindow(tools_.correction, [this](QWidget* owner) {
         CorrectionDialog dialog(owner);
         dialog.exec();
         // Only a change to the row on screen replaces what is typed there.
@@ -175,22 +176,26 @@ MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
             invoiceScreen_->LoadCurrentInvoice();
         }
     });
-    setScreenWindow(QStringLiteral("Command14"), [this](QWidget* owner) {
+    setScreenWindow(invoiceScreen_->defaultsButton(), [this](QWidget* owner) {
         DefaultsDialog dialog(owner);
         dialog.exec();
         invoiceScreen_->setRuleBoxesFromSettings();
         invoiceScreen_->LoadCurrentInvoice();
     });
-    setToolWindow(QStringLiteral("Command8"), [](QWidget* owner) {
+    setToolWindow(tools_.log, [](QWidget* owner) {
         LogViewer viewer(owner);
         viewer.exec();
     });
-    setToolWindow(QStringLiteral("Command15"), [this](QWidget*) { openHelp(); });
-    setToolWindow(QStringLiteral("EInvoiceButton"), [](QWidget* owner) {
+    setToolWindow(tools_.help, [this](QWidget*) { openHelp(); });
+    // Help on F1 wherever the operator is in the main window.
+    tools_.help->setToolTip(tools_.help->toolTip() + QStringLiteral(" (F1)"));
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, tools_.help,
+            &QToolButton::click);
+    setToolWindow(tools_.eInvoice, [](QWidget* owner) {
         EInvoiceSettingsDialog dialog(owner);
         dialog.exec();
     });
-    setScreenWindow(QStringLiteral("Command10"), [this](QWidget* owner) {
+    setScreenWindow(invoiceScreen_->portsButton(), [this](QWidget* owner) {
         PortSettingsDialog dialog(owner);
         dialog.exec();
         invoiceScreen_->fillDeviceReadOuts();
@@ -210,16 +215,14 @@ QWidget* MainWindow::buildToolStrip() {
         PlaceTwips(button, 60, tool.top, 600, 600);
         // Enabled once its window is set.
         button->setEnabled(false);
+        tools_.*tool.member = button;
     }
     return strip;
 }
 
-void MainWindow::setToolWindow(const QString& buttonName,
-                               std::function<void(QWidget* owner)> open) {
-    auto* button = findChild<QToolButton*>(buttonName);
-    if (!button) return;
+void MainWindow::setToolWindow(QToolButton* button, std::function<void(QWidget* owner)> open) {
     disconnect(button, &QToolButton::clicked, this, nullptr);
-    const bool warnFirst = buttonName == QLatin1String("Command4");
+    const bool warnFirst = button == tools_.correction;
     connect(button, &QToolButton::clicked, this, [this, open = std::move(open), warnFirst] {
         if (warnFirst && !ConfirmDataCorrection(this)) return;
         open(this);
@@ -227,10 +230,8 @@ void MainWindow::setToolWindow(const QString& buttonName,
     button->setEnabled(true);
 }
 
-void MainWindow::setScreenWindow(const QString& buttonName,
+void MainWindow::setScreenWindow(QAbstractButton* button,
                                  std::function<void(QWidget* owner)> open) {
-    auto* button = invoiceScreen_->findChild<QAbstractButton*>(buttonName);
-    if (!button) return;
     disconnect(button, &QAbstractButton::clicked, this, nullptr);
     connect(button, &QAbstractButton::clicked, this,
             [this, open = std::move(open)] { open(invoiceScreen_); });
@@ -249,11 +250,6 @@ void MainWindow::storeGeometrySettings() {
     s.WindowLeft = TwipsText(x());
     s.WindowWidth = TwipsText(width());
     s.WindowHeight = TwipsText(height());
-}
-
-QString MainWindow::readOutText() const {
-    const auto* readOut = invoiceScreen_->findChild<QLineEdit*>(QStringLiteral("Text22"));
-    return readOut ? readOut->text() : QString();
 }
 
 void MainWindow::openHelp() {
@@ -275,7 +271,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    LogAction(QStringLiteral("結束(") + readOutText() + u')');
+    LogAction(QStringLiteral("結束(") + invoiceScreen_->versionReadOutText() + u')');
     if (helpViewer_) helpViewer_->close();
     event->accept();
 }

@@ -9,6 +9,7 @@
 #include "app/helpviewer.h"
 
 class InvoiceScreen;
+class QAbstractButton;
 class QToolButton;
 
 // Start-up before the main window, once the app folder is set: loads the settings, checks the
@@ -28,12 +29,28 @@ class MainWindow : public QMainWindow {
   public:
     MainWindow();
 
+    // The tool strip's buttons, top to bottom.
+    struct ToolStrip {
+        QToolButton* blankBox;       // Command3
+        QToolButton* purchase;       // Command1
+        QToolButton* filing;         // Command5
+        QToolButton* stockAdjust;    // Command14
+        QToolButton* purchaseQuery;  // Command2
+        QToolButton* correction;     // Command4
+        QToolButton* amounts;        // Command6
+        QToolButton* transfer;       // Command7
+        QToolButton* log;            // Command8
+        QToolButton* help;           // Command15
+        QToolButton* eInvoice;       // EInvoiceButton
+    };
+    const ToolStrip& toolStrip() const { return tools_; }
+
     // Enables a tool button; a click opens its window (modal ones run their own exec()).
-    void setToolWindow(const QString& buttonName, std::function<void(QWidget* owner)> open);
+    void setToolWindow(QToolButton* button, std::function<void(QWidget* owner)> open);
 
     // A button of the invoice screen that opens another subsystem's window: a click runs open,
     // which also refreshes the screen afterwards as that window requires.
-    void setScreenWindow(const QString& buttonName, std::function<void(QWidget* owner)> open);
+    void setScreenWindow(QAbstractButton* button, std::function<void(QWidget* owner)> open);
 
     InvoiceScreen* invoiceScreen() const { return invoiceScreen_; }
     HelpViewer* helpViewer() const { return helpViewer_; }
@@ -46,9 +63,9 @@ class MainWindow : public QMainWindow {
     QWidget* buildToolStrip();
     void applyGeometrySettings();
     void storeGeometrySettings();
-    QString readOutText() const;
     void openHelp();
 
+    ToolStrip tools_{};
     InvoiceScreen* invoiceScreen_ = nullptr;
     QPointer<HelpViewer> helpViewer_;
     BackgroundBackups* backups_ = nullptr;

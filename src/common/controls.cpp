@@ -1,9 +1,14 @@
 #include "common/controls.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QTimer>
 
 #include "common/twips.h"
 
@@ -52,6 +57,85 @@ QLineEdit* TitleBox(QWidget* parent, const QString& text, int left, int top, int
           system.color(QPalette::Active, QPalette::HighlightedText));
     PlaceTwips(box, left, top, width, kTitleHeight);
     return box;
+}
+
+namespace {
+
+// Closes the scope's window on Esc. It listens before the focus widget does: an embedded web
+// page claims Esc for itself and no shortcut would see it.
+class EscapeCloser : public QObject {
+  public:
+    explicit EscapeCloser(QWidget* scope) : QObject(scope), scope_(scope) {
+        QApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) {
+            return false;
+        }
+        // The page's own item inside the focus widget gets the event: judge by the focus widget.
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || !scope_->isAncestorOf(focus)) return false;
+        event->accept();
+        QTimer::singleShot(0, scope_->window(), &QWidget::close);
+        return true;
+    }
+
+  private:
+    QWidget* scope_;
+};
+
+}  // namespace
+
+void CloseWindowOnEscape(QWidget* widget) {
+    new EscapeCloser(widget);
+}
+
+namespace {
+
+const char* const kFaultMark = "atFault";
+const char* const kSheetBeforeFault = "styleSheetBeforeFault";
+
+// Connects the box's own change signals to clearing its mark, once.
+void ClearWhenChanged(QWidget* box) {
+    const auto clear = [box] { ClearFaultMark(box); };
+    const Qt::ConnectionType once = Qt::SingleShotConnection;
+    if (auto* edit = qobject_cast<QLineEdit*>(box)) {
+        QObject::connect(edit, &QLineEdit::textEdited, box, clear, once);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(box)) {
+        QObject::connect(button, &QAbstractButton::toggled, box, clear, once);
+    } else if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        QObject::connect(combo, &QComboBox::activated, box, clear, once);
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(box); view && view->model()) {
+        QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, box, clear, once);
+        QObject::connect(view->model(), &QAbstractItemModel::rowsRemoved, box, clear, once);
+    }
+}
+
+}  // namespace
+
+void MarkAtFault(QWidget* box) {
+    if (!IsMarkedAtFault(box)) {
+        box->setProperty(kSheetBeforeFault, box->styleSheet());
+        box->setProperty(kFaultMark, true);
+        // By its name, so that the frame stays on the box and does not reach its children.
+        box->setStyleSheet(
+            box->styleSheet() +
+            QStringLiteral("\n#%1 { border: 2px solid #d00000; }").arg(box->objectName()));
+        ClearWhenChanged(box);
+    }
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+void ClearFaultMark(QWidget* box) {
+    if (!IsMarkedAtFault(box)) return;
+    box->setStyleSheet(box->property(kSheetBeforeFault).toString());
+    box->setProperty(kFaultMark, false);
+}
+
+bool IsMarkedAtFault(const QWidget* box) {
+    return box->property(kFaultMark).toBool();
 }
 
 }  // namespace Controls

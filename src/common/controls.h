@@ -27,4 +27,14 @@ constexpr int kTitleHeight = 300;
 // A centred caption over a box, on the title-bar colour.
 QLineEdit* TitleBox(QWidget* parent, const QString& text, int left, int top, int width);
 
+// Esc in the widget or below it closes its window, also where an embedded web page holds the
+// focus and keeps the key to itself.
+void CloseWindowOnEscape(QWidget* widget);
+
+// The box a refusal is about: it takes the focus and a red frame, which goes as soon as the
+// operator changes the box (types in it, ticks it, adds or removes a row).
+void MarkAtFault(QWidget* box);
+void ClearFaultMark(QWidget* box);
+bool IsMarkedAtFault(const QWidget* box);
+
 }  // namespace Controls

@@ -1,6 +1,7 @@
 #include "common/reportlist.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 #include "common/twips.h"
 
@@ -26,6 +27,17 @@ ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
     setPalette(p);
     connect(header(), &QHeaderView::sectionClicked, this, &ReportList::clickColumn);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] { Q_EMIT rowDoubleClicked(); });
+}
+
+void ReportList::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && currentItem()) {
+        // Picked here; the dialog's default button does not get it as well.
+        event->accept();
+        Q_EMIT rowDoubleClicked();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void ReportList::setColumns(const QList<Column>& columns) {

@@ -46,7 +46,11 @@ class ReportList : public QTreeWidget {
     bool isSorted() const { return sorted_; }
 
   Q_SIGNALS:
+    // A row was double-clicked, or Enter was pressed on the current row: the row is picked.
     void rowDoubleClicked();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void applyAlignment(QTreeWidgetItem* item) const;

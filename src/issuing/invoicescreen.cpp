@@ -3,15 +3,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 
+#include "common/controls.h"
 #include "common/numbers.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
@@ -42,6 +45,7 @@ const QStringList& TaxTypes() {
 
 constexpr int kSubtotalColumn = 4;
 constexpr long long kLastNumber = 99999999;
+constexpr int kStatusLineMilliseconds = 6000;
 
 QStringList RowTexts(const InvoiceItemRow& row) {
     return {row.name, row.quantity, row.unitPrice, row.unitCost, row.subtotal, row.code};
@@ -80,6 +84,11 @@ InvoiceScreen::InvoiceScreen(QWidget* parent)
     connectActions();
     connectLookupsAndQueue();
     watchFocus();
+    setUpKeys();
+    statusLineTimer_ = new QTimer(this);
+    statusLineTimer_->setSingleShot(true);
+    statusLineTimer_->setInterval(kStatusLineMilliseconds);
+    connect(statusLineTimer_, &QTimer::timeout, statusLine_, &QLabel::clear);
 
     setUpLists();
     taxType_->addItems(TaxTypes());
@@ -98,27 +107,22 @@ InvoiceScreen::~InvoiceScreen() {
 }
 
 void InvoiceScreen::connectActions() {
-    const auto button = [this](const char* name) {
-        return findChild<QAbstractButton*>(QString::fromLatin1(name));
-    };
     // A picture button takes the focus when clicked, so that the box being left (the rate, the
     // date) finishes its work before the button's.
     for (QToolButton* picture : findChildren<QToolButton*>()) {
         picture->setFocusPolicy(Qt::StrongFocus);
     }
-    connect(button("Command1"), &QAbstractButton::clicked, this, &InvoiceScreen::previousNumber);
-    connect(button("Command5"), &QAbstractButton::clicked, this, &InvoiceScreen::nextNumber);
-    connect(button("Command18"), &QAbstractButton::clicked, this,
-            &InvoiceScreen::lowestBlankNumber);
-    connect(button("Command8"), &QAbstractButton::clicked, this, &InvoiceScreen::jumpToNumber);
-    connect(button("Command15"), &QAbstractButton::clicked, this, &InvoiceScreen::dateToToday);
-    connect(button("Command2"), &QAbstractButton::clicked, this,
-            &InvoiceScreen::printCurrentInvoice);
-    connect(button("Command3"), &QAbstractButton::clicked, this, [this] {
-        AddInvoiceItem();
-        itemName_->setFocus();
+    connect(previous_, &QAbstractButton::clicked, this, &InvoiceScreen::previousNumber);
+    connect(next_, &QAbstractButton::clicked, this, &InvoiceScreen::nextNumber);
+    connect(nearestBlank_, &QAbstractButton::clicked, this, &InvoiceScreen::lowestBlankNumber);
+    connect(jump_, &QAbstractButton::clicked, this, &InvoiceScreen::jumpToNumber);
+    connect(today_, &QAbstractButton::clicked, this, &InvoiceScreen::dateToToday);
+    connect(print_, &QAbstractButton::clicked, this, &InvoiceScreen::printCurrentInvoice);
+    connect(addItem_, &QAbstractButton::clicked, this, [this] {
+        // A refused item leaves the focus on the box at fault.
+        if (AddInvoiceItem()) itemName_->setFocus();
     });
-    connect(button("Command7"), &QAbstractButton::clicked, this, &InvoiceScreen::DeleteInvoiceItem);
+    connect(deleteItem_, &QAbstractButton::clicked, this, &InvoiceScreen::DeleteInvoiceItem);
     connect(quantity_, &QLineEdit::returnPressed, this, &InvoiceScreen::quantityEntered);
     connect(price_, &QLineEdit::returnPressed, this, &InvoiceScreen::priceEntered);
     connect(cost_, &QLineEdit::returnPressed, this, &InvoiceScreen::costEntered);
@@ -130,6 +134,100 @@ void InvoiceScreen::watchFocus() {
     for (QLineEdit* box :
          {itemName_, quantity_, price_, cost_, customerName_, businessNumber_, date_, rate_}) {
         box->installEventFilter(this);
+    }
+}
+
+void InvoiceScreen::setUpKeys() {
+    const std::pair<QAbstractButton*, Qt::Key> keys[] = {
+        {search_, Qt::Key_F3}, {jump_, Qt::Key_F4},         {previous_, Qt::Key_F5},
+        {next_, Qt::Key_F6},   {storePending_, Qt::Key_F7}, {fetchPending_, Qt::Key_F8},
+        {print_, Qt::Key_F9},  {void_, Qt::Key_F12},
+    };
+    for (const auto& [button, key] : keys) {
+        const QKeySequence sequence(key);
+        button->setToolTip(button->toolTip() + QStringLiteral(" (") +
+                           sequence.toString(QKeySequence::NativeText) + u')');
+        // As a click: the button takes the focus first, so the box being left finishes its work.
+        connect(new QShortcut(sequence, this), &QShortcut::activated, button, [button] {
+            if (!button->isEnabled()) return;
+            button->setFocus(Qt::ShortcutFocusReason);
+            button->click();
+        });
+    }
+}
+
+QString InvoiceScreen::versionReadOutText() const {
+    return versionReadOut_->text();
+}
+
+QAbstractButton* InvoiceScreen::searchButton() const {
+    return search_;
+}
+
+QAbstractButton* InvoiceScreen::defaultsButton() const {
+    return defaults_;
+}
+
+QAbstractButton* InvoiceScreen::portsButton() const {
+    return ports_;
+}
+
+QAbstractButton* InvoiceScreen::textImportButton() const {
+    return importPending_;
+}
+
+// ---- Refusals
+
+QWidget* InvoiceScreen::boxOf(ScreenBox box) const {
+    switch (box) {
+        case ScreenBox::None:
+            return nullptr;
+        case ScreenBox::Printer:
+            return printerReadOut_;
+        case ScreenBox::Reprint:
+            return reprint_;
+        case ScreenBox::Header1:
+            return header1_;
+        case ScreenBox::Header2:
+            return header2_;
+        case ScreenBox::Header3:
+            return header3_;
+        case ScreenBox::CustomerName:
+            return customerName_;
+        case ScreenBox::BusinessNumber:
+            return businessNumber_;
+        case ScreenBox::ItemName:
+            return itemName_;
+        case ScreenBox::Quantity:
+            return quantity_;
+        case ScreenBox::Price:
+            return price_;
+        case ScreenBox::Cost:
+            return cost_;
+        case ScreenBox::Items:
+            return items_;
+        case ScreenBox::Remark1:
+            return remark1_;
+        case ScreenBox::Remark2:
+            return remark2_;
+        case ScreenBox::Rate:
+            return rate_;
+        case ScreenBox::Date:
+            return date_;
+    }
+    return nullptr;
+}
+
+void InvoiceScreen::showRefusal(const ScreenRefusal& refusal) {
+    if (refusal.isEmpty()) return;
+    if (QWidget* box = boxOf(refusal.box)) Controls::MarkAtFault(box);
+    statusLine_->setText(refusal.message);
+    statusLineTimer_->start();
+}
+
+void InvoiceScreen::clearRefusal() {
+    for (int box = 0; box <= static_cast<int>(ScreenBox::Last); ++box) {
+        if (QWidget* marked = boxOf(static_cast<ScreenBox>(box))) Controls::ClearFaultMark(marked);
     }
 }
 
@@ -192,6 +290,8 @@ void InvoiceScreen::resetToNewInvoice() {
 }
 
 void InvoiceScreen::LoadCurrentInvoice() {
+    // The marks of a refusal belong to the invoice that was on screen.
+    clearRefusal();
     items_->clear();
     AppSettingsRecord& s = AppSettings();
     if (!TaxTypes().contains(s.TaxType)) s.TaxType = TaxTypes().first();
@@ -307,7 +407,7 @@ void InvoiceScreen::showOnCustomerDisplay() {
 
 // ---- Item entry
 
-void InvoiceScreen::AddInvoiceItem() {
+bool InvoiceScreen::AddInvoiceItem() {
     const ItemEntry entry{itemName_->text(),
                           quantity_->text(),
                           price_->text(),
@@ -318,7 +418,10 @@ void InvoiceScreen::AddInvoiceItem() {
     const ItemAddition addition = PrepareInvoiceItem(entry);
     if (addition.row) items_->addRow(RowTexts(*addition.row));
     for (const QString& line : addition.logLines) LogAction(line, true);
-    if (!addition.row) return;
+    if (!addition.row) {
+        showRefusal({addition.logLines.value(0), addition.refusedBox});
+        return false;
+    }
 
     itemName_->clear();
     quantity_->clear();
@@ -329,6 +432,7 @@ void InvoiceScreen::AddInvoiceItem() {
     forceInteger_->setChecked(SettingIsOn(AppSettings().ForceInteger));
     showItemCount();
     RecalculateTotals();
+    return true;
 }
 
 void InvoiceScreen::DeleteInvoiceItem() {
@@ -353,8 +457,7 @@ void InvoiceScreen::priceEntered() {
 
 void InvoiceScreen::costEntered() {
     if (!quickEntry_->isChecked() || cost_->text().isEmpty()) return;
-    AddInvoiceItem();
-    itemName_->setFocus();
+    if (AddInvoiceItem()) itemName_->setFocus();
 }
 
 void InvoiceScreen::focusInQuickEntry(QLineEdit* box) {
@@ -373,6 +476,16 @@ void InvoiceScreen::focusInQuickEntry(QLineEdit* box) {
 
 bool InvoiceScreen::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
+    // Down from a search box goes into its list of hits, where arrows and Enter pick.
+    ReportList* hits = box == itemName_                                 ? stock_
+                       : box == customerName_ || box == businessNumber_ ? customers_
+                                                                        : nullptr;
+    if (event->type() == QEvent::KeyPress && hits && hits->rowCount() > 0 &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        if (hits->selectedRow() < 0) hits->selectRow(0);
+        hits->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     const bool inChain = box == itemName_ || box == quantity_ || box == price_ || box == cost_ ||
                          box == customerName_ || box == businessNumber_;
     if (event->type() == QEvent::FocusIn && inChain && quickEntry_->isChecked()) {
@@ -520,6 +633,7 @@ void InvoiceScreen::printCurrentInvoice() {
         IssueInvoice(invoice, reprintTicked(), businessNumberCheckTicked(), displayPort(), this);
     if (result.customerCode != invoice.customerCode) setCustomerCode(result.customerCode);
     if (result.end == PrintEnd::Recorded) setNumberBox(AppSettings().CurrentNumber);
+    if (result.end == PrintEnd::Refused) showRefusal(result.refusal);
     if (result.end != PrintEnd::Recorded && result.end != PrintEnd::Reprinted) return;
     if (result.end == PrintEnd::Recorded && printDetails_->isChecked()) printDetailsOf(invoice);
     untickReprint();

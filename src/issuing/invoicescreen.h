@@ -5,12 +5,15 @@
 
 #include "issuing/invoicesnapshot.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
+class QToolButton;
 class ReportList;
 class SerialLink;
 
@@ -28,8 +31,8 @@ class InvoiceScreen : public QWidget {
     // Sums the items into the three amounts and shows the last item and the total on the
     // customer display.
     void RecalculateTotals();
-    // Adds the item in the entry boxes to the items list.
-    void AddInvoiceItem();
+    // Adds the item in the entry boxes to the items list; false when a check refused it.
+    bool AddInvoiceItem();
     // Deletes the selected row of the items list.
     void DeleteInvoiceItem();
 
@@ -53,6 +56,19 @@ class InvoiceScreen : public QWidget {
     // closes, its opener logs "待印--文字檔匯入" and calls this.
     void refillPendingList();
 
+    // The text of the version read-out (Text22), which the exit log line quotes.
+    QString versionReadOutText() const;
+
+    // The buttons that open other subsystems' windows; the shell wires them.
+    QAbstractButton* searchButton() const;
+    QAbstractButton* defaultsButton() const;
+    QAbstractButton* portsButton() const;
+    QAbstractButton* textImportButton() const;
+
+    // Tells a refusal beyond its log line: the box at fault takes the focus and a red frame, and
+    // the status line under the invoice shows the sentence in red for a few seconds.
+    void showRefusal(const ScreenRefusal& refusal);
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +85,9 @@ class InvoiceScreen : public QWidget {
     void connectLookupsAndQueue();
     void buildKeepingRow();
     void watchFocus();
+    void setUpKeys();
+    void clearRefusal();
+    QWidget* boxOf(ScreenBox box) const;
 
     void appendToLogBox(const QString& line);
     void resetToNewInvoice();
@@ -120,6 +139,13 @@ class InvoiceScreen : public QWidget {
     void deletePending();
 
     // Top strip
+    QToolButton* void_ = nullptr;          // Command9
+    QToolButton* search_ = nullptr;        // Command6
+    QToolButton* defaults_ = nullptr;      // Command14
+    QToolButton* jump_ = nullptr;          // Command8
+    QToolButton* print_ = nullptr;         // Command2
+    QToolButton* nearestBlank_ = nullptr;  // Command18
+    QToolButton* ports_ = nullptr;         // Command10
     QCheckBox* reprint_ = nullptr;         // Check1
     QLineEdit* drawerReadOut_ = nullptr;   // Text26
     QLineEdit* displayReadOut_ = nullptr;  // Text27
@@ -134,6 +160,9 @@ class InvoiceScreen : public QWidget {
     QLineEdit* number_ = nullptr;               // Text24
     QComboBox* taxType_ = nullptr;              // Combo1
     QLineEdit* date_ = nullptr;                 // Text17
+    QToolButton* today_ = nullptr;              // Command15
+    QToolButton* previous_ = nullptr;           // Command1
+    QToolButton* next_ = nullptr;               // Command5
     QLineEdit* header1_ = nullptr;              // Text12
     QLineEdit* header2_ = nullptr;              // Text13
     QLineEdit* header3_ = nullptr;              // Text14
@@ -145,6 +174,8 @@ class InvoiceScreen : public QWidget {
     QLineEdit* price_ = nullptr;                // Text9
     QLineEdit* itemCode_ = nullptr;             // Text20
     QLineEdit* cost_ = nullptr;                 // Text28
+    QPushButton* addItem_ = nullptr;            // Command3
+    QPushButton* deleteItem_ = nullptr;         // Command7
     QCheckBox* quickEntry_ = nullptr;           // Check2
     QCheckBox* checkBusinessNumber_ = nullptr;  // Check6
     QCheckBox* priceIncludesTax_ = nullptr;     // Check3
@@ -167,11 +198,20 @@ class InvoiceScreen : public QWidget {
     QCheckBox* printProof_ = nullptr;      // PrintProof
     QPushButton* printDetails_ = nullptr;  // PrintDetails: with the next invoice, or now
     bool consumerTotals_ = false;
+    QLabel* statusLine_ = nullptr;              // the latest refusal, in red for a few seconds
+    QTimer* statusLineTimer_ = nullptr;
 
     // Right side
     QPlainTextEdit* logBox_ = nullptr;           // Text10
     ReportList* customers_ = nullptr;            // ListView2
     ReportList* stock_ = nullptr;                // ListView3
+    QToolButton* fetchPending_ = nullptr;        // Command11
+    QToolButton* storePending_ = nullptr;        // Command4
+    QToolButton* importPending_ = nullptr;       // Command19
+    QToolButton* listPending_ = nullptr;         // Command12
+    QToolButton* deletePending_ = nullptr;       // Command13
+    QToolButton* resetCustomers_ = nullptr;      // Command16
+    QToolButton* purgeStock_ = nullptr;          // Command17
     ReportList* pending_ = nullptr;              // ListView4
     QCheckBox* hideNonPositiveStock_ = nullptr;  // Check4
 

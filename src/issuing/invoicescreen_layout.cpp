@@ -21,10 +21,17 @@ namespace {
 
 constexpr int kPanelTop = 750;
 constexpr int kPanelWidth = 6600;
-constexpr int kPanelHeight = 9150;  // with the e-invoice keeping row at the bottom
+constexpr int kPanelHeight = 9480;  // with the e-invoice keeping row and the status line
 constexpr int kRightLeft = 6690;
 constexpr int kVersionLeft = 9480;
+constexpr int kCustomersTop = 2580;
+constexpr int kCustomersHeight = 2655;
+constexpr int kStockTop = 5310;
+constexpr int kStockHeight = 2355;
+constexpr int kQueueButtonTop = 7740;
+constexpr int kHideStockTop = 7860;
 constexpr int kPendingTop = 8400;
+constexpr int kPendingHeight = 2685;
 constexpr int kEdgeGap = 15;
 
 QCheckBox* CheckBox(QWidget* parent, const QString& name, const QString& caption, int left, int top,
@@ -71,22 +78,23 @@ QPushButton* SignButton(QWidget* parent, const QString& name, const QString& cap
 }  // namespace
 
 void InvoiceScreen::buildTopStrip() {
-    PictureButton(this, QStringLiteral("Command9"), QStringLiteral("void"), QStringLiteral("作廢"),
-                  0, 60);
-    PictureButton(this, QStringLiteral("Command6"), QStringLiteral("search"),
-                  QStringLiteral("搜尋發票"), 660, 60);
-    PictureButton(this, QStringLiteral("Command14"), QStringLiteral("defaults"),
-                  QStringLiteral("發票內定值"), 1320, 60);
-    PictureButton(this, QStringLiteral("Command8"), QStringLiteral("jump"),
-                  QStringLiteral("跳到指定的發票號碼"), 1980, 60);
-    PictureButton(this, QStringLiteral("Command2"), QStringLiteral("print"), QStringLiteral("列印"),
-                  2670, 60);
+    void_ = PictureButton(this, QStringLiteral("Command9"), QStringLiteral("void"),
+                          QStringLiteral("作廢"), 0, 60);
+    search_ = PictureButton(this, QStringLiteral("Command6"), QStringLiteral("search"),
+                            QStringLiteral("搜尋發票"), 660, 60);
+    defaults_ = PictureButton(this, QStringLiteral("Command14"), QStringLiteral("defaults"),
+                              QStringLiteral("發票內定值"), 1320, 60);
+    jump_ = PictureButton(this, QStringLiteral("Command8"), QStringLiteral("jump"),
+                          QStringLiteral("跳到指定的發票號碼"), 1980, 60);
+    print_ = PictureButton(this, QStringLiteral("Command2"), QStringLiteral("print"),
+                           QStringLiteral("列印"), 2670, 60);
     reprint_ = CheckBox(this, QStringLiteral("Check1"),
                         QStringLiteral("本次是重印發票\n只列印不記錄(&R)"), 3750, 60, 1665, 585);
-    PictureButton(this, QStringLiteral("Command18"), QStringLiteral("nearest-blank"),
-                  QStringLiteral("尋找最接近的空白發票"), 6000, 60);
-    PictureButton(this, QStringLiteral("Command10"), QStringLiteral("ports"),
-                  QStringLiteral("設定連接埠"), 6690, 60);
+    nearestBlank_ =
+        PictureButton(this, QStringLiteral("Command18"), QStringLiteral("nearest-blank"),
+                      QStringLiteral("尋找最接近的空白發票"), 6000, 60);
+    ports_ = PictureButton(this, QStringLiteral("Command10"), QStringLiteral("ports"),
+                           QStringLiteral("設定連接埠"), 6690, 60);
     drawerReadOut_ = ReadOut(this, QStringLiteral("Text26"), 7380, 60, 2040);
     displayReadOut_ = ReadOut(this, QStringLiteral("Text27"), 7380, 360, 2040);
     printerReadOut_ = ReadOut(this, QStringLiteral("Text29"), kVersionLeft, 60, 5310);
@@ -115,12 +123,12 @@ void InvoiceScreen::buildInvoicePanel() {
 
     date_ = TextBox(panel_, QStringLiteral("Text17"), 4650, 330, 1350);
     date_->setAlignment(Qt::AlignCenter);
-    PictureButton(panel_, QStringLiteral("Command15"), QStringLiteral("today"),
-                  QStringLiteral("日期設為今天"), 6090, 60, 415);
-    PictureButton(panel_, QStringLiteral("Command1"), QStringLiteral("previous"),
-                  QStringLiteral("翻到上一號"), 6090, 690, 415);
-    PictureButton(panel_, QStringLiteral("Command5"), QStringLiteral("next"),
-                  QStringLiteral("翻到下一號"), 6090, 1320, 415);
+    today_ = PictureButton(panel_, QStringLiteral("Command15"), QStringLiteral("today"),
+                           QStringLiteral("日期設為今天"), 6090, 60, 415);
+    previous_ = PictureButton(panel_, QStringLiteral("Command1"), QStringLiteral("previous"),
+                              QStringLiteral("翻到上一號"), 6090, 690, 415);
+    next_ = PictureButton(panel_, QStringLiteral("Command5"), QStringLiteral("next"),
+                          QStringLiteral("翻到下一號"), 6090, 1320, 415);
 
     header1_ = LabelledBox(panel_, QStringLiteral("抬頭一"), QStringLiteral("Text12"), 690);
     header2_ = LabelledBox(panel_, QStringLiteral("抬頭二"), QStringLiteral("Text13"), 1050);
@@ -155,10 +163,10 @@ void InvoiceScreen::buildItemFrame(QWidget* panel) {
     price_ = TextBox(frame, QStringLiteral("Text9"), 3300, 540, 1050);
     cost_ = LabelledBox(frame, QStringLiteral("單成本[B4]"), QStringLiteral("Text28"), 900, 1050,
                         kFrameBoxLeft);
-    SignButton(frame, QStringLiteral("Command3"), QStringLiteral("(&P)"), u'+',
-               QStringLiteral("新增一個發票項目"), 4440);
-    SignButton(frame, QStringLiteral("Command7"), QStringLiteral("(&M)"), u'-',
-               QStringLiteral("刪除一個發票項目"), 5250);
+    addItem_ = SignButton(frame, QStringLiteral("Command3"), QStringLiteral("(&P)"), u'+',
+                          QStringLiteral("新增一個發票項目"), 4440);
+    deleteItem_ = SignButton(frame, QStringLiteral("Command7"), QStringLiteral("(&M)"), u'-',
+                             QStringLiteral("刪除一個發票項目"), 5250);
 
     priceIncludesTax_ = CheckBox(frame, QStringLiteral("Check3"),
                                  QStringLiteral("以含稅金額反算(&U)"), 2400, 900, 1980);
@@ -182,6 +190,11 @@ void InvoiceScreen::buildTotalsBlock(QWidget* panel) {
     status_ = ReadOnlyBox(panel, QStringLiteral("Text32"), 1050, 8400, 1200, Qt::AlignCenter);
     kind_ = Label(panel, QString(), 2300, 8400, 700);
     kind_->setObjectName(QStringLiteral("InvoiceKind"));
+    statusLine_ = Label(panel, QString(), 60, 9150, kPanelWidth - 60);
+    statusLine_->setObjectName(QStringLiteral("StatusLine"));
+    QPalette red = statusLine_->palette();
+    red.setColor(QPalette::WindowText, QColor(0xd0, 0, 0));
+    statusLine_->setPalette(red);
 
     Label(panel, QStringLiteral("未稅總額："), 3000, 7680, 1440, Qt::AlignRight);
     untaxed_ = ReadOnlyBox(panel, QStringLiteral("Text3"), 4500, 7680, 1500, Qt::AlignRight);
@@ -203,31 +216,37 @@ void InvoiceScreen::buildRightSide() {
     Paint(logBox_, DarkShadowColour(), LightTextColour());
     PlaceTwips(logBox_, kRightLeft, kPanelTop, 8085, 1755);
 
-    customers_ = List(this, QStringLiteral("ListView2"), kRightLeft, 2580, 8100, 2655);
-    stock_ = List(this, QStringLiteral("ListView3"), kRightLeft, 5310, 8115, 2355);
+    customers_ =
+        List(this, QStringLiteral("ListView2"), kRightLeft, kCustomersTop, 8100, kCustomersHeight);
+    stock_ = List(this, QStringLiteral("ListView3"), kRightLeft, kStockTop, 8115, kStockHeight);
 
     struct QueueButton {
+        QToolButton* InvoiceScreen::*member;
         const char* name;
         const char* icon;
         const char16_t* toolTip;
         int left;
     };
-    constexpr QueueButton kButtons[] = {
-        {"Command11", "queue-fetch", u"提取一筆待印發票", 6720},
-        {"Command4", "queue-store", u"放入待印發票區", 7380},
-        {"Command19", "queue-import", u"文字檔匯入待印", 8250},
-        {"Command12", "queue-list", u"查看待印發票", 8910},
-        {"Command13", "queue-delete", u"刪除一筆待印", 9570},
-        {"Command16", "customer-reset", u"客戶交易金額歸零", 10440},
-        {"Command17", "stock-purge", u"刪除留抵數低於零的商品", 11100},
+    const QueueButton kButtons[] = {
+        {&InvoiceScreen::fetchPending_, "Command11", "queue-fetch", u"提取一筆待印發票", 6720},
+        {&InvoiceScreen::storePending_, "Command4", "queue-store", u"放入待印發票區", 7380},
+        {&InvoiceScreen::importPending_, "Command19", "queue-import", u"文字檔匯入待印", 8250},
+        {&InvoiceScreen::listPending_, "Command12", "queue-list", u"查看待印發票", 8910},
+        {&InvoiceScreen::deletePending_, "Command13", "queue-delete", u"刪除一筆待印", 9570},
+        {&InvoiceScreen::resetCustomers_, "Command16", "customer-reset", u"客戶交易金額歸零",
+         10440},
+        {&InvoiceScreen::purgeStock_, "Command17", "stock-purge", u"刪除留抵數低於零的商品", 11100},
     };
     for (const QueueButton& b : kButtons) {
-        PictureButton(this, QString::fromLatin1(b.name), QString::fromLatin1(b.icon),
-                      QString::fromUtf16(b.toolTip), b.left, 7740);
+        this->*b.member =
+            PictureButton(this, QString::fromLatin1(b.name), QString::fromLatin1(b.icon),
+                          QString::fromUtf16(b.toolTip), b.left, kQueueButtonTop);
     }
-    hideNonPositiveStock_ = CheckBox(this, QStringLiteral("Check4"),
-                                     QStringLiteral("留抵數量低於零不顯示(&Z)"), 11790, 7860, 2880);
-    pending_ = List(this, QStringLiteral("ListView4"), kRightLeft, kPendingTop, 8115, 2685);
+    hideNonPositiveStock_ =
+        CheckBox(this, QStringLiteral("Check4"), QStringLiteral("留抵數量低於零不顯示(&Z)"), 11790,
+                 kHideStockTop, 2880);
+    pending_ =
+        List(this, QStringLiteral("ListView4"), kRightLeft, kPendingTop, 8115, kPendingHeight);
 }
 
 void InvoiceScreen::setUpLists() {
@@ -265,8 +284,19 @@ void InvoiceScreen::resizeEvent(QResizeEvent* event) {
             control->resize(width - control->x() - Twips(kEdgeGap), control->height());
         }
     }
-    if (height > Twips(kPendingTop + 600)) {
-        pending_->resize(pending_->width(), height - pending_->y());
-        panel_->resize(panel_->width(), height - panel_->y());
+    if (height <= Twips(kPendingTop + 600)) return;
+    // Height beyond the laid-out screen goes in equal shares to the customer, stock and queue
+    // lists; the invoice panel's boxes keep their places.
+    const int share = std::max(0, height - Twips(kPendingTop + kPendingHeight)) / 3;
+    customers_->resize(customers_->width(), Twips(kCustomersHeight) + share);
+    stock_->setGeometry(stock_->x(), Twips(kStockTop) + share, stock_->width(),
+                        Twips(kStockHeight) + share);
+    for (QWidget* control : {fetchPending_, storePending_, importPending_, listPending_,
+                             deletePending_, resetCustomers_, purgeStock_}) {
+        control->move(control->x(), Twips(kQueueButtonTop) + 2 * share);
     }
+    hideNonPositiveStock_->move(hideNonPositiveStock_->x(), Twips(kHideStockTop) + 2 * share);
+    pending_->setGeometry(pending_->x(), Twips(kPendingTop) + 2 * share, pending_->width(),
+                          height - Twips(kPendingTop) - 2 * share);
+    panel_->resize(panel_->width(), height - panel_->y());
 }

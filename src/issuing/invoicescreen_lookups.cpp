@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include "common/messagebox.h"
 #include "common/reportlist.h"
@@ -47,24 +48,20 @@ void Log(const QString& message) {
 }  // namespace
 
 void InvoiceScreen::connectLookupsAndQueue() {
-    const auto onClick = [this](const char* name, void (InvoiceScreen::*action)()) {
-        auto* button = findChild<QAbstractButton*>(QString::fromLatin1(name));
-        connect(button, &QAbstractButton::clicked, this, action);
-    };
     connect(customerName_, &QLineEdit::returnPressed, this, [this] { searchCustomers(true); });
     connect(businessNumber_, &QLineEdit::returnPressed, this, [this] { searchCustomers(false); });
     connect(customers_, &ReportList::rowDoubleClicked, this, &InvoiceScreen::pickCustomer);
-    onClick("Command16", &InvoiceScreen::resetCustomerTotals);
+    connect(resetCustomers_, &QAbstractButton::clicked, this, &InvoiceScreen::resetCustomerTotals);
     connect(itemName_, &QLineEdit::returnPressed, this, &InvoiceScreen::searchStock);
     connect(stock_, &ReportList::rowDoubleClicked, this, &InvoiceScreen::pickStock);
-    onClick("Command17", &InvoiceScreen::deleteExhaustedStock);
-    onClick("Command9", &InvoiceScreen::voidInvoice);
-    onClick("Command4", &InvoiceScreen::storePending);
-    onClick("Command11", &InvoiceScreen::fetchPending);
-    onClick("Command12", &InvoiceScreen::listPending);
-    onClick("Command13", &InvoiceScreen::deletePending);
+    connect(purgeStock_, &QAbstractButton::clicked, this, &InvoiceScreen::deleteExhaustedStock);
+    connect(void_, &QAbstractButton::clicked, this, &InvoiceScreen::voidInvoice);
+    connect(storePending_, &QAbstractButton::clicked, this, &InvoiceScreen::storePending);
+    connect(fetchPending_, &QAbstractButton::clicked, this, &InvoiceScreen::fetchPending);
+    connect(listPending_, &QAbstractButton::clicked, this, &InvoiceScreen::listPending);
+    connect(deletePending_, &QAbstractButton::clicked, this, &InvoiceScreen::deletePending);
     // The import window belongs to another subsystem; the shell enables the button with it.
-    findChild<QAbstractButton*>(QStringLiteral("Command19"))->setEnabled(false);
+    importPending_->setEnabled(false);
 }
 
 // ---- Customers
@@ -230,9 +227,10 @@ void InvoiceScreen::storePending() {
     const PendingInvoice invoice{
         screen.customerName, consumerSale() ? QStringLiteral("00000000") : screen.businessNumber,
         screen.customerCode, screen.items, screen.keeping};
-    const QString refusal = PendingStoreRefusal(invoice);
+    const ScreenRefusal refusal = PendingStoreRefusal(invoice);
     if (!refusal.isEmpty()) {
-        Log(refusal);
+        Log(refusal.message);
+        showRefusal(refusal);
         return;
     }
     try {

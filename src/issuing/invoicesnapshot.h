@@ -38,3 +38,34 @@ struct InvoiceSnapshot {
     QString randomCode;                   // an e-invoice's random code, stored when it is recorded
     InvoiceKeeping keeping;               // CarrierType, CarrierId, DonateCode, PrintProof
 };
+
+// The control of the invoice screen that a refusal is about.
+enum class ScreenBox {
+    None,
+    Printer,         // Text29, the printer read-out
+    Reprint,         // Check1
+    Header1,         // Text12
+    Header2,         // Text13
+    Header3,         // Text14
+    CustomerName,    // Text15
+    BusinessNumber,  // Text16
+    ItemName,        // Text21
+    Quantity,        // Text8
+    Price,           // Text9
+    Cost,            // Text28
+    Items,           // ListView1
+    Remark1,         // Text6
+    Remark2,         // Text18
+    Rate,            // Text2
+    Date,            // Text17
+    Last = Date,
+};
+
+// Why an action of the invoice screen was refused: its log line, empty when it was not, and the
+// box at fault.
+struct ScreenRefusal {
+    QString message;
+    ScreenBox box = ScreenBox::None;
+
+    bool isEmpty() const { return message.isEmpty(); }
+};

@@ -9,29 +9,36 @@ namespace {
 
 constexpr int kMaxNameBytes = 34;
 
-// The first failing check's message, or empty text when every check passes.
-QString Refusal(const ItemEntry& e) {
-    if (e.name.isEmpty()) return QStringLiteral("發票--增加項目品名必須有值");
+// The first failing check's message and box, or an empty refusal when every check passes.
+ScreenRefusal Refusal(const ItemEntry& e) {
+    const auto refuse = [](const QString& words, ScreenBox box) {
+        return ScreenRefusal{QStringLiteral("發票--增加項目") + words, box};
+    };
+    if (e.name.isEmpty()) return refuse(QStringLiteral("品名必須有值"), ScreenBox::ItemName);
     // Printed and backed up in code page 950: what it cannot hold would come out as "?".
     if (const QString refusal = UnprintableRefusal(QStringLiteral("品名"), e.name);
         !refusal.isEmpty()) {
-        return QStringLiteral("發票--增加項目") + refusal;
+        return refuse(refusal, ScreenBox::ItemName);
     }
     const int bytes = Cp950Length(e.name);
     if (bytes > kMaxNameBytes) {
-        return QStringLiteral("發票--增加項目品名最大34字元(畫面上") + QString::number(bytes) +
-               QStringLiteral("字元)");
+        return refuse(QStringLiteral("品名最大34字元(畫面上") + QString::number(bytes) +
+                          QStringLiteral("字元)"),
+                      ScreenBox::ItemName);
     }
-    if (e.quantity.isEmpty()) return QStringLiteral("發票--增加項目必須要有數量");
-    if (!IsSingleNumber(e.quantity)) return QStringLiteral("發票--增加項目數量只能輸入數字");
+    if (e.quantity.isEmpty()) return refuse(QStringLiteral("必須要有數量"), ScreenBox::Quantity);
+    if (!IsSingleNumber(e.quantity)) {
+        return refuse(QStringLiteral("數量只能輸入數字"), ScreenBox::Quantity);
+    }
     if (static_cast<float>(Val(e.quantity)) <= 0) {
-        return QStringLiteral("發票--增加項目數量必須大於零");
+        return refuse(QStringLiteral("數量必須大於零"), ScreenBox::Quantity);
     }
-    if (e.price.isEmpty()) return QStringLiteral("發票--增加項目必須要有單價");
-    if (!IsSingleNumber(e.price)) return QStringLiteral("發票--增加項目單價只能輸入數字");
-    if (e.cost.isEmpty()) return QStringLiteral("發票--增加項目必須要有成本");
-    if (!IsSingleNumber(e.cost)) return QStringLiteral("發票--增加項目成本只能輸入數字");
-    if (Val(e.cost) <= 0) return QStringLiteral("發票--增加項目成本必須大於零");
+    if (e.price.isEmpty()) return refuse(QStringLiteral("必須要有單價"), ScreenBox::Price);
+    if (!IsSingleNumber(e.price))
+        return refuse(QStringLiteral("單價只能輸入數字"), ScreenBox::Price);
+    if (e.cost.isEmpty()) return refuse(QStringLiteral("必須要有成本"), ScreenBox::Cost);
+    if (!IsSingleNumber(e.cost)) return refuse(QStringLiteral("成本只能輸入數字"), ScreenBox::Cost);
+    if (Val(e.cost) <= 0) return refuse(QStringLiteral("成本必須大於零"), ScreenBox::Cost);
     return {};
 }
 
@@ -50,8 +57,8 @@ float LineAmount(float quantity, float price, bool forceInteger) {
 }
 
 ItemAddition PrepareInvoiceItem(const ItemEntry& entry) {
-    const QString refusal = Refusal(entry);
-    if (!refusal.isEmpty()) return {std::nullopt, {refusal}};
+    const ScreenRefusal refusal = Refusal(entry);
+    if (!refusal.isEmpty()) return {std::nullopt, {refusal.message}, refusal.box};
 
     const auto quantity = static_cast<float>(Val(entry.quantity));
     const float price = NetUnitPrice(static_cast<float>(Val(entry.price)), entry.priceIncludesTax);

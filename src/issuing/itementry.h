@@ -17,11 +17,12 @@ struct ItemEntry {
     bool forceInteger = false;      // Check5
 };
 
-// What adding the entry gives: the row (none when a check refused it) and the log lines to
-// write, in order.
+// What adding the entry gives: the row (none when a check refused it), the log lines to write,
+// in order, and when refused the box at fault.
 struct ItemAddition {
     std::optional<InvoiceItemRow> row;
     QStringList logLines;
+    ScreenBox refusedBox = ScreenBox::None;
 };
 
 // The ten checks in order, then the net price and the line amount in single precision.

@@ -37,20 +37,25 @@ InvoiceItemRow FetchedItem(const QSqlQuery& row, int slot, bool priceIncludesTax
 
 }  // namespace
 
-QString PendingStoreRefusal(const PendingInvoice& invoice) {
-    if (invoice.items.isEmpty()) return QStringLiteral("待印--存入時至少要有一個項目");
+ScreenRefusal PendingStoreRefusal(const PendingInvoice& invoice) {
+    if (invoice.items.isEmpty()) {
+        return {QStringLiteral("待印--存入時至少要有一個項目"), ScreenBox::ItemName};
+    }
     if (invoice.items.size() > kSlots) {
-        return QStringLiteral("待印--存入時最多六個項目(畫面上") +
-               QString::number(invoice.items.size()) + QStringLiteral("項)");
+        return {QStringLiteral("待印--存入時最多六個項目(畫面上") +
+                    QString::number(invoice.items.size()) + QStringLiteral("項)"),
+                ScreenBox::Items};
     }
     const int bytes = Cp950Length(invoice.customerName);
     if (bytes > kMaxNameBytes) {
-        return QStringLiteral("待印--存入的客戶名稱最大34字元(畫面上") + QString::number(bytes) +
-               QStringLiteral("字元)");
+        return {QStringLiteral("待印--存入的客戶名稱最大34字元(畫面上") + QString::number(bytes) +
+                    QStringLiteral("字元)"),
+                ScreenBox::CustomerName};
     }
     if (!IsEightDigitNumber(invoice.businessNumber)) {
-        return QStringLiteral("待印--存入的統編必須8個數字(畫面上") +
-               QString::number(invoice.businessNumber.size()) + QStringLiteral("字元)");
+        return {QStringLiteral("待印--存入的統編必須8個數字(畫面上") +
+                    QString::number(invoice.businessNumber.size()) + QStringLiteral("字元)"),
+                ScreenBox::BusinessNumber};
     }
     return {};
 }

@@ -17,9 +17,9 @@ struct PendingInvoice {
     InvoiceKeeping keeping;  // an e-invoice's carrier, donation and print mark
 };
 
-// Why the invoice may not be parked, as its log line; empty when it may. A queue row has six
-// item slots, so a seventh item is refused rather than left behind.
-QString PendingStoreRefusal(const PendingInvoice& invoice);
+// Why the invoice may not be parked, as its log line and the box at fault; empty when it may. A
+// queue row has six item slots, so a seventh item is refused rather than left behind.
+ScreenRefusal PendingStoreRefusal(const PendingInvoice& invoice);
 
 // Parks the invoice as one queue row: slot k holds the k-th item, the rest empty names and
 // zeros; an empty number text counts as 0. The row is marked as holding net prices. Throws

@@ -25,40 +25,51 @@ namespace {
 constexpr int kMaxItems = 6;
 constexpr int kMaxTextBytes = 34;
 
-// The log line of the first text over 34 bytes, empty when all fit.
-QString FirstTooLong(const QList<std::pair<QString, QString>>& textsAndMessages) {
-    for (const auto& [text, message] : textsAndMessages) {
-        const int bytes = Cp950Length(text);
-        if (bytes > kMaxTextBytes)
-            return message + QString::number(bytes) + QStringLiteral("字元)");
+// A text to check, the words its refusal starts with, and the box that shows it.
+struct CheckedText {
+    QString text;
+    QString words;
+    ScreenBox box;
+};
+
+// The refusal of the first text over 34 bytes, empty when all fit.
+ScreenRefusal FirstTooLong(const QList<CheckedText>& texts) {
+    for (const CheckedText& t : texts) {
+        const int bytes = Cp950Length(t.text);
+        if (bytes > kMaxTextBytes) {
+            return {t.words + QString::number(bytes) + QStringLiteral("字元)"), t.box};
+        }
     }
     return {};
 }
 
-// The log line of the first text with characters code page 950 cannot hold (they would print
+// The refusal of the first text with characters code page 950 cannot hold (they would print
 // and back up as "?"), empty when all can be printed.
-QString FirstUnprintable(const InvoiceSnapshot& invoice) {
-    QList<std::pair<QString, QString>> texts{{QStringLiteral("抬頭一"), invoice.header1},
-                                             {QStringLiteral("抬頭二"), invoice.header2},
-                                             {QStringLiteral("抬頭三"), invoice.header3},
-                                             {QStringLiteral("客戶名稱"), invoice.customerName},
-                                             {QStringLiteral("備註一"), invoice.remark1},
-                                             {QStringLiteral("備註二"), invoice.remark2}};
+ScreenRefusal FirstUnprintable(const InvoiceSnapshot& invoice) {
+    QList<CheckedText> texts{
+        {invoice.header1, QStringLiteral("抬頭一"), ScreenBox::Header1},
+        {invoice.header2, QStringLiteral("抬頭二"), ScreenBox::Header2},
+        {invoice.header3, QStringLiteral("抬頭三"), ScreenBox::Header3},
+        {invoice.customerName, QStringLiteral("客戶名稱"), ScreenBox::CustomerName},
+        {invoice.remark1, QStringLiteral("備註一"), ScreenBox::Remark1},
+        {invoice.remark2, QStringLiteral("備註二"), ScreenBox::Remark2}};
     for (qsizetype i = 0; i < invoice.items.size(); ++i) {
-        texts.append({QStringLiteral("第%1項的品名").arg(i + 1), invoice.items.at(i).name});
+        texts.append({invoice.items.at(i).name, QStringLiteral("第%1項的品名").arg(i + 1),
+                      ScreenBox::Items});
     }
-    for (const auto& [what, text] : texts) {
-        if (const QString refusal = UnprintableRefusal(what, text); !refusal.isEmpty()) {
-            return QStringLiteral("列印--") + refusal;
+    for (const CheckedText& t : texts) {
+        if (const QString refusal = UnprintableRefusal(t.words, t.text); !refusal.isEmpty()) {
+            return {QStringLiteral("列印--") + refusal, t.box};
         }
     }
     return {};
 }
 
 // Values that are stored as numbers must be numbers before anything is printed.
-QString FirstNonNumber(const InvoiceSnapshot& invoice) {
+ScreenRefusal FirstNonNumber(const InvoiceSnapshot& invoice) {
     if (!IsSingleNumber(invoice.rate)) {
-        return QStringLiteral("列印--稅率必須是數字(畫面上") + invoice.rate + u')';
+        return {QStringLiteral("列印--稅率必須是數字(畫面上") + invoice.rate + u')',
+                ScreenBox::Rate};
     }
     for (qsizetype i = 0; i < invoice.items.size(); ++i) {
         const InvoiceItemRow& item = invoice.items.at(i);
@@ -69,8 +80,9 @@ QString FirstNonNumber(const InvoiceSnapshot& invoice) {
                                                         {QStringLiteral("編號"), item.code}};
         for (const auto& [word, text] : fields) {
             if (!IsSingleNumber(text)) {
-                return QStringLiteral("列印--第%1項的").arg(i + 1) + word +
-                       QStringLiteral("必須是數字(畫面上") + text + u')';
+                return {QStringLiteral("列印--第%1項的").arg(i + 1) + word +
+                            QStringLiteral("必須是數字(畫面上") + text + u')',
+                        ScreenBox::Items};
             }
         }
     }
@@ -83,35 +95,45 @@ void Log(const QString& message) {
 
 }  // namespace
 
-QString PrintRefusal(const InvoiceSnapshot& invoice, const QString& printer, bool reprint,
-                     bool checkBusinessNumber) {
-    if (printer == u"不使用") return QStringLiteral("無法執行--未設定印表機");
-    if (invoice.items.isEmpty()) return QStringLiteral("列印--至少要有一個項目");
-    if (invoice.items.size() > kMaxItems) return QStringLiteral("列印--最多只能6項");
-    QString refusal = FirstTooLong({
-        {invoice.header1, QStringLiteral("列印--抬頭一最大34字元(畫面上")},
-        {invoice.header2, QStringLiteral("列印--抬頭二最大34字元(畫面上")},
-        {invoice.header3, QStringLiteral("列印--抬頭三最大34字元(畫面上")},
-        {invoice.customerName, QStringLiteral("列印--客戶名稱最大34字元(畫面上")},
+ScreenRefusal PrintRefusal(const InvoiceSnapshot& invoice, const QString& printer, bool reprint,
+                           bool checkBusinessNumber) {
+    if (printer == u"不使用") return {QStringLiteral("無法執行--未設定印表機"), ScreenBox::Printer};
+    if (invoice.items.isEmpty()) {
+        return {QStringLiteral("列印--至少要有一個項目"), ScreenBox::ItemName};
+    }
+    if (invoice.items.size() > kMaxItems) {
+        return {QStringLiteral("列印--最多只能6項"), ScreenBox::Items};
+    }
+    ScreenRefusal refusal = FirstTooLong({
+        {invoice.header1, QStringLiteral("列印--抬頭一最大34字元(畫面上"), ScreenBox::Header1},
+        {invoice.header2, QStringLiteral("列印--抬頭二最大34字元(畫面上"), ScreenBox::Header2},
+        {invoice.header3, QStringLiteral("列印--抬頭三最大34字元(畫面上"), ScreenBox::Header3},
+        {invoice.customerName, QStringLiteral("列印--客戶名稱最大34字元(畫面上"),
+         ScreenBox::CustomerName},
     });
     if (!refusal.isEmpty()) return refusal;
     if (!IsEightDigitNumber(invoice.businessNumber)) {
-        return QStringLiteral("列印--客戶統編必須8個數字(畫面上") +
-               QString::number(invoice.businessNumber.size()) + QStringLiteral("字元)");
+        return {QStringLiteral("列印--客戶統編必須8個數字(畫面上") +
+                    QString::number(invoice.businessNumber.size()) + QStringLiteral("字元)"),
+                ScreenBox::BusinessNumber};
     }
     refusal = FirstTooLong({
-        {invoice.remark1, QStringLiteral("列印--備註一最大34字元(畫面上")},
-        {invoice.remark2, QStringLiteral("列印--備註二最大34字元(畫面上")},
+        {invoice.remark1, QStringLiteral("列印--備註一最大34字元(畫面上"), ScreenBox::Remark1},
+        {invoice.remark2, QStringLiteral("列印--備註二最大34字元(畫面上"), ScreenBox::Remark2},
     });
     if (!refusal.isEmpty()) return refusal;
     refusal = FirstUnprintable(invoice);
     if (!refusal.isEmpty()) return refusal;
     if (!RealRocDate(invoice.date)) {
-        return QStringLiteral("列印--發票日期不是正確的日期(畫面上") + invoice.date + u')';
+        return {QStringLiteral("列印--發票日期不是正確的日期(畫面上") + invoice.date + u')',
+                ScreenBox::Date};
     }
-    if (!reprint && invoice.status != u"空白") return QStringLiteral("列印--非空白發票只能重印");
+    if (!reprint && invoice.status != u"空白") {
+        return {QStringLiteral("列印--非空白發票只能重印"), ScreenBox::Reprint};
+    }
     if (checkBusinessNumber && !BusinessNumberIsValid(invoice.businessNumber)) {
-        return QStringLiteral("列印--客戶統編檢查不合格(可以取消檢查)");
+        return {QStringLiteral("列印--客戶統編檢查不合格(可以取消檢查)"),
+                ScreenBox::BusinessNumber};
     }
     return FirstNonNumber(invoice);
 }
@@ -131,14 +153,18 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
                          SerialLink& displayPort, QWidget* parent) {
     // The waits below let events run; a second click meanwhile must not start another print.
     static bool running = false;
-    if (running) return {PrintEnd::Ignored, invoice.customerCode};
+    if (running) return {PrintEnd::Ignored, invoice.customerCode, {}};
     running = true;
     const auto done = qScopeGuard([] { running = false; });
 
     const AppSettingsRecord settings = AppSettings();
     const auto end = [&](PrintEnd how, const QString& message = {}) {
         if (!message.isEmpty()) Log(message);
-        return PrintResult{how, invoice.customerCode};
+        return PrintResult{how, invoice.customerCode, {}};
+    };
+    const auto refuse = [&](const ScreenRefusal& refusal) {
+        Log(refusal.message);
+        return PrintResult{PrintEnd::Refused, invoice.customerCode, refusal};
     };
     InvoiceSnapshot recorded = invoice;
     recorded.customerCode = RecordedCustomerCode(invoice.customerCode);
@@ -158,25 +184,25 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
     QString settingsProblem;
     const EInvoiceSettingsRecord eSettings =
         eInvoice ? LoadEInvoiceSettings(&settingsProblem) : EInvoiceSettingsRecord{};
-    if (!settingsProblem.isEmpty()) {
-        return end(PrintEnd::Refused, QStringLiteral("列印--") + settingsProblem);
-    }
+    if (!settingsProblem.isEmpty()) return refuse({QStringLiteral("列印--") + settingsProblem});
     const QString printer = !eInvoice                          ? settings.InvoicePrinter
                             : eSettings.ProofPrinter.isEmpty() ? QStringLiteral("預設印表機")
                                                                : eSettings.ProofPrinter;
     Log(QStringLiteral("發票列印設備 (") + printer + u')');
-    QString refusal = PrintRefusal(recorded, printer, reprint, checkBusinessNumber);
-    if (!refusal.isEmpty()) return end(PrintEnd::Refused, refusal);
+    if (const ScreenRefusal refusal = PrintRefusal(recorded, printer, reprint, checkBusinessNumber);
+        !refusal.isEmpty()) {
+        return refuse(refusal);
+    }
     const EInvoice issued = EInvoiceOf(recorded, eSettings, QTime::currentTime());
     if (eInvoice) {
-        refusal = EInvoiceRefusal(issued);
+        QString refusal = EInvoiceRefusal(issued);
         if (refusal.isEmpty() && !reprint && !QFileInfo(eSettings.UploadFolder).isDir()) {
             refusal = QStringLiteral("電子發票--找不到上傳目錄, 請在電子發票設定選擇");
         }
         if (refusal.isEmpty() && reprint && !issued.proofPrinted) {
             refusal = QStringLiteral("電子發票--存入載具或捐贈的發票沒有證明聯, 可以列印明細");
         }
-        if (!refusal.isEmpty()) return end(PrintEnd::Refused, QStringLiteral("列印--") + refusal);
+        if (!refusal.isEmpty()) return refuse({QStringLiteral("列印--") + refusal});
     }
 
     QString error;
@@ -209,8 +235,8 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
 
     const RecordedFile message = eInvoice ? IssueMessageFile(issued, eSettings) : RecordedFile{};
     if (!RecordPrintedInvoice(recorded, parent, message)) {
-        return {PrintEnd::Failed, recorded.customerCode};
+        return {PrintEnd::Failed, recorded.customerCode, {}};
     }
     Log(QStringLiteral("列印--往下增加一號"));
-    return {PrintEnd::Recorded, recorded.customerCode};
+    return {PrintEnd::Recorded, recorded.customerCode, {}};
 }

@@ -7,10 +7,10 @@
 class QWidget;
 class SerialLink;
 
-// Why the invoice may not be printed, as its log line; empty when every check passes. The checks
-// run in a fixed order and only the first failure is reported.
-QString PrintRefusal(const InvoiceSnapshot& invoice, const QString& printer, bool reprint,
-                     bool checkBusinessNumber);
+// Why the invoice may not be printed, as its log line and the box at fault; empty when every
+// check passes. The checks run in a fixed order and only the first failure is reported.
+ScreenRefusal PrintRefusal(const InvoiceSnapshot& invoice, const QString& printer, bool reprint,
+                           bool checkBusinessNumber);
 
 // Prints the invoice on the printer the setting names: "LPT1", "COM1" ... "COM16" (through the
 // given link) or a system printer. False with the reason.
@@ -28,7 +28,8 @@ enum class PrintEnd {
 
 struct PrintResult {
     PrintEnd end = PrintEnd::Ignored;
-    QString customerCode;  // the customer code the screen shows from recording on
+    QString customerCode;   // the customer code the screen shows from recording on
+    ScreenRefusal refusal;  // when refused: why, and the box at fault
 };
 
 // One click of the print button over the screen's values: the checks, the printer-line test,

@@ -64,6 +64,8 @@ void PurchaseQueryDialog::buildQuery() {
                             {QStringLiteral("廠商統編"), 1000}});
     PlaceTwips(purchases_, kLeft, 960, kListWidth, kDetailsTop - 960 - 120);
 
+    // Enter in a query box runs the query.
+    query->setDefault(true);
     connect(query, &QPushButton::clicked, this, &PurchaseQueryDialog::runQuery);
     // The signal comes before the selection follows the click: the entry it names is the one.
     connect(purchases_, &QTreeWidget::currentItemChanged, this,

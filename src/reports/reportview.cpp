@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QWebEngineSettings>
 
+#include "common/controls.h"
 #include "common/messagebox.h"
 #include "common/textfile.h"
 #include "core/program.h"
@@ -30,6 +31,7 @@ bool ChoosePrinter(QPrinter& printer, QWidget* owner) {
 
 ReportView::ReportView(const QString& name, QWidget* parent) : QWebEngineView(parent) {
     setObjectName(name);
+    Controls::CloseWindowOnEscape(this);
     // The pages carry no charset: they are read as the code page they are written in.
     settings()->setDefaultTextEncoding(QStringLiteral("Big5"));
     connect(this, &QWebEngineView::loadFinished, this, &ReportView::loaded);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -90,10 +91,31 @@ SearchWindow::SearchWindow(QWidget* parent) : QDialog(parent) {
     connect(search, &QToolButton::clicked, this, &SearchWindow::search);
     connect(show, &QToolButton::clicked, this, &SearchWindow::showItems);
     connect(fetch, &QToolButton::clicked, this, &SearchWindow::fetch);
+    connect(hits_, &ReportList::rowDoubleClicked, this, &SearchWindow::showItems);
+
+    // Tab goes the way of the work: the criteria, the search, the hits, the hit's items, fetch.
+    QWidget* order[] = {
+        yearCriterion_,   byYear_,   periodCriterion_, byPeriod_,       trackCriterion_,
+        byTrack_,         itemName_, byItemName_,      businessNumber_, byBusinessNumber_,
+        numberCriterion_, byNumber_, search,           hits_,           show,
+        items_,           fetch};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    itemName_->setFocus();
+}
+
+void SearchWindow::keyPressEvent(QKeyEvent* event) {
+    // Enter in the criteria starts the search, as the search button does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && criteria_->isAncestorOf(focusWidget())) {
+        search();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void SearchWindow::buildCriteria() {
     auto* frame = new QGroupBox(this);
+    criteria_ = frame;
     frame->setObjectName(QStringLiteral("Frame1"));
     PlaceTwips(frame, 7590, -30, 3615, 2715);
     const auto line = [frame](const QString& title, int top) {

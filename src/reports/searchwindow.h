@@ -4,6 +4,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
 class ReportList;
@@ -14,6 +16,9 @@ class SearchWindow : public QDialog {
     Q_OBJECT
   public:
     explicit SearchWindow(QWidget* parent = nullptr);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void buildCriteria();
@@ -28,6 +33,7 @@ class SearchWindow : public QDialog {
     QLineEdit* number_ = nullptr;               // Text4
     ReportList* items_ = nullptr;               // ListView2
     ReportList* hits_ = nullptr;                // ListView1
+    QGroupBox* criteria_ = nullptr;             // Frame1
     QLineEdit* yearCriterion_ = nullptr;        // Text5
     QComboBox* periodCriterion_ = nullptr;      // Combo1
     QLineEdit* trackCriterion_ = nullptr;       // Text6
