@@ -254,6 +254,45 @@ class EInvoiceIssueTest : public QObject {
         QFile::remove(WaitForPdf(QStringLiteral("WW12345678")));
     }
 
+    // A reprint says when the invoice was issued, as its message does; a row recorded before the
+    // time was kept prints the date alone.
+    void reprintShowsTheIssueTime() {
+        if (QPrinterInfo::printerInfo(QStringLiteral("TalvornPDF")).isNull()) {
+            QSKIP("no CUPS queue TalvornPDF: run scripts/cups-pdf-queue.sh");
+        }
+        saveSettings(settings());
+        SerialLink display;
+        InvoiceSnapshot invoice = SampleInvoice();
+        invoice.track = QStringLiteral("WW");
+        QCOMPARE(IssueInvoice(invoice, false, true, display, nullptr).end, PrintEnd::Recorded);
+        QFile::remove(WaitForPdf(QStringLiteral("WW12345678")));
+        const QString time = Column("開立時間", "12345678");
+        QVERIFY2(QRegularExpression("^[0-9]{2}:[0-9]{2}:[0-9]{2}$").match(time).hasMatch(),
+                 qPrintable(time));
+        QFile message(uploaded("12345678"));
+        QVERIFY(message.open(QIODevice::ReadOnly));
+        QVERIFY(message.readAll().contains("<InvoiceTime>" + time.toLatin1() + "</InvoiceTime>"));
+
+        QTest::qWait(1100);  // the reprint runs in a later second
+        invoice.status = QStringLiteral("應稅");
+        const auto reprintedText = [&] {
+            if (IssueInvoice(invoice, true, true, display, nullptr).end != PrintEnd::Reprinted) {
+                return QString();
+            }
+            const QString pdf = WaitForPdf(QStringLiteral("WW12345678"));
+            const QString text = QString::fromUtf8(Run(QStringLiteral("pdftotext"), {pdf, "-"}));
+            QFile::remove(pdf);
+            return text;
+        };
+        QString text = reprintedText();
+        QVERIFY2(text.contains(QStringLiteral("2026-12-15 ") + time), qPrintable(text));
+
+        Db().exec(QStringLiteral("UPDATE [銷項] SET [開立時間]='' WHERE [發票八碼]='12345678'"));
+        text = reprintedText();
+        QVERIFY2(text.contains(QStringLiteral("2026-12-15")), qPrintable(text));
+        QVERIFY2(!text.contains(QRegularExpression("2026-12-15\\s*[0-9]{2}:")), qPrintable(text));
+    }
+
     void missingUploadFolderRefusesBeforePrinting() {
         EInvoiceSettingsRecord s = settings();
         s.UploadFolder = upload_->filePath(QStringLiteral("gone"));

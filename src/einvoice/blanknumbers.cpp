@@ -4,6 +4,7 @@
 
 #include "db/database.h"
 #include "einvoice/migfields.h"
+#include "einvoice/uploadfolder.h"
 
 QList<BlankTrack> PeriodBlankTracks(Db& db, const QString& sellerBan, const QString& year,
                                     const QString& period) {

@@ -19,6 +19,7 @@ struct StoredInvoice {
     QString customerName, businessNumber, customerCode;
     bool eInvoice = false;  // a row of an e-invoice box
     QString randomCode;     // an e-invoice's, from its first print on
+    QString issueTime;      // "HH:mm:ss" of the recorded print; empty on rows recorded before
     // Slots with an empty name are left out, so gaps close up.
     QList<InvoiceItemRow> items;
 };

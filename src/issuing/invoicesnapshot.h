@@ -28,4 +28,5 @@ struct InvoiceSnapshot {
     QString taxType;                      // Combo1
     QString status;                       // Text32
     QString randomCode;                   // an e-invoice's random code, stored when it is recorded
+    QString issueTime;                    // "HH:mm:ss" of the print, stored when it is recorded
 };

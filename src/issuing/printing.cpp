@@ -137,6 +137,8 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
     };
     InvoiceSnapshot recorded = invoice;
     recorded.customerCode = RecordedCustomerCode(invoice.customerCode);
+    const QString timeFormat = QStringLiteral("HH:mm:ss");
+    recorded.issueTime = QTime::currentTime().toString(timeFormat);
     // A number of an e-invoice box prints a proof instead of the form and records its message.
     bool eInvoice = false;
     try {
@@ -144,6 +146,8 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
             ReadInvoiceRow({invoice.year, invoice.period, invoice.track, invoice.number});
         eInvoice = row && row->eInvoice;
         if (eInvoice) recorded.randomCode = reprint ? row->randomCode : NewRandomCode();
+        // A reprint says when the invoice was issued, not when it was reprinted.
+        if (reprint) recorded.issueTime = row ? row->issueTime : QString();
     } catch (const DbError& fault) {
         return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
     }
@@ -155,7 +159,8 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
     Log(QStringLiteral("發票列印設備 (") + printer + u')');
     QString refusal = PrintRefusal(invoice, printer, reprint, checkBusinessNumber);
     if (!refusal.isEmpty()) return end(PrintEnd::Refused, refusal);
-    const EInvoice issued = EInvoiceOf(recorded, eSettings, QTime::currentTime());
+    const EInvoice issued =
+        EInvoiceOf(recorded, eSettings, QTime::fromString(recorded.issueTime, timeFormat));
     if (eInvoice) {
         refusal = EInvoiceRefusal(issued);
         if (refusal.isEmpty() && !reprint && !QFileInfo(eSettings.UploadFolder).isDir()) {
