@@ -22,6 +22,8 @@
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/einvoicesettingsdialog.h"
 #include "einvoice/migfields.h"
+#include "einvoice/proof.h"
+#include "einvoice/proofcodes.h"
 #include "einvoice_testkit.h"
 #include "fixture.h"
 #include "invoicesample.h"
@@ -231,6 +233,8 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
         QVERIFY(xml.contains("<RandomNumber>" + code.toLatin1() + "</RandomNumber>"));
         QVERIFY(xml.contains("<InvoiceDate>20261215</InvoiceDate>"));
+        QVERIFY(xml.contains("<InvoiceTime>" + Column("開立時間", "12345678").toLatin1() +
+                             "</InvoiceTime>"));
         QVERIFY(xml.contains("<TotalAmount>578</TotalAmount>"));
         QVERIFY(
             Messages(*app_).contains(QStringLiteral("列印--寫入電子發票 F0401_WW12345678.xml")));
@@ -257,40 +261,29 @@ class EInvoiceIssueTest : public QObject {
     // A reprint says when the invoice was issued, as its message does; a row recorded before the
     // time was kept prints the date alone.
     void reprintShowsTheIssueTime() {
-        if (QPrinterInfo::printerInfo(QStringLiteral("TalvornPDF")).isNull()) {
-            QSKIP("no CUPS queue TalvornPDF: run scripts/cups-pdf-queue.sh");
-        }
-        saveSettings(settings());
-        SerialLink display;
         InvoiceSnapshot invoice = SampleInvoice();
-        invoice.track = QStringLiteral("WW");
-        QCOMPARE(IssueInvoice(invoice, false, true, display, nullptr).end, PrintEnd::Recorded);
-        QFile::remove(WaitForPdf(QStringLiteral("WW12345678")));
-        const QString time = Column("開立時間", "12345678");
-        QVERIFY2(QRegularExpression("^[0-9]{2}:[0-9]{2}:[0-9]{2}$").match(time).hasMatch(),
-                 qPrintable(time));
-        QFile message(uploaded("12345678"));
-        QVERIFY(message.open(QIODevice::ReadOnly));
-        QVERIFY(message.readAll().contains("<InvoiceTime>" + time.toLatin1() + "</InvoiceTime>"));
+        const InvoiceKey key{"115", "11-12", "WW", "12345678"};
+        InvoiceSnapshot printed = PrintedSnapshot(invoice, ReadInvoiceRow(key), false, {9, 5, 7});
+        QCOMPARE(printed.issueTime, QStringLiteral("09:05:07"));
+        QVERIFY(RecordPrintedInvoice(printed, nullptr));
+        QCOMPARE(Column("開立時間", "12345678"), QStringLiteral("09:05:07"));
 
-        QTest::qWait(1100);  // the reprint runs in a later second
         invoice.status = QStringLiteral("應稅");
-        const auto reprintedText = [&] {
-            if (IssueInvoice(invoice, true, true, display, nullptr).end != PrintEnd::Reprinted) {
-                return QString();
+        const auto dateLine = [&] {
+            const InvoiceSnapshot again =
+                PrintedSnapshot(invoice, ReadInvoiceRow(key), true, {16, 30, 0});
+            QString error;
+            const EInvoice e = EInvoiceOf(again, settings(), IssueTimeOf(again));
+            const Proof proof = RollProof(e, MakeProofCodes(e, DummyKey(), &error), true);
+            for (const ProofLine& line : proof.lines) {
+                const QString text = line.cells.value(0).text;
+                if (text.startsWith(QStringLiteral("2026-"))) return text;
             }
-            const QString pdf = WaitForPdf(QStringLiteral("WW12345678"));
-            const QString text = QString::fromUtf8(Run(QStringLiteral("pdftotext"), {pdf, "-"}));
-            QFile::remove(pdf);
-            return text;
+            return QString();
         };
-        QString text = reprintedText();
-        QVERIFY2(text.contains(QStringLiteral("2026-12-15 ") + time), qPrintable(text));
-
+        QCOMPARE(dateLine(), QStringLiteral("2026-12-15 09:05:07"));
         Db().exec(QStringLiteral("UPDATE [銷項] SET [開立時間]='' WHERE [發票八碼]='12345678'"));
-        text = reprintedText();
-        QVERIFY2(text.contains(QStringLiteral("2026-12-15")), qPrintable(text));
-        QVERIFY2(!text.contains(QRegularExpression("2026-12-15\\s*[0-9]{2}:")), qPrintable(text));
+        QCOMPARE(dateLine(), QStringLiteral("2026-12-15"));
     }
 
     void missingUploadFolderRefusesBeforePrinting() {

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kMaxItems = 6;
+const QString kIssueTimeFormat = QStringLiteral("HH:mm:ss");
 constexpr int kMaxTextBytes = 34;
 
 // The log line of the first text over 34 bytes, empty when all fit.
@@ -122,6 +123,23 @@ bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printe
                                 InvoiceLines(invoice, InvoiceOutput::SystemPrinter), error);
 }
 
+InvoiceSnapshot PrintedSnapshot(const InvoiceSnapshot& invoice,
+                                const std::optional<StoredInvoice>& row, bool reprint,
+                                const QTime& now) {
+    InvoiceSnapshot printed = invoice;
+    printed.customerCode = RecordedCustomerCode(invoice.customerCode);
+    if (row && row->eInvoice) printed.randomCode = reprint ? row->randomCode : NewRandomCode();
+    // A reprint says when the invoice was issued, not when it was reprinted.
+    printed.issueTime = !reprint ? now.toString(kIssueTimeFormat)
+                        : row    ? row->issueTime
+                                 : QString();
+    return printed;
+}
+
+QTime IssueTimeOf(const InvoiceSnapshot& invoice) {
+    return QTime::fromString(invoice.issueTime, kIssueTimeFormat);
+}
+
 PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
                          SerialLink& displayPort, QWidget* parent) {
     // The waits below let events run; a second click meanwhile must not start another print.
@@ -135,19 +153,14 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
         if (!message.isEmpty()) Log(message);
         return PrintResult{how, invoice.customerCode};
     };
-    InvoiceSnapshot recorded = invoice;
-    recorded.customerCode = RecordedCustomerCode(invoice.customerCode);
-    const QString timeFormat = QStringLiteral("HH:mm:ss");
-    recorded.issueTime = QTime::currentTime().toString(timeFormat);
+    InvoiceSnapshot recorded;
     // A number of an e-invoice box prints a proof instead of the form and records its message.
     bool eInvoice = false;
     try {
         const std::optional<StoredInvoice> row =
             ReadInvoiceRow({invoice.year, invoice.period, invoice.track, invoice.number});
         eInvoice = row && row->eInvoice;
-        if (eInvoice) recorded.randomCode = reprint ? row->randomCode : NewRandomCode();
-        // A reprint says when the invoice was issued, not when it was reprinted.
-        if (reprint) recorded.issueTime = row ? row->issueTime : QString();
+        recorded = PrintedSnapshot(invoice, row, reprint, QTime::currentTime());
     } catch (const DbError& fault) {
         return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
     }
@@ -159,8 +172,7 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
     Log(QStringLiteral("發票列印設備 (") + printer + u')');
     QString refusal = PrintRefusal(invoice, printer, reprint, checkBusinessNumber);
     if (!refusal.isEmpty()) return end(PrintEnd::Refused, refusal);
-    const EInvoice issued =
-        EInvoiceOf(recorded, eSettings, QTime::fromString(recorded.issueTime, timeFormat));
+    const EInvoice issued = EInvoiceOf(recorded, eSettings, IssueTimeOf(recorded));
     if (eInvoice) {
         refusal = EInvoiceRefusal(issued);
         if (refusal.isEmpty() && !reprint && !QFileInfo(eSettings.UploadFolder).isDir()) {
