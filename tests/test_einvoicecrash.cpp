@@ -211,6 +211,37 @@ class EInvoiceCrashTest : public QObject {
         QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
     }
 
+    // A committed invoice whose message cannot be moved in stays recorded; its message waits for
+    // the next start that can deliver it.
+    void messageThatCannotMoveInWaitsForTheNextStart() {
+        const EInvoiceSettingsRecord settings = Settings(home());
+        const InvoiceSnapshot invoice = Invoice(QStringLiteral("12345678"), stockCode_);
+        const RecordedFile stage =
+            IssueMessageFile(EInvoiceOf(invoice, settings, QTime(10, 0)), settings);
+        // Where the drop folder was, a file now stands.
+        const RecordedFile blocked = [&](QString* error) {
+            const QString path = stage(error);
+            QDir(src(kIssue)).removeRecursively();
+            QFile(src(kIssue)).open(QIODevice::WriteOnly);
+            return path;
+        };
+        QVERIFY(RecordPrintedInvoice(invoice, nullptr, blocked));
+        QCOMPARE(
+            FirstValue(QStringLiteral("SELECT [狀態] FROM [銷項] WHERE [發票八碼]='12345678'")),
+            QStringLiteral("應稅"));
+        QCOMPARE(FilesIn(staged(kIssue)), QStringList{fileName(kIssue, "12345678")});
+        QVERIFY2(app_->logLines().join(u'\n').contains(QStringLiteral("下次啟動時移入上傳目錄")),
+                 qPrintable(app_->logLines().join(u'\n')));
+
+        RepairUploadFolder(home());
+        QCOMPARE(FilesIn(staged(kIssue)), QStringList{fileName(kIssue, "12345678")});
+        QVERIFY(app_->logLines().last().contains(QStringLiteral("無法補送 F0401_WW12345678.xml")));
+        QFile::remove(src(kIssue));
+        RepairUploadFolder(home());
+        QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
+        QCOMPARE(FilesIn(staged(kIssue)), QStringList());
+    }
+
     // What a crash can leave, put right at the next start.
     void repairFollowsTheBooks() {
         QString error;

@@ -21,8 +21,8 @@
 namespace {
 
 constexpr int kMaxItems = 6;
-const QString kIssueTimeFormat = QStringLiteral("HH:mm:ss");
 constexpr int kMaxTextBytes = 34;
+const QString kIssueTimeFormat = QStringLiteral("HH:mm:ss");
 
 // The log line of the first text over 34 bytes, empty when all fit.
 QString FirstTooLong(const QList<std::pair<QString, QString>>& textsAndMessages) {
