@@ -254,7 +254,7 @@ void BlankBoxTest::generatesOneBox() {
         int row = 0;
         while (query.next()) {
             const QSqlRecord record = query.record();
-            QCOMPARE(record.count(), 57);
+            QCOMPARE(record.count(), 62);
             for (const QString& column : SalesColumns()) {
                 const QVariant value = record.value(column);
                 QVERIFY2(!value.isNull(), qPrintable(column));

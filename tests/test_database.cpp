@@ -15,7 +15,7 @@ class DatabaseTest : public QObject {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<int>("count");
-        QTest::newRow("銷項") << "銷項" << SalesColumns() << 60;
+        QTest::newRow("銷項") << "銷項" << SalesColumns() << 61;
         QTest::newRow("進項") << "進項" << PurchaseColumns() << 36;
         QTest::newRow("留抵") << "留抵" << StockColumns() << 8;
         QTest::newRow("待印") << "待印"

@@ -6,6 +6,7 @@
 #include "einvoice/messages.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofcodes.h"
+#include "einvoice/uploadfolder.h"
 #include "einvoice_testkit.h"
 
 using namespace einvoicetest;
@@ -283,10 +284,13 @@ class EInvoiceTest : public QObject {
         QVERIFY(!RenderProof(a4, 100, &error).isNull());
     }
 
-    // Long names and remarks once ran over the labels and amounts beside them.
+    // Long names and remarks once ran over the labels and amounts beside them, or were cut off
+    // at the paper's edge.
     void longFreeTextsKeepToTheirOwnRoom() {
         EInvoice invoice = ExampleInvoice();
-        invoice.buyer.name = QString(60, QChar(0x9577));  // 長
+        invoice.buyer.name = QString(60, QChar(0x9577));                          // 長
+        invoice.seller.name = QString(59, QChar(0x8ce3)) + QStringLiteral("司");  // 賣…司
+        invoice.items[0].description = QString(39, QChar(0x54c1)) + QStringLiteral("紙");
         invoice.buyer.address = QStringLiteral("台北市") + QString(97, QChar(0x8def));
         invoice.seller.address = invoice.buyer.address;
         invoice.mainRemark = QStringLiteral("AB") + QString(198, QChar(0x8a3b));
@@ -313,7 +317,8 @@ class EInvoiceTest : public QObject {
                              qPrintable(line.cells[0].text));
                 }
             }
-            for (const QString& text : {invoice.buyer.name, invoice.mainRemark}) {
+            for (const QString& text : {invoice.buyer.name, invoice.mainRemark, invoice.seller.name,
+                                        invoice.items[0].description}) {
                 QVERIFY2(printed.contains(text.left(10)) &&
                              printed.count(text.back()) >= text.count(text.back()),
                          qPrintable(text.left(10)));

@@ -25,6 +25,8 @@
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/einvoicesettingsdialog.h"
 #include "einvoice/migfields.h"
+#include "einvoice/proof.h"
+#include "einvoice/proofcodes.h"
 #include "einvoice_testkit.h"
 #include "fixture.h"
 #include "invoicesample.h"
@@ -305,6 +307,8 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
         QVERIFY(xml.contains("<RandomNumber>" + code.toLatin1() + "</RandomNumber>"));
         QVERIFY(xml.contains("<InvoiceDate>20261215</InvoiceDate>"));
+        QVERIFY(xml.contains("<InvoiceTime>" + Column("開立時間", "12345678").toLatin1() +
+                             "</InvoiceTime>"));
         QVERIFY(xml.contains("<TotalAmount>578</TotalAmount>"));
         QVERIFY(
             Messages(*app_).contains(QStringLiteral("列印--寫入電子發票 F0401_WW12345678.xml")));
@@ -363,6 +367,34 @@ class EInvoiceIssueTest : public QObject {
         SaveSettings();
         InvoiceScreen paper;
         QCOMPARE(typeItems(paper), (QStringList{"3490", "174", "3664"}));
+    }
+
+    // A reprint says when the invoice was issued, as its message does; a row recorded before the
+    // time was kept prints the date alone.
+    void reprintShowsTheIssueTime() {
+        InvoiceSnapshot invoice = SampleInvoice();
+        const InvoiceKey key{"115", "11-12", "WW", "12345678"};
+        InvoiceSnapshot printed = PrintedSnapshot(invoice, ReadInvoiceRow(key), false, {9, 5, 7});
+        QCOMPARE(printed.issueTime, QStringLiteral("09:05:07"));
+        QVERIFY(RecordPrintedInvoice(printed, nullptr));
+        QCOMPARE(Column("開立時間", "12345678"), QStringLiteral("09:05:07"));
+
+        invoice.status = QStringLiteral("應稅");
+        const auto dateLine = [&] {
+            const InvoiceSnapshot again =
+                PrintedSnapshot(invoice, ReadInvoiceRow(key), true, {16, 30, 0});
+            QString error;
+            const EInvoice e = EInvoiceOf(again, settings(), IssueTimeOf(again));
+            const Proof proof = RollProof(e, MakeProofCodes(e, DummyKey(), &error), true);
+            for (const ProofLine& line : proof.lines) {
+                const QString text = line.cells.value(0).text;
+                if (text.startsWith(QStringLiteral("2026-"))) return text;
+            }
+            return QString();
+        };
+        QCOMPARE(dateLine(), QStringLiteral("2026-12-15 09:05:07"));
+        Db().exec(QStringLiteral("UPDATE [銷項] SET [開立時間]='' WHERE [發票八碼]='12345678'"));
+        QCOMPARE(dateLine(), QStringLiteral("2026-12-15"));
     }
 
     void missingUploadFolderRefusesBeforePrinting() {

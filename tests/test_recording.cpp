@@ -127,7 +127,8 @@ class RecordingTest : public QObject {
     void cleanup() { app_.reset(); }
 
     void recordsEverythingInOrder() {
-        const InvoiceSnapshot invoice = StockAndCustomerInvoice();
+        InvoiceSnapshot invoice = StockAndCustomerInvoice();
+        invoice.issueTime = QStringLiteral("10:20:30");
         QVERIFY(RecordPrintedInvoice(invoice, nullptr));
 
         QCOMPARE(Messages(*app_), QStringList({"列印--產生備份檔", "列印--客戶交易金額累計(12)",
@@ -178,9 +179,11 @@ class RecordingTest : public QObject {
             << "謝謝惠顧"
             << ""
             << "應稅"
-            // A paper invoice: no e-invoice mark, no random code, no carrier or donation.
+            // A paper invoice: no e-invoice mark, no random code, the time of the print, no
+            // carrier or donation.
             << ""
             << ""
+            << "10:20:30"
             << ""
             << ""
             << ""

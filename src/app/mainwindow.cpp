@@ -27,7 +27,9 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "devices/portsettings.h"
+#include "einvoice/einvoicesettings.h"
 #include "einvoice/einvoicesettingsdialog.h"
+#include "einvoice/uploadfolder.h"
 #include "issuing/invoicescreen.h"
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
@@ -93,6 +95,8 @@ bool PrepareProgram() {
     } catch (const DbError& error) {
         MessageBox::inform(nullptr, error.message());
     }
+    // Before anything is printed: what a crash left in the upload folder follows the books.
+    RepairUploadFolder(LoadEInvoiceSettings().UploadFolder);
     return true;
 }
 

@@ -49,7 +49,9 @@ QStringList SalesColumns() {
                        QStringLiteral("含稅"), QStringLiteral("備註1"), QStringLiteral("備註2"),
                        QStringLiteral("狀態"),
                        // "1" on the rows of an e-invoice box; the random code printed with it.
-                       QStringLiteral("電子發票"), QStringLiteral("隨機碼")} +
+                       QStringLiteral("電子發票"), QStringLiteral("隨機碼"),
+                       // "HH:mm:ss" of the print that recorded the row; empty on older rows.
+                       QStringLiteral("開立時間")} +
            KeepingColumns();
 }
 

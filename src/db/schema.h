@@ -3,7 +3,7 @@
 #include <QStringList>
 
 // Column names of the tables without the key 流水號, in the order rows are inserted.
-QStringList SalesColumns();     // 銷項: 60 columns
+QStringList SalesColumns();     // 銷項: 61 columns
 QStringList PurchaseColumns();  // 進項: 36 columns
 QStringList StockColumns();     // 留抵: 8 columns
 QStringList PendingColumns();   // 待印: 33 columns, and the mark below

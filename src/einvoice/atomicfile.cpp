@@ -7,20 +7,25 @@
 
 bool WriteFileAtomically(const QString& path, const QString& tempFolder, const QByteArray& bytes,
                          QFileDevice::Permissions permissions, QString* error) {
-    QTemporaryFile temp(QDir(tempFolder).filePath(QStringLiteral(".writing-XXXXXX")));
+    QTemporaryFile temp(
+        QDir(tempFolder).filePath(QLatin1String(kTemporaryFilePrefix) + QStringLiteral("XXXXXX")));
     if (!temp.open() || temp.write(bytes) != bytes.size() || !temp.flush() ||
         !temp.setPermissions(permissions)) {
         *error = temp.errorString();
         return false;
     }
-    // The rename replaces an old file atomically, which QFile::rename does not do.
+    if (!RenameOver(temp.fileName(), path, error)) return false;
+    temp.setAutoRemove(false);
+    return true;
+}
+
+bool RenameOver(const QString& from, const QString& to, QString* error) {
     std::error_code code;
-    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
-                            QFile::encodeName(path).toStdString(), code);
+    std::filesystem::rename(QFile::encodeName(from).toStdString(),
+                            QFile::encodeName(to).toStdString(), code);
     if (code) {
         *error = QString::fromLocal8Bit(code.message());
         return false;
     }
-    temp.setAutoRemove(false);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "db/database.h"
 #include "einvoice/migfields.h"
+#include "einvoice/uploadfolder.h"
 
 bool IsUnusedEInvoiceNumber(const QString& status, const QString& randomCode) {
     return status == u"空白" || (status == u"作廢" && randomCode.isEmpty());

@@ -5,7 +5,6 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 
-#include "einvoice/atomicfile.h"
 #include "einvoice/consumer.h"
 #include "einvoice/migfields.h"
 
@@ -327,27 +326,4 @@ QString MessageDropFolder(const QString& uploadHome, const QString& messageType)
                                  : QString::fromUtf16(Mig::kStorageCategory);
     return QDir(uploadHome)
         .filePath(category + u'/' + messageType + u'/' + QString::fromUtf16(Mig::kSourceFolder));
-}
-
-QString WriteMessageFile(const QString& uploadHome, const QString& messageType,
-                         const QString& invoiceNumber, const QByteArray& xml, QString* error) {
-    if (uploadHome.trimmed().isEmpty() || !QDir(uploadHome).exists()) {
-        *error = QStringLiteral("找不到電子發票上傳目錄 ") + QDir::toNativeSeparators(uploadHome);
-        return {};
-    }
-    const QString folder = MessageDropFolder(uploadHome, messageType);
-    const QString path =
-        QDir(folder).filePath(messageType + u'_' + invoiceNumber + QStringLiteral(".xml"));
-    // The temporary file sits in the message type's folder, outside the folder that is watched.
-    QString reason;
-    if (!QDir().mkpath(folder) ||
-        !WriteFileAtomically(path, QDir(folder).filePath(QStringLiteral("..")), xml,
-                             QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                 QFileDevice::ReadGroup | QFileDevice::ReadOther,
-                             &reason)) {
-        *error = QStringLiteral("電子發票檔無法寫入 ") + QDir::toNativeSeparators(path) +
-                 QStringLiteral(" (") + reason + u')';
-        return {};
-    }
-    return path;
 }

@@ -29,6 +29,7 @@ enum class EInvoiceTax { Taxable, ZeroRated, Exempt };
 struct EInvoice {
     QString number;  // two letters and eight digits, no hyphen
     QDateTime issued;
+    bool issuedTimeKnown = true;  // false for rows recorded before the time was kept
     EInvoiceParty seller;
     EInvoiceParty buyer;
     QList<EInvoiceItem> items;
@@ -98,7 +99,3 @@ QByteArray E0402Xml(const BlankTrack& blanks);
 
 // The folder the upload client picks a message type up from, below its home folder.
 QString MessageDropFolder(const QString& uploadHome, const QString& messageType);
-// Writes the message under a temporary name beside the drop folder and renames it in, so the
-// upload client never sees half a file. Gives the file's path, or empty with the reason.
-QString WriteMessageFile(const QString& uploadHome, const QString& messageType,
-                         const QString& invoiceNumber, const QByteArray& xml, QString* error);

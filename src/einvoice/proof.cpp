@@ -72,6 +72,25 @@ double TextWidthMm(const QString& text, double points, bool bold = false) {
            kDotsPerMetre;
 }
 
+// A free text broken at any character into lines no wider than the width.
+QStringList BrokenLines(const QString& text, double widthMm, double points, bool bold) {
+    QStringList lines;
+    QString piece;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character outside the basic plane is two halves that stay together.
+        const qsizetype size = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString next = text.mid(i, size);
+        if (!piece.isEmpty() && TextWidthMm(piece + next, points, bold) > widthMm) {
+            lines << piece;
+            piece.clear();
+        }
+        piece += next;
+        i += size - 1;
+    }
+    if (!piece.isEmpty()) lines << piece;
+    return lines;
+}
+
 // Builds the lines of one paper.
 class Lines {
   public:
@@ -97,21 +116,12 @@ class Lines {
         split(label, {}, points);
         wrapped(text, points);
     }
-    // A free text broken into lines of the paper's width, at any character.
-    void wrapped(const QString& text, double points = 9) {
-        QString piece;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            // A character outside the basic plane is two halves that stay together.
-            const qsizetype size = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            const QString next = text.mid(i, size);
-            if (!piece.isEmpty() && TextWidthMm(piece + next, points) > textWidth_) {
-                split(piece, {}, points);
-                piece.clear();
-            }
-            piece += next;
-            i += size - 1;
+    // A free text broken into lines of the paper's width.
+    void wrapped(const QString& text, double points = 9, Qt::Alignment align = Qt::AlignLeft,
+                 bool bold = false) {
+        for (const QString& piece : BrokenLines(text, textWidth_, points, bold)) {
+            cells({{piece, 0, width_, align}}, points, bold);
         }
-        if (!piece.isEmpty()) split(piece, {}, points);
     }
     void cells(const QList<ProofCell>& cells, double points = 9, bool bold = false) {
         lines_.append({ProofLine::Kind::Text, cells, points, bold});
@@ -207,11 +217,12 @@ Proof RollProof(const EInvoice& invoice, const ProofCodes& codes, bool reprint) 
     const bool business = HasBusinessBuyer(invoice);
     const QDateTime& issued = invoice.issued;
     Lines lines(ProofPaper::Roll57);
-    lines.centred(invoice.seller.name, 11, true);
+    lines.wrapped(invoice.seller.name, 11, Qt::AlignHCenter, true);
     lines.centred(Title(reprint), 15, true);
     lines.centred(ProofPeriodText(issued.date()), 15, true);
     lines.centred(HyphenatedNumber(invoice.number), 15, true);
-    lines.split(issued.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+    lines.split(issued.toString(invoice.issuedTimeKnown ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                        : QStringLiteral("yyyy-MM-dd")),
                 business ? QStringLiteral("格式") + BuyerFormat() : QString());
     lines.split(QStringLiteral("隨機碼 ") + invoice.randomCode,
                 QStringLiteral("總計 ") + Amount(invoice.totalAmount));
@@ -227,7 +238,7 @@ Proof RollProof(const EInvoice& invoice, const ProofCodes& codes, bool reprint) 
                  {QStringLiteral("單價"), 0, 31, Qt::AlignRight},
                  {QStringLiteral("金額"), 0, kRollContentMm, Qt::AlignRight}});
     for (const EInvoiceItem& item : invoice.items) {
-        lines.cells({{item.description, 0, kRollContentMm, Qt::AlignLeft}});
+        lines.wrapped(item.description);
         lines.cells({{MessageDecimal(item.quantity), 2, 12, Qt::AlignLeft},
                      {MessageDecimal(item.unitPrice), 0, 31, Qt::AlignRight},
                      {MessageDecimal(item.amount), 0, kRollContentMm, Qt::AlignRight}});
@@ -262,14 +273,20 @@ Proof A4Proof(const EInvoice& invoice, bool reprint) {
         lines.wrapped(QStringLiteral("地址：") + invoice.buyer.address, 10);
     }
     lines.room(ProofLine::Kind::Rule);
+    // A long name goes on below in its own column.
+    constexpr double kNameMm = 80;
     const auto row = [&](const QString& name, const QString& quantity, const QString& price,
                          const QString& amount, const QString& remark, bool bold) {
-        lines.cells({{name, 0, 80, Qt::AlignLeft},
-                     {quantity, 80, 20, Qt::AlignRight},
+        const QStringList names = BrokenLines(name, kNameMm * kFitShare, 10, bold);
+        lines.cells({{names.value(0), 0, kNameMm, Qt::AlignLeft},
+                     {quantity, kNameMm, 20, Qt::AlignRight},
                      {price, 100, 25, Qt::AlignRight},
                      {amount, 125, 25, Qt::AlignRight},
                      {remark, 153, 17, Qt::AlignLeft}},
                     10, bold);
+        for (const QString& rest : names.mid(1)) {
+            lines.cells({{rest, 0, kNameMm, Qt::AlignLeft}}, 10, bold);
+        }
     };
     row(QStringLiteral("品名"), QStringLiteral("數量"), QStringLiteral("單價"),
         QStringLiteral("金額"), QStringLiteral("備註"), true);

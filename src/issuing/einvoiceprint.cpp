@@ -1,18 +1,19 @@
 #include "issuing/einvoiceprint.h"
 
-#include <QFile>
 #include <QInputDialog>
 #include <QRandomGenerator>
 
 #include "common/consumer.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
+#include "core/activitylog.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/consumer.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofcodes.h"
+#include "einvoice/uploadfolder.h"
 #include "issuing/consumersale.h"
 
 namespace {
@@ -40,7 +41,8 @@ EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord
                     const QTime& issuedAt) {
     EInvoice e;
     e.number = invoice.track.toUpper() + invoice.number;
-    e.issued = QDateTime(DateOf(invoice.date), issuedAt);
+    e.issued = QDateTime(DateOf(invoice.date), issuedAt.isValid() ? issuedAt : QTime(0, 0));
+    e.issuedTimeKnown = issuedAt.isValid();
     e.seller = {AppSettings().MyBusinessNumber, SellerNameOf(settings), SellerAddressOf(settings)};
     if (IsConsumerNumber(invoice.businessNumber)) {
         // A consumer's name is never a row of zeros; the random code stands in for it.
@@ -83,7 +85,7 @@ bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& s
 
 RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings) {
     return [invoice, folder = settings.UploadFolder](QString* error) {
-        return WriteMessageFile(folder, QString::fromUtf16(Mig::kInvoiceMessage), invoice.number,
+        return StageMessageFile(folder, QString::fromUtf16(Mig::kInvoiceMessage), invoice.number,
                                 F0401Xml(invoice), error);
     };
 }
@@ -105,16 +107,11 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
     Transaction transaction(db);
     const VoidOutcome outcome = VoidInvoice(db, key);
     QString error;
-    const QString path =
-        WriteMessageFile(settings.UploadFolder, QString::fromUtf16(Mig::kVoidMessage), number,
+    const QString staged =
+        StageMessageFile(settings.UploadFolder, QString::fromUtf16(Mig::kVoidMessage), number,
                          F0501Xml(cancel), &error);
-    if (path.isEmpty()) throw DbError(error);
-    try {
-        transaction.commit();
-    } catch (const DbError&) {
-        QFile::remove(path);
-        throw;
-    }
+    if (staged.isEmpty()) throw DbError(error);
+    LogAction(QStringLiteral("作廢--") + CommitThenDeliver(transaction, staged), true);
     return outcome;
 }
 

@@ -19,7 +19,8 @@ QString NewRandomCode();
 
 // The screen's invoice as an e-invoice: the seller from the settings and the company data, the
 // buyer from the screen (the business number 00000000 stands for a consumer), the screen's
-// amounts, issued at the invoice's date and the given time.
+// amounts, issued at the invoice's date and the given time (an invalid time when the row does not
+// know it: the proof then shows the date alone).
 EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord& settings,
                     const QTime& issuedAt);
 
@@ -27,12 +28,13 @@ EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord
 bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
                         bool reprint, QString* error);
 
-// Writes the upload message of an issued e-invoice into the upload client's folder.
+// Stages the upload message of an issued e-invoice; the recording moves it into the upload
+// client's folder once it has committed.
 RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings);
 
-// Voids an issued e-invoice as VoidInvoice does and writes its void message (with the operator's
-// reason) into the upload client's folder before the commit: all or nothing, the message removed
-// when the commit fails. Throws DbError.
+// Voids an issued e-invoice as VoidInvoice does and stages its void message (with the operator's
+// reason), which goes into the upload client's folder once the voiding has committed, with its
+// log line; nothing when the voiding fails. Throws DbError.
 VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row,
                          const QString& reason, const EInvoiceSettingsRecord& settings,
                          const QDateTime& cancelled);

@@ -38,6 +38,7 @@ std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key) {
     row.eInvoice = Column(query, QStringLiteral("電子發票")) == u"1";
     row.randomCode = Column(query, QStringLiteral("隨機碼"));
     row.keeping = KeepingOf(query);
+    row.issueTime = Column(query, QStringLiteral("開立時間"));
     for (int n = 1; n <= 6; ++n) {
         const QString name = Slot(query, u"品名", n);
         if (name.isEmpty()) continue;

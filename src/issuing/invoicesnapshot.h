@@ -37,6 +37,7 @@ struct InvoiceSnapshot {
     QString status;                       // Text32
     QString randomCode;                   // an e-invoice's random code, stored when it is recorded
     InvoiceKeeping keeping;               // CarrierType, CarrierId, DonateCode, PrintProof
+    QString issueTime;                    // "HH:mm:ss" of the print, stored when it is recorded
 };
 
 // The control of the invoice screen that a refusal is about.

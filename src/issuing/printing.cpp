@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kMaxItems = 6;
 constexpr int kMaxTextBytes = 34;
+const QString kIssueTimeFormat = QStringLiteral("HH:mm:ss");
 
 // A text to check, the words its refusal starts with, and the box that shows it.
 struct CheckedText {
@@ -149,6 +150,27 @@ bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printe
                                 InvoiceLines(invoice, InvoiceOutput::SystemPrinter), error);
 }
 
+InvoiceSnapshot PrintedSnapshot(const InvoiceSnapshot& invoice,
+                                const std::optional<StoredInvoice>& row, bool reprint,
+                                const QTime& now) {
+    InvoiceSnapshot printed = invoice;
+    printed.customerCode = RecordedCustomerCode(invoice.customerCode);
+    const bool eInvoice = row && row->eInvoice;
+    if (eInvoice) printed.randomCode = reprint ? row->randomCode : NewRandomCode();
+    // A reprint is of the invoice as issued: kept as it was then.
+    if (eInvoice && reprint) printed.keeping = row->keeping;
+    if (IsConsumerSale(invoice, eInvoice)) printed.businessNumber = QStringLiteral("00000000");
+    // A reprint says when the invoice was issued, not when it was reprinted.
+    printed.issueTime = !reprint ? now.toString(kIssueTimeFormat)
+                        : row    ? row->issueTime
+                                 : QString();
+    return printed;
+}
+
+QTime IssueTimeOf(const InvoiceSnapshot& invoice) {
+    return QTime::fromString(invoice.issueTime, kIssueTimeFormat);
+}
+
 PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
                          SerialLink& displayPort, QWidget* parent) {
     // The waits below let events run; a second click meanwhile must not start another print.
@@ -166,18 +188,14 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
         Log(refusal.message);
         return PrintResult{PrintEnd::Refused, invoice.customerCode, refusal};
     };
-    InvoiceSnapshot recorded = invoice;
-    recorded.customerCode = RecordedCustomerCode(invoice.customerCode);
+    InvoiceSnapshot recorded;
     // A number of an e-invoice box prints a proof instead of the form and records its message.
     bool eInvoice = false;
     try {
         const std::optional<StoredInvoice> row =
             ReadInvoiceRow({invoice.year, invoice.period, invoice.track, invoice.number});
         eInvoice = row && row->eInvoice;
-        if (eInvoice) recorded.randomCode = reprint ? row->randomCode : NewRandomCode();
-        // A reprint is of the invoice as issued: kept as it was then.
-        if (eInvoice && reprint) recorded.keeping = row->keeping;
-        if (IsConsumerSale(invoice, eInvoice)) recorded.businessNumber = QStringLiteral("00000000");
+        recorded = PrintedSnapshot(invoice, row, reprint, QTime::currentTime());
     } catch (const DbError& fault) {
         return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
     }
@@ -193,7 +211,7 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
         !refusal.isEmpty()) {
         return refuse(refusal);
     }
-    const EInvoice issued = EInvoiceOf(recorded, eSettings, QTime::currentTime());
+    const EInvoice issued = EInvoiceOf(recorded, eSettings, IssueTimeOf(recorded));
     if (eInvoice) {
         QString refusal = EInvoiceRefusal(issued);
         if (refusal.isEmpty() && !reprint && !QFileInfo(eSettings.UploadFolder).isDir()) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QTime>
+#include <optional>
 
+#include "issuing/invoicerows.h"
 #include "issuing/invoicesnapshot.h"
 
 class QWidget;
@@ -31,6 +34,15 @@ struct PrintResult {
     QString customerCode;   // the customer code the screen shows from recording on
     ScreenRefusal refusal;  // when refused: why, and the box at fault
 };
+
+// The invoice as a print records it or a reprint shows it again: the customer code as it is
+// stored; for a row of an e-invoice box its random code, new or on a reprint the row's; the issue
+// time, now or on a reprint the row's (empty for rows recorded before the time was kept).
+InvoiceSnapshot PrintedSnapshot(const InvoiceSnapshot& invoice,
+                                const std::optional<StoredInvoice>& row, bool reprint,
+                                const QTime& now);
+// The snapshot's issue time; invalid when it has none.
+QTime IssueTimeOf(const InvoiceSnapshot& invoice);
 
 // One click of the print button over the screen's values: the checks, the printer-line test,
 // the cash drawer on the display link, the print, and unless a reprint the recording, each with

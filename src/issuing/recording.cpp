@@ -14,6 +14,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "einvoice/uploadfolder.h"
 #include "issuing/consumersale.h"
 #include "issuing/printlayout.h"
 
@@ -101,6 +102,7 @@ void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
     columns.append({QStringLiteral("備註2"), invoice.remark2});
     columns.append({QStringLiteral("狀態"), invoice.taxType});
     columns.append({QStringLiteral("隨機碼"), invoice.randomCode});
+    columns.append({QStringLiteral("開立時間"), invoice.issueTime});
     columns += KeepingValues(invoice.keeping);
 
     QStringList assignments;
@@ -169,15 +171,9 @@ QStringList RecordInDatabase(Db& db, const InvoiceSnapshot& invoice, const Recor
         return messages;
     }
     QString error;
-    const QString path = file(&error);
-    if (path.isEmpty()) throw DbError(error);
-    try {
-        transaction.commit();
-    } catch (const DbError&) {
-        QFile::remove(path);
-        throw;
-    }
-    messages.append(QStringLiteral("列印--寫入電子發票 ") + QFileInfo(path).fileName());
+    const QString staged = file(&error);
+    if (staged.isEmpty()) throw DbError(error);
+    messages.append(QStringLiteral("列印--") + CommitThenDeliver(transaction, staged));
     return messages;
 }
 

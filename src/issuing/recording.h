@@ -17,16 +17,16 @@ QString BackupFilePath(const InvoiceSnapshot& invoice);
 // Writes (or replaces) the backup copy, creating its folders; false with the reason.
 bool WriteBackupCopy(const InvoiceSnapshot& invoice, QString* error);
 
-// A file that stands for the recorded invoice (an e-invoice's upload message): it writes the file
+// A file that stands for the recorded invoice (an e-invoice's upload message): it stages the file
 // and gives its path, or gives an empty path with the reason.
 using RecordedFile = std::function<QString(QString* error)>;
 
 // The database part of recording, in one transaction: the customer's running total (or a new
-// customer), the stock taken, and the invoice's blank row filled in; then the file, if any, is
-// written before the commit. Gives the log messages in their order. Throws DbError, with
-// everything rolled back and the file removed, on a fault, on a text that is not a number where
-// a number is stored, when the invoice's row is missing or no longer blank, or when the file
-// cannot be written.
+// customer), the stock taken, and the invoice's blank row filled in; the file, if any, is staged
+// before the commit and delivered after it. Gives the log messages in their order. Throws
+// DbError, with everything rolled back and the staged file removed, on a fault, on a text that is
+// not a number where a number is stored, when the invoice's row is missing or no longer blank, or
+// when the file cannot be written.
 QStringList RecordInDatabase(Db& db, const InvoiceSnapshot& invoice, const RecordedFile& file = {});
 
 // Makes the number after the invoice's the current invoice and saves the settings; gives it.

@@ -1,0 +1,222 @@
+#include "einvoice/uploadfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <optional>
+
+#include "common/roc.h"
+#include "core/activitylog.h"
+#include "db/database.h"
+#include "einvoice/atomicfile.h"
+#include "einvoice/messages.h"
+#include "einvoice/migfields.h"
+
+namespace {
+
+constexpr QFileDevice::Permissions kMessagePermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+    QFileDevice::ReadOther;
+
+// The folder of one message type: SRC, the staging and the kept-aside folder sit in it.
+QString TypeFolder(const QString& uploadHome, const QString& messageType) {
+    return QFileInfo(MessageDropFolder(uploadHome, messageType)).absolutePath();
+}
+
+QString MessageFileName(const QString& messageType, const QString& invoiceNumber) {
+    return messageType + u'_' + invoiceNumber + QStringLiteral(".xml");
+}
+
+// Writes the message into the folder, through a temporary file in the staging folder.
+QString WriteMessage(const QString& uploadHome, const QString& messageType, const QString& folder,
+                     const QString& invoiceNumber, const QByteArray& xml, QString* error) {
+    if (uploadHome.trimmed().isEmpty() || !QDir(uploadHome).exists()) {
+        *error = QStringLiteral("找不到電子發票上傳目錄 ") + QDir::toNativeSeparators(uploadHome);
+        return {};
+    }
+    const QString staging = StagingFolder(uploadHome, messageType);
+    const QString path = QDir(folder).filePath(MessageFileName(messageType, invoiceNumber));
+    QString reason;
+    if (!QDir().mkpath(MessageDropFolder(uploadHome, messageType)) || !QDir().mkpath(staging) ||
+        !WriteFileAtomically(path, staging, xml, kMessagePermissions, &reason)) {
+        *error = QStringLiteral("電子發票檔無法寫入 ") + QDir::toNativeSeparators(path) +
+                 QStringLiteral(" (") + reason + u')';
+        return {};
+    }
+    return path;
+}
+
+enum class Standing { Committed, NotCommitted, Unknown };
+
+// The first text of each of the named elements in a message file; none when it cannot be read.
+std::optional<QHash<QString, QString>> ElementTexts(const QString& path, const QStringList& names) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QXmlStreamReader xml(&file);
+    QHash<QString, QString> texts;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const QString name = xml.name().toString();
+        if (names.contains(name) && !texts.contains(name))
+            texts.insert(name, xml.readElementText());
+    }
+    if (xml.hasError()) return std::nullopt;
+    return texts;
+}
+
+// Whether the books hold what an issue or void message says: the row issued with the message's
+// random code, or voided. Unknown when the message cannot be read or the number has no row here.
+Standing StandingOf(Db& db, const QString& messageType, const QString& path) {
+    const bool issue = messageType == Mig::kInvoiceMessage;
+    const QString numberElement =
+        QString::fromLatin1(issue ? Mig::F0401::kInvoiceNumber : Mig::F0501::kCancelInvoiceNumber);
+    const QString dateElement = QString::fromLatin1(Mig::F0401::kInvoiceDate);
+    const QString randomElement = QString::fromLatin1(Mig::F0401::kRandomNumber);
+    const auto texts = ElementTexts(path, {numberElement, dateElement, randomElement});
+    if (!texts) return Standing::Unknown;
+    const QString number = texts->value(numberElement);
+    const QDate date = QDate::fromString(texts->value(dateElement), QStringLiteral("yyyyMMdd"));
+    if (number.size() != 10 || !IsEightDigitNumber(number.mid(2)) || !date.isValid()) {
+        return Standing::Unknown;
+    }
+    QSqlQuery row =
+        db.exec(QStringLiteral("SELECT [狀態],[隨機碼] FROM [銷項] WHERE [年度]=? AND "
+                               "[月份]=? AND [字軌]=? AND [發票八碼]=?"),
+                {RocYear(date), PeriodOfMonth(date.month()), number.left(2), number.mid(2)});
+    if (!row.next()) return Standing::Unknown;
+    const QString status = row.value(0).toString();
+    const bool holds =
+        issue ? status != u"空白" && row.value(1).toString() == texts->value(randomElement)
+              : status == u"作廢";
+    return holds ? Standing::Committed : Standing::NotCommitted;
+}
+
+// Moves a message the books do not hold into the kept-aside folder, under a free name.
+void KeepAside(const QString& uploadHome, const QString& messageType, const QString& path) {
+    const QString folder = KeptAsideFolder(uploadHome, messageType);
+    QDir().mkpath(folder);
+    const QFileInfo file(path);
+    QString target = QDir(folder).filePath(file.fileName());
+    for (int n = 2; QFileInfo::exists(target); ++n) {
+        target = QDir(folder).filePath(file.completeBaseName() + u'-' + QString::number(n) + u'.' +
+                                       file.suffix());
+    }
+    const QString name = QDir::toNativeSeparators(path);
+    if (QFile::rename(path, target)) {
+        LogAction(QStringLiteral("電子發票--") + name +
+                  QStringLiteral(" 的發票沒有記錄在帳上, 不上傳, 已移到 ") +
+                  QDir::toNativeSeparators(target));
+    } else if (QFileInfo::exists(path)) {
+        LogAction(QStringLiteral("電子發票--") + name +
+                  QStringLiteral(" 的發票沒有記錄在帳上, 但無法移開, 請勿上傳"));
+    }
+}
+
+void RemoveTemporaryFiles(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList left =
+        dir.entryList({QLatin1String(kTemporaryFilePrefix) + u'*'}, QDir::Files | QDir::Hidden);
+    for (const QString& name : left) QFile::remove(dir.filePath(name));
+}
+
+QStringList MessageFiles(const QString& folder, const QString& messageType) {
+    return QDir(folder).entryList({messageType + QStringLiteral("_*.xml")}, QDir::Files,
+                                  QDir::Name);
+}
+
+void RepairMessageType(Db& db, const QString& uploadHome, const QString& messageType) {
+    const QString staging = StagingFolder(uploadHome, messageType);
+    RemoveTemporaryFiles(TypeFolder(uploadHome, messageType));
+    RemoveTemporaryFiles(staging);
+    for (const QString& name : MessageFiles(staging, messageType)) {
+        const QString path = QDir(staging).filePath(name);
+        switch (StandingOf(db, messageType, path)) {
+            case Standing::Committed: {
+                QString error;
+                const QString delivered = DeliverMessageFile(path, &error);
+                LogAction(QStringLiteral("電子發票--") +
+                          (delivered.isEmpty() ? QStringLiteral("無法補送 ") + name +
+                                                     QStringLiteral(" (") + error + u')'
+                                               : QStringLiteral("補送 ") + name));
+                break;
+            }
+            case Standing::NotCommitted:
+                KeepAside(uploadHome, messageType, path);
+                break;
+            case Standing::Unknown:
+                break;
+        }
+    }
+    const QString drop = MessageDropFolder(uploadHome, messageType);
+    for (const QString& name : MessageFiles(drop, messageType)) {
+        const QString path = QDir(drop).filePath(name);
+        if (StandingOf(db, messageType, path) == Standing::NotCommitted) {
+            KeepAside(uploadHome, messageType, path);
+        }
+    }
+}
+
+}  // namespace
+
+QString StagingFolder(const QString& uploadHome, const QString& messageType) {
+    return QDir(TypeFolder(uploadHome, messageType)).filePath(QStringLiteral("PENDING"));
+}
+
+QString KeptAsideFolder(const QString& uploadHome, const QString& messageType) {
+    return QDir(TypeFolder(uploadHome, messageType)).filePath(QStringLiteral("KEPT"));
+}
+
+QString WriteMessageFile(const QString& uploadHome, const QString& messageType,
+                         const QString& invoiceNumber, const QByteArray& xml, QString* error) {
+    return WriteMessage(uploadHome, messageType, MessageDropFolder(uploadHome, messageType),
+                        invoiceNumber, xml, error);
+}
+
+QString StageMessageFile(const QString& uploadHome, const QString& messageType,
+                         const QString& invoiceNumber, const QByteArray& xml, QString* error) {
+    return WriteMessage(uploadHome, messageType, StagingFolder(uploadHome, messageType),
+                        invoiceNumber, xml, error);
+}
+
+QString DeliverMessageFile(const QString& stagedPath, QString* error) {
+    const QFileInfo staged(stagedPath);
+    const QDir drop(QDir(QFileInfo(staged.absolutePath()).absolutePath())
+                        .filePath(QString::fromUtf16(Mig::kSourceFolder)));
+    if (!QDir().mkpath(drop.path())) {
+        *error = QStringLiteral("無法建立資料夾 ") + QDir::toNativeSeparators(drop.path());
+        return {};
+    }
+    const QString target = drop.filePath(staged.fileName());
+    return RenameOver(stagedPath, target, error) ? target : QString();
+}
+
+QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath) {
+    try {
+        transaction.commit();
+    } catch (const DbError&) {
+        QFile::remove(stagedPath);
+        throw;
+    }
+    QString error;
+    const QString delivered = DeliverMessageFile(stagedPath, &error);
+    if (!delivered.isEmpty())
+        return QStringLiteral("寫入電子發票 ") + QFileInfo(delivered).fileName();
+    return QStringLiteral("電子發票檔暫存在 ") + QDir::toNativeSeparators(stagedPath) +
+           QStringLiteral(", 下次啟動時移入上傳目錄 (") + error + u')';
+}
+
+void RepairUploadFolder(const QString& uploadHome) {
+    if (uploadHome.trimmed().isEmpty() || !QDir(uploadHome).exists()) return;
+    try {
+        Db db;
+        for (const char16_t* type : {Mig::kInvoiceMessage, Mig::kVoidMessage}) {
+            RepairMessageType(db, uploadHome, QString::fromUtf16(type));
+        }
+        RemoveTemporaryFiles(TypeFolder(uploadHome, QString::fromUtf16(Mig::kBlankMessage)));
+        RemoveTemporaryFiles(StagingFolder(uploadHome, QString::fromUtf16(Mig::kBlankMessage)));
+    } catch (const DbError& fault) {
+        LogAction(QStringLiteral("電子發票--上傳目錄檢查失敗: ") + fault.message());
+    }
+}

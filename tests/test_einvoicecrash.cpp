@@ -1,0 +1,366 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtTest>
+#include <memory>
+
+#include "book/blankbox.h"
+#include "common/messagebox.h"
+#include "core/activitylog.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "db/database.h"
+#include "einvoice/einvoicesettings.h"
+#include "einvoice/migfields.h"
+#include "einvoice/uploadfolder.h"
+#include "einvoice_testkit.h"
+#include "fixture.h"
+#include "invoicesample.h"
+#include "issuing/einvoiceprint.h"
+#include "issuing/invoicerows.h"
+#include "issuing/recording.h"
+
+using namespace einvoicetest;
+
+namespace {
+
+const QString kIssue = QString::fromUtf16(Mig::kInvoiceMessage);
+const QString kVoid = QString::fromUtf16(Mig::kVoidMessage);
+constexpr double kStockAtStart = 100000;
+constexpr int kNumbers = 2000;
+
+void UseShop() {
+    AppSettings().MyCompanyName = QStringLiteral("好好商行");
+    AppSettings().MyBusinessNumber = QStringLiteral("12345675");
+    AppSettings().MyAddress = QStringLiteral("臺北市中正區範例路1號");
+}
+
+EInvoiceSettingsRecord Settings(const QString& uploadHome) {
+    EInvoiceSettingsRecord s;
+    s.Enabled = QStringLiteral("1");
+    s.UploadFolder = uploadHome;
+    s.QrKey = DummyKey();
+    return s;
+}
+
+// An invoice of two items on the number, the first taken from the stock row.
+InvoiceSnapshot Invoice(const QString& number, const QString& stockCode) {
+    InvoiceSnapshot invoice = SampleInvoice(2);
+    invoice.number = number;
+    invoice.items[0].code = stockCode;
+    invoice.randomCode = NewRandomCode();
+    invoice.issueTime = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    return invoice;
+}
+
+// The child's work until it is killed: e-invoices printed one after the other, every second one
+// voided again, as fast as the books allow.
+int IssueAndVoidUntilKilled(const QString& appFolder, const QString& stockCode) {
+    InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
+    MessageBox::setTestMode(true);
+    LoadSettings();
+    UseShop();
+    const EInvoiceSettingsRecord settings = LoadEInvoiceSettings();
+    QTextStream(stdout) << "ready" << Qt::endl;
+    for (int n = 0;; ++n) {
+        const std::optional<QString> number =
+            LowestBlankNumber(QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"));
+        if (!number) return 0;
+        const InvoiceSnapshot invoice = Invoice(*number, stockCode);
+        const EInvoice issued =
+            EInvoiceOf(invoice, settings, QTime::fromString(invoice.issueTime, "HH:mm:ss"));
+        if (!RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(issued, settings))) return 1;
+        if (n % 2 == 0) continue;
+        const InvoiceKey key{invoice.year, invoice.period, invoice.track, invoice.number};
+        Db db;
+        VoidEInvoice(db, key, *ReadInvoiceRow(key), QStringLiteral("測試作廢"), settings,
+                     QDateTime::currentDateTime());
+    }
+}
+
+// The random code of an issue message, or empty.
+QString RandomCodeIn(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("<RandomNumber>([0-9]{4})</RandomNumber>"))
+            .match(QString::fromUtf8(file.readAll()));
+    return match.captured(1);
+}
+
+QString FirstValue(const QString& sql) {
+    Db db;
+    QSqlQuery query = db.exec(sql);
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+QStringList FilesIn(const QString& folder, QDir::Filters more = {}) {
+    return QDir(folder).entryList(QDir::Files | more, QDir::Name);
+}
+
+}  // namespace
+
+class EInvoiceCrashTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TestAppFolder> app_;
+    std::unique_ptr<QTemporaryDir> upload_;
+    QString stockCode_;
+
+    QString home() const { return upload_->path(); }
+    QString src(const QString& type) const { return MessageDropFolder(home(), type); }
+    QString staged(const QString& type) const { return StagingFolder(home(), type); }
+    QString kept(const QString& type) const { return KeptAsideFolder(home(), type); }
+    QString fileName(const QString& type, const QString& number) const {
+        return type + QStringLiteral("_WW") + number + QStringLiteral(".xml");
+    }
+
+    void setRow(const QString& number, const QString& status, const QString& code) const {
+        Db db;
+        db.exec(QStringLiteral("UPDATE [銷項] SET [狀態]=?, [隨機碼]=? WHERE [發票八碼]=?"),
+                {status, code, number});
+    }
+
+    QByteArray issueXml(const QString& number, const QString& code) const {
+        InvoiceSnapshot invoice = SampleInvoice();
+        invoice.number = number;
+        invoice.randomCode = code;
+        return F0401Xml(EInvoiceOf(invoice, Settings(home()), QTime(10, 0)));
+    }
+
+    QByteArray voidXml(const QString& number) const {
+        return F0501Xml({QStringLiteral("WW") + number, QDate(2026, 12, 15),
+                         QStringLiteral("12345676"), QStringLiteral("12345675"),
+                         QDateTime(QDate(2026, 12, 16), QTime(9, 30)), QStringLiteral("測試作廢")});
+    }
+
+    // Whether the upload folder says exactly what the rows of box WW say, nothing waits or is
+    // half-written, and the stock row gave out what the issued invoices took.
+    void checkAgreement() const {
+        for (const QString& type : {kIssue, kVoid}) {
+            QCOMPARE(FilesIn(staged(type), QDir::Hidden), QStringList());
+            QCOMPARE(FilesIn(QFileInfo(src(type)).absolutePath(), QDir::Hidden), QStringList());
+        }
+        Db db;
+        QSqlQuery rows =
+            db.exec(QStringLiteral("SELECT [發票八碼],[狀態],[隨機碼],[數量1] FROM "
+                                   "[銷項] WHERE [字軌]='WW' ORDER BY [發票八碼]"));
+        double taken = 0;
+        while (rows.next()) {
+            const QString number = rows.value(0).toString();
+            const QString status = rows.value(1).toString();
+            const QString issuePath = QDir(src(kIssue)).filePath(fileName(kIssue, number));
+            const bool issued = status != u"空白";
+            const bool voided = status == u"作廢";
+            if (status == u"應稅") taken += rows.value(3).toDouble();
+            QVERIFY2(QFile::exists(issuePath) == issued, qPrintable(number + u' ' + status));
+            if (issued) QCOMPARE(RandomCodeIn(issuePath), rows.value(2).toString());
+            QVERIFY2(QFile::exists(QDir(src(kVoid)).filePath(fileName(kVoid, number))) == voided,
+                     qPrintable(number + u' ' + status));
+        }
+        QSqlQuery stock =
+            db.exec(QStringLiteral("SELECT [數量] FROM [留抵] WHERE [流水號]=?"), {stockCode_});
+        QVERIFY(stock.next());
+        QCOMPARE(stock.value(0).toDouble(), kStockAtStart - taken);
+    }
+
+  private Q_SLOTS:
+    void init() {
+        app_ = std::make_unique<TestAppFolder>();
+        upload_ = std::make_unique<QTemporaryDir>();
+        UseShop();
+        SaveSettings();
+        QString error;
+        QVERIFY2(SaveEInvoiceSettings(Settings(home()), &error), qPrintable(error));
+        Db db;
+        GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kNumbers, true));
+        db.exec(QStringLiteral("INSERT INTO [留抵] ([品名],[數量]) VALUES ('紙杯',?)"),
+                {kStockAtStart});
+        stockCode_ = FirstValue(QStringLiteral("SELECT MAX([流水號]) FROM [留抵]"));
+    }
+    void cleanup() {
+        app_.reset();
+        upload_.reset();
+    }
+
+    // A message is only staged while its transaction is open; the drop folder sees it after the
+    // commit, and a failed recording leaves nothing anywhere.
+    void messageReachesTheDropFolderAfterTheCommit() {
+        const EInvoiceSettingsRecord settings = Settings(home());
+        InvoiceSnapshot invoice = Invoice(QStringLiteral("12345678"), stockCode_);
+        const RecordedFile stage =
+            IssueMessageFile(EInvoiceOf(invoice, settings, QTime(10, 0)), settings);
+        QStringList inDropWhileOpen;
+        const RecordedFile watched = [&](QString* error) {
+            const QString path = stage(error);
+            inDropWhileOpen = FilesIn(src(kIssue));
+            return path;
+        };
+        QVERIFY(RecordPrintedInvoice(invoice, nullptr, watched));
+        QCOMPARE(inDropWhileOpen, QStringList());
+        QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
+        QCOMPARE(FilesIn(staged(kIssue), QDir::Hidden), QStringList());
+
+        // The row is no longer blank: the second recording fails and its message goes too.
+        QVERIFY(!RecordPrintedInvoice(invoice, nullptr, stage));
+        QCOMPARE(FilesIn(staged(kIssue), QDir::Hidden), QStringList());
+        QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
+    }
+
+    // A committed invoice whose message cannot be moved in stays recorded; its message waits for
+    // the next start that can deliver it.
+    void messageThatCannotMoveInWaitsForTheNextStart() {
+        const EInvoiceSettingsRecord settings = Settings(home());
+        const InvoiceSnapshot invoice = Invoice(QStringLiteral("12345678"), stockCode_);
+        const RecordedFile stage =
+            IssueMessageFile(EInvoiceOf(invoice, settings, QTime(10, 0)), settings);
+        // Where the drop folder was, a file now stands.
+        const RecordedFile blocked = [&](QString* error) {
+            const QString path = stage(error);
+            QDir(src(kIssue)).removeRecursively();
+            QFile(src(kIssue)).open(QIODevice::WriteOnly);
+            return path;
+        };
+        QVERIFY(RecordPrintedInvoice(invoice, nullptr, blocked));
+        QCOMPARE(
+            FirstValue(QStringLiteral("SELECT [狀態] FROM [銷項] WHERE [發票八碼]='12345678'")),
+            QStringLiteral("應稅"));
+        QCOMPARE(FilesIn(staged(kIssue)), QStringList{fileName(kIssue, "12345678")});
+        QVERIFY2(app_->logLines().join(u'\n').contains(QStringLiteral("下次啟動時移入上傳目錄")),
+                 qPrintable(app_->logLines().join(u'\n')));
+
+        RepairUploadFolder(home());
+        QCOMPARE(FilesIn(staged(kIssue)), QStringList{fileName(kIssue, "12345678")});
+        QVERIFY(app_->logLines().last().contains(QStringLiteral("無法補送 F0401_WW12345678.xml")));
+        QFile::remove(src(kIssue));
+        RepairUploadFolder(home());
+        QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
+        QCOMPARE(FilesIn(staged(kIssue)), QStringList());
+    }
+
+    // What a crash can leave, put right at the next start.
+    void repairFollowsTheBooks() {
+        QString error;
+        const auto stage = [&](const QString& type, const QString& number, const QByteArray& xml) {
+            QVERIFY2(!StageMessageFile(home(), type, "WW" + number, xml, &error).isEmpty(),
+                     qPrintable(error));
+        };
+        const auto drop = [&](const QString& type, const QString& number, const QByteArray& xml) {
+            QVERIFY2(!WriteMessageFile(home(), type, "WW" + number, xml, &error).isEmpty(),
+                     qPrintable(error));
+        };
+        // Committed, killed before the move: delivered.
+        setRow("12345678", "應稅", "1111");
+        stage(kIssue, "12345678", issueXml("12345678", "1111"));
+        setRow("12345679", "作廢", "2222");
+        drop(kIssue, "12345679", issueXml("12345679", "2222"));
+        stage(kVoid, "12345679", voidXml("12345679"));
+        // Killed before the commit: kept aside, also when an older program had moved it in.
+        stage(kIssue, "12345680", issueXml("12345680", "3333"));
+        drop(kIssue, "12345681", issueXml("12345681", "4444"));
+        setRow("12345682", "應稅", "5555");
+        drop(kIssue, "12345682", issueXml("12345682", "5555"));
+        stage(kVoid, "12345682", voidXml("12345682"));
+        // Printed again after an uncommitted try: the old random code is not the books'.
+        setRow("12345683", "應稅", "6666");
+        drop(kIssue, "12345683", issueXml("12345683", "7777"));
+        QVERIFY(QDir().mkpath(kept(kIssue)));
+        QFile(QDir(kept(kIssue)).filePath(fileName(kIssue, "12345681"))).open(QIODevice::WriteOnly);
+        // A number these books have no row for is someone else's.
+        drop(kIssue, "99999999", issueXml("99999999", "8888"));
+        // Temporary files of interrupted writes.
+        for (const QString& folder : {staged(kIssue), QFileInfo(src(kVoid)).absolutePath()}) {
+            QFile(QDir(folder).filePath(".writing-a1b2c3")).open(QIODevice::WriteOnly);
+        }
+
+        RepairUploadFolder(home());
+
+        QCOMPARE(FilesIn(src(kIssue)),
+                 (QStringList{fileName(kIssue, "12345678"), fileName(kIssue, "12345679"),
+                              fileName(kIssue, "12345682"), fileName(kIssue, "99999999")}));
+        QCOMPARE(FilesIn(src(kVoid)), QStringList{fileName(kVoid, "12345679")});
+        QCOMPARE(FilesIn(kept(kIssue)),
+                 (QStringList{fileName(kIssue, "12345680"), "F0401_WW12345681-2.xml",
+                              fileName(kIssue, "12345681"), fileName(kIssue, "12345683")}));
+        QCOMPARE(FilesIn(kept(kVoid)), QStringList{fileName(kVoid, "12345682")});
+        QCOMPARE(RandomCodeIn(QDir(kept(kIssue)).filePath("F0401_WW12345681-2.xml")),
+                 QStringLiteral("4444"));
+        for (const QString& type : {kIssue, kVoid}) {
+            QCOMPARE(FilesIn(staged(type), QDir::Hidden), QStringList());
+            QCOMPARE(FilesIn(QFileInfo(src(type)).absolutePath(), QDir::Hidden), QStringList());
+        }
+        const QString log = app_->logLines().join(u'\n');
+        QVERIFY2(log.contains(QStringLiteral("電子發票--補送 F0401_WW12345678.xml")),
+                 qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("F0501_WW12345682.xml 的發票沒有記錄在帳上, 不上傳, "
+                                             "已移到 ")),
+                 qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("99999999")), qPrintable(log));
+    }
+
+    // The program's own start puts the folder right before the screen shows.
+    void programStartRepairsTheUploadFolder() {
+        QString error;
+        setRow("12345678", "應稅", "1111");
+        QVERIFY(
+            !StageMessageFile(home(), kIssue, "WW12345678", issueXml("12345678", "1111"), &error)
+                 .isEmpty());
+        QVERIFY(
+            !WriteMessageFile(home(), kIssue, "WW12345679", issueXml("12345679", "2222"), &error)
+                 .isEmpty());
+        QProcess program;
+        program.start(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"))
+                          .absoluteFilePath(QStringLiteral("Talvorn")),
+                      {QStringLiteral("--folder"), app_->path()});
+        QVERIFY(program.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")},
+                                  60000);
+        QTRY_COMPARE(FilesIn(kept(kIssue)), QStringList{fileName(kIssue, "12345679")});
+        program.kill();
+        QVERIFY(program.waitForFinished());
+    }
+
+    // Printing and voiding killed at random moments: each next start leaves the upload folder,
+    // the rows and the stock in agreement.
+    void killedWhilePrintingAndVoidingThenStartedAgain() {
+        constexpr int kKills = 25;
+        for (int kill = 0; kill < kKills; ++kill) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--issue-until-killed"), app_->path(), stockCode_});
+            QVERIFY(child.waitForReadyRead(30000));
+            QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
+            QTest::qSleep(static_cast<int>(QRandomGenerator::global()->bounded(20, 400)));
+            QCOMPARE(child.state(), QProcess::Running);
+            child.kill();
+            QVERIFY(child.waitForFinished(10000));
+
+            RepairUploadFolder(home());
+            checkAgreement();
+            if (QTest::currentTestFailed()) {
+                qWarning() << "after kill" << kill + 1;
+                return;
+            }
+        }
+        const int recorded =
+            FirstValue(QStringLiteral("SELECT COUNT(*) FROM [銷項] WHERE [狀態]<>'空白'")).toInt();
+        QVERIFY2(recorded > kKills, "the children recorded too little to have been killed mid-way");
+        QVERIFY(recorded < kNumbers);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments.at(1) == u"--issue-until-killed") {
+        return IssueAndVoidUntilKilled(arguments.at(2), arguments.at(3));
+    }
+    EInvoiceCrashTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_einvoicecrash.moc"
