@@ -342,6 +342,10 @@ void TestPortSettings::portWithoutPermissionSaysHowToGetIn() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QVERIFY(QFile::setPermissions(device, QFileDevice::Permissions()));
+    // The user outside the group still reaches the folder the device is in.
+    for (const QString& folder : {app.path(), app.file(QStringLiteral("ports"))}) {
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ExeOther));
+    }
     int pipeEnds[2];
     QCOMPARE(::pipe(pipeEnds), 0);
     const pid_t child = ::fork();
@@ -374,7 +378,7 @@ void TestPortSettings::portTest_data() {
     QTest::newRow("unusable") << 3 << true
                               << QStringList{"確定要測試 COM4 的連線能力嗎?",
                                              "COM PORT 錯誤, 代碼 1\nCOM4 不存在, "
-                                             "請檢查裝置是否接好 (/dev/ttyS3)"};
+                                             "請檢查裝置是否接好 (%1)"};
     QTest::newRow("cancelled") << 0 << false << QStringList{"確定要測試 COM1 的連線能力嗎?"};
 }
 
@@ -393,6 +397,7 @@ void TestPortSettings::portTest() {
     QElapsedTimer clock;
     clock.start();
     form.click("Command1");
+    shown.last() = shown.last().arg(DevicePath(QStringLiteral("COM4")));
     QCOMPARE(ShownTexts(), shown);
     // Only an opened port is held for its second.
     QCOMPARE(clock.elapsed() >= 1000, shown.last().endsWith(QStringLiteral("正常")));

@@ -74,6 +74,10 @@ AmountWindow::AmountWindow(QWidget* parent) : QDialog(parent) {
     period_ = new QComboBox(this);
     period_->setObjectName(QStringLiteral("Combo2"));
     period_->addItems(Periods());
+    // White as the year box beside it: drawn in the button grey, the list looked disabled.
+    QPalette listColours = period_->palette();
+    listColours.setColor(QPalette::Button, listColours.color(QPalette::Base));
+    period_->setPalette(listColours);
     PlaceTwips(period_, 9840, 480, 1050, Controls::kBoxHeight);
     QPushButton* calculate =
         FormParts::Button(this, QStringLiteral("Command1"), QStringLiteral("計算合計"), kSideLeft,
