@@ -5,7 +5,10 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <QTimer>
+
 #include "app/commandline.h"
+#include "app/firststart.h"
 #include "app/mainwindow.h"
 #include "app/singleinstance.h"
 #include "common/messagebox.h"
@@ -35,6 +38,10 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << options.error << Qt::endl;
         return 2;
     }
+    if (options.help) {
+        QTextStream(stdout) << UsageText() << Qt::endl;
+        return 0;
+    }
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     const AppFolderChoice choice =
         ChooseAppFolder(options.folder, exe.absolutePath(),
@@ -50,16 +57,27 @@ int main(int argc, char** argv) {
     }
     InitProgram(choice.folder, exe.completeBaseName(), RocDate(QDate::currentDate()));
 
-    const SingleInstance instance(AppFolder() + ExeBaseName() + QStringLiteral(".lock"));
+    SingleInstance instance(AppFolder() + ExeBaseName() + QStringLiteral(".lock"));
     if (commandLine) {
         LoadSettings();
         return RunCommandLineAction(options, !instance.isFirst());
     }
-    if (!instance.isFirst()) return 0;
+    // The whole name with its version: the title of message boxes without one of their own, and
+    // beside every window's title on the desktop.
+    QGuiApplication::setApplicationDisplayName(ProgramCaption());
+    if (!instance.isFirst()) {
+        instance.askRunningToShow();
+        return 0;
+    }
 
     if (!PrepareProgram()) return 1;
     const std::unique_ptr<MainWindow> window = StartMainWindow();
     if (!instance.note().isEmpty()) LogAction(instance.note(), true);
+    QObject::connect(&instance, &SingleInstance::showRequested, window.get(),
+                     [&window] { BringToFront(window.get()); });
+    if (IsFirstStart(AppSettings())) {
+        QTimer::singleShot(0, window.get(), [&window] { GuideFirstStart(window.get()); });
+    }
     // Closed during the start-up wait: there is nothing left to run.
     return window->isVisible() ? QApplication::exec() : 0;
 }

@@ -1,6 +1,11 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <algorithm>
+#include <random>
+
+#include "common/collation.h"
+#include "common/reportlist.h"
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -69,6 +74,45 @@ class DatabaseTest : public QObject {
                 {QStringLiteral("Cup"), QStringLiteral("ab")});
         QVERIFY(db.exists(QStringLiteral("SELECT * FROM [留抵] WHERE [字軌]=?"),
                           {QStringLiteral("AB")}));
+    }
+
+    // Names in the order a Taiwanese reader expects: digits, then Chinese by strokes (which code
+    // point order mixes up: 張 before 李, 零 before 黃, 臺 before 台), then Latin letters
+    // without regard to case. The header sort of the lists and the database give the same order.
+    void namesSortByStrokesEverywhere() {
+        const QStringList expected = {
+            "12", "一心", "乙", "丁香", "人人", "三商", "大同", "中華",  "王大明", "台南",  "李",
+            "林", "張",   "陳", "黃",   "零",   "臺北", "鑫",   "apple", "Banana", "cherry"};
+        QStringList shuffled = expected;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+        std::reverse(shuffled.begin(), shuffled.end());
+        QVERIFY(shuffled != expected);
+
+        QStringList sorted = shuffled;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return CompareNames(a, b) < 0; });
+        QCOMPARE(sorted, expected);
+        QCOMPARE(CompareNames(QStringLiteral("Cup"), QStringLiteral("cUP")), 0);
+
+        ReportList list;
+        list.setColumns({{QStringLiteral("品名"), 1500}});
+        for (const QString& name : shuffled) list.addRow({name});
+        list.clickColumn(1);
+        list.clickColumn(0);
+        QStringList listed;
+        for (int i = 0; i < list.rowCount(); ++i) listed << list.text(i, 0);
+        QCOMPARE(listed, expected);
+
+        TestAppFolder app;
+        Db db;
+        for (const QString& name : shuffled) {
+            db.exec(QStringLiteral("INSERT INTO [留抵] ([品名]) VALUES (?)"), {name});
+        }
+        QSqlQuery query = db.exec(QStringLiteral("SELECT [品名] FROM [留抵] ORDER BY ") +
+                                  NameOrder(QStringLiteral("[品名]")));
+        QStringList queried;
+        while (query.next()) queried << query.value(0).toString();
+        QCOMPARE(queried, expected);
     }
 
     void transactionRollsBackUnlessCommitted() {

@@ -170,7 +170,8 @@ class LookupsTest : public QObject {
         QCOMPARE(Column(list, 4), QStringList({"1", "2", "3", "4", "5"}));
         // A fresh list: the first click on the first column sorts descending.
         list->header()->sectionClicked(0);
-        QCOMPARE(Column(list, 4), QStringList({"5", "2", "1", "4", "3"}));
+        // Chinese by strokes before Latin letters: 小明 after the two 大華.
+        QCOMPARE(Column(list, 4), QStringList({"4", "3", "5", "2", "1"}));
         // The running total three times: ascending by text (100 before 20), descending,
         // ascending.
         list->header()->sectionClicked(2);
@@ -223,7 +224,7 @@ class LookupsTest : public QObject {
 
         c.check("Check4")->setChecked(false);
         enter("Text21", QStringLiteral("杯"));
-        QCOMPARE(Column(list, 0), QStringList({"保溫杯", "杯墊", "紙杯", "紙杯大", "馬克杯"}));
+        QCOMPARE(Column(list, 0), QStringList({"杯墊", "保溫杯", "紙杯", "紙杯大", "馬克杯"}));
 
         // Picking the row at exactly 0 warns and still takes it over.
         list->selectRow(3);

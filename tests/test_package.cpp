@@ -40,7 +40,9 @@ class PackageTest : public QObject {
         QStringList expected = {"./usr/bin/Talvorn", "./usr/share/talvorn/help/index.htm",
                                 "./usr/share/talvorn/space.htm",
                                 "./usr/share/applications/talvorn.desktop",
-                                "./usr/share/icons/hicolor/scalable/apps/talvorn.svg"};
+                                "./usr/share/icons/hicolor/scalable/apps/talvorn.svg",
+                                "./usr/share/doc/talvorn/copyright",
+                                "./usr/share/doc/talvorn/changelog.Debian.gz"};
         for (const QString& picture : kPictures) {
             expected << QStringLiteral("./usr/share/talvorn/") + picture;
         }
@@ -55,6 +57,11 @@ class PackageTest : public QObject {
               "qt6-qpa-plugins", "libqt6svg6", "fonts-arphic-uming"}) {
             QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(depends));
         }
+        // The description says how a user gets at the serial ports.
+        const QString description =
+            Output(QStringLiteral("dpkg-deb"), {"-f", TALVORN_DEB, "Description"});
+        QVERIFY2(description.contains(QStringLiteral("usermod -aG dialout")),
+                 qPrintable(description));
         QCOMPARE(QFileInfo(QStringLiteral(TALVORN_DEB)).fileName(),
                  QStringLiteral("talvorn_1.0.0_") +
                      Output(QStringLiteral("dpkg"), {"--print-architecture"}).trimmed() +

@@ -1,4 +1,6 @@
 #include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,6 +148,7 @@ class TestPortSettings : public QObject {
     void openingShowsTheStoredChoices();
     void scanListsUsablePortsAndStoredChoices();
     void heldPortIsUnusable();
+    void portWithoutPermissionSaysHowToGetIn();
     void portTest_data();
     void portTest();
     void offlinePrinterCannotBeConfirmed();
@@ -338,14 +341,53 @@ void TestPortSettings::heldPortIsUnusable() {
         PortForm form;
         form.click("Command3");
         QCOMPARE(form.ports()->text(2, 1), QStringLiteral("無法使用"));
+        QCOMPARE(form.ports()->row(2)->toolTip(1),
+                 QStringLiteral("COM3 正被其他程式使用, 請先關閉那個程式"));
         QCOMPARE(Entries(form.drawer()), QStringList({"不使用", "COM1"}));
         form.ports()->selectRow(2);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         form.click("Command1");
         QCOMPARE(ShownTexts(),
-                 QStringList({"確定要測試 COM3 的連線能力嗎?", "COM PORT 錯誤, 代碼 2"}));
+                 QStringList({"確定要測試 COM3 的連線能力嗎?",
+                              "COM PORT 錯誤, 代碼 2\nCOM3 正被其他程式使用, 請先關閉那個程式"}));
     }
     QVERIFY(!TestComPort(0));
+}
+
+// A device of the dialout group opened by a user outside it (root is let in everywhere, so the
+// check runs in a child process that has given up root).
+void TestPortSettings::portWithoutPermissionSaysHowToGetIn() {
+    TestAppFolder app;
+    const QString device = app.file(QStringLiteral("ports/COM5"));
+    QFile file(device);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QFile::setPermissions(device, QFileDevice::Permissions()));
+    // The user outside the group still reaches the folder the device is in.
+    for (const QString& folder : {app.path(), app.file(QStringLiteral("ports"))}) {
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ExeOther));
+    }
+    int pipeEnds[2];
+    QCOMPARE(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        const QByteArray reason = CheckComPort(5).reason.toUtf8();
+        ::_exit(::write(pipeEnds[1], reason.constData(), reason.size()) == reason.size() ? 0 : 3);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray reason;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) reason.append(buffer, n);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), 0);
+    const QString text = QString::fromUtf8(reason);
+    QVERIFY2(text.startsWith(QStringLiteral("COM5 沒有使用權限")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("群組")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("sudo usermod -aG ")), qPrintable(text));
 }
 
 void TestPortSettings::portTest_data() {
@@ -356,7 +398,8 @@ void TestPortSettings::portTest_data() {
                             << QStringList{"確定要測試 COM1 的連線能力嗎?", "COM1 正常"};
     QTest::newRow("unusable") << 3 << true
                               << QStringList{"確定要測試 COM4 的連線能力嗎?",
-                                             "COM PORT 錯誤, 代碼 1"};
+                                             "COM PORT 錯誤, 代碼 1\nCOM4 不存在, "
+                                             "請檢查裝置是否接好 (%1)"};
     QTest::newRow("cancelled") << 0 << false << QStringList{"確定要測試 COM1 的連線能力嗎?"};
 }
 
@@ -375,6 +418,7 @@ void TestPortSettings::portTest() {
     QElapsedTimer clock;
     clock.start();
     form.click("Command1");
+    shown.last() = shown.last().arg(DevicePath(QStringLiteral("COM4")));
     QCOMPARE(ShownTexts(), shown);
     // Only an opened port is held for its second.
     QCOMPARE(clock.elapsed() >= 1000, shown.last().endsWith(QStringLiteral("正常")));

@@ -34,6 +34,7 @@ class EntryForm {
         set("Text1", track);
         set("Text2", number);
     }
+    PurchaseEntryDialog& dialog() { return dialog_; }
     QStringList totals() {
         return {box("Text3")->text(), box("Text4")->text(), box("Text5")->text()};
     }
@@ -247,6 +248,31 @@ class PurchaseEntryTest : public QObject {
         form.click("Command7");
         QCOMPARE(form.list()->rowCount(), 0);
         QCOMPARE(form.totals(), (QStringList{"0", "0", "0"}));
+    }
+
+    void escAsksBeforeDroppingTypedItems() {
+        TestAppFolder app;
+        EntryForm form;
+        // Nothing typed: Esc closes at once.
+        QTest::keyClick(&form.dialog(), Qt::Key_Escape);
+        QVERIFY(!form.dialog().isVisible());
+        QVERIFY(MessageBox::takeShown().isEmpty());
+
+        form.dialog().show();
+        form.addItem(QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("100"));
+        MessageBox::takeShown();
+        MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
+        QTest::keyClick(&form.dialog(), Qt::Key_Escape);
+        QVERIFY(form.dialog().isVisible());
+        QCOMPARE(form.list()->rowCount(), 1);
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().question);
+        QCOMPARE(shown.first().title, QStringLiteral("放棄輸入"));
+
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        QTest::keyClick(&form.dialog(), Qt::Key_Escape);
+        QVERIFY(!form.dialog().isVisible());
     }
 
     void theStoredTaxFollowsTheRateInTheBox() {

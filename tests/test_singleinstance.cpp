@@ -1,5 +1,7 @@
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
+#include <QWidget>
 #include <QtTest>
 #include "app/singleinstance.h"
 #include "nospace.h"
@@ -46,6 +48,34 @@ class SingleInstanceTest : public QObject {
         QVERIFY(instance.isFirst());
         QVERIFY(instance.note().isEmpty());
         QVERIFY(!SingleInstance(dir.filePath(QStringLiteral("Talvorn.lock"))).isFirst());
+    }
+
+    void secondStartBringsTheRunningWindowToTheFront() {
+        QTemporaryDir dir;
+        const QString lock = dir.filePath(QStringLiteral("Talvorn.lock"));
+        SingleInstance first(lock);
+        QSignalSpy asked(&first, &SingleInstance::showRequested);
+        QWidget window;
+        connect(&first, &SingleInstance::showRequested, &window,
+                [&window] { BringToFront(&window); });
+        window.showMinimized();
+        QVERIFY(window.isMinimized());
+
+        const SingleInstance second(lock);
+        QVERIFY(!second.isFirst());
+        QVERIFY(second.askRunningToShow());
+        QVERIFY(asked.wait(5000));
+        QVERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+
+        // Another app folder is another program: its later start reaches its own run only.
+        QTemporaryDir otherDir;
+        const QString otherLock = otherDir.filePath(QStringLiteral("Talvorn.lock"));
+        SingleInstance other(otherLock);
+        QSignalSpy otherAsked(&other, &SingleInstance::showRequested);
+        QVERIFY(SingleInstance(otherLock).askRunningToShow());
+        QVERIFY(otherAsked.wait(5000));
+        QCOMPARE(asked.count(), 1);
     }
 
     void staleLockOnAFullDiskStillStarts() {

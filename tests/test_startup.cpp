@@ -26,8 +26,10 @@ struct Run {
     QString err;
 };
 
-Run RunProgram(const QStringList& arguments) {
+Run RunProgram(const QStringList& arguments,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(ProgramPath(), arguments);
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -214,6 +216,26 @@ class StartupTest : public QObject {
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("不會覆蓋")), qPrintable(run.err));
         QCOMPARE(Hash(folder + QStringLiteral("copy.db")), copy);
+    }
+
+    // On a terminal without a display the command line is still served.
+    void commandLineNeedsNoDisplay() {
+        QProcessEnvironment terminal = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            terminal.remove(QLatin1String(name));
+        const Run help = RunProgram({"--help"}, terminal);
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY2(help.out.contains(QStringLiteral("用法")) &&
+                     help.out.contains(QStringLiteral("--restore")),
+                 qPrintable(help.out + help.err));
+
+        QTemporaryDir app;
+        const QString folder = app.path() + u'/';
+        EnsureDatabase(folder + QStringLiteral("Talvorn.db"));
+        const Run backup =
+            RunProgram({"--folder", folder, "--backup", folder + "copy.db"}, terminal);
+        QCOMPARE(backup.exitCode, 0);
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("copy.db")));
     }
 
     void restoreFromTheCommandLine() {

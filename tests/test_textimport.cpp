@@ -169,7 +169,7 @@ class TextImportTest : public QObject {
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.at(0).text,
-                 QStringLiteral("匯入完成, 請按 [] 按鈕, 資料格式不正確者自動剔除"));
+                 QStringLiteral("匯入完成, 請按 [列出待印發票] 按鈕, 資料格式不正確者自動剔除"));
         QCOMPARE(LogCount(app, QStringLiteral("匯入待印--匯入")), 1);
 
         const QList<QStringList> rows = ListPending();

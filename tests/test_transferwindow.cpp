@@ -152,7 +152,9 @@ class TransferWindowTest : public QObject {
 
         form.click("Command2");
         QCOMPARE(form.box("Text7")->text(), QStringLiteral("5"));
-        QCOMPARE(form.rows("ListView3").first(),
+        // By name in stroke order: 大 (3 strokes) before 好 (6) before 刪 (13).
+        QCOMPARE(form.rows("ListView3").first().mid(0, 2), (QStringList{"12345678", "大同行"}));
+        QCOMPARE(form.rows("ListView3").last(),
                  (QStringList{"22222222", "刪掉的", "0", "115-12-15"}));
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--客戶資料列出(5筆)")), 1);
 
@@ -177,17 +179,17 @@ class TransferWindowTest : public QObject {
         QCOMPARE(MessageBox::takeShown().at(0).text, QStringLiteral("資料匯出完成"));
         QVERIFY(form.files().contains(QStringLiteral("output.TXT")));
         QCOMPARE(TestAppFolder::readLines(desktop.path() + QStringLiteral("output.TXT")),
-                 (QStringList{"22222222,刪掉的", "12345678,大同行", "12345678,大同行",
-                              "87654321,好業績公司", "87654321,好業績公司"}));
+                 (QStringList{"12345678,大同行", "12345678,大同行", "87654321,好業績公司",
+                              "87654321,好業績公司", "22222222,刪掉的"}));
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--客戶資料匯出output.TXT")), 1);
 
         form.selectFile(QStringLiteral("output.TXT"));
         form.click("Command6");
-        QCOMPARE(form.rows("ListView1"), (QList<QStringList>{{"22222222", "刪掉的"},
-                                                             {"12345678", "大同行"},
+        QCOMPARE(form.rows("ListView1"), (QList<QStringList>{{"12345678", "大同行"},
                                                              {"12345678", "大同行"},
                                                              {"87654321", "好業績公司"},
-                                                             {"87654321", "好業績公司"}}));
+                                                             {"87654321", "好業績公司"},
+                                                             {"22222222", "刪掉的"}}));
     }
 
     void stockRoad() {

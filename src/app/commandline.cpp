@@ -16,6 +16,7 @@ namespace {
 
 const QString kUsage = QStringLiteral(
     "用法: Talvorn [--folder 資料夾] [--backup 檔案 | --restore 檔案]\n"
+    "  --help            顯示這段說明\n"
     "  --folder 資料夾   帳冊與設定所在的資料夾\n"
     "  --backup 檔案     將帳冊資料庫備份到檔案 (檔案不可已存在)\n"
     "  --restore 檔案    以檔案還原帳冊資料庫, 目前的檔案保留為 .before-restore");
@@ -66,6 +67,10 @@ int Restore(const QString& file) {
 
 }  // namespace
 
+QString UsageText() {
+    return kUsage;
+}
+
 QStringList RawArguments(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -77,9 +82,11 @@ StartOptions ParseStartOptions(const QStringList& arguments) {
     const QCommandLineOption folder(QStringLiteral("folder"), {}, QStringLiteral("DIR"));
     const QCommandLineOption backup(QStringLiteral("backup"), {}, QStringLiteral("FILE"));
     const QCommandLineOption restore(QStringLiteral("restore"), {}, QStringLiteral("FILE"));
-    parser.addOptions({folder, backup, restore});
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOptions({folder, backup, restore, help});
     StartOptions options;
     const bool parsed = parser.parse(arguments);
+    options.help = parser.isSet(help);
     options.folder = parser.value(folder);
     options.backupFile = parser.value(backup);
     options.restoreFile = parser.value(restore);

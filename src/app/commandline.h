@@ -3,19 +3,26 @@
 #include <QString>
 #include <QStringList>
 
-// What the command line asks for: --folder DIR, --backup FILE, --restore FILE.
+// What the command line asks for: --folder DIR, --backup FILE, --restore FILE, --help.
 struct StartOptions {
+    bool help = false;
     QString folder;
     QString backupFile;
     QString restoreFile;
     QString error;  // a command line that cannot be followed, in the operator's words
 
-    bool isCommandLineAction() const { return !backupFile.isEmpty() || !restoreFile.isEmpty(); }
+    // Served on the terminal, with or without a display.
+    bool isCommandLineAction() const {
+        return help || !backupFile.isEmpty() || !restoreFile.isEmpty();
+    }
 };
 
 // The values are filled even when error is set, so the arguments of the platform (given before
 // the application object takes them away) do not hide an action.
 StartOptions ParseStartOptions(const QStringList& arguments);
+
+// The text that --help prints.
+QString UsageText();
 
 // The arguments before the application object exists (it decides whether a window is needed).
 QStringList RawArguments(int argc, char** argv);

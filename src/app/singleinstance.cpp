@@ -1,9 +1,14 @@
 #include "app/singleinstance.h"
 
+#include <unistd.h>
+#include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QSysInfo>
+#include <QWidget>
 #include <cerrno>
 #include <csignal>
 
@@ -22,6 +27,18 @@ bool OwnerIsRunning(const QLockFile& lock) {
     return exe.isEmpty() || name.isEmpty() || QFileInfo(exe).fileName() == name;
 }
 
+constexpr char kShowRequest[] = "show\n";
+
+// One name per app folder and user: two app folders are two programs, and a user never reaches
+// another user's run.
+QString ServerName(const QString& lockPath) {
+    const QByteArray key =
+        QFileInfo(lockPath).absoluteFilePath().toUtf8() + '\0' + QByteArray::number(::getuid());
+    return QStringLiteral("talvorn-") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+}
+
 QString LockErrorText(QLockFile::LockError error) {
     switch (error) {
         case QLockFile::PermissionError:
@@ -34,10 +51,14 @@ QString LockErrorText(QLockFile::LockError error) {
 }
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& lockPath) : lock_(lockPath) {
+SingleInstance::SingleInstance(const QString& lockPath)
+    : lock_(lockPath), serverName_(ServerName(lockPath)) {
     // Only a live process counts: a long first run must not make its lock look stale by age.
     lock_.setStaleLockTime(0);
-    if (lock_.tryLock(0)) return;
+    if (lock_.tryLock(0)) {
+        listen();
+        return;
+    }
     // A lock that cannot be written at all (read-only folder) detects nothing; the run goes on.
     if (lock_.error() != QLockFile::LockFailedError) return;
     if (OwnerIsRunning(lock_)) {
@@ -47,7 +68,10 @@ SingleInstance::SingleInstance(const QString& lockPath) : lock_(lockPath) {
     // A stale lock that Qt could not clear (its helper file needs disk space): removing it needs
     // none, and the run starts whether or not a new lock can be written.
     lock_.removeStaleLockFile();
-    if (lock_.tryLock(0)) return;
+    if (lock_.tryLock(0)) {
+        listen();
+        return;
+    }
     if (lock_.error() == QLockFile::LockFailedError && OwnerIsRunning(lock_)) {
         first_ = false;
         return;
@@ -55,4 +79,44 @@ SingleInstance::SingleInstance(const QString& lockPath) : lock_(lockPath) {
     note_ = QStringLiteral("程式鎖定檔無法更新 (") + LockErrorText(lock_.error()) +
             QStringLiteral("), 上次執行沒有正常結束; 本次不檢查重複執行: ") +
             QDir::toNativeSeparators(lockPath);
+}
+
+void SingleInstance::listen() {
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    // The lock is ours, so a socket of the same name is one a crashed run left behind.
+    if (!server_.listen(serverName_)) {
+        QLocalServer::removeServer(serverName_);
+        server_.listen(serverName_);
+    }
+    connect(&server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (!socket->canReadLine()) return;
+                if (socket->readLine() == kShowRequest) Q_EMIT showRequested();
+                socket->disconnectFromServer();
+            });
+        }
+    });
+}
+
+bool SingleInstance::askRunningToShow() const {
+    QLocalSocket socket;
+    socket.connectToServer(serverName_);
+    if (!socket.waitForConnected(2000)) return false;
+    socket.write(kShowRequest);
+    const bool sent = socket.waitForBytesWritten(2000);
+    socket.disconnectFromServer();
+    return sent;
+}
+
+void BringToFront(QWidget* window) {
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }

@@ -1,6 +1,6 @@
 #include "common/messagebox.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
@@ -20,7 +20,7 @@ TestSeam& seam() {
 }
 
 QString titleOrDefault(const QString& title) {
-    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
 }
 
 }  // namespace

@@ -3,7 +3,19 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include "common/collation.h"
 #include "common/twips.h"
+
+namespace {
+// A row that sorts by the text of the sort column in the order of names.
+class ReportRow : public QTreeWidgetItem {
+  public:
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        return CompareNames(text(column), other.text(column)) < 0;
+    }
+};
+}  // namespace
 
 ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
@@ -63,7 +75,7 @@ void ReportList::applyAlignment(QTreeWidgetItem* item) const {
 }
 
 QTreeWidgetItem* ReportList::makeItem(const QStringList& texts) const {
-    auto* item = new QTreeWidgetItem;
+    auto* item = new ReportRow;
     const int count = std::min(static_cast<int>(texts.size()), columnCount());
     for (int i = 0; i < count; ++i) item->setText(i, texts.at(i));
     applyAlignment(item);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <array>
 
@@ -61,7 +62,20 @@ QString& connectionString() {
     return path;
 }
 
-AppSettingsRecord Defaults() {
+void ApplyLine(const QString& line) {
+    const QString key = SettingsLineKey(line);
+    if (key.isEmpty()) return;
+    for (const Key& k : kKeys) {
+        if (key == QString::fromUtf16(k.text)) {
+            AppSettings().*k.field = line.mid(key.size());
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+AppSettingsRecord DefaultSettings() {
     // Year and period follow the run's fixed "today", so a run that passes midnight stays put.
     const QString today = TodayRoc().isEmpty() ? RocDate(QDate::currentDate()) : TodayRoc();
     AppSettingsRecord d;
@@ -90,7 +104,13 @@ AppSettingsRecord Defaults() {
     d.CustomerDisplayPort = QStringLiteral("不使用");
     d.InvoicePrinter = QStringLiteral("不使用");
     d.CheckComConnection = QStringLiteral("1");
+#ifdef Q_OS_WIN
     d.ImportFolder = QStringLiteral("C:\\");
+#else
+    // There is no drive C: here; the user's own documents are where such files arrive.
+    d.ImportFolder =
+        WithTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+#endif
     d.MyCompanyName = QStringLiteral("高業績股份有限公司");
     d.MyBusinessNumber = QStringLiteral("87654321");
     d.MyTaxRegistration = QStringLiteral("1234567");
@@ -98,19 +118,6 @@ AppSettingsRecord Defaults() {
     d.MyAddress = QStringLiteral("100 台北市中正區中正1路100號");
     return d;
 }
-
-void ApplyLine(const QString& line) {
-    const QString key = SettingsLineKey(line);
-    if (key.isEmpty()) return;
-    for (const Key& k : kKeys) {
-        if (key == QString::fromUtf16(k.text)) {
-            AppSettings().*k.field = line.mid(key.size());
-            return;
-        }
-    }
-}
-
-}  // namespace
 
 AppSettingsRecord& AppSettings() {
     static AppSettingsRecord record;
@@ -126,7 +133,7 @@ QString SettingsFilePath() {
 }
 
 void LoadSettings() {
-    AppSettings() = Defaults();
+    AppSettings() = DefaultSettings();
     connectionString() = AppFolder() + ExeBaseName() + QStringLiteral(".db");
     QFile file(SettingsFilePath());
     if (!file.exists()) {

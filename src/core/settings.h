@@ -17,6 +17,8 @@ struct AppSettingsRecord {
 };
 
 AppSettingsRecord& AppSettings();
+// Every setting at its default, year and period from the run's today.
+AppSettingsRecord DefaultSettings();
 
 // The path of the database file, formed by LoadSettings.
 const QString& ConnectionString();

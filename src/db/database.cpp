@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <atomic>
 #include <cmath>
 
+#include <sqlite3.h>
+
+#include "common/collation.h"
 #include "core/settings.h"
 #include "db/schema.h"
 
@@ -57,6 +61,25 @@ QString Fault(const QString& doing, const QSqlError& error) {
     return advice + QStringLiteral(" (") + Reason(error) + u')';
 }
 
+constexpr char kNameCollation[] = "NAMES";
+
+int CompareNameTexts(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    // SQLite hands over native UTF-16 and lengths in bytes.
+    return CompareNames(QString::fromRawData(static_cast<const QChar*>(a), lengthA / 2),
+                        QString::fromRawData(static_cast<const QChar*>(b), lengthB / 2));
+}
+
+// Makes the name order of the lists known to the connection, for NameOrder.
+void RegisterNameCollation(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    if (connection) {
+        sqlite3_create_collation(connection, kNameCollation, SQLITE_UTF16, nullptr,
+                                 CompareNameTexts);
+    }
+}
+
 }  // namespace
 
 CopyUnderWay::CopyUnderWay() {
@@ -69,6 +92,10 @@ CopyUnderWay::~CopyUnderWay() {
 
 bool CopyUnderWay::any() {
     return CopiesUnderWay() > 0;
+}
+
+QString NameOrder(const QString& column) {
+    return column + QStringLiteral(" COLLATE ") + QLatin1String(kNameCollation);
 }
 
 DbError::DbError(const QString& message)
@@ -90,6 +117,7 @@ Db::Db(const QString& path, Access access) : name_(NextConnectionName()) {
         QSqlDatabase::removeDatabase(name_);
         throw DbError(message);
     }
+    RegisterNameCollation(db_);
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 

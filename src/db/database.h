@@ -75,5 +75,9 @@ QString TextOf(const QVariant& value);
 // file whichever tables, columns and indexes it lacks; throws DbError.
 void EnsureDatabase(const QString& path);
 
+// An ORDER BY term that sorts a name column in the order of the lists (CompareNames), e.g.
+// NameOrder("[品名]"); every connection knows it, the file itself does not depend on it.
+QString NameOrder(const QString& column);
+
 // A text to bind as a value: empty stays empty text, where a null QString would bind NULL.
 QString BoundText(const QString& text);

@@ -3,7 +3,10 @@
 #ifdef Q_OS_UNIX
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -11,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <cstring>
 
 #include "common/numbers.h"
 #include "core/program.h"
@@ -28,7 +32,31 @@ QString PlatformDevice(const QString& portName) {
 #endif
 }
 
+#ifdef Q_OS_UNIX
+// The group that may open the device (dialout on Debian) and the user of this run.
+QString NoPermissionOn(const QString& portName, const QString& device) {
+    QString group = QStringLiteral("dialout");
+    struct stat facts {};
+    if (::stat(QFile::encodeName(device).constData(), &facts) == 0) {
+        if (const struct group* g = ::getgrgid(facts.st_gid); g && facts.st_gid != 0)
+            group = QString::fromLocal8Bit(g->gr_name);
+    }
+    const struct passwd* user = ::getpwuid(::geteuid());
+    return NoPermissionReason(
+        portName, device, group,
+        user ? QString::fromLocal8Bit(user->pw_name) : qEnvironmentVariable("USER"));
+}
+#endif
+
 }  // namespace
+
+QString NoPermissionReason(const QString& portName, const QString& device, const QString& group,
+                           const QString& user) {
+    return portName + QStringLiteral(" 沒有使用權限 (") + device + QStringLiteral("): 使用者 ") +
+           user + QStringLiteral(" 不在 ") + group +
+           QStringLiteral(" 群組。請在終端機執行 sudo usermod -aG ") + group + u' ' + user +
+           QStringLiteral(", 然後登出再登入。");
+}
 
 QString DevicePath(const QString& portName) {
     const QString local = AppFolder() + QStringLiteral("ports/") + portName;
@@ -48,54 +76,79 @@ bool IsSerialPrinterName(const QString& setting) {
     return false;
 }
 
-int ComPortFault(int portNumber) {
-    if (portNumber <= 0) return QSerialPort::DeviceNotFoundError;
-    const QString path = DevicePath(QStringLiteral("COM%1").arg(portNumber));
+PortFault CheckComPort(int portNumber) {
+    const QString name = QStringLiteral("COM%1").arg(portNumber);
+    const QString notThere = name + QStringLiteral(" 不存在, 請檢查裝置是否接好");
+    if (portNumber <= 0) return PortFault{QSerialPort::DeviceNotFoundError, notThere};
+    const QString path = DevicePath(name);
+    const QString busy = name + QStringLiteral(" 正被其他程式使用, 請先關閉那個程式");
 #ifdef Q_OS_UNIX
     // Non-blocking, so that a line without carrier does not hold the open up.
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        switch (errno) {
+        const int cause = errno;
+        switch (cause) {
             case ENOENT:
             case ENODEV:
             case ENXIO:
-                return QSerialPort::DeviceNotFoundError;
+                return PortFault{QSerialPort::DeviceNotFoundError,
+                                 notThere + QStringLiteral(" (") + path + u')'};
             case EACCES:
             case EPERM:
+                return PortFault{QSerialPort::PermissionError, NoPermissionOn(name, path)};
             case EBUSY:
-                return QSerialPort::PermissionError;
+                return PortFault{QSerialPort::PermissionError, busy};
             default:
-                return QSerialPort::OpenError;
+                return PortFault{QSerialPort::OpenError,
+                                 name + QStringLiteral(" 無法開啟 (") +
+                                     QString::fromLocal8Bit(::strerror(cause)) + u')'};
         }
     }
-    int fault = QSerialPort::NoError;
-    if (!::isatty(fd)) fault = QSerialPort::UnsupportedOperationError;
+    PortFault fault;
+    if (!::isatty(fd)) {
+        fault = PortFault{QSerialPort::UnsupportedOperationError,
+                          name + QStringLiteral(" 不是序列埠 (") + path + u')'};
+    }
 #ifdef TIOCGEXCL
     // Serial programs claim a port for themselves; the system still lets root in beside them.
     int exclusive = 0;
-    if (fault == QSerialPort::NoError && ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive)
-        fault = QSerialPort::PermissionError;
+    if (fault.error == 0 && ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive)
+        fault = PortFault{QSerialPort::PermissionError, busy};
 #endif
     ::close(fd);
     return fault;
 #else
     // Elsewhere the serial layer opens a port for this program alone.
     QSerialPort port(path);
-    if (!port.open(QIODevice::ReadWrite)) return port.error();
-    port.close();
-    return QSerialPort::NoError;
+    if (port.open(QIODevice::ReadWrite)) {
+        port.close();
+        return {};
+    }
+    switch (port.error()) {
+        case QSerialPort::DeviceNotFoundError:
+            return PortFault{port.error(), notThere};
+        case QSerialPort::PermissionError:
+            return PortFault{port.error(), busy};
+        default:
+            return PortFault{port.error(),
+                             name + QStringLiteral(" 無法開啟 (") + port.errorString() + u')'};
+    }
 #endif
+}
+
+int ComPortFault(int portNumber) {
+    return CheckComPort(portNumber).error;
 }
 
 bool TestComPort(int portNumber) {
     return ComPortFault(portNumber) == QSerialPort::NoError;
 }
 
-QList<bool> ScanComPorts() {
-    QList<bool> usable;
-    for (int n = 1; n <= kComPortCount; ++n) usable.append(TestComPort(n));
-    return usable;
+QList<PortFault> ScanComPorts() {
+    QList<PortFault> faults;
+    for (int n = 1; n <= kComPortCount; ++n) faults.append(CheckComPort(n));
+    return faults;
 }
 
 SerialLink::SerialLink() : port_(std::make_unique<QSerialPort>()) {}

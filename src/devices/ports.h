@@ -16,17 +16,30 @@ int PortNumberOf(const QString& setting);
 // The sixteen serial printer names "COM1" ... "COM16".
 bool IsSerialPrinterName(const QString& setting);
 
-// Why COM<portNumber> cannot be opened read-write for this program alone now, as a number of
-// QSerialPort::SerialPortError; 0 when it can. A port another program holds for itself counts
-// as busy even where the system would let a privileged user in. The port is closed again at
-// once and never waited on.
+// Why a serial port cannot be used now: the number of QSerialPort::SerialPortError (0 when it
+// can be used) and the reason in the operator's words (empty when it can).
+struct PortFault {
+    int error = 0;
+    QString reason;
+};
+
+// Whether COM<portNumber> can be opened read-write for this program alone now. A port another
+// program holds for itself counts as busy even where the system would let a privileged user in.
+// The port is closed again at once and never waited on.
+PortFault CheckComPort(int portNumber);
+// The error number of CheckComPort.
 int ComPortFault(int portNumber);
 // Whether COM<portNumber> can be opened now.
 bool TestComPort(int portNumber);
 // The highest serial port number the program offers.
 constexpr int kComPortCount = 16;
-// Whether each of COM1 ... COM16 can be opened now, COM1 first.
-QList<bool> ScanComPorts();
+// CheckComPort for each of COM1 ... COM16, COM1 first.
+QList<PortFault> ScanComPorts();
+
+// The reason for a device the user may not open: on Linux, the group that may (dialout) and the
+// command that lets the user in.
+QString NoPermissionReason(const QString& portName, const QString& device, const QString& group,
+                           const QString& user);
 
 // One serial port opened 9600,n,8,1 for the length of one device conversation.
 class SerialLink {

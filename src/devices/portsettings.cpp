@@ -252,12 +252,14 @@ void PortSettingsDialog::scan() {
 
 void PortSettingsDialog::listPorts(QStringList* usable) {
     ports_->beginRefill();
-    const QList<bool> found = ScanComPorts();
+    const QList<PortFault> found = ScanComPorts();
     for (int n = 1; n <= found.size(); ++n) {
         const QString name = QStringLiteral("COM%1").arg(n);
-        const bool ok = found.at(n - 1);
+        const bool ok = found.at(n - 1).error == 0;
         QTreeWidgetItem* row = ports_->addRow({name, ok ? kUsable : kUnusable});
         row->setIcon(0, Icon(ok ? RowIcon::Yes : RowIcon::No));
+        // Why a port cannot be used, where the operator points at it.
+        for (int c = 0; c < 2; ++c) row->setToolTip(c, found.at(n - 1).reason);
         if (ok) usable->append(name);
     }
 }
@@ -288,19 +290,21 @@ void PortSettingsDialog::testPort() {
         return;
     busy_ = true;
     const int number = PortNumberOf(port);
-    int fault = ComPortFault(number);
-    if (fault == 0 && !link_->isOpen() && !link_->open(number, true, nullptr)) {
-        fault = link_->errorNumber();
+    PortFault fault = CheckComPort(number);
+    QString openError;
+    if (fault.error == 0 && !link_->isOpen() && !link_->open(number, true, &openError)) {
+        fault = {link_->errorNumber(), openError};
     }
-    if (fault == 0) {
+    if (fault.error == 0) {
         WaitLettingEventsRun(1000);
         link_->close();
     }
     busy_ = false;
-    if (fault == 0) {
+    if (fault.error == 0) {
         MessageBox::inform(this, port + QStringLiteral(" 正常"));
     } else {
-        MessageBox::inform(this, QStringLiteral("COM PORT 錯誤, 代碼 ") + QString::number(fault));
+        MessageBox::inform(this, QStringLiteral("COM PORT 錯誤, 代碼 ") +
+                                     QString::number(fault.error) + u'\n' + fault.reason);
     }
 }
 

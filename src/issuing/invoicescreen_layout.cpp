@@ -11,6 +11,7 @@
 
 #include "common/reportlist.h"
 #include "common/twips.h"
+#include "core/program.h"
 #include "db/pendingqueue.h"
 #include "issuing/invoicescreen.h"
 #include "issuing/screenparts.h"
@@ -99,7 +100,7 @@ void InvoiceScreen::buildTopStrip() {
     displayReadOut_ = ReadOut(this, QStringLiteral("Text27"), 7380, 360, 2040);
     printerReadOut_ = ReadOut(this, QStringLiteral("Text29"), kVersionLeft, 60, 5310);
     versionReadOut_ = ReadOut(this, QStringLiteral("Text22"), kVersionLeft, 360, 5310);
-    versionReadOut_->setText(QStringLiteral("版本"));
+    versionReadOut_->setText(QStringLiteral("版本 ") + VersionText());
 }
 
 void InvoiceScreen::buildInvoicePanel() {

@@ -17,7 +17,7 @@ QList<StockRow> SearchStockByName(const QString& text, bool hideExhausted) {
         "s.[出貨日期],s.[流水號] FROM (SELECT [流水號] AS [key] FROM [留抵] INDEXED BY [留抵_品名] "
         "WHERE [品名] LIKE ? ESCAPE ?) AS m JOIN [留抵] AS s ON s.[流水號]=m.[key]");
     if (hideExhausted) sql += QStringLiteral(" WHERE s.[數量] > 0");
-    sql += QStringLiteral(" ORDER BY s.[品名]");
+    sql += QStringLiteral(" ORDER BY ") + NameOrder(QStringLiteral("s.[品名]"));
     QSqlQuery query = db.exec(sql, {ContainsPattern(text), QString(kLikeEscape)});
     QList<StockRow> rows;
     while (query.next()) {

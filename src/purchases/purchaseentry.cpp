@@ -241,3 +241,12 @@ void PurchaseEntryDialog::store() {
         LogAction(QStringLiteral("進項--入庫"));
     }
 }
+
+void PurchaseEntryDialog::reject() {
+    if (items_->rowCount() > 0 &&
+        !MessageBox::ask(this, QStringLiteral("輸入的品項還沒有入庫, 確定要放棄嗎?"),
+                         QStringLiteral("放棄輸入"), true)) {
+        return;
+    }
+    QDialog::reject();
+}

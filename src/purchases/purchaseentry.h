@@ -16,6 +16,10 @@ class PurchaseEntryDialog : public QDialog {
   public:
     explicit PurchaseEntryDialog(QWidget* parent = nullptr);
 
+  public Q_SLOTS:
+    // Esc or the close button: items typed and not stored are dropped only when confirmed.
+    void reject() override;
+
   private:
     void buildHeader();
     void buildItems();

@@ -11,7 +11,8 @@ QList<QStringList> SearchStock(const QString& keyword) {
     QSqlQuery query =
         db.exec(QStringLiteral("SELECT [進貨日期],[品名],[數量],[單價],[廠商],[字軌],[發票八碼],"
                                "[出貨日期],[流水號] FROM [留抵] NOT INDEXED WHERE [品名] LIKE ? "
-                               "ORDER BY [品名]"),
+                               "ORDER BY ") +
+                    NameOrder(QStringLiteral("[品名]")),
                 {u'%' + keyword + u'%'});
     QList<QStringList> rows;
     while (query.next()) {

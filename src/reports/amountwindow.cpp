@@ -29,14 +29,22 @@ constexpr int kSideLeft = 9210;
 constexpr int kSideWidth = 1650;
 constexpr int kProgressWidth = 1650;
 
-QLabel* Counter(QWidget* parent, const QString& name, int top) {
+constexpr int kCounterCaptionWidth = 450;
+
+// A counter of rows read, with the name of its table in front.
+QLabel* Counter(QWidget* parent, const QString& name, const QString& caption, int top) {
+    auto* title = new QLabel(caption, parent);
+    title->setFont(ScreenParts::ControlFont());
+    PlaceTwips(title, kSideLeft, top, kCounterCaptionWidth, 300);
     auto* label = new QLabel(QStringLiteral("0"), parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
+    label->setToolTip(caption + QStringLiteral("發票: 已讀筆數/總筆數"));
     QFont font = ScreenParts::ControlFont();
     font.setBold(true);
     label->setFont(font);
-    PlaceTwips(label, kSideLeft, top, kSideWidth, 300);
+    PlaceTwips(label, kSideLeft + kCounterCaptionWidth, top, kSideWidth - kCounterCaptionWidth,
+               300);
     return label;
 }
 
@@ -66,6 +74,10 @@ AmountWindow::AmountWindow(QWidget* parent) : QDialog(parent) {
     period_ = new QComboBox(this);
     period_->setObjectName(QStringLiteral("Combo2"));
     period_->addItems(Periods());
+    // White as the year box beside it: drawn in the button grey, the list looked disabled.
+    QPalette listColours = period_->palette();
+    listColours.setColor(QPalette::Button, listColours.color(QPalette::Base));
+    period_->setPalette(listColours);
     PlaceTwips(period_, 9840, 480, 1050, Controls::kBoxHeight);
     QPushButton* calculate =
         FormParts::Button(this, QStringLiteral("Command1"), QStringLiteral("計算合計"), kSideLeft,
@@ -86,8 +98,8 @@ AmountWindow::AmountWindow(QWidget* parent) : QDialog(parent) {
     progressFrame_->setToolTip(QStringLiteral("讀取資料庫的進度表．"));
     progressFrame_->setFont(QFont(QStringLiteral("Verdana"), 9));
     PlaceTwips(progressFrame_, kSideLeft, 1500, kProgressWidth, 300);
-    salesCounter_ = Counter(this, QStringLiteral("Label46"), 1920);
-    purchaseCounter_ = Counter(this, QStringLiteral("Label16"), 2280);
+    salesCounter_ = Counter(this, QStringLiteral("Label46"), QStringLiteral("銷項"), 1920);
+    purchaseCounter_ = Counter(this, QStringLiteral("Label16"), QStringLiteral("進項"), 2280);
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("SSTab1"));

@@ -150,12 +150,15 @@ int WriteStock(const QList<StockRecord>& entries) {
 
 QList<QStringList> DatabaseCustomers() {
     return ReadTexts(QStringLiteral("SELECT [客戶統編],[客戶名稱],[交易統計],[交易日期] FROM "
-                                    "[客戶] ORDER BY [客戶名稱]"),
+                                    "[客戶] ORDER BY ") +
+                         NameOrder(QStringLiteral("[客戶名稱]")),
                      4);
 }
 
 QList<QStringList> DatabaseStock() {
-    return ReadTexts(QStringLiteral("SELECT [品名],[數量],[單價] FROM [留抵] ORDER BY [品名]"), 3);
+    return ReadTexts(QStringLiteral("SELECT [品名],[數量],[單價] FROM [留抵] ORDER BY ") +
+                         NameOrder(QStringLiteral("[品名]")),
+                     3);
 }
 
 bool ExportNameIsAccepted(const QString& name) {

@@ -285,7 +285,8 @@ void TextImportDialog::importFiles() {
         MessageBox::inform(this, failure);
         return;
     }
-    MessageBox::inform(this, QStringLiteral("匯入完成, 請按 [") + listQueue_->text() +
+    // The list button shows a picture only; its tool tip names it.
+    MessageBox::inform(this, QStringLiteral("匯入完成, 請按 [") + listQueue_->toolTip() +
                                  QStringLiteral("] 按鈕, 資料格式不正確者自動剔除"));
 }
 
