@@ -50,6 +50,24 @@ class SingleInstanceTest : public QObject {
         QVERIFY(!SingleInstance(dir.filePath(QStringLiteral("Talvorn.lock"))).isFirst());
     }
 
+    // A run killed while it wrote its lock leaves it empty: a young one may be a start under way,
+    // an old one that no run answers for is taken over.
+    void emptyLockIsTakenOverOnceOld() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Talvorn.lock"));
+        QFile lock(path);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.close();
+        QVERIFY(!SingleInstance(path).isFirst());
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+        lock.close();
+        const SingleInstance instance(path);
+        QVERIFY(instance.isFirst());
+        QVERIFY(!SingleInstance(path).isFirst());
+    }
+
     void secondStartBringsTheRunningWindowToTheFront() {
         QTemporaryDir dir;
         const QString lock = dir.filePath(QStringLiteral("Talvorn.lock"));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,20 +14,6 @@
 #include <csignal>
 
 namespace {
-// Whether the lock's owner still runs: a process of that id on this machine, with the name that
-// the lock records (an id reused after a crash by another program does not count).
-bool OwnerIsRunning(const QLockFile& lock) {
-    qint64 pid = 0;
-    QString name;
-    QString host;
-    // A lock that cannot be read is taken as held: ending a start is safer than a second run.
-    if (!lock.getLockInfo(&pid, &host, &name)) return true;
-    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return true;
-    if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) return false;
-    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    return exe.isEmpty() || name.isEmpty() || QFileInfo(exe).fileName() == name;
-}
-
 constexpr char kShowRequest[] = "show\n";
 
 // One name per app folder and user: two app folders are two programs, and a user never reaches
@@ -37,6 +24,34 @@ QString ServerName(const QString& lockPath) {
     return QStringLiteral("talvorn-") +
            QString::fromLatin1(
                QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+}
+
+constexpr int kYoungLockSeconds = 5;
+
+// Whether a run answers on the socket of this app folder.
+bool SomeoneListens(const QString& serverName) {
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    return socket.waitForConnected(1000);
+}
+
+// Whether the lock's owner still runs: a process of that id on this machine, with the name that
+// the lock records (an id reused after a crash by another program does not count).
+bool OwnerIsRunning(const QLockFile& lock, const QString& lockPath, const QString& serverName) {
+    qint64 pid = 0;
+    QString name;
+    QString host;
+    if (!lock.getLockInfo(&pid, &host, &name)) {
+        // An empty lock is what a run killed while writing it leaves; one being written right now
+        // is a few moments old. Only a lock nobody answers for, and not that young, is stale.
+        const QDateTime written = QFileInfo(lockPath).lastModified();
+        return written.secsTo(QDateTime::currentDateTime()) < kYoungLockSeconds ||
+               SomeoneListens(serverName);
+    }
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return true;
+    if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) return false;
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return exe.isEmpty() || name.isEmpty() || QFileInfo(exe).fileName() == name;
 }
 
 QString LockErrorText(QLockFile::LockError error) {
@@ -61,7 +76,7 @@ SingleInstance::SingleInstance(const QString& lockPath)
     }
     // A lock that cannot be written at all (read-only folder) detects nothing; the run goes on.
     if (lock_.error() != QLockFile::LockFailedError) return;
-    if (OwnerIsRunning(lock_)) {
+    if (OwnerIsRunning(lock_, lockPath, serverName_)) {
         first_ = false;
         return;
     }
@@ -72,7 +87,8 @@ SingleInstance::SingleInstance(const QString& lockPath)
         listen();
         return;
     }
-    if (lock_.error() == QLockFile::LockFailedError && OwnerIsRunning(lock_)) {
+    if (lock_.error() == QLockFile::LockFailedError &&
+        OwnerIsRunning(lock_, lockPath, serverName_)) {
         first_ = false;
         return;
     }
