@@ -337,6 +337,7 @@ class EInvoiceIssueTest : public QObject {
     void eInvoiceTotalsTaxTheStatedSalesAmount() {
         const auto typeItems = [](InvoiceScreen& screen) {
             const ScreenControls c{screen};
+            c.type("Text16", "12345676");  // a business buyer: a consumer pays tax included
             for (const auto& [name, price] :
                  {std::pair{QStringLiteral("紙箱"), "3480"}, {QStringLiteral("膠帶"), "9.5"}}) {
                 c.type("Text21", name);

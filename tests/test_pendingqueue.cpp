@@ -17,7 +17,7 @@ InvoiceItemRow Item(const QString& name, const QString& quantity, const QString&
 
 PendingInvoice Parked(int items) {
     PendingInvoice invoice{
-        QStringLiteral("大華公司"), QStringLiteral("12345676"), QStringLiteral("0"), {}};
+        QStringLiteral("大華公司"), QStringLiteral("12345676"), QStringLiteral("0"), {}, {}};
     for (int i = 0; i < items; ++i) invoice.items << Item(QStringLiteral("杯"), "1", "10");
     return invoice;
 }
