@@ -24,8 +24,9 @@ class DatabaseTest : public QObject {
         QTest::newRow("進項") << "進項" << PurchaseColumns() << 36;
         QTest::newRow("留抵") << "留抵" << StockColumns() << 8;
         QTest::newRow("待印") << "待印"
-                             << (PendingColumns() << PendingPriceSourceColumn() << KeepingColumns())
-                             << 38;
+                              << (PendingColumns()
+                                  << PendingPriceSourceColumn() << KeepingColumns())
+                              << 38;
         QTest::newRow("客戶") << "客戶" << CustomerColumns() << 4;
     }
     void everyTableHasItsColumnsInOrder() {

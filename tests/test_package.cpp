@@ -37,7 +37,8 @@ class PackageTest : public QObject {
 
     void filesAndDependencies() {
         const QString list = Output(QStringLiteral("dpkg-deb"), {"-c", TALVORN_DEB});
-        QStringList expected = {"./usr/bin/Talvorn", "./usr/share/talvorn/help/index.htm",
+        QStringList expected = {"./usr/bin/Talvorn",
+                                "./usr/share/talvorn/help/index.htm",
                                 "./usr/share/talvorn/space.htm",
                                 "./usr/share/applications/talvorn.desktop",
                                 "./usr/share/icons/hicolor/scalable/apps/talvorn.svg",

@@ -113,7 +113,8 @@ QList<TableDefinition> Tables() {
         {QStringLiteral("銷項"), SalesColumns()},
         {QStringLiteral("進項"), PurchaseColumns()},
         {QStringLiteral("留抵"), StockColumns()},
-        {QStringLiteral("待印"), PendingColumns() << PendingPriceSourceColumn() << KeepingColumns()},
+        {QStringLiteral("待印"), PendingColumns()
+                                     << PendingPriceSourceColumn() << KeepingColumns()},
         {QStringLiteral("客戶"), CustomerColumns()},
     };
 }

@@ -20,7 +20,7 @@ struct StoredInvoice {
     bool eInvoice = false;  // a row of an e-invoice box
     QString randomCode;     // an e-invoice's, from its first print on
     InvoiceKeeping keeping;
-    QString issueTime;      // "HH:mm:ss" of the recorded print; empty on rows recorded before
+    QString issueTime;  // "HH:mm:ss" of the recorded print; empty on rows recorded before
     // Slots with an empty name are left out, so gaps close up.
     QList<InvoiceItemRow> items;
 };

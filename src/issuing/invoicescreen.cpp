@@ -372,10 +372,9 @@ void InvoiceScreen::RecalculateTotals() {
     // A consumer's e-invoice shows what the customer pays, tax included, worked out once.
     consumerTotals_ = consumerSale();
     const TotalsTexts totals =
-        consumerTotals_
-            ? ConsumerTotals(subtotals, rate_->text(), taxType_->currentText())
-            : ComputeTotals(subtotals, rate_->text(), taxType_->currentText(),
-                            eInvoiceBox_ ? TaxBase::WholeSales : TaxBase::UnroundedSum);
+        consumerTotals_ ? ConsumerTotals(subtotals, rate_->text(), taxType_->currentText())
+                        : ComputeTotals(subtotals, rate_->text(), taxType_->currentText(),
+                                        eInvoiceBox_ ? TaxBase::WholeSales : TaxBase::UnroundedSum);
     untaxed_->setText(totals.untaxed);
     tax_->setText(totals.tax);
     total_->setText(totals.total);

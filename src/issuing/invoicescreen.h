@@ -198,7 +198,7 @@ class InvoiceScreen : public QWidget {
     QCheckBox* printProof_ = nullptr;      // PrintProof
     QPushButton* printDetails_ = nullptr;  // PrintDetails: with the next invoice, or now
     bool consumerTotals_ = false;
-    QLabel* statusLine_ = nullptr;              // the latest refusal, in red for a few seconds
+    QLabel* statusLine_ = nullptr;  // the latest refusal, in red for a few seconds
     QTimer* statusLineTimer_ = nullptr;
 
     // Right side

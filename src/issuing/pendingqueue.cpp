@@ -90,11 +90,11 @@ std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncl
     Transaction transaction(db);
     std::optional<PendingInvoice> fetched;
     {
-        QSqlQuery row = db.exec(
-            QStringLiteral("SELECT %1 FROM [待印] WHERE [流水號]=?")
-                .arg(BracketedList(PendingColumns() << PendingPriceSourceColumn()
-                                                    << KeepingColumns())),
-            {Serial(serial)});
+        QSqlQuery row =
+            db.exec(QStringLiteral("SELECT %1 FROM [待印] WHERE [流水號]=?")
+                        .arg(BracketedList(PendingColumns()
+                                           << PendingPriceSourceColumn() << KeepingColumns())),
+                    {Serial(serial)});
         if (row.next()) {
             // Net prices kept from the screen are not back-calculated a second time.
             const bool typedPrices = row.value(kPriceSourceColumn).toString() != kNetPricesMark;
