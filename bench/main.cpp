@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "largedb.h"
+#include "startup.h"
 
 namespace {
 std::vector<BenchAction>& Actions() {
@@ -50,7 +51,9 @@ int main(int argc, char** argv) {
     std::sort(Actions().begin(), Actions().end(),
               [](const BenchAction& a, const BenchAction& b) { return a.order < b.order; });
     QTextStream out(stdout);
-    for (const BenchAction& action : Actions()) {
+    // "--startup" measures the program's start alone; TALVORN_PROGRAM names another build.
+    const bool startupOnly = app.arguments().contains(QStringLiteral("--startup"));
+    for (const BenchAction& action : startupOnly ? std::vector<BenchAction>{} : Actions()) {
         std::vector<double> times;
         for (int i = 0; i < action.runs; ++i) {
             if (action.prepare) action.prepare();
@@ -61,6 +64,28 @@ int main(int argc, char** argv) {
         }
         std::sort(times.begin(), times.end());
         out << action.name << ' ' << QString::number(times[times.size() / 2], 'f', 2) << Qt::endl;
+    }
+    const QString program = qEnvironmentVariableIsSet("TALVORN_PROGRAM")
+                                ? qEnvironmentVariable("TALVORN_PROGRAM")
+                                : app.applicationDirPath() + QStringLiteral("/../app/Talvorn");
+    std::vector<double> starts, resident;
+    for (int i = 0; i < 5; ++i) {
+        const StartupFigures f = MeasureStartup(program, cached);
+        if (!f.error.isEmpty()) {
+            out << "startup: " << f.error << Qt::endl;
+            break;
+        }
+        starts.push_back(f.startMs);
+        resident.push_back(f.residentMb);
+    }
+    if (!starts.empty()) {
+        std::sort(starts.begin(), starts.end());
+        std::sort(resident.begin(), resident.end());
+        out << "startup_to_window_ms " << QString::number(starts[starts.size() / 2], 'f', 0) << " ("
+            << QString::number(starts.front(), 'f', 0) << "-"
+            << QString::number(starts.back(), 'f', 0) << ")" << Qt::endl;
+        out << "resident_after_start_mb " << QString::number(resident[resident.size() / 2], 'f', 1)
+            << Qt::endl;
     }
     out << "bench done" << Qt::endl;
     return 0;

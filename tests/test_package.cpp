@@ -51,10 +51,11 @@ class PackageTest : public QObject {
 
         const QString depends = Output(QStringLiteral("dpkg-deb"), {"-f", TALVORN_DEB, "Depends"});
         for (const char* package :
-             {"libqt6widgets6", "libqt6webenginewidgets6", "libqt6serialport6", "libqt6sql6-sqlite",
-              "qt6-qpa-plugins", "libqt6svg6", "fonts-arphic-uming"}) {
+             {"libqt6widgets6", "libqt6serialport6", "libqt6sql6-sqlite", "qt6-qpa-plugins",
+              "libqt6svg6", "fonts-arphic-uming", "fonts-noto-cjk"}) {
             QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(depends));
         }
+        QVERIFY2(!depends.contains(QStringLiteral("webengine")), qPrintable(depends));
         QCOMPARE(QFileInfo(QStringLiteral(TALVORN_DEB)).fileName(),
                  QStringLiteral("talvorn_1.0.0_") +
                      Output(QStringLiteral("dpkg"), {"--print-architecture"}).trimmed() +
