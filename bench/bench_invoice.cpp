@@ -8,6 +8,7 @@
 #include "common/roc.h"
 #include "core/settings.h"
 #include "issuing/invoicescreen.h"
+#include "raw.h"
 
 namespace {
 
@@ -32,11 +33,24 @@ void FillSixItems() {
     }
 }
 
+// The row of one invoice, as the screen reads it.
+void RawInvoiceRow(RawConnection& db, const QString& number) {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    db.run(QStringLiteral("SELECT * FROM [銷項] WHERE [年度]=? AND [月份]=? AND [字軌]=? AND "
+                          "[發票八碼]=?"),
+           {f.year, f.period, f.track, number});
+}
+
 const BenchRegistrar loadCurrentInvoice({
     200,
     QStringLiteral("load_current_invoice"),
     [] { BenchScreen().setNumberBox(LargeDatabase().firstNumber); },
     [] { BenchScreen().LoadCurrentInvoice(); },
+    21,
+    [] {
+        RawConnection db(ConnectionString());
+        RawInvoiceRow(db, LargeDatabase().firstNumber);
+    },
 });
 
 const BenchRegistrar lowestBlank({
@@ -44,6 +58,16 @@ const BenchRegistrar lowestBlank({
     QStringLiteral("lowest_blank"),
     [] { BenchScreen().setNumberBox(NumberAfterFirst(150)); },
     [] { BenchScreen().findChild<QAbstractButton*>(QStringLiteral("Command18"))->click(); },
+    21,
+    // The lowest blank number, then its row on the screen.
+    [] {
+        const LargeDatabaseFacts& f = LargeDatabase();
+        RawConnection db(ConnectionString());
+        db.run(QStringLiteral("SELECT [發票八碼] FROM [銷項] WHERE [年度]=? AND [月份]=? AND "
+                              "[字軌]=? AND [狀態]=? ORDER BY [發票八碼] LIMIT 1"),
+               {f.year, f.period, f.track, QStringLiteral("空白")});
+        RawInvoiceRow(db, NumberAfterFirst(100));
+    },
 });
 
 const BenchRegistrar recalculateTotals({

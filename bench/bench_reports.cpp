@@ -4,6 +4,7 @@
 #include "common/statusicon.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "raw.h"
 #include "reports/amounts.h"
 #include "reports/filing.h"
 #include "reports/invoicesearch.h"
@@ -71,8 +72,35 @@ void MediaFileOfPeriod() {
     Require(WriteMediaFile(ReportFolder(), file).isEmpty(), "media file not written");
 }
 
-const BenchRegistrar perBox({610, QStringLiteral("per_box_calculation"), {}, PerBox});
-const BenchRegistrar amounts({620, QStringLiteral("amount_calculation"), {}, AmountCalculation});
+void RawPerBox() {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    RawConnection db(ConnectionString());
+    db.run(QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], [客戶名稱], [未稅], "
+                          "[稅金], [狀態], [流水號] FROM [銷項] WHERE [發票八碼] >= ? AND "
+                          "[年度] = ? AND [月份] = ? AND [字軌] = ? ORDER BY [發票八碼] LIMIT ?"),
+           {f.firstNumber, f.year, f.period, f.track, 250});
+}
+
+void RawAmountCalculation() {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    RawConnection db(ConnectionString());
+    for (const char* table : {"銷項", "進項"}) {
+        db.run(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [年度] = ? AND [月份] = ?")
+                   .arg(QString::fromUtf8(table)),
+               {f.year, f.period});
+    }
+    db.run(QStringLiteral("SELECT [發票日期], [客戶統編], [字軌], [發票八碼], [未稅], [稅金], "
+                          "[狀態], [客戶名稱] FROM [銷項] WHERE [年度] = ? AND [月份] = ?"),
+           {f.year, f.period});
+    db.run(QStringLiteral("SELECT [發票日期], [廠商], [字軌], [發票八碼], [未稅], [稅金], [稅別] "
+                          "FROM [進項] WHERE [年度] = ? AND [月份] = ?"),
+           {f.year, f.period});
+}
+
+const BenchRegistrar perBox(
+    {610, QStringLiteral("per_box_calculation"), {}, PerBox, 21, RawPerBox});
+const BenchRegistrar amounts(
+    {620, QStringLiteral("amount_calculation"), {}, AmountCalculation, 21, RawAmountCalculation});
 const BenchRegistrar search({630, QStringLiteral("invoice_search"), {}, Search});
 const BenchRegistrar boxReport({640, QStringLiteral("box_report"), [] { BenchBox(); }, BoxReport});
 const BenchRegistrar mediaFile({650, QStringLiteral("media_file"), {}, MediaFileOfPeriod});

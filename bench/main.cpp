@@ -53,17 +53,33 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     // "--startup" measures the program's start alone; TALVORN_PROGRAM names another build.
     const bool startupOnly = app.arguments().contains(QStringLiteral("--startup"));
+    const auto median = [](std::vector<double>& times) {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    out << "action program_ms raw_sqlite_ms ratio" << Qt::endl;
     for (const BenchAction& action : startupOnly ? std::vector<BenchAction>{} : Actions()) {
-        std::vector<double> times;
+        // The program and the bare connection take turns, so that both meet the same machine.
+        std::vector<double> times, rawTimes;
         for (int i = 0; i < action.runs; ++i) {
             if (action.prepare) action.prepare();
             QElapsedTimer timer;
             timer.start();
             action.run();
             times.push_back(timer.nsecsElapsed() / 1e6);
+            if (!action.raw) continue;
+            timer.restart();
+            action.raw();
+            rawTimes.push_back(timer.nsecsElapsed() / 1e6);
         }
-        std::sort(times.begin(), times.end());
-        out << action.name << ' ' << QString::number(times[times.size() / 2], 'f', 2) << Qt::endl;
+        const double ms = median(times);
+        out << action.name << ' ' << QString::number(ms, 'f', 2);
+        if (!rawTimes.empty()) {
+            const double raw = median(rawTimes);
+            out << ' ' << QString::number(raw, 'f', 2) << ' '
+                << QString::number(raw > 0 ? ms / raw : 0, 'f', 2);
+        }
+        out << Qt::endl;
     }
     const QString program = qEnvironmentVariableIsSet("TALVORN_PROGRAM")
                                 ? qEnvironmentVariable("TALVORN_PROGRAM")
