@@ -253,7 +253,7 @@ class ReportPagesTest : public QObject {
 
         // A page that cannot be read is said so, and nothing is offered for saving.
         QVERIFY(!view.showReport(app.file("HTM/none.htm"), QStringLiteral("x.pdf")));
-        QCOMPARE(MessageBox::takeShown().at(0).text.left(7), QStringLiteral("報表無法讀取: "));
+        QCOMPARE(MessageBox::takeShown().at(0).text.left(8), QStringLiteral("報表無法讀取: "));
         QCOMPARE(view.saveAsPdf(), QString());
         QCOMPARE(MessageBox::takeShown().at(0).text, QStringLiteral("請先顯示報表"));
     }
