@@ -1,7 +1,7 @@
 // Times the filing, amount, search and media-file actions on the large database.
+#include <QWidget>
+
 #include "bench.h"
-#include "common/reportlist.h"
-#include "common/statusicon.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "raw.h"
@@ -34,18 +34,13 @@ void AmountCalculation() {
     Require(SummaryRows(sums).size() == 11, "no summary");
 }
 
-// "開始搜尋" by an item-name fragment within one year, the hits listed as the window lists them.
+// "開始搜尋" by an item-name fragment within one year, up to the hits the window lists.
 void Search() {
     SearchCriteria criteria;
     criteria.byYear = true;
     criteria.year = LargeDatabase().year;
     criteria.text = QStringLiteral("保溫");
-    static ReportList list;
-    list.beginRefill();
-    for (const QStringList& hit : SearchInvoices(criteria)) {
-        list.addRow(hit)->setIcon(kHitDate, InvoiceStatusIcon(hit.at(kHitStatus)));
-    }
-    Require(list.rowCount() > 0, "no hit");
+    Require(!SearchInvoices(criteria).isEmpty(), "no hit");
 }
 
 QList<BoxRow> BenchBox() {
@@ -97,11 +92,27 @@ void RawAmountCalculation() {
            {f.year, f.period});
 }
 
+void RawSearch() {
+    RawConnection db(ConnectionString());
+    QStringList names;
+    QVariantList values{LargeDatabase().year};
+    for (int n = 1; n <= 6; ++n) {
+        names << QStringLiteral("[品名%1] LIKE ?").arg(n);
+        values << QStringLiteral("%保溫%");
+    }
+    db.run(QStringLiteral("SELECT [發票日期], [年度], [月份], [字軌], [發票八碼], [客戶名稱], "
+                          "[客戶統編], [未稅], [稅金], [含稅], [狀態], [流水號] FROM [銷項] "
+                          "WHERE [流水號] > 0 AND [年度] = ? AND (") +
+               names.join(QStringLiteral(" OR ")) +
+               QStringLiteral(") ORDER BY [發票日期], [發票八碼]"),
+           values);
+}
+
 const BenchRegistrar perBox(
     {610, QStringLiteral("per_box_calculation"), {}, PerBox, 21, RawPerBox});
 const BenchRegistrar amounts(
     {620, QStringLiteral("amount_calculation"), {}, AmountCalculation, 21, RawAmountCalculation});
-const BenchRegistrar search({630, QStringLiteral("invoice_search"), {}, Search});
+const BenchRegistrar search({630, QStringLiteral("invoice_search"), {}, Search, 21, RawSearch});
 const BenchRegistrar boxReport({640, QStringLiteral("box_report"), [] { BenchBox(); }, BoxReport});
 const BenchRegistrar mediaFile({650, QStringLiteral("media_file"), {}, MediaFileOfPeriod});
 

@@ -51,8 +51,15 @@ int main(int argc, char** argv) {
     std::sort(Actions().begin(), Actions().end(),
               [](const BenchAction& a, const BenchAction& b) { return a.order < b.order; });
     QTextStream out(stdout);
-    // "--startup" measures the program's start alone; TALVORN_PROGRAM names another build.
-    const bool startupOnly = app.arguments().contains(QStringLiteral("--startup"));
+    // "--startup" measures the program's start alone, "--only NAME" one action alone (for
+    // callgrind); TALVORN_PROGRAM names another build.
+    const QStringList arguments = app.arguments();
+    const bool startupOnly = arguments.contains(QStringLiteral("--startup"));
+    const qsizetype only = arguments.indexOf(QStringLiteral("--only"));
+    if (only > 0) {
+        const QString name = arguments.value(only + 1);
+        std::erase_if(Actions(), [&](const BenchAction& a) { return a.name != name; });
+    }
     const auto median = [](std::vector<double>& times) {
         std::sort(times.begin(), times.end());
         return times[times.size() / 2];
@@ -85,7 +92,7 @@ int main(int argc, char** argv) {
                                 ? qEnvironmentVariable("TALVORN_PROGRAM")
                                 : app.applicationDirPath() + QStringLiteral("/../app/Talvorn");
     std::vector<double> starts, resident;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < (only > 0 ? 0 : 5); ++i) {
         const StartupFigures f = MeasureStartup(program, cached);
         if (!f.error.isEmpty()) {
             out << "startup: " << f.error << Qt::endl;

@@ -1,7 +1,10 @@
 #include "raw.h"
 
 #include <sqlite3.h>
+#include <QFile>
+#include <QSaveFile>
 
+#include "core/settings.h"
 #include "db/database.h"
 
 RawConnection::RawConnection(const QString& path) {
@@ -46,4 +49,14 @@ int RawConnection::run(const QString& sql, const QVariantList& values) {
     sqlite3_finalize(statement);
     if (step != SQLITE_DONE) throw DbError(QStringLiteral("bench: raw step failed: ") + sql);
     return rows;
+}
+
+void RawSettingsSave() {
+    QFile current(SettingsFilePath());
+    if (!current.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("bench: no settings"));
+    const QByteArray bytes = current.readAll();
+    QSaveFile file(SettingsFilePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw DbError(QStringLiteral("bench: raw settings save failed"));
+    }
 }

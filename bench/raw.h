@@ -18,3 +18,6 @@ class RawConnection {
   private:
     struct sqlite3* db_ = nullptr;
 };
+
+// The settings file written again as durably as the program writes it, without the program.
+void RawSettingsSave();

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
 
     if (!PrepareProgram()) return 1;
     const std::unique_ptr<MainWindow> window = StartMainWindow();
+    if (!window) return 1;
     if (!instance.note().isEmpty()) LogAction(instance.note(), true);
     // Closed during the start-up wait: there is nothing left to run.
     return window->isVisible() ? QApplication::exec() : 0;

@@ -103,6 +103,10 @@ bool CheckBooksAtStart(QWidget* owner, const QDateTime& now) {
     return fault.isEmpty() || DamagedAtStart(owner, fault, now);
 }
 
+bool RestoreDamagedBooks(QWidget* owner, const QString& fault, const QDateTime& now) {
+    return DamagedAtStart(owner, fault, now);
+}
+
 struct BackgroundBackups::Job {
     QThread* thread = nullptr;
     QString made;
