@@ -3,13 +3,15 @@
 #include <QString>
 #include <functional>
 
-// One timed user action. prepare runs before every timed run, untimed.
+// One timed user action. prepare runs before every timed run, untimed. raw, when given, runs the
+// same statements through a bare SQLite connection (raw.h), timed beside the action.
 struct BenchAction {
     int order = 0;
     QString name;
     std::function<void()> prepare;
     std::function<void()> run;
     int runs = 21;
+    std::function<void()> raw = {};
 };
 
 // Registers an action from a file-scope object: static BenchRegistrar r({...});

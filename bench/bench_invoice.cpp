@@ -7,7 +7,9 @@
 #include "common/reportlist.h"
 #include "common/roc.h"
 #include "core/settings.h"
+#include "issuing/invoicerows.h"
 #include "issuing/invoicescreen.h"
+#include "raw.h"
 
 namespace {
 
@@ -32,18 +34,48 @@ void FillSixItems() {
     }
 }
 
+// The row of one invoice, as the screen reads it.
+void RawInvoiceRow(RawConnection& db, const QString& number) {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    db.run(QStringLiteral("SELECT * FROM [銷項] WHERE [年度]=? AND [月份]=? AND [字軌]=? AND "
+                          "[發票八碼]=?"),
+           {f.year, f.period, f.track, number});
+}
+
 const BenchRegistrar loadCurrentInvoice({
     200,
     QStringLiteral("load_current_invoice"),
     [] { BenchScreen().setNumberBox(LargeDatabase().firstNumber); },
     [] { BenchScreen().LoadCurrentInvoice(); },
+    21,
+    [] {
+        RawConnection db(ConnectionString());
+        RawInvoiceRow(db, LargeDatabase().firstNumber);
+    },
 });
 
+// "最接近的空白": the lowest blank number found, kept in the settings file and its row read; the
+// screen's redrawing is not the database's time.
 const BenchRegistrar lowestBlank({
     210,
     QStringLiteral("lowest_blank"),
-    [] { BenchScreen().setNumberBox(NumberAfterFirst(150)); },
-    [] { BenchScreen().findChild<QAbstractButton*>(QStringLiteral("Command18"))->click(); },
+    {},
+    [] {
+        const LargeDatabaseFacts& f = LargeDatabase();
+        AppSettings().CurrentNumber = LowestBlankNumber(f.year, f.period, f.track).value();
+        SaveSettings();
+        ReadInvoiceRow({f.year, f.period, f.track, AppSettings().CurrentNumber});
+    },
+    21,
+    [] {
+        const LargeDatabaseFacts& f = LargeDatabase();
+        RawConnection db(ConnectionString());
+        db.run(QStringLiteral("SELECT [發票八碼] FROM [銷項] WHERE [年度]=? AND [月份]=? AND "
+                              "[字軌]=? AND [狀態]=? ORDER BY [發票八碼] LIMIT 1"),
+               {f.year, f.period, f.track, QStringLiteral("空白")});
+        RawSettingsSave();
+        RawInvoiceRow(db, NumberAfterFirst(100));
+    },
 });
 
 const BenchRegistrar recalculateTotals({

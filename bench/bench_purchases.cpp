@@ -1,8 +1,12 @@
 // Times the purchase and stock actions on the large database.
+#include <QWidget>
+
 #include "bench.h"
+#include "core/settings.h"
 #include "db/database.h"
 #include "purchases/purchasestore.h"
 #include "purchases/stockstore.h"
+#include "raw.h"
 
 namespace {
 
@@ -53,8 +57,34 @@ void ValueStock() {
 }
 
 const BenchRegistrar purchaseStore({510, QStringLiteral("purchase_store"), {}, StoreSixItems});
-const BenchRegistrar purchaseQuery({520, QStringLiteral("purchase_query"), {}, QuerySupplier});
-const BenchRegistrar stockSearch({530, QStringLiteral("stock_search"), {}, SearchCups});
-const BenchRegistrar stockValuation({540, QStringLiteral("stock_valuation"), {}, ValueStock});
+void RawQuerySupplier() {
+    RawConnection db(ConnectionString());
+    db.run(
+        QStringLiteral("SELECT [發票日期],[廠商],[字軌],[發票八碼],[未稅],[稅金],[含稅],[流水號],"
+                       "[廠商統編] FROM [進項] WHERE [廠商] LIKE ? AND [發票日期] LIKE ? "
+                       "AND [字軌] LIKE ? AND [發票八碼] LIKE ?"),
+        {QStringLiteral("%供應商12%"), QStringLiteral("%%"), QStringLiteral("%%"),
+         QStringLiteral("%%")});
+}
+
+void RawSearchCups() {
+    RawConnection db(ConnectionString());
+    db.run(QStringLiteral("SELECT [進貨日期],[品名],[數量],[單價],[廠商],[字軌],[發票八碼],"
+                          "[出貨日期],[流水號] FROM [留抵] NOT INDEXED WHERE [品名] LIKE ? "
+                          "ORDER BY [品名]"),
+           {QStringLiteral("%杯%")});
+}
+
+void RawValueStock() {
+    RawConnection db(ConnectionString());
+    db.run(QStringLiteral("SELECT [數量],[單價] FROM [留抵] WHERE [數量] <> 0"));
+}
+
+const BenchRegistrar purchaseQuery(
+    {520, QStringLiteral("purchase_query"), {}, QuerySupplier, 21, RawQuerySupplier});
+const BenchRegistrar stockSearch(
+    {530, QStringLiteral("stock_search"), {}, SearchCups, 21, RawSearchCups});
+const BenchRegistrar stockValuation(
+    {540, QStringLiteral("stock_valuation"), {}, ValueStock, 21, RawValueStock});
 
 }  // namespace

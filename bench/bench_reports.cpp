@@ -1,9 +1,10 @@
 // Times the filing, amount, search and media-file actions on the large database.
+#include <QWidget>
+
 #include "bench.h"
-#include "common/reportlist.h"
-#include "common/statusicon.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "raw.h"
 #include "reports/amounts.h"
 #include "reports/filing.h"
 #include "reports/invoicesearch.h"
@@ -33,18 +34,13 @@ void AmountCalculation() {
     Require(SummaryRows(sums).size() == 11, "no summary");
 }
 
-// "開始搜尋" by an item-name fragment within one year, the hits listed as the window lists them.
+// "開始搜尋" by an item-name fragment within one year, up to the hits the window lists.
 void Search() {
     SearchCriteria criteria;
     criteria.byYear = true;
     criteria.year = LargeDatabase().year;
     criteria.text = QStringLiteral("保溫");
-    static ReportList list;
-    list.beginRefill();
-    for (const QStringList& hit : SearchInvoices(criteria)) {
-        list.addRow(hit)->setIcon(kHitDate, InvoiceStatusIcon(hit.at(kHitStatus)));
-    }
-    Require(list.rowCount() > 0, "no hit");
+    Require(!SearchInvoices(criteria).isEmpty(), "no hit");
 }
 
 QList<BoxRow> BenchBox() {
@@ -71,9 +67,52 @@ void MediaFileOfPeriod() {
     Require(WriteMediaFile(ReportFolder(), file).isEmpty(), "media file not written");
 }
 
-const BenchRegistrar perBox({610, QStringLiteral("per_box_calculation"), {}, PerBox});
-const BenchRegistrar amounts({620, QStringLiteral("amount_calculation"), {}, AmountCalculation});
-const BenchRegistrar search({630, QStringLiteral("invoice_search"), {}, Search});
+void RawPerBox() {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    RawConnection db(ConnectionString());
+    db.run(QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], [客戶名稱], [未稅], "
+                          "[稅金], [狀態], [流水號] FROM [銷項] WHERE [發票八碼] >= ? AND "
+                          "[年度] = ? AND [月份] = ? AND [字軌] = ? ORDER BY [發票八碼] LIMIT ?"),
+           {f.firstNumber, f.year, f.period, f.track, 250});
+}
+
+void RawAmountCalculation() {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    RawConnection db(ConnectionString());
+    for (const char* table : {"銷項", "進項"}) {
+        db.run(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [年度] = ? AND [月份] = ?")
+                   .arg(QString::fromUtf8(table)),
+               {f.year, f.period});
+    }
+    db.run(QStringLiteral("SELECT [發票日期], [客戶統編], [字軌], [發票八碼], [未稅], [稅金], "
+                          "[狀態], [客戶名稱] FROM [銷項] WHERE [年度] = ? AND [月份] = ?"),
+           {f.year, f.period});
+    db.run(QStringLiteral("SELECT [發票日期], [廠商], [字軌], [發票八碼], [未稅], [稅金], [稅別] "
+                          "FROM [進項] WHERE [年度] = ? AND [月份] = ?"),
+           {f.year, f.period});
+}
+
+void RawSearch() {
+    RawConnection db(ConnectionString());
+    QStringList names;
+    QVariantList values{LargeDatabase().year};
+    for (int n = 1; n <= 6; ++n) {
+        names << QStringLiteral("[品名%1] LIKE ?").arg(n);
+        values << QStringLiteral("%保溫%");
+    }
+    db.run(QStringLiteral("SELECT [發票日期], [年度], [月份], [字軌], [發票八碼], [客戶名稱], "
+                          "[客戶統編], [未稅], [稅金], [含稅], [狀態], [流水號] FROM [銷項] "
+                          "WHERE [流水號] > 0 AND [年度] = ? AND (") +
+               names.join(QStringLiteral(" OR ")) +
+               QStringLiteral(") ORDER BY [發票日期], [發票八碼]"),
+           values);
+}
+
+const BenchRegistrar perBox(
+    {610, QStringLiteral("per_box_calculation"), {}, PerBox, 21, RawPerBox});
+const BenchRegistrar amounts(
+    {620, QStringLiteral("amount_calculation"), {}, AmountCalculation, 21, RawAmountCalculation});
+const BenchRegistrar search({630, QStringLiteral("invoice_search"), {}, Search, 21, RawSearch});
 const BenchRegistrar boxReport({640, QStringLiteral("box_report"), [] { BenchBox(); }, BoxReport});
 const BenchRegistrar mediaFile({650, QStringLiteral("media_file"), {}, MediaFileOfPeriod});
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need. Quick when all is there.
 set -euo pipefail
-packages=(build-essential file cmake ccache qt6-base-dev qt6-webengine-dev qt6-serialport-dev
+packages=(build-essential file cmake ccache qt6-base-dev qt6-serialport-dev
           libqt6sql6-sqlite libsqlite3-dev libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n sqlite3
-          fonts-arphic-uming
+          fonts-arphic-uming fonts-noto-cjk
           xvfb xauth socat cups cups-bsd printer-driver-cups-pdf poppler-utils
           libssl-dev libzint-dev openssl libxml2-utils zbar-tools)
 missing=()

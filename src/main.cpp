@@ -1,4 +1,3 @@
-#include <unistd.h>
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
@@ -21,13 +20,6 @@
 int main(int argc, char** argv) {
     // --backup and --restore serve scripts, with or without a display.
     const bool commandLine = ParseStartOptions(RawArguments(argc, argv)).isCommandLineAction();
-    // The web engine's sandbox cannot run for root and would end the whole program when the help
-    // or a report is opened; the pages it shows are the program's own files.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
-    // The help viewer's web engine needs shared GL contexts from the start.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const std::unique_ptr<QCoreApplication> app =
         commandLine ? std::make_unique<QCoreApplication>(argc, argv)
                     : std::make_unique<QApplication>(argc, argv);
@@ -72,6 +64,7 @@ int main(int argc, char** argv) {
 
     if (!PrepareProgram()) return 1;
     const std::unique_ptr<MainWindow> window = StartMainWindow();
+    if (!window) return 1;
     if (!instance.note().isEmpty()) LogAction(instance.note(), true);
     QObject::connect(&instance, &SingleInstance::showRequested, window.get(),
                      [&window] { BringToFront(window.get()); });

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "app/bookguard.h"
+#include "app/mainwindow.h"
 #include "common/messagebox.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -224,6 +225,31 @@ class BackupTest : public QObject {
         QCOMPARE(shown.size(), 1);
         QVERIFY(!shown[0].question);
         QVERIFY(shown[0].text.contains(QStringLiteral("沒有完好的備份")));
+    }
+
+    // The check runs beside the window being built: damaged books end the run unwritten; sound
+    // ones leave the window open and take writes once the check has passed.
+    void startUpChecksBesideTheWindow() {
+        {
+            TestAppFolder app;
+            AddCustomers(ConnectionString(), 1000, QStringLiteral("庚"));
+            Damage(ConnectionString());
+            const QByteArray damaged = Hash(ConnectionString());
+            MessageBox::takeShown();
+            QVERIFY(!StartMainWindow());
+            QCOMPARE(Hash(ConnectionString()), damaged);
+            const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+            QVERIFY(!shown.isEmpty());
+            QVERIFY(shown.last().text.contains(QStringLiteral("已經損壞")));
+        }
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 10, QStringLiteral("辛"));
+        const std::unique_ptr<MainWindow> window = StartMainWindow();
+        QVERIFY(window && window->isVisible());
+        AddCustomers(ConnectionString(), 1, QStringLiteral("壬"));
+        QCOMPARE(Customers(ConnectionString()).size(), 11);
+        window->backups()->waitForAll();
+        QCOMPARE(ListBackups(DatabaseBackupFolder()).size(), 1);
     }
 
     void missingBooksWithCopies_data() {

@@ -138,6 +138,96 @@ class DatabaseTest : public QObject {
         QVERIFY(!q.next());
     }
 
+    // The direct reader gives what the lists showed through Qt SQL: the same text for every
+    // kind of stored value, also where a row repeats its neighbour's value or its kind changes,
+    // and a text that is not a number read as 0.
+    void rowsReadValuesAsQtSqlDid() {
+        TestAppFolder app;
+        Db db;
+        const QVariantList first{QStringLiteral("紙杯<&>"), 12.0, 12.5, QVariant(),
+                                 QStringLiteral("3.5")};
+        for (const QVariantList& values :
+             {first, QVariantList{QString(""), -0.000001, 1e20, QStringLiteral("甲"), 7}, first,
+              first, QVariantList{QStringLiteral("紙杯<&>"), 0.0, -0.0, 12, 12.5},
+              QVariantList{QStringLiteral("紙"), -0.0, 0.0, QString(""), QStringLiteral("x1")},
+              QVariantList{QStringLiteral("紙"), QStringLiteral("abc"), 0.0, QString(""), 7}}) {
+            db.exec(QStringLiteral("INSERT INTO [留抵] ([品名],[數量],[單價],[廠商],[字軌]) "
+                                   "VALUES (?,?,?,?,?)"),
+                    values);
+        }
+        const QString sql = QStringLiteral(
+            "SELECT [品名],[數量],[單價],[廠商],[字軌],[流水號] FROM [留抵] ORDER BY [流水號]");
+        QSqlQuery query = db.exec(sql);
+        RowReader rows(db, sql);
+        QList<QStringList> viaQt;
+        while (query.next()) {
+            QVERIFY(rows.next());
+            viaQt << QStringList();
+            for (int c = 0; c < 6; ++c) {
+                viaQt.last() << TextOf(query.value(c));
+                QCOMPARE(rows.text(c), viaQt.last().last());
+            }
+            QCOMPARE(rows.number(4), query.value(4).toDouble());
+        }
+        QVERIFY(!rows.next());
+        QCOMPARE(viaQt.size(), 7);
+        QCOMPARE(viaQt[1][1], QStringLiteral("-1e-06"));
+        QCOMPARE(TextRows(db, sql, {}, 6), viaQt);
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 RowReader(db, QStringLiteral("SELECT * FROM [沒有這個表]")));
+    }
+
+    // The connection kept between actions is the books' own: a file put in its place is read at
+    // the next action, and an action inside another one gets a connection of its own.
+    void keptConnectionFollowsTheFileAndIsNeverShared() {
+        TestAppFolder app;
+        const auto count = [](Db& db) {
+            RowReader rows(db, QStringLiteral("SELECT COUNT(*) FROM [客戶]"));
+            rows.next();
+            return rows.text(0);
+        };
+        const QString other = app.file(QStringLiteral("other.db"));
+        QVERIFY(QFile::copy(ConnectionString(), other));
+        {
+            Db db;
+            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"),
+                    {QStringLiteral("甲")});
+            Transaction outer(db);
+            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"),
+                    {QStringLiteral("乙")});
+            Db inner;
+            QCOMPARE(count(inner), QStringLiteral("1"));
+        }
+        QVERIFY(QFile::remove(ConnectionString()));
+        QVERIFY(QFile::rename(other, ConnectionString()));
+        Db db;
+        QCOMPARE(count(db), QStringLiteral("0"));
+    }
+
+    // Held writes meet the gate before they run; reads pass it untouched.
+    void heldWritesMeetTheGate() {
+        TestAppFolder app;
+        int calls = 0;
+        HoldWrites([&calls] {
+            ++calls;
+            throw DbError(QStringLiteral("不寫入"));
+        });
+        const QString insert = QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)");
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM [客戶]");
+        {
+            Db db;
+            QVERIFY_THROWS_EXCEPTION(DbError, db.exec(insert, {QStringLiteral("甲")}));
+            QVERIFY_THROWS_EXCEPTION(DbError, RowReader(db, insert, {QStringLiteral("甲")}));
+            QCOMPARE(TextRows(db, count, {}, 1), QList<QStringList>{{QStringLiteral("0")}});
+            QVERIFY(db.exists(count));
+        }
+        QCOMPARE(calls, 2);
+        HoldWrites({});
+        Db db;
+        db.exec(insert, {QStringLiteral("乙")});
+        QCOMPARE(TextRows(db, count, {}, 1), QList<QStringList>{{QStringLiteral("1")}});
+    }
+
     void faultsAreReportedInTheProgramsWords() {
         TestAppFolder app;
         Db db;

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
-#include <QWebEngineView>
 #include <QtTest>
 #include <memory>
 
@@ -11,6 +10,7 @@
 #include "app/helpviewer.h"
 #include "app/mainwindow.h"
 #include "common/messagebox.h"
+#include "common/pageview.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
 #include "reports/amountwindow.h"
@@ -157,10 +157,9 @@ class KeyboardTest : public QObject {
         const QPointer<HelpViewer> viewer = window.helpViewer();
         QVERIFY(viewer);
         QVERIFY(QTest::qWaitForWindowActive(viewer));
-        QTRY_VERIFY_WITH_TIMEOUT(viewer->view()->focusProxy() != nullptr, 30000);
         viewer->view()->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), viewer->view()->focusProxy());
-        QTest::keyClick(viewer->view()->focusProxy(), Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), viewer->view());
+        QTest::keyClick(viewer->view(), Qt::Key_Escape);
         QTRY_VERIFY(!viewer || !viewer->isVisible());
     }
 
@@ -168,10 +167,11 @@ class KeyboardTest : public QObject {
         AmountWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        auto* page = window.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"));
-        QTRY_VERIFY_WITH_TIMEOUT(page->focusProxy() != nullptr, 30000);
+        auto* page = window.findChild<PageView*>(QStringLiteral("WebBrowser1"));
+        QVERIFY(page);
         page->setFocus();
-        QTest::keyClick(page->focusProxy(), Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), page);
+        QTest::keyClick(page, Qt::Key_Escape);
         QTRY_VERIFY(!window.isVisible());
     }
 };

@@ -6,14 +6,13 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QtTest>
 
 #include "app/helpviewer.h"
 #include "app/mainwindow.h"
 #include "common/cp950.h"
 #include "common/messagebox.h"
+#include "common/pageview.h"
 #include "common/roc.h"
 #include "common/twips.h"
 #include "core/settings.h"
@@ -53,17 +52,6 @@ void WriteHelpPage(const QString& path, const QString& title) {
                    .toUtf8());
 }
 
-// The page's text once it has any; the answer arrives asynchronously, maybe after we stop asking.
-QString PageText(QWebEngineView* view) {
-    auto text = std::make_shared<QString>();
-    QDeadlineTimer deadline(30000);
-    while (text->isEmpty() && !deadline.hasExpired()) {
-        view->page()->toPlainText([text](const QString& t) { *text = t; });
-        QTest::qWait(100);
-    }
-    return *text;
-}
-
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -98,8 +86,6 @@ void TestMainWindow::frame() {
     QVERIFY(!window.windowIcon().pixmap(32).isNull());
     QVERIFY(window.invoiceScreen());
     QCOMPARE(window.invoiceScreen()->objectName(), QStringLiteral("Form1"));
-    // The web engine stays unloaded until help is asked for.
-    QVERIFY(window.findChildren<QWebEngineView*>().isEmpty());
 }
 
 void TestMainWindow::toolButtons_data() {
@@ -373,12 +359,11 @@ void TestMainWindow::helpViewer() {
     QVERIFY(
         !(viewer->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
-    const QString text = PageText(viewer->view());
+    const QString text = viewer->view()->toPlainText();
     if (pagePresent) {
         QCOMPARE(text, QStringLiteral("說明"));
-        QCOMPARE(viewer->view()->url(),
-                 QUrl(QStringLiteral("file://") + app.path() + QStringLiteral("help/index.htm")));
-        QCOMPARE(viewer->view()->title(), QStringLiteral("使用說明"));
+        QCOMPARE(viewer->view()->shownFile(), app.path() + QStringLiteral("help/index.htm"));
+        QCOMPARE(viewer->view()->documentTitle(), QStringLiteral("使用說明"));
     } else {
         QVERIFY2(text.contains(QStringLiteral("找不到說明檔")), qPrintable(text));
     }

@@ -54,10 +54,11 @@ class PackageTest : public QObject {
 
         const QString depends = Output(QStringLiteral("dpkg-deb"), {"-f", TALVORN_DEB, "Depends"});
         for (const char* package :
-             {"libqt6widgets6", "libqt6webenginewidgets6", "libqt6serialport6", "libqt6sql6-sqlite",
-              "qt6-qpa-plugins", "libqt6svg6", "fonts-arphic-uming"}) {
+             {"libqt6widgets6", "libqt6serialport6", "libqt6sql6-sqlite", "qt6-qpa-plugins",
+              "libqt6svg6", "fonts-arphic-uming", "fonts-noto-cjk"}) {
             QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(depends));
         }
+        QVERIFY2(!depends.contains(QStringLiteral("webengine")), qPrintable(depends));
         // The description says how a user gets at the serial ports.
         const QString description =
             Output(QStringLiteral("dpkg-deb"), {"-f", TALVORN_DEB, "Description"});

@@ -1,11 +1,13 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
-#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTextBlock>
 #include <QtTest>
 
 #include "common/cp950.h"
 #include "common/messagebox.h"
+#include "common/pageview.h"
 #include "fixture.h"
 #include "nospace.h"
 #include "reports/reportpages.h"
@@ -58,7 +60,9 @@ QString PdfText(const QString& pdf) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // The face shares glyphs between ideographs and their radical forms, and the PDF's text
+    // layer may name either; the page shows the same character.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
 }  // namespace
@@ -202,9 +206,9 @@ class ReportPagesTest : public QObject {
                     .startsWith(QStringLiteral("報表無法寫入")));
     }
 
-    // The pages carry no charset line: the view must read them as code page 950, print them and
-    // save them as PDF.
-    void viewShowsPrintsAndSavesThePages() {
+    // The pages carry no charset line: the view reads them as code page 950; the statistics
+    // report's button and the box report print to the printer chosen, page breaks kept.
+    void viewShowsAndPrintsThePages() {
         TestAppFolder app;
         const CompanyData company{QStringLiteral("<b>&\" 好好商行"), {}, {}, {}, {}};
         const QString path = ReportFolder() + QStringLiteral("amount.htm");
@@ -214,61 +218,137 @@ class ReportPagesTest : public QObject {
         ReportView view(QStringLiteral("WebBrowser2"), nullptr);
         view.resize(800, 600);
         view.show();
-        QSignalSpy shown(&view, &ReportView::reportShown);
-        view.showReport(path);
-        QVERIFY(shown.wait(60000));
-        QVERIFY(shown.at(0).at(0).toBool());
-
-        QSignalSpy saved(&view, &ReportView::pdfDone);
-        const QString pdf = app.file("HTM/amount.pdf");
-        {
-            // On a full disk an older PDF stays whole and the operator is told.
-            QFile old(pdf);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write(QByteArray(8192, 'o'));
-            old.close();
-            const NoSpace full;
-            view.saveAsPdf();
-            QVERIFY(saved.wait(60000));
-        }
-        QVERIFY(!saved.takeFirst().at(1).toBool());
-        QVERIFY(MessageBox::takeShown().at(0).text.startsWith(QStringLiteral("PDF 檔無法寫入")));
-        QCOMPARE(QFileInfo(pdf).size(), 8192);
-        view.saveAsPdf();
-        QVERIFY(saved.wait(60000));
-        QCOMPARE(saved.at(0).at(0).toString(), pdf);
-        QVERIFY(saved.at(0).at(1).toBool());
-        QCOMPARE(MessageBox::takeShown().at(0).text, QStringLiteral("已另存 PDF 檔: ") + pdf);
-        const QString text = PdfText(pdf);
+        QVERIFY(view.showReport(path, QStringLiteral("統計報表_115-12-15.pdf")));
+        QCOMPARE(view.shownReport(), path);
+        const QString text = view.toPlainText();
         QVERIFY2(text.contains(QStringLiteral("營業人使用三聯式統一發票明細表")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("公司名稱: <b>&\" 好好商行")), qPrintable(text));
 
-        // The box report prints once shown, to the printer chosen.
         const QString printed = app.file("printed.pdf");
+        int printers = 0;
         ReportView::setPrinterChooser([&](QPrinter& printer, QWidget*) {
+            ++printers;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(printed);
             return true;
         });
+        Q_EMIT view.anchorClicked(QUrl(QStringLiteral("page:print")));
+        QCOMPARE(printers, 1);
+        QVERIFY(PdfText(printed).contains(QStringLiteral("營業人使用三聯式統一發票明細表")));
+
+        // The box report prints once shown: the list on one page, the figures on the next.
         QList<BoxRow> rows{
             {"115-11-20", "WW", "00000001", "12345676", "", "100", "5", "應稅", "1"}};
         const QString box = ReportFolder() + QStringLiteral("onebox.htm");
         QCOMPARE(
             WriteReportFile(box, BoxReportLines(QStringLiteral("好好"), rows, QDate(2026, 12, 15))),
             QString());
-        QSignalSpy done(&view, &ReportView::printDone);
-        view.showReport(box, true);
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
-        QVERIFY(done.at(0).at(0).toBool());
+        QVERIFY(view.showReport(box, QStringLiteral("單盒報表_WW00000001.pdf"), true));
+        QCOMPARE(printers, 2);
         ReportView::setPrinterChooser({});
-        // The view prints pages as pictures, so the job is checked by its pages: the list, and the
-        // figures after the page break.
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {printed});
-        QVERIFY(info.waitForFinished(30000));
-        const QString facts = QString::fromUtf8(info.readAllStandardOutput());
-        QVERIFY2(facts.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\n"))),
-                 qPrintable(facts));
+        const QStringList pages = PdfText(printed).split(u'\f', Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() >= 2 && pages.at(0).contains(QStringLiteral("12345676")) &&
+                     !pages.at(0).contains(QStringLiteral("發票範圍")) &&
+                     pages.at(1).contains(QStringLiteral("發票範圍")),
+                 qPrintable(pages.join(QStringLiteral("\n----\n"))));
+
+        // A page that cannot be read is said so, and nothing is offered for saving.
+        QVERIFY(!view.showReport(app.file("HTM/none.htm"), QStringLiteral("x.pdf")));
+        QCOMPARE(MessageBox::takeShown().at(0).text.left(8), QStringLiteral("報表無法讀取: "));
+        QCOMPARE(view.saveAsPdf(), QString());
+        QCOMPARE(MessageBox::takeShown().at(0).text, QStringLiteral("請先顯示報表"));
+    }
+
+    // Saving as PDF offers the report's name in the documents folder, then in the folder of the
+    // last save, and replaces an existing file only when the operator says so.
+    void pdfGoesWhereTheOperatorSays() {
+        TestAppFolder app;
+        const QString path = ReportFolder() + QStringLiteral("amount.htm");
+        QCOMPARE(WriteReportFile(
+                     path, StatisticsReportLines({QStringLiteral("好好商行"), {}, {}, {}, {}}, {},
+                                                 QStringList(10, "0"), "115-12-15")),
+                 QString());
+        ReportView view(QStringLiteral("WebBrowser2"), nullptr);
+        QVERIFY(view.showReport(path, PdfFileName(QStringLiteral("統計報表"), "115-12-15")));
+        QStringList offered;
+        QString answer;
+        ReportView::setPdfPathChooser([&](QWidget*, const QString& suggested) {
+            offered << suggested;
+            return answer;
+        });
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        answer = app.file("out/統計");  // the suffix is added
+        QVERIFY(QDir().mkpath(app.file("out")));
+        const QString pdf = app.file("out/統計.pdf");
+        QCOMPARE(view.saveAsPdf(), pdf);
+        QCOMPARE(MessageBox::takeShown().at(0).text, QStringLiteral("已另存 PDF 檔: ") + pdf);
+        QVERIFY(PdfText(pdf).contains(QStringLiteral("公司名稱: 好好商行")));
+
+        // Cancelled in the dialog, then cancelled at the replace question: the file stays.
+        answer.clear();
+        QCOMPARE(view.saveAsPdf(), QString());
+        QFile::resize(pdf, 10);
+        answer = pdf;
+        MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
+        QCOMPARE(view.saveAsPdf(), QString());
+        QCOMPARE(QFileInfo(pdf).size(), 10);
+        QCOMPARE(MessageBox::takeShown().at(0).text, pdf + QStringLiteral(" 已經存在, 要取代嗎?"));
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        {
+            // On a full disk the older file stays whole and the operator is told.
+            const NoSpace full;
+            QCOMPARE(view.saveAsPdf(), QString());
+        }
+        QCOMPARE(QFileInfo(pdf).size(), 10);
+        QVERIFY(MessageBox::takeShown().at(1).text.startsWith(QStringLiteral("PDF 檔無法寫入")));
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        QCOMPARE(view.saveAsPdf(), pdf);
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+        ReportView::setPdfPathChooser({});
+
+        const QString name = QStringLiteral("統計報表_115-12-15.pdf");
+        QCOMPARE(offered, QStringList({documents + u'/' + name, app.file("out/") + name,
+                                       app.file("out/") + name, app.file("out/") + name,
+                                       app.file("out/") + name}));
+    }
+
+    // The help page is UTF-8 and draws its inline pictures: small in running text, larger in
+    // tables; none of the picture's markup shows as text.
+    void pageViewDrawsInlinePictures() {
+        TestAppFolder app;
+        const QString svg = QStringLiteral(
+            "viewBox=\"0 0 24 24\"><rect x=\"2\" y=\"2\" width=\"20\" height=\"20\" "
+            "fill=\"#1e88e5\"/></svg>");
+        QFile page(app.file("page.htm"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write((QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><p>按 "
+                                   "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"i\" ") +
+                    svg +
+                    QStringLiteral(" 列印</p><table><tr><td><svg "
+                                   "xmlns=\"http://www.w3.org/2000/svg\" ") +
+                    svg + QStringLiteral("</td><td>說明</td></tr></table></body></html>"))
+                       .toUtf8());
+        page.close();
+        PageView view;
+        QVERIFY(view.showFile(page.fileName()));
+        QVERIFY2(!view.toPlainText().contains(QStringLiteral("rect")),
+                 qPrintable(view.toPlainText()));
+        QVERIFY(view.toPlainText().contains(QStringLiteral("說明")));
+        QStringList sizes;
+        for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+                if (!image.isValid()) continue;
+                const QImage drawn = view.document()
+                                         ->resource(QTextDocument::ImageResource, image.name())
+                                         .value<QImage>();
+                QCOMPARE(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2),
+                         QColor("#1e88e5"));
+                sizes << QStringLiteral("%1:%2").arg(image.width()).arg(drawn.width());
+            }
+        }
+        QCOMPARE(sizes, QStringList({"20:40", "28:56"}));
     }
 };
 

@@ -95,7 +95,7 @@ bool MissingAtStart(QWidget* owner) {
 
 }  // namespace
 
-bool CheckBooksAtStart(QWidget* owner, const QDateTime& now) {
+bool TidyBooksAtStart(QWidget* owner) {
     try {
         for (const QString& line :
              TidyInterruptedCopies(ConnectionString(), DatabaseBackupFolder()))
@@ -106,11 +106,20 @@ bool CheckBooksAtStart(QWidget* owner, const QDateTime& now) {
                            kTitle);
         return false;
     }
+    return true;
+}
+
+bool CheckBooksAtStart(QWidget* owner, const QDateTime& now) {
+    if (!TidyBooksAtStart(owner)) return false;
     if (!QFileInfo::exists(ConnectionString())) {
         return ListBackups(DatabaseBackupFolder()).isEmpty() || MissingAtStart(owner);
     }
     const QString fault = CheckDatabase(ConnectionString());
     return fault.isEmpty() || DamagedAtStart(owner, fault, now);
+}
+
+bool RestoreDamagedBooks(QWidget* owner, const QString& fault, const QDateTime& now) {
+    return DamagedAtStart(owner, fault, now);
 }
 
 struct BackgroundBackups::Job {

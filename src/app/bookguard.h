@@ -15,6 +15,12 @@ class QWidget;
 // beside it, renamed) or ends the run. A missing file with copies present is restored or started
 // empty only when the operator says so. True when the run goes on.
 bool CheckBooksAtStart(QWidget* owner, const QDateTime& now);
+// The first step of CheckBooksAtStart alone: a restore or copy cut short is finished or undone.
+// False when it could not be, and the run ends.
+bool TidyBooksAtStart(QWidget* owner);
+// What CheckBooksAtStart does for an existing file whose check found the fault: true when the
+// operator restored a sound copy and the run goes on.
+bool RestoreDamagedBooks(QWidget* owner, const QString& fault, const QDateTime& now);
 
 // Copies of the database made while the program runs, on a thread of their own so the window
 // never waits for them. Each ends with a log line; a failure never stops the program.

@@ -2,17 +2,16 @@
 
 #include <QDialog>
 
-class QWebEngineView;
+class PageView;
 
-// The help viewer (Form3): the help page beside the executable in an embedded browser. The web
-// engine starts only when the viewer is first opened.
+// The help viewer (Form3): the help page beside the executable.
 class HelpViewer : public QDialog {
     Q_OBJECT
   public:
     explicit HelpViewer(QWidget* owner);
 
-    QWebEngineView* view() const { return view_; }
+    PageView* view() const { return view_; }
 
   private:
-    QWebEngineView* view_;
+    PageView* view_;
 };

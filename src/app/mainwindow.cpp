@@ -3,11 +3,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QShortcut>
+#include <QThread>
 #include <QToolButton>
 #include <QTranslator>
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "db/backup.h"
 #include "db/database.h"
 #include "devices/portsettings.h"
 #include "einvoice/einvoicesettings.h"
@@ -86,10 +90,10 @@ void UseOperatorLanguageInQtDialogs() {
     }
 }
 
-bool PrepareProgram() {
-    UseOperatorLanguageInQtDialogs();
-    LoadSettings();
-    if (!CheckBooksAtStart(nullptr, QDateTime::currentDateTime())) return false;
+namespace {
+
+// Adds what an older file lacks; a failure is shown and the run goes on.
+void CompleteDatabase() {
     try {
         EnsureDatabase(ConnectionString());
     } catch (const DbError& error) {
@@ -97,6 +101,18 @@ bool PrepareProgram() {
     }
     // Before anything is printed: what a crash left in the upload folder follows the books.
     RepairUploadFolder(LoadEInvoiceSettings().UploadFolder);
+}
+
+}  // namespace
+
+bool PrepareProgram() {
+    UseOperatorLanguageInQtDialogs();
+    LoadSettings();
+    if (!TidyBooksAtStart(nullptr)) return false;
+    // An existing file is checked beside the window being built (StartMainWindow).
+    if (QFileInfo::exists(ConnectionString())) return true;
+    if (!CheckBooksAtStart(nullptr, QDateTime::currentDateTime())) return false;
+    CompleteDatabase();
     return true;
 }
 
@@ -282,9 +298,38 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 std::unique_ptr<MainWindow> StartMainWindow() {
     BusyCursor busy;
+    // The check of a large file takes longer than building the window: it runs on a thread with
+    // its own connection meanwhile. Until it has passed nothing writes to the file; a write asked
+    // for sooner waits for it.
+    const QString database = ConnectionString();
+    const auto fault = std::make_shared<QString>();
+    const std::unique_ptr<QThread> check(
+        QThread::create([database, fault] { *fault = CheckDatabase(database); }));
+    QThread* running = check.get();
+    HoldWrites([running, fault] {
+        running->wait();
+        if (!fault->isEmpty()) {
+            throw DbError(QStringLiteral("帳冊資料庫檢查未通過, 不寫入: ") + *fault);
+        }
+    });
+    check->start();
+
     auto window = std::make_unique<MainWindow>();
     window->show();
+    QElapsedTimer shown;
+    shown.start();
+    while (!check->isFinished()) WaitLettingEventsRun(10);
+    check->wait();
+    if (!fault->isEmpty()) {
+        if (!RestoreDamagedBooks(window.get(), *fault, QDateTime::currentDateTime())) {
+            HoldWrites({});
+            return nullptr;
+        }
+        window->invoiceScreen()->LoadCurrentInvoice();
+    }
+    HoldWrites({});
+    CompleteDatabase();
     window->backups()->startDaily();
-    WaitLettingEventsRun(2000);
+    WaitLettingEventsRun(std::max<int>(0, 2000 - static_cast<int>(shown.elapsed())));
     return window;
 }

@@ -12,9 +12,9 @@ class InvoiceScreen;
 class QAbstractButton;
 class QToolButton;
 
-// Start-up before the main window, once the app folder is set: loads the settings, checks the
-// database file and creates a missing one (a failure is shown and the run goes on). False when
-// the run must end (damaged books the operator did not restore).
+// Start-up before the main window, once the app folder is set: loads the settings and, when the
+// database file is missing, restores or creates it (a failure is shown and the run goes on).
+// False when the run must end.
 bool PrepareProgram();
 
 // Qt's own dialogs (printing, picking a folder) speak the operator's language too.
@@ -71,6 +71,8 @@ class MainWindow : public QMainWindow {
     BackgroundBackups* backups_ = nullptr;
 };
 
-// Opens the main window under the hourglass, starts the copy of the day and lets the invoice
-// screen settle for two seconds.
+// Opens the main window under the hourglass while the database file is checked beside it; once
+// the check has passed completes an older file, starts the copy of the day and lets the invoice
+// screen settle for two seconds. None when the run must end (damaged books the operator did not
+// restore).
 std::unique_ptr<MainWindow> StartMainWindow();

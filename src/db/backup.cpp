@@ -200,6 +200,8 @@ QString MakeDailyBackup(const QString& database, const QString& folder, const QD
 }
 
 QString CheckDatabase(const QString& path, bool readOnly) {
+    // The check reads the file itself, not the pages a connection kept open still holds.
+    CloseIdleConnection();
     try {
         Db db(path, readOnly ? Db::Access::ReadOnly : Db::Access::ReadWrite);
         QSqlQuery check = db.exec(QStringLiteral("PRAGMA quick_check"));
@@ -259,6 +261,7 @@ std::optional<BackupCopy> NewestSoundBackup(const QString& folder) {
 }
 
 void ReplaceDatabase(const QString& database, const QString& replacement, const QString& keepAs) {
+    CloseIdleConnection();
     const QString staged = StagedName(database);
     const QString keepNote = KeepNoteName(database);
     QFile::remove(staged);

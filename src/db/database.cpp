@@ -1,12 +1,18 @@
 #include "db/database.h"
 
+#include <sqlite3.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
+#include <QThread>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -61,6 +67,78 @@ QString Fault(const QString& doing, const QSqlError& error) {
     return advice + QStringLiteral(" (") + Reason(error) + u')';
 }
 
+void Remove(QSqlDatabase& db, const QString& name) {
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The main thread's last connection, kept open for its next action: opening the file and reading
+// its schema costs more than most actions do. Other threads (backups, checks) open their own.
+struct IdleConnection {
+    QString name;
+    QString file;
+    Db::Access access;
+    QSqlDatabase db;
+};
+
+std::optional<IdleConnection>& Idle() {
+    static std::optional<IdleConnection> idle;
+    return idle;
+}
+
+bool OnMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+sqlite3* Handle(QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Whether the file under the connection was renamed or deleted since it was opened (a restore
+// puts another file in its place): the connection would go on writing to the old one.
+bool FileMoved(QSqlDatabase& db) {
+    sqlite3* sqlite = Handle(db);
+    if (!sqlite) return true;
+    int moved = 1;
+    if (sqlite3_file_control(sqlite, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) {
+        return true;
+    }
+    return moved != 0;
+}
+
+// The idle connection when it serves this file and access, else none (a stale one is closed).
+std::optional<IdleConnection> TakeIdle(const QString& file, Db::Access access) {
+    if (!OnMainThread() || !Idle()) return std::nullopt;
+    std::optional<IdleConnection> idle = std::move(Idle());
+    Idle().reset();
+    if (idle->file == file && idle->access == access && idle->db.isOpen() && !FileMoved(idle->db)) {
+        return idle;
+    }
+    Remove(idle->db, idle->name);
+    return std::nullopt;
+}
+
+std::function<void()>& WriteGate() {
+    static std::function<void()> gate;
+    return gate;
+}
+
+void PassWriteGate(sqlite3_stmt* statement) {
+    if (WriteGate() && OnMainThread() && statement && !sqlite3_stmt_readonly(statement)) {
+        WriteGate()();
+    }
+}
+
+sqlite3_stmt* StatementOf(const QSqlQuery& query) {
+    const QVariant handle = query.result()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
 constexpr char kNameCollation[] = "NAMES";
 
 int CompareNameTexts(void*, int lengthA, const void* a, int lengthB, const void* b) {
@@ -70,11 +148,8 @@ int CompareNameTexts(void*, int lengthA, const void* a, int lengthB, const void*
 }
 
 // Makes the name order of the lists known to the connection, for NameOrder.
-void RegisterNameCollation(const QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
-    if (connection) {
+void RegisterNameCollation(QSqlDatabase& db) {
+    if (sqlite3* connection = Handle(db)) {
         sqlite3_create_collation(connection, kNameCollation, SQLITE_UTF16, nullptr,
                                  CompareNameTexts);
     }
@@ -98,23 +173,38 @@ QString NameOrder(const QString& column) {
     return column + QStringLiteral(" COLLATE ") + QLatin1String(kNameCollation);
 }
 
+void HoldWrites(std::function<void()> gate) {
+    WriteGate() = std::move(gate);
+}
+
+void CloseIdleConnection() {
+    if (!OnMainThread() || !Idle()) return;
+    Remove(Idle()->db, Idle()->name);
+    Idle().reset();
+}
+
 DbError::DbError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
-Db::Db(const QString& path, Access access) : name_(NextConnectionName()) {
-    const QString file = path.isEmpty() ? ConnectionString() : path;
-    if (!QFileInfo::exists(file)) {
-        throw DbError(QStringLiteral("找不到資料庫檔案: ") + QDir::toNativeSeparators(file));
+Db::Db(const QString& path, Access access)
+    : file_(path.isEmpty() ? ConnectionString() : path), access_(access) {
+    if (!QFileInfo::exists(file_)) {
+        throw DbError(QStringLiteral("找不到資料庫檔案: ") + QDir::toNativeSeparators(file_));
     }
+    if (std::optional<IdleConnection> idle = TakeIdle(file_, access)) {
+        name_ = idle->name;
+        db_ = idle->db;
+        return;
+    }
+    name_ = NextConnectionName();
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db_.setDatabaseName(file);
+    db_.setDatabaseName(file_);
     db_.setConnectOptions(access == Access::ReadOnly
                               ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
                               : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db_.open()) {
         const QString message = Fault(QStringLiteral("無法開啟資料庫: "), db_.lastError());
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
+        Remove(db_, name_);
         throw DbError(message);
     }
     RegisterNameCollation(db_);
@@ -122,9 +212,15 @@ Db::Db(const QString& path, Access access) : name_(NextConnectionName()) {
 }
 
 Db::~Db() {
-    db_.close();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name_);
+    if (OnMainThread() && !Idle() && db_.isOpen()) {
+        // Closed with the application at the latest, while Qt SQL is still there.
+        static const bool closedAtExit = (qAddPostRoutine(CloseIdleConnection), true);
+        Q_UNUSED(closedAtExit);
+        Idle() = IdleConnection{name_, file_, access_, db_};
+        db_ = QSqlDatabase();
+        return;
+    }
+    Remove(db_, name_);
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
@@ -140,6 +236,7 @@ QSqlQuery Db::prepare(const QString& sql) {
     if (!query.prepare(sql)) {
         throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), query.lastError()));
     }
+    PassWriteGate(StatementOf(query));
     return query;
 }
 
@@ -171,15 +268,129 @@ void Transaction::commit() {
     open_ = false;
 }
 
+QString TextOf(double d) {
+    // Whole numbers, most amounts and quantities, skip the slower general conversion.
+    const bool whole = std::abs(d) < 1e15 && d == std::trunc(d) && !(d == 0 && std::signbit(d));
+    return whole ? QString::number(static_cast<qint64>(d)) : QString::number(d, 'g', 15);
+}
+
 QString TextOf(const QVariant& value) {
     if (value.isNull()) return {};
-    if (value.typeId() == QMetaType::Double) {
-        const double d = value.toDouble();
-        // Whole numbers, most amounts and quantities, skip the slower general conversion.
-        const bool whole = std::abs(d) < 1e15 && d == std::trunc(d) && !(d == 0 && std::signbit(d));
-        return whole ? QString::number(static_cast<qint64>(d)) : QString::number(d, 'g', 15);
-    }
+    if (value.typeId() == QMetaType::Double) return TextOf(value.toDouble());
     return value.toString();
+}
+
+namespace {
+
+QSqlError SqliteError(sqlite3* db) {
+    return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                     QString::number(sqlite3_extended_errcode(db)));
+}
+
+void Bind(sqlite3_stmt* statement, int position, const QVariant& value) {
+    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(statement, position);
+            return;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(statement, position, value.toLongLong());
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(statement, position, value.toDouble());
+            return;
+        default: {
+            const QString text = value.toString();
+            sqlite3_bind_text16(statement, position, text.utf16(), int(text.size() * 2),
+                                SQLITE_TRANSIENT);
+        }
+    }
+}
+
+}  // namespace
+
+RowReader::RowReader(Db& db, const QString& sql, const QVariantList& values) {
+    sqlite3* handle = Handle(db.handle());
+    if (!handle) throw DbError(QStringLiteral("資料庫未開啟"));
+    if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * 2), &statement_, nullptr) !=
+        SQLITE_OK) {
+        const QSqlError error = SqliteError(handle);
+        sqlite3_finalize(statement_);
+        throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), error));
+    }
+    try {
+        PassWriteGate(statement_);
+    } catch (const DbError&) {
+        sqlite3_finalize(statement_);
+        throw;
+    }
+    for (int i = 0; i < values.size(); ++i) Bind(statement_, i + 1, values.at(i));
+}
+
+RowReader::~RowReader() {
+    sqlite3_finalize(statement_);
+}
+
+bool RowReader::next() {
+    const int step = sqlite3_step(statement_);
+    if (step == SQLITE_ROW) return true;
+    if (step == SQLITE_DONE) return false;
+    throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "),
+                        SqliteError(sqlite3_db_handle(statement_))));
+}
+
+QString RowReader::text(int column) const {
+    const int type = sqlite3_column_type(statement_, column);
+    if (type == SQLITE_NULL) return {};
+    if (column >= int(last_.size())) last_.resize(column + 1);
+    LastText& last = last_[column];
+    const bool sameType = last.type == type;
+    last.type = type;
+    if (type == SQLITE_INTEGER) {
+        const qint64 whole = sqlite3_column_int64(statement_, column);
+        if (sameType && whole == last.whole) return last.text;
+        last.whole = whole;
+        last.text = QString::number(whole);
+    } else if (type == SQLITE_FLOAT) {
+        const double number = sqlite3_column_double(statement_, column);
+        // Compared bit for bit, so that 0 and -0 keep texts of their own.
+        if (sameType && std::memcmp(&number, &last.number, sizeof number) == 0) return last.text;
+        last.number = number;
+        last.text = TextOf(number);
+    } else {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
+        if (sameType && last.bytes.size() == size &&
+            (size == 0 || std::memcmp(bytes, last.bytes.data(), size) == 0)) {
+            return last.text;
+        }
+        last.bytes.assign(size == 0 ? "" : bytes, size);
+        last.text = QString::fromUtf8(bytes, static_cast<qsizetype>(size));
+    }
+    return last.text;
+}
+
+double RowReader::number(int column) const {
+    // Text is read as Qt reads it into a double: the whole text a number, else 0.
+    if (sqlite3_column_type(statement_, column) == SQLITE_TEXT) return text(column).toDouble();
+    return sqlite3_column_double(statement_, column);
+}
+
+QStringList RowReader::texts(int count) const {
+    QStringList cells;
+    cells.reserve(count);
+    for (int c = 0; c < count; ++c) cells << text(c);
+    return cells;
+}
+
+QList<QStringList> TextRows(Db& db, const QString& sql, const QVariantList& values, int count) {
+    RowReader rows(db, sql, values);
+    QList<QStringList> result;
+    while (rows.next()) result << rows.texts(count);
+    return result;
 }
 
 namespace {

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 // A database fault, with a message in the operator's words.
 class DbError : public std::runtime_error {
@@ -17,8 +20,9 @@ class DbError : public std::runtime_error {
     QString message_;
 };
 
-// One connection for one user action: opened on construction, closed on destruction.
-// Every value reaches SQL as a bound parameter.
+// The connection of one user action. On the main thread the last one stays open for the next
+// action on the same file; elsewhere it is closed on destruction. Every value reaches SQL as a
+// bound parameter.
 class Db {
   public:
     enum class Access { ReadWrite, ReadOnly };
@@ -39,6 +43,8 @@ class Db {
     QSqlDatabase& handle() { return db_; }
 
   private:
+    QString file_;
+    Access access_;
     QString name_;
     QSqlDatabase db_;
 };
@@ -53,6 +59,47 @@ class CopyUnderWay {
     CopyUnderWay& operator=(const CopyUnderWay&) = delete;
     static bool any();
 };
+
+// Closes the connection kept open between actions, before the file is replaced.
+void CloseIdleConnection();
+
+// While the start-up check of the file runs, a statement on the main thread that would change the
+// file first calls the gate, which waits for the check and throws DbError when the file must not
+// be written. An empty gate lets every statement through.
+void HoldWrites(std::function<void()> gate);
+
+// The rows of a SELECT read straight from SQLite, each value converted only when asked for:
+// Qt SQL copies every value of every row into variants first. Throws DbError.
+class RowReader {
+  public:
+    RowReader(Db& db, const QString& sql, const QVariantList& values = {});
+    ~RowReader();
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    bool next();
+    // As TextOf shows the value: numbers in their shortest form, null as empty text.
+    QString text(int column) const;
+    double number(int column) const;
+    // The first `count` columns as texts.
+    QStringList texts(int count) const;
+
+  private:
+    // The last value read from a column and its text: neighbouring rows often repeat a value (a
+    // date, a price, a name in a sorted list), which then shares the text made for it before.
+    struct LastText {
+        int type = 0;
+        qint64 whole = 0;
+        double number = 0;
+        std::string bytes;
+        QString text;
+    };
+    struct sqlite3_stmt* statement_ = nullptr;
+    mutable std::vector<LastText> last_;
+};
+
+// Every row of a SELECT, its first `count` columns as texts. Throws DbError.
+QList<QStringList> TextRows(Db& db, const QString& sql, const QVariantList& values, int count);
 
 // A transaction on a Db: rolled back unless committed.
 class Transaction {
@@ -70,6 +117,7 @@ class Transaction {
 
 // A column value as the lists show it: numbers in their shortest form, null as empty text.
 QString TextOf(const QVariant& value);
+QString TextOf(double value);
 
 // Creates the database file with its five tables when it is missing, and adds to an existing
 // file whichever tables, columns and indexes it lacks; throws DbError.

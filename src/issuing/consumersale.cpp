@@ -19,10 +19,14 @@ QList<std::pair<QString, QVariant>> KeepingValues(const InvoiceKeeping& keeping)
             {columns.at(3), keeping.printProof ? QStringLiteral("1") : QStringLiteral("0")}};
 }
 
+InvoiceKeeping KeepingOfTexts(const QStringList& texts) {
+    return {texts.value(0), texts.value(1), texts.value(2), texts.value(3) != u"0"};
+}
+
 InvoiceKeeping KeepingOf(const QSqlQuery& row) {
-    const QStringList columns = KeepingColumns();
-    return {TextOf(row.value(columns.at(0))), TextOf(row.value(columns.at(1))),
-            TextOf(row.value(columns.at(2))), TextOf(row.value(columns.at(3))) != u"0"};
+    QStringList texts;
+    for (const QString& column : KeepingColumns()) texts << TextOf(row.value(column));
+    return KeepingOfTexts(texts);
 }
 
 bool IsConsumerSale(const InvoiceSnapshot& invoice, bool eInvoice) {

@@ -17,6 +17,8 @@ class QSqlQuery;
 // columns count as printed.
 QList<std::pair<QString, QVariant>> KeepingValues(const InvoiceKeeping& keeping);
 InvoiceKeeping KeepingOf(const QSqlQuery& row);
+// The same from the texts of KeepingColumns, in their order.
+InvoiceKeeping KeepingOfTexts(const QStringList& texts);
 
 // Whether the screen's invoice is an e-invoice to a consumer: a business number left empty or
 // eight zeros.

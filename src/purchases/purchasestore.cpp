@@ -198,20 +198,14 @@ bool PurchasePatterns::isEmpty() const {
 
 QList<QStringList> QueryPurchases(const PurchasePatterns& patterns) {
     Db db;
-    QSqlQuery query = db.exec(
+    return TextRows(
+        db,
         QStringLiteral("SELECT [發票日期],[廠商],[字軌],[發票八碼],[未稅],[稅金],[含稅],[流水號],"
                        "[廠商統編] FROM [進項] WHERE [廠商] LIKE ? AND [發票日期] LIKE ? "
                        "AND [字軌] LIKE ? AND [發票八碼] LIKE ?"),
         {LikePattern(patterns.supplier), LikePattern(patterns.date), LikePattern(patterns.track),
-         LikePattern(patterns.number)});
-    QList<QStringList> rows;
-    while (query.next()) {
-        QStringList row;
-        row.reserve(9);
-        for (int c = 0; c < 9; ++c) row << TextOf(query.value(c));
-        rows << row;
-    }
-    return rows;
+         LikePattern(patterns.number)},
+        9);
 }
 
 std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial) {

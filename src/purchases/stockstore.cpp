@@ -8,20 +8,12 @@ QList<QStringList> SearchStock(const QString& keyword) {
     Db db;
     // A part of a name cannot use the name index; walking the index in name order would then
     // read every row out of order, so the table is read straight through and sorted.
-    QSqlQuery query =
-        db.exec(QStringLiteral("SELECT [進貨日期],[品名],[數量],[單價],[廠商],[字軌],[發票八碼],"
-                               "[出貨日期],[流水號] FROM [留抵] NOT INDEXED WHERE [品名] LIKE ? "
-                               "ORDER BY ") +
-                    NameOrder(QStringLiteral("[品名]")),
-                {u'%' + keyword + u'%'});
-    QList<QStringList> rows;
-    while (query.next()) {
-        QStringList row;
-        row.reserve(9);
-        for (int c = 0; c < 9; ++c) row << TextOf(query.value(c));
-        rows << row;
-    }
-    return rows;
+    return TextRows(db,
+                    QStringLiteral("SELECT [進貨日期],[品名],[數量],[單價],[廠商],[字軌],"
+                                   "[發票八碼],[出貨日期],[流水號] FROM [留抵] NOT INDEXED "
+                                   "WHERE [品名] LIKE ? ORDER BY ") +
+                        NameOrder(QStringLiteral("[品名]")),
+                    {u'%' + keyword + u'%'}, 9);
 }
 
 QString UpdateStockRow(const StockEdit& edit) {
@@ -47,10 +39,10 @@ QString StockNumberText(const QString& typed) {
 
 double StockValuation() {
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT [數量],[單價] FROM [留抵] WHERE [數量] <> 0"));
+    RowReader rows(db, QStringLiteral("SELECT [數量],[單價] FROM [留抵] WHERE [數量] <> 0"));
     // An empty or missing price reads as 0.
     double sum = 0.0;
-    while (query.next()) sum += query.value(1).toDouble() * query.value(0).toDouble();
+    while (rows.next()) sum += rows.number(1) * rows.number(0);
     return sum;
 }
 

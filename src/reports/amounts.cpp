@@ -7,16 +7,10 @@
 namespace {
 
 int CountRows(Db& db, const QString& table, const QVariantList& values) {
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [年度] = ? AND [月份] = ?").arg(table),
+    RowReader q(
+        db, QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [年度] = ? AND [月份] = ?").arg(table),
         values);
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
-QStringList Cells(const QSqlQuery& q, int count) {
-    QStringList cells;
-    for (int c = 0; c < count; ++c) cells << TextOf(q.value(c));
-    return cells;
+    return q.next() ? static_cast<int>(q.number(0)) : 0;
 }
 
 SummaryRow Row(const char16_t* kind, const char16_t* item, const QString& amount,
@@ -37,20 +31,19 @@ PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* row
     Db db;
 
     int total = CountRows(db, QStringLiteral("銷項"), key);
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT [發票日期], [客戶統編], [字軌], [發票八碼], [未稅], "
-                               "[稅金], [狀態], [客戶名稱] FROM [銷項] "
-                               "WHERE [年度] = ? AND [月份] = ?"),
-                key);
-    q.setForwardOnly(true);
     int done = 0;
-    while (q.next()) {
-        const QString status = q.value(6).toString();
-        const float untaxed = static_cast<float>(q.value(4).toDouble());
+    for (RowReader q(db,
+                     QStringLiteral("SELECT [發票日期], [客戶統編], [字軌], [發票八碼], [未稅], "
+                                    "[稅金], [狀態], [客戶名稱] FROM [銷項] "
+                                    "WHERE [年度] = ? AND [月份] = ?"),
+                     key);
+         q.next();) {
+        const QString status = q.text(6);
+        const float untaxed = static_cast<float>(q.number(4));
         bool listed = true;
         if (status == QStringLiteral("應稅")) {
             s.salesTaxable += untaxed;
-            s.salesTax += static_cast<float>(q.value(5).toDouble());
+            s.salesTax += static_cast<float>(q.number(5));
         } else if (status == QStringLiteral("零稅")) {
             s.salesZero += untaxed;
         } else if (status == QStringLiteral("免稅")) {
@@ -58,27 +51,29 @@ PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* row
         } else {
             listed = false;
         }
-        if (listed) rows->sales << Cells(q, 8);
+        if (listed) rows->sales << q.texts(8);
         if (progress) progress(AmountTable::Sales, ++done, total);
     }
 
     total = CountRows(db, QStringLiteral("進項"), key);
-    q = db.exec(QStringLiteral("SELECT [發票日期], [廠商], [字軌], [發票八碼], [未稅], [稅金], "
-                               "[稅別] FROM [進項] WHERE [年度] = ? AND [月份] = ?"),
-                key);
     done = 0;
-    while (q.next()) {
-        const QString kind = q.value(6).toString();
-        const float untaxed = static_cast<float>(q.value(4).toDouble());
+    for (RowReader q(
+             db,
+             QStringLiteral("SELECT [發票日期], [廠商], [字軌], [發票八碼], [未稅], [稅金], "
+                            "[稅別] FROM [進項] WHERE [年度] = ? AND [月份] = ?"),
+             key);
+         q.next();) {
+        const QString kind = q.text(6);
+        const float untaxed = static_cast<float>(q.number(4));
         if (kind == QStringLiteral("應稅")) {
             s.purchTaxable += untaxed;
-            s.purchTax += static_cast<float>(q.value(5).toDouble());
+            s.purchTax += static_cast<float>(q.number(5));
         } else if (kind == QStringLiteral("零稅")) {
             s.purchZero += untaxed;
         } else if (kind == QStringLiteral("免稅")) {
             s.purchExempt += untaxed;
         }
-        rows->purchases << Cells(q, 7);
+        rows->purchases << q.texts(7);
         if (progress) progress(AmountTable::Purchases, ++done, total);
     }
     return s;

@@ -200,7 +200,7 @@ void AmountWindow::calculate() {
     }
     LogAction(QStringLiteral("計算--合計金額"));
     if (failure.isEmpty()) {
-        view_->showReport(path);
+        view_->showReport(path, PdfFileName(QStringLiteral("金額統計"), year + u'-' + period));
     } else {
         MessageBox::inform(this, failure);
     }

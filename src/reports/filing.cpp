@@ -13,10 +13,6 @@ namespace {
 constexpr int kFirstCountColumn = 4;
 constexpr int kTotalColumns = 10;
 
-QString Cell(const QSqlQuery& q, const char16_t* column) {
-    return TextOf(q.value(QString::fromUtf16(column)));
-}
-
 }  // namespace
 
 std::int32_t AddRounded(std::int32_t sum, double value) {
@@ -40,7 +36,8 @@ QString BoxInputRefusal(const QString& year, const QString& track, const QString
 QList<BoxRow> ReadBox(const QString& year, const QString& period, const QString& track,
                       const QString& firstNumber, int count) {
     Db db;
-    QSqlQuery q = db.exec(
+    RowReader q(
+        db,
         QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], "
                        "[客戶名稱], [未稅], [稅金], [狀態], [流水號] "
                        "FROM [銷項] WHERE [發票八碼] >= ? AND [年度] = ? AND "
@@ -49,16 +46,16 @@ QList<BoxRow> ReadBox(const QString& year, const QString& period, const QString&
     QList<BoxRow> rows;
     while (q.next()) {
         BoxRow row;
-        row.date = Cell(q, u"發票日期");
-        row.track = Cell(q, u"字軌");
-        row.number = Cell(q, u"發票八碼");
-        row.buyer = Cell(q, u"客戶統編");
-        row.buyerName = Cell(q, u"客戶名稱");
-        row.status = Cell(q, u"狀態");
+        row.date = q.text(0);
+        row.track = q.text(1);
+        row.number = q.text(2);
+        row.buyer = q.text(3);
+        row.buyerName = q.text(4);
+        row.status = q.text(7);
         const bool voided = row.status == QStringLiteral("作廢");
-        row.amount = voided ? QStringLiteral("0") : Cell(q, u"未稅");
-        row.tax = voided ? QStringLiteral("0") : Cell(q, u"稅金");
-        row.serial = Cell(q, u"流水號");
+        row.amount = voided ? QStringLiteral("0") : q.text(5);
+        row.tax = voided ? QStringLiteral("0") : q.text(6);
+        row.serial = q.text(8);
         rows << row;
     }
     return rows;

@@ -329,21 +329,25 @@ void FilingWindow::showBoxReport() {
         return;
     }
     const QString path = ReportFolder() + QStringLiteral("onebox.htm");
+    const QList<BoxRow> rows = listedBoxRows();
     QString failure;
     {
         BusyCursor busy;
         failure = WriteReportFile(
-            path, BoxReportLines(companyName_->text(), listedBoxRows(), DateOfRoc(TodayRoc())));
+            path, BoxReportLines(companyName_->text(), rows, DateOfRoc(TodayRoc())));
     }
     if (!failure.isEmpty()) {
         MessageBox::inform(this, failure);
         return;
     }
     LogAction(QStringLiteral("申報--顯示單盒報表"));
+    tabs_->setCurrentIndex(1);
     // The page's own print script does not run here, so the view opens the print dialog once
     // the page is shown.
-    boxView_->showReport(path, true);
-    tabs_->setCurrentIndex(1);
+    // Named as the page names its range: the track of the last row, the first number.
+    boxView_->showReport(
+        path, PdfFileName(QStringLiteral("單盒報表"), rows.last().track + rows.first().number),
+        true);
 }
 
 void FilingWindow::showStatisticsReport() {
@@ -366,7 +370,7 @@ void FilingWindow::showStatisticsReport() {
         return;
     }
     LogAction(QStringLiteral("申報--顯示統計報表"));
-    statisticsView_->showReport(path);
+    statisticsView_->showReport(path, PdfFileName(QStringLiteral("統計報表"), TodayRoc()));
     tabs_->setCurrentIndex(2);
 }
 

@@ -41,12 +41,5 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
     }
     sql += QStringLiteral(" ORDER BY [發票日期], [發票八碼]");
     Db db;
-    QSqlQuery q = db.exec(sql, values);
-    QList<QStringList> hits;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i <= kHitSerial; ++i) cells << TextOf(q.value(i));
-        hits << cells;
-    }
-    return hits;
+    return TextRows(db, sql, values, kHitSerial + 1);
 }

@@ -83,6 +83,10 @@ QString F0(double value) {
     return grouped.toString(value, 'f', 0);
 }
 
+QString PdfFileName(const QString& report, const QString& covering) {
+    return report + u'_' + covering + QStringLiteral(".pdf");
+}
+
 QString ReportFolder() {
     return AppFolder() + QStringLiteral("HTM/");
 }

@@ -27,6 +27,10 @@ QString F0(double value);
 QString ContentLanguageLine();
 QString PrintButtonLine();
 
+// The name offered for a report saved as PDF: the report's name and what it covers
+// (單盒報表_AB12345000.pdf).
+QString PdfFileName(const QString& report, const QString& covering);
+
 // The report folder in the app folder; every report page is written there.
 QString ReportFolder();
 

@@ -1,13 +1,15 @@
 #include "reports/reportview.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPointer>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QWebEngineSettings>
+#include <QStandardPaths>
 
 #include "common/controls.h"
 #include "common/messagebox.h"
@@ -16,93 +18,108 @@
 
 namespace {
 
-ReportView::PrinterChooser& Chooser() {
+ReportView::PrinterChooser& PrinterSeam() {
     static ReportView::PrinterChooser chooser;
     return chooser;
 }
 
+ReportView::PathChooser& PathSeam() {
+    static ReportView::PathChooser chooser;
+    return chooser;
+}
+
 bool ChoosePrinter(QPrinter& printer, QWidget* owner) {
-    if (Chooser()) return Chooser()(printer, owner);
+    if (PrinterSeam()) return PrinterSeam()(printer, owner);
     QPrintDialog dialog(&printer, owner);
     return dialog.exec() == QDialog::Accepted;
 }
 
-}  // namespace
-
-ReportView::ReportView(const QString& name, QWidget* parent) : QWebEngineView(parent) {
-    setObjectName(name);
-    Controls::CloseWindowOnEscape(this);
-    // The pages carry no charset: they are read as the code page they are written in.
-    settings()->setDefaultTextEncoding(QStringLiteral("Big5"));
-    connect(this, &QWebEngineView::loadFinished, this, &ReportView::loaded);
-    connect(this, &QWebEngineView::printRequested, this, &ReportView::printPage);
-    connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
-        printer_.reset();
-        Q_EMIT printDone(ok);
-    });
+QString ChoosePdfPath(QWidget* owner, const QString& suggested) {
+    if (PathSeam()) return PathSeam()(owner, suggested);
+    // The overwrite question is asked by the view itself, in the program's words.
+    return QFileDialog::getSaveFileName(owner, QStringLiteral("另存 PDF 檔"), suggested,
+                                        QStringLiteral("PDF 檔 (*.pdf)"), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
-ReportView::~ReportView() = default;
+// The folder the last PDF went to, for the rest of the run.
+QString& PdfFolder() {
+    static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder;
+}
+
+}  // namespace
+
+ReportView::ReportView(const QString& name, QWidget* parent) : PageView(parent) {
+    setObjectName(name);
+    Controls::CloseWindowOnEscape(this);
+    connect(this, &PageView::printAsked, this, &ReportView::printPage);
+}
 
 void ReportView::setPrinterChooser(PrinterChooser chooser) {
-    Chooser() = std::move(chooser);
+    PrinterSeam() = std::move(chooser);
+}
+
+void ReportView::setPdfPathChooser(PathChooser chooser) {
+    PathSeam() = std::move(chooser);
 }
 
 void ReportView::showBlankPage() {
     report_.clear();
-    printWhenShown_ = false;
-    load(QUrl::fromLocalFile(AppFolder() + QStringLiteral("space.htm")));
+    showFile(AppFolder() + QStringLiteral("space.htm"));
 }
 
-void ReportView::showReport(const QString& path, bool printWhenShown) {
+bool ReportView::showReport(const QString& path, const QString& pdfName, bool printWhenShown) {
+    if (!showFile(path)) {
+        report_.clear();
+        MessageBox::inform(this, QStringLiteral("報表無法讀取: ") + QDir::toNativeSeparators(path));
+        return false;
+    }
     report_ = path;
-    printWhenShown_ = printWhenShown;
-    // The same file written anew must be read anew.
-    if (url() == QUrl::fromLocalFile(path)) {
-        reload();
-    } else {
-        load(QUrl::fromLocalFile(path));
-    }
+    pdfName_ = pdfName;
+    if (printWhenShown) printPage();
+    return true;
 }
 
-void ReportView::loaded(bool ok) {
-    if (report_.isEmpty()) return;
-    const bool printNow = printWhenShown_ && ok;
-    printWhenShown_ = false;
-    Q_EMIT reportShown(ok);
-    if (printNow) printPage();
+bool ReportView::printPage() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    if (!ChoosePrinter(printer, this)) return false;
+    printTo(&printer);
+    return true;
 }
 
-void ReportView::printPage() {
-    if (printer_) return;
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setPageSize(QPageSize(QPageSize::A4));
-    if (!ChoosePrinter(*printer_, this)) {
-        printer_.reset();
-        return;
-    }
-    print(printer_.get());
-}
-
-void ReportView::saveAsPdf() {
+QString ReportView::saveAsPdf() {
     if (report_.isEmpty()) {
         MessageBox::inform(this, QStringLiteral("請先顯示報表"));
-        return;
+        return {};
     }
-    const QFileInfo file(report_);
-    const QString path =
-        file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".pdf");
-    // Made in memory and then put in place whole: a full disk leaves an older PDF as it was.
-    page()->printToPdf(
-        [view = QPointer<ReportView>(this), path](const QByteArray& pdf) {
-            if (!view) return;
-            QString error = QStringLiteral("無法產生 PDF");
-            const bool ok = !pdf.isEmpty() && ReplaceFile(path, pdf, &error);
-            MessageBox::inform(
-                view, ok ? QStringLiteral("已另存 PDF 檔: ") + QDir::toNativeSeparators(path)
-                         : QStringLiteral("PDF 檔無法寫入: ") + QDir::toNativeSeparators(path) +
-                               u'\n' + error);
-            Q_EMIT view->pdfDone(path, ok);
-        },
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
+    QString path = ChoosePdfPath(this, QDir(PdfFolder()).filePath(pdfName_));
+    if (path.isEmpty()) return {};
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    PdfFolder() = QFileInfo(path).absolutePath();
+    if (QFileInfo::exists(path) &&
+        !MessageBox::ask(this,
+                         QDir::toNativeSeparators(path) + QStringLiteral(" 已經存在, 要取代嗎?"),
+                         QStringLiteral("警告"))) {
+        return {};
+    }
+    // Made in memory and then put in place whole: a failed save leaves an older file as it was.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle(documentTitle());
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        printTo(&writer);
+    }
+    QString error;
+    if (!ReplaceFile(path, pdf.data(), &error)) {
+        MessageBox::inform(this, QStringLiteral("PDF 檔無法寫入: ") +
+                                     QDir::toNativeSeparators(path) + u'\n' + error);
+        return {};
+    }
+    MessageBox::inform(this, QStringLiteral("已另存 PDF 檔: ") + QDir::toNativeSeparators(path));
+    return path;
 }

@@ -1,43 +1,40 @@
 #pragma once
 
-#include <QWebEngineView>
 #include <functional>
-#include <memory>
+
+#include "common/pageview.h"
 
 class QPrinter;
 
-// A browser view of a report page: shows the code page 950 files of the report folder, prints
-// them through the chosen printer and saves them as PDF files.
-class ReportView : public QWebEngineView {
+// The view of a report page: shows the code page 950 files of the report folder, prints them
+// through the chosen printer and saves them as PDF files where the operator wants them.
+class ReportView : public PageView {
     Q_OBJECT
   public:
     explicit ReportView(const QString& name, QWidget* parent);
-    ~ReportView() override;
 
     // The blank page installed beside the program.
     void showBlankPage();
-    // Shows a report file; with printWhenShown the print dialog follows once it is shown.
-    void showReport(const QString& path, bool printWhenShown = false);
+    // Shows a report file, to be saved as a PDF file of the given name; with printWhenShown the
+    // print dialog follows once it is shown. False when the file cannot be read.
+    bool showReport(const QString& path, const QString& pdfName, bool printWhenShown = false);
     QString shownReport() const { return report_; }
 
-    // Asks for a printer and prints the page shown; a print under way ignores a second one.
-    void printPage();
-    // Saves the report shown as a PDF file beside it, named after it, and says where it went.
-    void saveAsPdf();
+    // Asks for a printer and prints the page shown; false when cancelled.
+    bool printPage();
+    // Asks where to save the report shown as a PDF file, offering its name in the folder of the
+    // last one saved (at first the documents folder); an existing file is replaced only when the
+    // operator says so. Gives the path written, or empty text.
+    QString saveAsPdf();
 
-    // Test seam: how a printer is chosen (the print dialog unless set); false cancels.
+    // Test seams: how a printer is chosen (the print dialog unless set; false cancels), and how
+    // the PDF path is chosen (the save dialog unless set; empty text cancels).
     using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* owner)>;
     static void setPrinterChooser(PrinterChooser chooser);
-
-  Q_SIGNALS:
-    void reportShown(bool ok);
-    void printDone(bool ok);
-    void pdfDone(const QString& path, bool ok);
+    using PathChooser = std::function<QString(QWidget* owner, const QString& suggestedPath)>;
+    static void setPdfPathChooser(PathChooser chooser);
 
   private:
-    void loaded(bool ok);
-
     QString report_;
-    bool printWhenShown_ = false;
-    std::unique_ptr<QPrinter> printer_;
+    QString pdfName_;
 };
