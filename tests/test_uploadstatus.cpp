@@ -1,10 +1,30 @@
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
+#include "app/mainwindow.h"
+#include "book/blankbox.h"
+#include "common/messagebox.h"
+#include "common/reportlist.h"
+#include "core/settings.h"
+#include "db/database.h"
+#include "einvoice/einvoicesettings.h"
+#include "einvoice/einvoicesettingsdialog.h"
 #include "einvoice/messages.h"
 #include "einvoice/uploadstatus.h"
+#include "einvoice/uploadwatcher.h"
 #include "einvoice_testkit.h"
+#include "fixture.h"
+#include "invoicesample.h"
+#include "issuing/invoicescreen.h"
+#include "issuing/recording.h"
+#include "reports/invoicesearch.h"
 
 using namespace einvoicetest;
 
@@ -262,6 +282,102 @@ class UploadStatusTest : public QObject {
         const UploadReading reading = ReadUploadStatus({}, QString(), dir.path(), kNow);
         QCOMPARE(reading.problems.size(), 1);
         QVERIFY(reading.problems.first().contains(name));
+    }
+
+    // The books, the client's folders and the screens together: an issued invoice the platform
+    // refused, one whose message is nowhere, a void still waiting.
+    void shownInTheWindowOnTheScreenAndInTheSearch() {
+        TestAppFolder app;
+        QTemporaryDir client, unpack;
+        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
+        {
+            Db db;
+            GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
+        }
+        for (const char* number : {"12345678", "12345679"}) {
+            InvoiceSnapshot invoice = SampleInvoice();
+            invoice.number = QLatin1String(number);
+            invoice.randomCode = QStringLiteral("0420");
+            QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        }
+        const QDate today(2026, 12, 15);
+        Write(client.filePath(QStringLiteral("UpCast/B2SSTORAGE/F0401/BAK/20261215/08/m.xml")),
+              F0401Xml(Invoice(QStringLiteral("WW12345678"), today)));
+        Write(unpack.filePath(QStringLiteral("BAK/ProcessResult/2026121509/r.xml")),
+              ProcessResult(QStringLiteral("4.0"), QStringLiteral("F0401"), QStringLiteral("E0103"),
+                            QStringLiteral("WW12345678"), QStringLiteral("20261215")));
+
+        // The result folder is a setting of its own, kept under its own key.
+        {
+            EInvoiceSettingsRecord s;
+            s.UploadFolder = client.path();
+            QString error;
+            QVERIFY(SaveEInvoiceSettings(s, &error));
+            EInvoiceSettingsDialog dialog;
+            dialog.findChild<QLineEdit*>(QStringLiteral("ResultFolder"))
+                ->setText(unpack.filePath(QStringLiteral("gone")));
+            dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
+            QCOMPARE(MessageBox::takeShown().value(0).text,
+                     QStringLiteral("請選擇存在的結果目錄, 或讓它空白"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("ResultFolder"))->setText(unpack.path());
+            dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
+            QCOMPARE(LoadEInvoiceSettings().ResultFolder, unpack.path());
+            QVERIFY(TestAppFolder::readLines(EInvoiceSettingsPath())
+                        .contains(QStringLiteral("結果目錄=") + unpack.path()));
+        }
+
+        AppSettings().CurrentYear = QStringLiteral("115");
+        AppSettings().CurrentPeriod = QStringLiteral("11-12");
+        AppSettings().CurrentTrack = QStringLiteral("WW");
+        MainWindow window;
+        auto* log = window.findChild<QPlainTextEdit*>(QStringLiteral("Text10"));
+        QTRY_VERIFY(log->toPlainText().contains(
+            QStringLiteral("電子發票上傳--待處理0筆, 失敗2筆, 逾期0筆")));
+        auto* onScreen =
+            window.invoiceScreen()->findChild<QLabel*>(QStringLiteral("UploadStatusText"));
+        // The screen opens on the next blank number; shown, an issued one carries its status.
+        QCOMPARE(onScreen->text(), QString());
+        window.invoiceScreen()
+            ->findChild<QLineEdit*>(QStringLiteral("Text24"))
+            ->setText(QStringLiteral("12345678"));
+        window.invoiceScreen()->LoadCurrentInvoice();
+        QCOMPARE(onScreen->text(), QStringLiteral("失敗"));
+
+        criteriaFindsUploadColumn();
+
+        QStringList rows, detail;
+        QTimer::singleShot(0, &window, [&] {
+            auto* dialog = window.findChild<QDialog*>(QStringLiteral("UploadStatus"));
+            auto* list = dialog->findChild<ReportList*>(QStringLiteral("UploadStatusList"));
+            for (int r = 0; r < list->rowCount(); ++r)
+                rows << list->rowTexts(r).mid(0, 5).join(u'|');
+            list->selectRow(0);
+            detail << dialog->findChild<QPlainTextEdit*>(QStringLiteral("UploadStatusDetail"))
+                          ->toPlainText();
+            dialog->reject();
+        });
+        window.findChild<QToolButton*>(QStringLiteral("UploadStatusButton"))->click();
+        QCOMPARE(rows, (QStringList{QStringLiteral("發票|WW12345678|115-12-15|失敗|平台回覆: E0103 "
+                                                   "發票明細加總與總金額不符 (reply E0103)"),
+                                    QStringLiteral("發票|WW12345679|115-12-15|失敗|"
+                                                   "上傳目錄中找不到這個訊息檔")}));
+        QVERIFY(detail.value(0).contains(QStringLiteral("m.xml")));
+    }
+
+  private:
+    static void criteriaFindsUploadColumn() {
+        SearchCriteria criteria;
+        criteria.by = SearchCriteria::By::Number;
+        criteria.text = QStringLiteral("123456");
+        QMap<QString, QString> upload;
+        for (const QStringList& hit : SearchInvoices(criteria)) {
+            upload.insert(hit.at(kHitNumber), hit.at(kHitUpload));
+        }
+        // A blank number has nothing to upload.
+        QCOMPARE(upload,
+                 (QMap<QString, QString>{{QStringLiteral("12345678"), QStringLiteral("失敗")},
+                                         {QStringLiteral("12345679"), QStringLiteral("失敗")},
+                                         {QStringLiteral("12345680"), QString()}}));
     }
 };
 

@@ -28,6 +28,8 @@
 #include "db/database.h"
 #include "devices/portsettings.h"
 #include "einvoice/einvoicesettingsdialog.h"
+#include "einvoice/uploadstatusdialog.h"
+#include "einvoice/uploadwatcher.h"
 #include "issuing/invoicescreen.h"
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
@@ -59,6 +61,7 @@ constexpr ToolButton kToolButtons[] = {
     {"Command8", 6210, u"查看日誌", "log"},
     {"Command15", 6930, u"求助", "help"},
     {"EInvoiceButton", 7650, u"電子發票設定", "einvoice"},
+    {"UploadStatusButton", 8370, u"電子發票上傳狀態", "upload-status"},
 };
 
 constexpr int kStripTwips = 720;
@@ -102,7 +105,8 @@ bool ConfirmDataCorrection(QWidget* owner) {
                            QStringLiteral("警告"), true);
 }
 
-MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
+MainWindow::MainWindow()
+    : backups_(new BackgroundBackups(this)), uploads_(new UploadWatcher(this)) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
@@ -186,10 +190,16 @@ MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
         viewer.exec();
     });
     setToolWindow(QStringLiteral("Command15"), [this](QWidget*) { openHelp(); });
-    setToolWindow(QStringLiteral("EInvoiceButton"), [](QWidget* owner) {
+    setToolWindow(QStringLiteral("EInvoiceButton"), [this](QWidget* owner) {
         EInvoiceSettingsDialog dialog(owner);
+        if (dialog.exec() == QDialog::Accepted) uploads_->refresh();
+    });
+    setToolWindow(QStringLiteral("UploadStatusButton"), [this](QWidget* owner) {
+        UploadStatusDialog dialog(uploads_, owner);
         dialog.exec();
     });
+    connect(uploads_, &UploadWatcher::updated, invoiceScreen_, &InvoiceScreen::showUploadStatus);
+    uploads_->refresh();
     setScreenWindow(QStringLiteral("Command10"), [this](QWidget* owner) {
         PortSettingsDialog dialog(owner);
         dialog.exec();

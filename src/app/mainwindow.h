@@ -10,6 +10,7 @@
 
 class InvoiceScreen;
 class QToolButton;
+class UploadWatcher;
 
 // Start-up before the main window, once the app folder is set: loads the settings, checks the
 // database file and creates a missing one (a failure is shown and the run goes on). False when
@@ -38,6 +39,7 @@ class MainWindow : public QMainWindow {
     InvoiceScreen* invoiceScreen() const { return invoiceScreen_; }
     HelpViewer* helpViewer() const { return helpViewer_; }
     BackgroundBackups* backups() const { return backups_; }
+    UploadWatcher* uploads() const { return uploads_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,6 +54,7 @@ class MainWindow : public QMainWindow {
     InvoiceScreen* invoiceScreen_ = nullptr;
     QPointer<HelpViewer> helpViewer_;
     BackgroundBackups* backups_ = nullptr;
+    UploadWatcher* uploads_ = nullptr;
 };
 
 // Opens the main window under the hourglass, starts the copy of the day and lets the invoice

@@ -60,7 +60,6 @@ struct Followed {
     QString number;
     QDate date;
     bool consumer = false;
-    bool fromBooks = false;
     QList<Sighting> sightings;
 };
 
@@ -81,11 +80,13 @@ QDateTime MovedAt(const QString& base, const QFileInfo& file) {
 }
 
 void ScanMessageFolder(const UploadKind& kind, const QString& base, Place place, bool deep,
-                       QHash<QString, Followed>& followed) {
+                       const QDate& since, QHash<QString, Followed>& followed) {
     QDirIterator it(base, QDir::Files,
                     deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (it.hasNext()) {
         const QFileInfo file(it.next());
+        const QDateTime when = place == Place::Source ? file.lastModified() : MovedAt(base, file);
+        if (when.date() < since) continue;
         const MessageLeaves leaves = ReadMessageLeaves(file.filePath());
         if (leaves.root != QLatin1String(kind.root)) continue;
         const QString number = Leaf(leaves, kind.numberPath) + Leaf(leaves, kind.suffixPath);
@@ -97,7 +98,6 @@ void ScanMessageFolder(const UploadKind& kind, const QString& base, Place place,
         f.number = number;
         f.date = date;
         if (*kind.buyerPath) f.consumer = IsConsumerBan(Leaf(leaves, kind.buyerPath));
-        const QDateTime when = place == Place::Source ? file.lastModified() : MovedAt(base, file);
         f.sightings.append({place, when, file.filePath(), {}, {}});
     }
 }
@@ -235,10 +235,11 @@ UploadStatus StatusOf(const Followed& f, const QString& uploadHome, const QDateT
     for (const Sighting& s : f.sightings) {
         if (!latest || s.when >= latest->when) latest = &s;
         if (s.place == Place::Sent && (!sentAt || s.when < *sentAt)) sentAt = s.when;
+        // The message file itself, where one is seen, rather than the platform's answer.
+        if (s.place != Place::Reply) status.path = s.path;
     }
     if (accepted != f.sightings.end()) {
         status.state = UploadState::Accepted;
-        status.path = accepted->path;
     } else if (source != f.sightings.end()) {
         // A message dropped again after a failure waits again.
         status.state = UploadState::Waiting;
@@ -248,13 +249,12 @@ UploadStatus StatusOf(const Followed& f, const QString& uploadHome, const QDateT
         status.state = UploadState::Failed;
         status.reason = QStringLiteral("上傳目錄中找不到這個訊息檔");
     } else if (latest->place == Place::Sent) {
-        status.path = latest->path;
         const bool overdue = latest->when.secsTo(now) > kReplyWaitHours * 3600LL;
         status.state = overdue ? UploadState::AwaitingReply : UploadState::Sent;
         if (overdue) status.reason = QStringLiteral("送出超過一天仍未收到平台回覆");
     } else {
         status.state = UploadState::Failed;
-        status.path = latest->path;
+        if (latest->place == Place::Refused) status.path = latest->path;
         status.reason = FailureReason(*latest, uploadHome);
     }
     const QDate deadline = Deadline(f);
@@ -373,29 +373,33 @@ QString UploadStatus::text() const {
 UploadReading ReadUploadStatus(const QList<BookMessage>& books, const QString& uploadHome,
                                const QString& resultFolder, const QDateTime& now) {
     QHash<QString, Followed> followed;
+    const QDate since = now.date().addDays(-kFollowedDays);
     if (!uploadHome.trimmed().isEmpty()) {
         for (const UploadKind& kind : UploadKinds()) {
             const QString source =
                 MessageDropFolder(uploadHome, QString::fromUtf16(kind.messageType));
             const QString typeFolder = QFileInfo(source).path();
-            ScanMessageFolder(kind, source, Place::Source, false, followed);
-            ScanMessageFolder(kind, typeFolder + QStringLiteral("/BAK"), Place::Sent, true,
+            ScanMessageFolder(kind, source, Place::Source, false, since, followed);
+            ScanMessageFolder(kind, typeFolder + QStringLiteral("/BAK"), Place::Sent, true, since,
                               followed);
             ScanMessageFolder(kind, typeFolder + QStringLiteral("/ERR"), Place::Refused, true,
-                              followed);
+                              since, followed);
         }
+    }
+    // Messages by type and number: a void's date comes from its file.
+    QHash<QString, QStringList> keysByNumber;
+    for (auto it = followed.cbegin(); it != followed.cend(); ++it) {
+        keysByNumber[QString::fromUtf16(it->kind->messageType) + u'|' + it->number] << it.key();
     }
     for (const BookMessage& book : books) {
         const UploadKind* kind = UploadKindOf(book.messageType);
         if (!kind) continue;
         bool found = false;
-        for (Followed& f : followed) {
-            const bool sameDate = book.date.isValid() ? f.date == book.date : true;
-            if (f.kind == kind && f.number == book.number && sameDate) {
-                f.fromBooks = true;
-                f.consumer = book.consumer;
-                found = true;
-            }
+        for (const QString& key : keysByNumber.value(book.messageType + u'|' + book.number)) {
+            Followed& f = followed[key];
+            if (book.date.isValid() && f.date != book.date) continue;
+            f.consumer = book.consumer;
+            found = true;
         }
         if (!found) {
             Followed& f = followed[Key(book.messageType, book.number, book.date)];
@@ -403,7 +407,6 @@ UploadReading ReadUploadStatus(const QList<BookMessage>& books, const QString& u
             f.number = book.number;
             f.date = book.date;
             f.consumer = book.consumer;
-            f.fromBooks = true;
         }
     }
 
@@ -412,6 +415,7 @@ UploadReading ReadUploadStatus(const QList<BookMessage>& books, const QString& u
         QDirIterator it(resultFolder, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QFileInfo file(it.next());
+            if (file.lastModified().date() < since) continue;
             QString problem;
             const QList<Reply> replies = ReadResultFile(file.filePath(), &problem);
             if (!problem.isEmpty()) {

@@ -29,7 +29,7 @@ inline constexpr int kConsumerUploadDays = 2;
 inline constexpr int kBusinessUploadDays = 7;
 // A message sent longer ago than this without a reply from the platform is flagged.
 inline constexpr int kReplyWaitHours = 24;
-// Messages of the books older than this are no longer followed.
+// Messages (in the books, the folders and the results) older than this are no longer followed.
 inline constexpr int kFollowedDays = 93;
 
 // The platform's reply codes and their texts; a code not in the table gives the description the
@@ -62,7 +62,7 @@ struct UploadStatus {
     UploadState state = UploadState::Waiting;
     bool late = false;
     QString reason;  // why it failed, or where it stands
-    QString path;    // the message file found, if any
+    QString path;    // the message file that tells the state, or the latest one found
     // The status as one short text: "失敗", "已存證", with "逾期" added when late.
     QString text() const;
 };

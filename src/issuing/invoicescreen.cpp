@@ -22,6 +22,7 @@
 #include "db/database.h"
 #include "devices/customerdisplay.h"
 #include "devices/ports.h"
+#include "einvoice/uploadwatcher.h"
 #include "issuing/invoicerows.h"
 #include "issuing/itementry.h"
 #include "issuing/jumpdialog.h"
@@ -188,6 +189,16 @@ void InvoiceScreen::resetToNewInvoice() {
     customerCode_->setText(QStringLiteral("0"));
 }
 
+void InvoiceScreen::showUploadStatus() {
+    const bool issuedEInvoice =
+        eInvoiceBox_ && status_->text() != u"空白" && status_->text() != u"不存在";
+    const QString text = issuedEInvoice
+                             ? LatestInvoiceUploadText(track_->text().toUpper() + number_->text())
+                             : QString();
+    uploadStatus_->setText(text);
+    uploadStatus_->setToolTip(text.isEmpty() ? QString() : QStringLiteral("上傳: ") + text);
+}
+
 void InvoiceScreen::LoadCurrentInvoice() {
     items_->clear();
     AppSettingsRecord& s = AppSettings();
@@ -231,6 +242,7 @@ void InvoiceScreen::LoadCurrentInvoice() {
     colourDate();
     showItemCount();
     CurrentInvoiceLabel() = track_->text() + number_->text();
+    showUploadStatus();
     RecalculateTotals();
     if (quickEntry_->isChecked() && customerName_->text().isEmpty() &&
         businessNumber_->text().isEmpty()) {

@@ -182,6 +182,8 @@ void InvoiceScreen::buildTotalsBlock(QWidget* panel) {
     status_ = ReadOnlyBox(panel, QStringLiteral("Text32"), 1050, 8400, 1200, Qt::AlignCenter);
     kind_ = Label(panel, QString(), 2300, 8400, 700);
     kind_->setObjectName(QStringLiteral("InvoiceKind"));
+    uploadStatus_ = Label(panel, QString(), 2300, 8040, 700);
+    uploadStatus_->setObjectName(QStringLiteral("UploadStatusText"));
 
     Label(panel, QStringLiteral("未稅總額："), 3000, 7680, 1440, Qt::AlignRight);
     untaxed_ = ReadOnlyBox(panel, QStringLiteral("Text3"), 4500, 7680, 1500, Qt::AlignRight);

@@ -1,11 +1,12 @@
 #include "reports/invoicesearch.h"
 
 #include "db/database.h"
+#include "einvoice/uploadwatcher.h"
 
 QList<QStringList> SearchInvoices(const SearchCriteria& c) {
     QString sql = QStringLiteral(
         "SELECT [發票日期], [年度], [月份], [字軌], [發票八碼], [客戶名稱], [客戶統編], [未稅], "
-        "[稅金], [含稅], [狀態], [流水號] FROM [銷項] WHERE [流水號] > 0");
+        "[稅金], [含稅], [狀態], [流水號], [電子發票] FROM [銷項] WHERE [流水號] > 0");
     QVariantList values;
     if (c.byYear) {
         sql += QStringLiteral(" AND [年度] = ?");
@@ -46,6 +47,10 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
     while (q.next()) {
         QStringList cells;
         for (int i = 0; i <= kHitSerial; ++i) cells << TextOf(q.value(i));
+        const bool eInvoice = TextOf(q.value(kHitUpload)) == u"1";
+        cells << (eInvoice ? LatestInvoiceUploadText(cells.at(kHitTrack).toUpper() +
+                                                     cells.at(kHitNumber))
+                           : QString());
         hits << cells;
     }
     return hits;
