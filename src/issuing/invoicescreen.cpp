@@ -196,6 +196,10 @@ void InvoiceScreen::showUploadStatus() {
                              ? LatestInvoiceUploadText(track_->text().toUpper() + number_->text())
                              : QString();
     uploadStatus_->setText(text);
+    // Trouble stands out: a refused or late upload must be dealt with.
+    const bool trouble =
+        text.contains(QStringLiteral("失敗")) || text.contains(QStringLiteral("逾期"));
+    uploadStatus_->setStyleSheet(trouble ? QStringLiteral("color: red") : QString());
     uploadStatus_->setToolTip(text.isEmpty() ? QString() : QStringLiteral("上傳: ") + text);
 }
 
