@@ -34,6 +34,8 @@
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/einvoicesettingsdialog.h"
 #include "einvoice/uploadfolder.h"
+#include "einvoice/uploadstatusdialog.h"
+#include "einvoice/uploadwatcher.h"
 #include "issuing/invoicescreen.h"
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
@@ -66,6 +68,8 @@ constexpr ToolButton kToolButtons[] = {
     {&MainWindow::ToolStrip::log, "Command8", 6210, u"查看日誌", "log"},
     {&MainWindow::ToolStrip::help, "Command15", 6930, u"求助", "help"},
     {&MainWindow::ToolStrip::eInvoice, "EInvoiceButton", 7650, u"電子發票設定", "einvoice"},
+    {&MainWindow::ToolStrip::uploadStatus, "UploadStatusButton", 8370, u"電子發票上傳狀態",
+     "upload-status"},
 };
 
 constexpr int kStripTwips = 720;
@@ -123,7 +127,8 @@ bool ConfirmDataCorrection(QWidget* owner) {
                            QStringLiteral("警告"), true);
 }
 
-MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
+MainWindow::MainWindow()
+    : backups_(new BackgroundBackups(this)), uploads_(new UploadWatcher(this)) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
@@ -211,10 +216,16 @@ MainWindow::MainWindow() : backups_(new BackgroundBackups(this)) {
     tools_.help->setToolTip(tools_.help->toolTip() + QStringLiteral(" (F1)"));
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, tools_.help,
             &QToolButton::click);
-    setToolWindow(tools_.eInvoice, [](QWidget* owner) {
+    setToolWindow(tools_.eInvoice, [this](QWidget* owner) {
         EInvoiceSettingsDialog dialog(owner);
+        if (dialog.exec() == QDialog::Accepted) uploads_->refresh();
+    });
+    setToolWindow(tools_.uploadStatus, [this](QWidget* owner) {
+        UploadStatusDialog dialog(uploads_, owner);
         dialog.exec();
     });
+    connect(uploads_, &UploadWatcher::updated, invoiceScreen_, &InvoiceScreen::showUploadStatus);
+    uploads_->refresh();
     setScreenWindow(invoiceScreen_->portsButton(), [this](QWidget* owner) {
         PortSettingsDialog dialog(owner);
         dialog.exec();

@@ -11,6 +11,7 @@
 class InvoiceScreen;
 class QAbstractButton;
 class QToolButton;
+class UploadWatcher;
 
 // Start-up before the main window, once the app folder is set: loads the settings and, when the
 // database file is missing, restores or creates it (a failure is shown and the run goes on).
@@ -42,6 +43,7 @@ class MainWindow : public QMainWindow {
         QToolButton* log;            // Command8
         QToolButton* help;           // Command15
         QToolButton* eInvoice;       // EInvoiceButton
+        QToolButton* uploadStatus;   // UploadStatusButton
     };
     const ToolStrip& toolStrip() const { return tools_; }
 
@@ -55,6 +57,7 @@ class MainWindow : public QMainWindow {
     InvoiceScreen* invoiceScreen() const { return invoiceScreen_; }
     HelpViewer* helpViewer() const { return helpViewer_; }
     BackgroundBackups* backups() const { return backups_; }
+    UploadWatcher* uploads() const { return uploads_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,6 +72,7 @@ class MainWindow : public QMainWindow {
     InvoiceScreen* invoiceScreen_ = nullptr;
     QPointer<HelpViewer> helpViewer_;
     BackgroundBackups* backups_ = nullptr;
+    UploadWatcher* uploads_ = nullptr;
 };
 
 // Opens the main window under the hourglass while the database file is checked beside it; once

@@ -22,9 +22,10 @@ struct Key {
 };
 
 using R = EInvoiceSettingsRecord;
-const std::array<Key, 9> kKeys{{
+const std::array<Key, 10> kKeys{{
     {u"電子發票=", &R::Enabled},
     {u"上傳目錄=", &R::UploadFolder},
+    {u"結果目錄=", &R::ResultFolder},
     {u"賣方名稱=", &R::SellerName},
     {u"賣方地址=", &R::SellerAddress},
     {u"QR金鑰=", &R::QrKey},
@@ -103,8 +104,12 @@ QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
             return QStringLiteral("5.7公分證明聯的QR碼需要加密金鑰");
         }
     }
-    for (const QString& text : {SellerNameOf(settings), SellerAddressOf(settings),
-                                settings.UploadFolder, settings.ProofPrinter}) {
+    if (!settings.ResultFolder.isEmpty() && !QFileInfo(settings.ResultFolder).isDir()) {
+        return QStringLiteral("請選擇存在的結果目錄, 或讓它空白");
+    }
+    for (const QString& text :
+         {SellerNameOf(settings), SellerAddressOf(settings), settings.UploadFolder,
+          settings.ResultFolder, settings.ProofPrinter}) {
         const QString bad = Cp950Unencodable(text);
         if (!bad.isEmpty()) return QStringLiteral("設定中有無法儲存的字: ") + bad;
     }

@@ -9,6 +9,7 @@
 struct EInvoiceSettingsRecord {
     QString Enabled = QStringLiteral("0");       // "1": new boxes are e-invoice boxes
     QString UploadFolder;                        // the upload client's home folder
+    QString ResultFolder;                        // where the client unpacks the platform's results
     QString SellerName;                          // empty: the company name of the main settings
     QString SellerAddress;                       // empty: the company address of the main settings
     QString QrKey;                               // 32 hexadecimal digits

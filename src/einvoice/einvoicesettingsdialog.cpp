@@ -69,13 +69,11 @@ EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
     form->addRow(enabled_);
 
     folder_ = Box(this, "UploadFolder", stored_.UploadFolder);
-    auto* browse = new QPushButton(QStringLiteral("選擇..."), this);
-    browse->setObjectName(QStringLiteral("PickUploadFolder"));
-    connect(browse, &QPushButton::clicked, this, &EInvoiceSettingsDialog::pickFolder);
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(folder_, 1);
-    folderRow->addWidget(browse);
-    form->addRow(QStringLiteral("上傳程式目錄"), folderRow);
+    form->addRow(QStringLiteral("上傳程式目錄"), FolderRow(this, folder_, "PickUploadFolder"));
+    resultFolder_ = Box(this, "ResultFolder", stored_.ResultFolder);
+    resultFolder_->setPlaceholderText(QStringLiteral("上傳程式的下載拆封目錄 (處理結果)"));
+    form->addRow(QStringLiteral("處理結果目錄"),
+                 FolderRow(this, resultFolder_, "PickResultFolder"));
 
     sellerName_ = Box(this, "SellerName", stored_.SellerName);
     sellerName_->setPlaceholderText(AppSettings().MyCompanyName);
@@ -142,6 +140,7 @@ EInvoiceSettingsRecord EInvoiceSettingsDialog::typed() const {
     EInvoiceSettingsRecord s = stored_;
     s.Enabled = enabled_->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     s.UploadFolder = folder_->text().trimmed();
+    s.ResultFolder = resultFolder_->text().trimmed();
     s.SellerName = sellerName_->text().trimmed();
     s.SellerAddress = sellerAddress_->text().trimmed();
     if (!key_->text().isEmpty()) s.QrKey = key_->text().trimmed();
@@ -152,9 +151,20 @@ EInvoiceSettingsRecord EInvoiceSettingsDialog::typed() const {
     return s;
 }
 
-void EInvoiceSettingsDialog::pickFolder() {
+void EInvoiceSettingsDialog::pickFolder(QLineEdit* box) {
     const QString folder = PickFolder(this);
-    if (!folder.isEmpty()) folder_->setText(folder);
+    if (!folder.isEmpty()) box->setText(folder);
+}
+
+QHBoxLayout* EInvoiceSettingsDialog::FolderRow(EInvoiceSettingsDialog* dialog, QLineEdit* box,
+                                               const char* pickName) {
+    auto* browse = new QPushButton(QStringLiteral("選擇..."), dialog);
+    browse->setObjectName(QString::fromLatin1(pickName));
+    connect(browse, &QPushButton::clicked, dialog, [dialog, box] { dialog->pickFolder(box); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(box, 1);
+    row->addWidget(browse);
+    return row;
 }
 
 void EInvoiceSettingsDialog::save() {

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 
 // The e-invoice settings window: on/off, the upload client's folder, the seller, the QR-code key
@@ -17,7 +18,9 @@ class EInvoiceSettingsDialog : public QDialog {
     explicit EInvoiceSettingsDialog(QWidget* parent = nullptr);
 
   private:
-    void pickFolder();
+    void pickFolder(QLineEdit* box);
+    static QHBoxLayout* FolderRow(EInvoiceSettingsDialog* dialog, QLineEdit* box,
+                                  const char* pickName);
     void save();
     void writeBlankNumbers();
     EInvoiceSettingsRecord typed() const;
@@ -26,6 +29,7 @@ class EInvoiceSettingsDialog : public QDialog {
     EInvoiceSettingsRecord stored_;
     QCheckBox* enabled_ = nullptr;
     QLineEdit* folder_ = nullptr;
+    QLineEdit* resultFolder_ = nullptr;
     QLineEdit* sellerName_ = nullptr;
     QLineEdit* sellerAddress_ = nullptr;
     QLineEdit* key_ = nullptr;

@@ -25,6 +25,7 @@
 #include "db/database.h"
 #include "devices/customerdisplay.h"
 #include "devices/ports.h"
+#include "einvoice/uploadwatcher.h"
 #include "issuing/consumersale.h"
 #include "issuing/invoicerows.h"
 #include "issuing/itementry.h"
@@ -289,6 +290,20 @@ void InvoiceScreen::resetToNewInvoice() {
     customerCode_->setText(QStringLiteral("0"));
 }
 
+void InvoiceScreen::showUploadStatus() {
+    const bool issuedEInvoice =
+        eInvoiceBox_ && status_->text() != u"空白" && status_->text() != u"不存在";
+    const QString text = issuedEInvoice
+                             ? LatestInvoiceUploadText(track_->text().toUpper() + number_->text())
+                             : QString();
+    uploadStatus_->setText(text);
+    // Trouble stands out: a refused or late upload must be dealt with.
+    const bool trouble =
+        text.contains(QStringLiteral("失敗")) || text.contains(QStringLiteral("逾期"));
+    uploadStatus_->setStyleSheet(trouble ? QStringLiteral("color: red") : QString());
+    uploadStatus_->setToolTip(text.isEmpty() ? QString() : QStringLiteral("上傳: ") + text);
+}
+
 void InvoiceScreen::LoadCurrentInvoice() {
     // The marks of a refusal belong to the invoice that was on screen.
     clearRefusal();
@@ -336,6 +351,7 @@ void InvoiceScreen::LoadCurrentInvoice() {
     colourDate();
     showItemCount();
     CurrentInvoiceLabel() = track_->text() + number_->text();
+    showUploadStatus();
     RecalculateTotals();
     if (quickEntry_->isChecked() && customerName_->text().isEmpty() &&
         businessNumber_->text().isEmpty()) {

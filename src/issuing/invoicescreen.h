@@ -51,6 +51,8 @@ class InvoiceScreen : public QWidget {
     // Refreshes after the windows opened from the screen close.
     void copyIdentityFromSettings();
     void fillDeviceReadOuts();
+    // The shown e-invoice's upload status as last read; empty for paper and blank invoices.
+    void showUploadStatus();
     void setRuleBoxesFromSettings();
     // Refills the pending-print queue list from the table; after the text-file import window
     // closes, its opener logs "待印--文字檔匯入" and calls this.
@@ -187,6 +189,7 @@ class InvoiceScreen : public QWidget {
     QLineEdit* rate_ = nullptr;                 // Text2
     QLineEdit* status_ = nullptr;               // Text32
     QLabel* kind_ = nullptr;                    // 電子發票 or 紙本, beside the status
+    QLabel* uploadStatus_ = nullptr;            // where the e-invoice's upload stands
     bool eInvoiceBox_ = false;                  // the number on screen is of an e-invoice box
     QLineEdit* untaxed_ = nullptr;              // Text3
     QLineEdit* tax_ = nullptr;                  // Text4

@@ -196,6 +196,8 @@ void InvoiceScreen::buildTotalsBlock(QWidget* panel) {
     QPalette red = statusLine_->palette();
     red.setColor(QPalette::WindowText, QColor(0xd0, 0, 0));
     statusLine_->setPalette(red);
+    uploadStatus_ = Label(panel, QString(), 2300, 8040, 700);
+    uploadStatus_->setObjectName(QStringLiteral("UploadStatusText"));
 
     Label(panel, QStringLiteral("未稅總額："), 3000, 7680, 1440, Qt::AlignRight);
     untaxed_ = ReadOnlyBox(panel, QStringLiteral("Text3"), 4500, 7680, 1500, Qt::AlignRight);

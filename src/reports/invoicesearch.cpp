@@ -1,11 +1,12 @@
 #include "reports/invoicesearch.h"
 
 #include "db/database.h"
+#include "einvoice/uploadwatcher.h"
 
 QList<QStringList> SearchInvoices(const SearchCriteria& c) {
     QString sql = QStringLiteral(
         "SELECT [發票日期], [年度], [月份], [字軌], [發票八碼], [客戶名稱], [客戶統編], [未稅], "
-        "[稅金], [含稅], [狀態], [流水號] FROM [銷項] WHERE [流水號] > 0");
+        "[稅金], [含稅], [狀態], [流水號], [電子發票] FROM [銷項] WHERE [流水號] > 0");
     QVariantList values;
     if (c.byYear) {
         sql += QStringLiteral(" AND [年度] = ?");
@@ -41,5 +42,15 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
     }
     sql += QStringLiteral(" ORDER BY [發票日期], [發票八碼]");
     Db db;
-    return TextRows(db, sql, values, kHitSerial + 1);
+    RowReader rows(db, sql, values);
+    QList<QStringList> hits;
+    while (rows.next()) {
+        QStringList cells = rows.texts(kHitSerial + 1);
+        const bool eInvoice = rows.text(kHitUpload) == u"1";
+        cells << (eInvoice ? LatestInvoiceUploadText(cells.at(kHitTrack).toUpper() +
+                                                     cells.at(kHitNumber))
+                           : QString());
+        hits << cells;
+    }
+    return hits;
 }

@@ -27,6 +27,7 @@ enum SearchColumn {
     kHitTotal,
     kHitStatus,
     kHitSerial,
+    kHitUpload,  // an e-invoice's upload status as last read
 };
 
 // The matching sales rows in date and number order. Throws DbError.

@@ -73,7 +73,8 @@ SearchWindow::SearchWindow(QWidget* parent) : QDialog(parent) {
                        {QStringLiteral("稅金"), 900, true},
                        {QStringLiteral("含稅"), 1200, true},
                        {QStringLiteral("狀態"), 600},
-                       {QStringLiteral("流水號"), 0}});
+                       {QStringLiteral("流水號"), 0},
+                       {QStringLiteral("上傳狀態"), 1200}});
     PlaceTwips(hits_, 60, 2760, 11880, 4215);
     for (ReportList* list : {items_, hits_}) list->header()->setSectionsMovable(true);
     ScreenParts::UseControlFont(this);

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Db;
+
+// The kinds of message the program drops for the upload client, one row each: its message type,
+// its name in the status list, how its number, date and buyer are read back from the file, and
+// whether an upload deadline applies. A new kind of message joins here.
+struct UploadKind {
+    const char16_t* messageType;
+    const char16_t* label;
+    const char* root;        // root element of the message
+    const char* numberPath;  // "Parent/Element" of the number
+    const char* suffixPath;  // appended to the number (a blank-number message's year-month)
+    const char* datePath;    // the date the platform keys the message by
+    const char* buyerPath;   // the buyer's business number; empty: none
+    bool hasDeadline;
+};
+const QList<UploadKind>& UploadKinds();
+const UploadKind* UploadKindOf(const QString& messageType);
+
+// Days after the day of issue (or void) within which a message must reach the platform.
+inline constexpr int kConsumerUploadDays = 2;
+inline constexpr int kBusinessUploadDays = 7;
+// A message sent longer ago than this without a reply from the platform is flagged.
+inline constexpr int kReplyWaitHours = 24;
+// Messages (in the books, the folders and the results) older than this are no longer followed.
+inline constexpr int kFollowedDays = 93;
+
+// The platform's reply codes and their texts; a code not in the table gives the description the
+// result file carries.
+QString ReplyCodeText(const QString& code);
+inline constexpr char16_t kAcceptedCode[] = u"00000";
+
+// A message the books say the program wrote: its type, number and date (a void's date is the day
+// of the void, which the books do not keep: left invalid, the file found tells it).
+struct BookMessage {
+    QString messageType;
+    QString number;
+    QDate date;
+    QDate issued;  // the invoice's date
+    bool consumer = false;
+};
+
+// Issued e-invoices dated on or after `since` give an issue message, and those voided since also
+// a void message. Throws DbError.
+QList<BookMessage> BookMessages(Db& db, const QDate& since);
+
+enum class UploadState { Waiting, Sent, AwaitingReply, Accepted, Failed };
+QString UploadStateText(UploadState state);
+
+struct UploadStatus {
+    QString messageType;
+    QString kind;  // the kind's label
+    QString number;
+    QDate date;
+    UploadState state = UploadState::Waiting;
+    bool late = false;
+    QString reason;  // why it failed, or where it stands
+    QString path;    // the message file that tells the state, or the latest one found
+    // The status as one short text: "失敗", "已存證", with "逾期" added when late.
+    QString text() const;
+};
+
+struct UploadReading {
+    QList<UploadStatus> statuses;  // failures first, then late, then the rest by date
+    QStringList problems;          // result files that could not be read, in the operator's words
+    int waiting = 0, failed = 0, late = 0;
+};
+
+// Where every message stands: the message files found below the upload client's home (SRC, BAK,
+// ERR of each kind) and the result files found at any depth below the result folder (recognised
+// by their content), matched by message type, number and date. A message the books expect that
+// no file shows is reported as failed. Reads files only; never throws.
+UploadReading ReadUploadStatus(const QList<BookMessage>& books, const QString& uploadHome,
+                               const QString& resultFolder, const QDateTime& now);
+
+// Runs the program's own checks again on a message file the upload client refused, in the
+// operator's words; when they find nothing, says so and where the client keeps its own log.
+QString ExplainRejectedFile(const QString& path, const QString& uploadHome);
+
+// The day's line: how many messages wait, failed or are late.
+QString UploadSummaryLine(const UploadReading& reading);
+
+// The status of one e-invoice for the invoice screen and the search: its void's when voided,
+// else its issue message's; empty when none is followed.
+QString InvoiceUploadText(const UploadReading& reading, const QString& number);

@@ -1,0 +1,93 @@
+#include "einvoice/uploadwatcher.h"
+
+#include <QThread>
+#include <memory>
+
+#include "common/roc.h"
+#include "core/activitylog.h"
+#include "core/program.h"
+#include "db/database.h"
+#include "einvoice/einvoicesettings.h"
+
+namespace {
+
+UploadReading& Latest() {
+    static UploadReading reading;
+    return reading;
+}
+
+// Today as the program sees it, at the clock's time.
+QDateTime Now() {
+    const std::optional<QDate> today = RealRocDate(TodayRoc());
+    return today ? QDateTime(*today, QTime::currentTime()) : QDateTime::currentDateTime();
+}
+
+}  // namespace
+
+const UploadReading& LatestUploadReading() {
+    return Latest();
+}
+
+QString LatestInvoiceUploadText(const QString& number) {
+    return InvoiceUploadText(Latest(), number);
+}
+
+UploadWatcher::UploadWatcher(QObject* parent) : QObject(parent) {
+    timer_.setInterval(kIntervalMinutes * 60 * 1000);
+    connect(&timer_, &QTimer::timeout, this, &UploadWatcher::refresh);
+    timer_.start();
+}
+
+UploadWatcher::~UploadWatcher() {
+    if (thread_) {
+        thread_->disconnect(this);
+        thread_->wait();
+        delete thread_;
+    }
+}
+
+void UploadWatcher::refresh() {
+    if (thread_) {
+        again_ = true;
+        return;
+    }
+    const EInvoiceSettingsRecord settings = LoadEInvoiceSettings();
+    if (settings.UploadFolder.isEmpty() && settings.ResultFolder.isEmpty()) return;
+    const QDateTime now = Now();
+    QList<BookMessage> books;
+    try {
+        Db db;
+        books = BookMessages(db, now.date().addDays(-kFollowedDays));
+    } catch (const DbError& error) {
+        LogAction(QStringLiteral("電子發票上傳--") + error.message());
+        return;
+    }
+    auto result = std::make_shared<UploadReading>();
+    thread_ = QThread::create([result, books, settings, now] {
+        *result = ReadUploadStatus(books, settings.UploadFolder, settings.ResultFolder, now);
+    });
+    connect(thread_, &QThread::finished, this, [this, result] {
+        thread_->deleteLater();
+        thread_ = nullptr;
+        finish(*result);
+        if (again_) {
+            again_ = false;
+            refresh();
+        }
+    });
+    thread_->start(QThread::LowPriority);
+}
+
+void UploadWatcher::finish(const UploadReading& reading) {
+    Latest() = reading;
+    for (const QString& problem : reading.problems) {
+        if (!reportedProblems_.contains(problem)) LogAction(problem);
+        reportedProblems_.insert(problem);
+    }
+    const QDate today = Now().date();
+    if (summarised_ != today) {
+        summarised_ = today;
+        LogAction(UploadSummaryLine(reading), true);
+    }
+    emit updated();
+}

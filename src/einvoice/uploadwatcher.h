@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include "einvoice/uploadstatus.h"
+
+class QThread;
+
+// The latest reading of the upload status, for the screens that show one invoice's status.
+const UploadReading& LatestUploadReading();
+// An e-invoice's status as the latest reading knows it; empty when it knows none.
+QString LatestInvoiceUploadText(const QString& number);
+
+// Reads where the messages stand at start, on demand and every few minutes, on a thread of its
+// own so the screen never waits for the folders; the books are read before the thread starts.
+class UploadWatcher : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr int kIntervalMinutes = 5;
+
+    explicit UploadWatcher(QObject* parent = nullptr);
+    ~UploadWatcher() override;
+
+    // Starts a reading; a request while one runs is served by one more reading after it.
+    void refresh();
+    bool reading() const { return thread_ != nullptr; }
+
+  Q_SIGNALS:
+    // A reading ended; LatestUploadReading() holds it.
+    void updated();
+
+  private:
+    void finish(const UploadReading& reading);
+
+    QThread* thread_ = nullptr;
+    bool again_ = false;
+    QTimer timer_;
+    QDate summarised_;
+    QSet<QString> reportedProblems_;
+};
