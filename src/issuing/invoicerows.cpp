@@ -8,13 +8,13 @@ namespace {
 
 // The columns the screen shows, in the order ReadInvoiceRow takes them: the invoice's own, then
 // the six item slots.
-const QStringList kInvoiceColumns{
-    QStringLiteral("狀態"),     QStringLiteral("字軌"),     QStringLiteral("發票八碼"),
-    QStringLiteral("發票日期"), QStringLiteral("稅率"),     QStringLiteral("抬頭1"),
-    QStringLiteral("抬頭2"),    QStringLiteral("抬頭3"),    QStringLiteral("備註1"),
-    QStringLiteral("備註2"),    QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"),
-    QStringLiteral("客戶編號"), QStringLiteral("電子發票"), QStringLiteral("隨機碼"),
-    QStringLiteral("開立時間")} +
+const QStringList kInvoiceColumns =
+    QStringList{QStringLiteral("狀態"),     QStringLiteral("字軌"),     QStringLiteral("發票八碼"),
+                QStringLiteral("發票日期"), QStringLiteral("稅率"),     QStringLiteral("抬頭1"),
+                QStringLiteral("抬頭2"),    QStringLiteral("抬頭3"),    QStringLiteral("備註1"),
+                QStringLiteral("備註2"),    QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"),
+                QStringLiteral("客戶編號"), QStringLiteral("電子發票"), QStringLiteral("隨機碼"),
+                QStringLiteral("開立時間")} +
     KeepingColumns();
 constexpr int kSlotColumns = 6;
 
