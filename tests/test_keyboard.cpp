@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -169,6 +170,10 @@ class KeyboardTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto* page = window.findChild<PageView*>(QStringLiteral("WebBrowser1"));
         QVERIFY(page);
+        auto* tabs = window.findChild<QTabWidget*>();
+        for (QWidget* w = page; w; w = w->parentWidget()) {
+            if (const int tab = tabs->indexOf(w); tab >= 0) tabs->setCurrentIndex(tab);
+        }
         page->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), page);
         QTest::keyClick(page, Qt::Key_Escape);
