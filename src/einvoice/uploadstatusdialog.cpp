@@ -46,13 +46,16 @@ UploadStatusDialog::UploadStatusDialog(UploadWatcher* watcher, QWidget* parent)
 
     auto* refresh = new QPushButton(QStringLiteral("重新讀取"), this);
     refresh->setObjectName(QStringLiteral("UploadStatusRefresh"));
-    connect(refresh, &QPushButton::clicked, this, [this] {
+    const auto readAgain = [this] {
         state_->setText(QStringLiteral("讀取中..."));
         watcher_->refresh();
-    });
+    };
+    connect(refresh, &QPushButton::clicked, this, readAgain);
     layout->addWidget(refresh, 0, Qt::AlignRight);
     connect(watcher_, &UploadWatcher::updated, this, &UploadStatusDialog::fill);
     fill();
+    // What was printed or voided since the last reading shows without waiting for the next one.
+    readAgain();
     resize(900, 480);
 }
 
