@@ -77,7 +77,9 @@ AmountWindow::AmountWindow(QWidget* parent) : QDialog(parent) {
     // White as the year box beside it: drawn in the button grey, the list looked disabled.
     QPalette listColours = period_->palette();
     listColours.setColor(QPalette::Button, listColours.color(QPalette::Base));
+    listColours.setColor(QPalette::ButtonText, listColours.color(QPalette::Text));
     period_->setPalette(listColours);
+    period_->setFont(ScreenParts::ControlFont());
     PlaceTwips(period_, 9840, 480, 1050, Controls::kBoxHeight);
     QPushButton* calculate =
         FormParts::Button(this, QStringLiteral("Command1"), QStringLiteral("計算合計"), kSideLeft,
