@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QtTest>
@@ -63,6 +64,24 @@ QString PdfText(const QString& pdf) {
     // The face shares glyphs between ideographs and their radical forms, and the PDF's text
     // layer may name either; the page shows the same character.
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+// The height in points of the tallest word on the PDF's first page.
+double TallestWordPoints(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"),
+                                          QStringLiteral("1"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" xMax=\"[^\"]*\" "
+                       "yMax=\"([^\"]*)\""));
+    double tallest = 0;
+    auto hits = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (hits.hasNext()) {
+        const auto hit = hits.next();
+        tallest = std::max(tallest, hit.captured(2).toDouble() - hit.captured(1).toDouble());
+    }
+    return tallest;
 }
 
 }  // namespace
@@ -284,6 +303,10 @@ class ReportPagesTest : public QObject {
         QCOMPARE(view.saveAsPdf(), pdf);
         QCOMPARE(MessageBox::takeShown().at(0).text, QStringLiteral("已另存 PDF 檔: ") + pdf);
         QVERIFY(PdfText(pdf).contains(QStringLiteral("公司名稱: 好好商行")));
+        // Printed as large as it is seen (text laid out in pixels once came out a point high),
+        // and without the page's own print button.
+        QVERIFY2(TallestWordPoints(pdf) > 7, qPrintable(QString::number(TallestWordPoints(pdf))));
+        QVERIFY(!PdfText(pdf).contains(QStringLiteral("列印...")));
 
         // Cancelled in the dialog, then cancelled at the replace question: the file stays.
         answer.clear();

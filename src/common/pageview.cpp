@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <memory>
 
 #include "common/cp950.h"
 
@@ -120,7 +121,25 @@ void PageView::useSansFace() {
 }
 
 void PageView::printTo(QPagedPaintDevice* device) const {
-    document()->print(device);
+    // Laid out on a page measured in screen pixels and scaled onto the device: sizes the pages
+    // give in pixels then print as large as they are seen, not as pixels of a 1200 dpi printer.
+    constexpr qreal kScreenDpi = 96;
+    const std::unique_ptr<QTextDocument> copy(document()->clone());
+    // The page's own print button has no place on paper.
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().anchorHref() != kPrintLink) continue;
+            QTextCursor cursor(copy.get());
+            cursor.setPosition(fragment.fragment().position());
+            cursor.setPosition(fragment.fragment().position() + fragment.fragment().length(),
+                               QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            break;
+        }
+    }
+    copy->setPageSize(
+        QSizeF(device->widthMM() / 25.4 * kScreenDpi, device->heightMM() / 25.4 * kScreenDpi));
+    copy->print(device);
 }
 
 QVariant PageView::loadResource(int type, const QUrl& name) {

@@ -44,7 +44,14 @@ QString ChoosePdfPath(QWidget* owner, const QString& suggested) {
 
 // The folder the last PDF went to, for the rest of the run.
 QString& PdfFolder() {
-    static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    static QString folder = [] {
+        // A fresh account may not have its documents folder yet; the dialog would then open
+        // wherever the program happened to start.
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QDir().mkpath(documents);
+        return documents;
+    }();
     return folder;
 }
 
