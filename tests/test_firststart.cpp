@@ -75,6 +75,7 @@ class FirstStartTest : public QObject {
         dialog.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
         QCOMPARE(MessageBox::takeShown().first().text, QStringLiteral("統編不正確, 請再檢查一次"));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.focusWidget()->objectName(), QStringLiteral("businessNumber"));
         QVERIFY(IsFirstStart(AppSettings()));
 
         Type(dialog, kGood);

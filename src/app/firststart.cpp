@@ -37,16 +37,25 @@ bool IsFirstStart(const AppSettingsRecord& settings) {
            settings.MyBusinessNumber == defaults.MyBusinessNumber;
 }
 
-QString CompanyEntryRefusal(const CompanyEntry& entry) {
-    if (entry.name.trimmed().isEmpty()) return QStringLiteral("請輸入公司名稱");
+QString CompanyEntryRefusal(const CompanyEntry& entry, CompanyBox* box) {
+    const auto refuse = [box](CompanyBox at, const QString& message) {
+        if (box) *box = at;
+        return message;
+    };
+    if (entry.name.trimmed().isEmpty()) {
+        return refuse(CompanyBox::Name, QStringLiteral("請輸入公司名稱"));
+    }
     if (!IsEightDigitNumber(entry.businessNumber) || !BusinessNumberIsValid(entry.businessNumber)) {
-        return QStringLiteral("統編不正確, 請再檢查一次");
+        return refuse(CompanyBox::BusinessNumber, QStringLiteral("統編不正確, 請再檢查一次"));
     }
     static const QRegularExpression nineDigits(QStringLiteral("^[0-9]{9}$"));
     if (!nineDigits.match(entry.taxRegistration).hasMatch()) {
-        return QStringLiteral("稅籍編號必須是 9 位數字 (申報的媒體檔要用)");
+        return refuse(CompanyBox::TaxRegistration,
+                      QStringLiteral("稅籍編號必須是 9 位數字 (申報的媒體檔要用)"));
     }
-    if (entry.address.trimmed().isEmpty()) return QStringLiteral("請輸入公司地址");
+    if (entry.address.trimmed().isEmpty()) {
+        return refuse(CompanyBox::Address, QStringLiteral("請輸入公司地址"));
+    }
     return {};
 }
 
@@ -105,8 +114,13 @@ CompanyEntry FirstStartDialog::entry() const {
 
 void FirstStartDialog::accept() {
     const CompanyEntry typed = entry();
-    if (const QString refusal = CompanyEntryRefusal(typed); !refusal.isEmpty()) {
+    CompanyBox box = CompanyBox::Name;
+    if (const QString refusal = CompanyEntryRefusal(typed, &box); !refusal.isEmpty()) {
         MessageBox::inform(this, refusal, kTitle);
+        // The operator corrects the box at fault without hunting for it.
+        QLineEdit* const boxes[] = {name_, businessNumber_, taxRegistration_, address_};
+        boxes[static_cast<int>(box)]->setFocus();
+        boxes[static_cast<int>(box)]->selectAll();
         return;
     }
     AppSettingsRecord& settings = AppSettings();

@@ -15,8 +15,10 @@ struct CompanyEntry {
 // Whether the business's own data is still the shipped example: the program has not been told
 // whose invoices it issues.
 bool IsFirstStart(const AppSettingsRecord& settings);
-// The first fault of the entry in the operator's words, or empty text.
-QString CompanyEntryRefusal(const CompanyEntry& entry);
+// The box of an entry that a refusal is about.
+enum class CompanyBox { Name, BusinessNumber, TaxRegistration, Address };
+// The first fault of the entry in the operator's words, or empty text; `box` tells which box.
+QString CompanyEntryRefusal(const CompanyEntry& entry, CompanyBox* box = nullptr);
 // Writes the entry into the business's own data and into the invoice header lines that still
 // hold their example texts (lines the operator wrote stay).
 void ApplyCompanyEntry(const CompanyEntry& entry, AppSettingsRecord& settings);
