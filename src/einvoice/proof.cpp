@@ -169,6 +169,21 @@ QString Tick(bool on) {
     return on ? QStringLiteral("■") : QStringLiteral("□");
 }
 
+// The items on the roll, under their heading, and the tax kind after a rule.
+void RollItems(Lines& lines, const EInvoice& invoice) {
+    lines.cells({{QStringLiteral("品名/數量"), 0, kRollContentMm, Qt::AlignLeft},
+                 {QStringLiteral("單價"), 0, 31, Qt::AlignRight},
+                 {QStringLiteral("金額"), 0, kRollContentMm, Qt::AlignRight}});
+    for (const EInvoiceItem& item : invoice.items) {
+        lines.wrapped(item.description);
+        lines.cells({{MessageDecimal(item.quantity), 2, 12, Qt::AlignLeft},
+                     {MessageDecimal(item.unitPrice), 0, 31, Qt::AlignRight},
+                     {MessageDecimal(item.amount), 0, kRollContentMm, Qt::AlignRight}});
+    }
+    lines.room(ProofLine::Kind::Rule);
+    lines.split(QStringLiteral("課稅別"), TaxWord(invoice.tax));
+}
+
 }  // namespace
 
 QString ChineseCapitalAmount(long long amount) {
@@ -234,17 +249,7 @@ Proof RollProof(const EInvoice& invoice, const ProofCodes& codes, bool reprint) 
     if (!business) return {ProofPaper::Roll57, lines.take(), codes};
     lines.room(ProofLine::Kind::Rule);
     lines.labelled(QStringLiteral("買方"), invoice.buyer.name);
-    lines.cells({{QStringLiteral("品名/數量"), 0, kRollContentMm, Qt::AlignLeft},
-                 {QStringLiteral("單價"), 0, 31, Qt::AlignRight},
-                 {QStringLiteral("金額"), 0, kRollContentMm, Qt::AlignRight}});
-    for (const EInvoiceItem& item : invoice.items) {
-        lines.wrapped(item.description);
-        lines.cells({{MessageDecimal(item.quantity), 2, 12, Qt::AlignLeft},
-                     {MessageDecimal(item.unitPrice), 0, 31, Qt::AlignRight},
-                     {MessageDecimal(item.amount), 0, kRollContentMm, Qt::AlignRight}});
-    }
-    lines.room(ProofLine::Kind::Rule);
-    lines.split(QStringLiteral("課稅別"), TaxWord(invoice.tax));
+    RollItems(lines, invoice);
     const auto salesOf = [&](EInvoiceTax kind) {
         return Amount(invoice.tax == kind ? invoice.salesAmount : 0);
     };
@@ -444,17 +449,7 @@ Proof DetailSlip(const EInvoice& invoice, bool maskNumber) {
         lines.split(QStringLiteral("載具"), MaskedCode(invoice.carrierId));
     }
     lines.room(ProofLine::Kind::Rule);
-    lines.cells({{QStringLiteral("品名/數量"), 0, kRollContentMm, Qt::AlignLeft},
-                 {QStringLiteral("單價"), 0, 31, Qt::AlignRight},
-                 {QStringLiteral("金額"), 0, kRollContentMm, Qt::AlignRight}});
-    for (const EInvoiceItem& item : invoice.items) {
-        lines.wrapped(item.description);
-        lines.cells({{MessageDecimal(item.quantity), 2, 12, Qt::AlignLeft},
-                     {MessageDecimal(item.unitPrice), 0, 31, Qt::AlignRight},
-                     {MessageDecimal(item.amount), 0, kRollContentMm, Qt::AlignRight}});
-    }
-    lines.room(ProofLine::Kind::Rule);
-    lines.split(QStringLiteral("課稅別"), TaxWord(invoice.tax));
+    RollItems(lines, invoice);
     if (HasBusinessBuyer(invoice)) {
         lines.split(QStringLiteral("銷售額"), Amount(invoice.salesAmount));
         lines.split(QStringLiteral("稅額"), Amount(invoice.taxAmount));
