@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -280,6 +281,21 @@ class ReportPagesTest : public QObject {
 
     // Saving as PDF offers the report's name in the documents folder, then in the folder of the
     // last save, and replaces an existing file only when the operator says so.
+    // A whole box of 250 rows shows at once: the page's face was once set cell by cell, with the
+    // page laid out again after each, and the window froze for minutes.
+    void fullBoxShowsAtOnce() {
+        TestAppFolder app;
+        const QString box = ReportFolder() + QStringLiteral("onebox.htm");
+        QCOMPARE(WriteReportFile(
+                     box, BoxReportLines(QStringLiteral("好好"), Rows(250), QDate(2026, 12, 15))),
+                 QString());
+        ReportView view(QStringLiteral("WebBrowser1"), nullptr);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(view.showReport(box, QStringLiteral("單盒報表_WW00000001.pdf")));
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    }
+
     void pdfGoesWhereTheOperatorSays() {
         TestAppFolder app;
         const QString path = ReportFolder() + QStringLiteral("amount.htm");

@@ -110,11 +110,14 @@ void PageView::useSansFace() {
         }
     }
     QTextCursor cursor(document());
+    // One edit: laid out again after every run, a box report of 250 rows took minutes.
+    cursor.beginEditBlock();
     for (const Run& run : runs) {
         cursor.setPosition(run.from);
         cursor.setPosition(run.from + run.length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(run.format);
     }
+    cursor.endEditBlock();
     QFont font = document()->defaultFont();
     font.setFamilies(SansFamilies());
     document()->setDefaultFont(font);
