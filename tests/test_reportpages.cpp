@@ -290,6 +290,8 @@ class ReportPagesTest : public QObject {
                      box, BoxReportLines(QStringLiteral("好好"), Rows(250), QDate(2026, 12, 15))),
                  QString());
         ReportView view(QStringLiteral("WebBrowser1"), nullptr);
+        view.resize(800, 600);
+        view.show();
         QElapsedTimer timer;
         timer.start();
         QVERIFY(view.showReport(box, QStringLiteral("單盒報表_WW00000001.pdf")));
