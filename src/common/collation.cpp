@@ -26,18 +26,37 @@ int CompareNames(const QString& a, const QString& b) {
 }
 
 void SortByName(QList<QStringList>& rows, int column) {
-    // One sort key per distinct name: a shop's lists repeat a few hundred names over thousands of
-    // rows, and comparing keys costs far less than comparing through the collator every time.
-    QHash<QString, QCollatorSortKey> keys;
-    std::vector<std::pair<QCollatorSortKey, QStringList>> keyed;
-    keyed.reserve(rows.size());
-    for (QStringList& row : rows) {
-        const QString& name = row.at(column);
-        auto key = keys.constFind(name);
-        if (key == keys.cend()) key = keys.insert(name, NameCollator().sortKey(name));
-        keyed.emplace_back(*key, std::move(row));
+    // Each distinct name is placed once through the collator, then every row goes to its name's
+    // place in one pass, in the order it came: a shop's lists repeat a few hundred names over
+    // thousands of rows, and comparing rows through the collator costs far more.
+    QHash<QString, qsizetype> places;
+    QStringList names;
+    for (const QStringList& row : std::as_const(rows)) {
+        if (!places.contains(row.at(column))) {
+            places.insert(row.at(column), 0);
+            names << row.at(column);
+        }
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
-    for (qsizetype i = 0; i < rows.size(); ++i) rows[i] = std::move(keyed[i].second);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return CompareNames(a, b) < 0; });
+    // Names the collator holds equal (by letter case) share a place.
+    qsizetype place = -1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i == 0 || CompareNames(names.at(i - 1), names.at(i)) != 0) ++place;
+        places[names.at(i)] = place;
+    }
+    std::vector<qsizetype> starts(static_cast<std::size_t>(place + 2), 0);
+    std::vector<qsizetype> rowPlaces;
+    rowPlaces.reserve(static_cast<std::size_t>(rows.size()));
+    for (const QStringList& row : std::as_const(rows)) {
+        rowPlaces.push_back(places.value(row.at(column)));
+        ++starts[static_cast<std::size_t>(rowPlaces.back() + 1)];
+    }
+    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    QList<QStringList> sorted(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        sorted[starts[static_cast<std::size_t>(rowPlaces[static_cast<std::size_t>(i)])]++] =
+            std::move(rows[i]);
+    }
+    rows = std::move(sorted);
 }
