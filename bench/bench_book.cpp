@@ -40,13 +40,16 @@ void RawGenerateNextBox() {
         throw DbError(QStringLiteral("bench: the raw box clashes"));
     }
     const QStringList columns = SalesColumns();
+    // One blank row, its number changed for each insert, as the program binds it.
+    QVariantList blank = RawRow(columns, {{QStringLiteral("年度"), box.year},
+                                          {QStringLiteral("月份"), box.period},
+                                          {QStringLiteral("字軌"), box.track},
+                                          {QStringLiteral("狀態"), QStringLiteral("空白")}});
+    const qsizetype numberColumn = columns.indexOf(QStringLiteral("發票八碼"));
     QList<QVariantList> rows;
     for (int i = 0; i < box.count; ++i) {
-        rows << RawRow(columns, {{QStringLiteral("年度"), box.year},
-                                 {QStringLiteral("月份"), box.period},
-                                 {QStringLiteral("字軌"), box.track},
-                                 {QStringLiteral("發票八碼"), box.number(i)},
-                                 {QStringLiteral("狀態"), QStringLiteral("空白")}});
+        blank[numberColumn] = box.number(i);
+        rows << blank;
     }
     db.run(QStringLiteral("BEGIN"));
     db.runEach(QStringLiteral("INSERT INTO [銷項] (%1) VALUES (%2)")
