@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "issuing/invoicescreen.h"
+#include "raw.h"
 
 namespace {
 
@@ -31,8 +32,14 @@ void Expect(bool fact, const char* what) {
     if (!fact) throw DbError(QStringLiteral("bench: ") + QString::fromLatin1(what));
 }
 
-// The first number as an issued invoice that sold one piece from each of six stock rows.
-void IssueFirstNumberAgain() {
+// The number after the first, which the bare connection voids.
+QString RawVoidNumber() {
+    return EightDigit(LargeDatabase().firstNumber.toLongLong() + 1);
+}
+
+// The first number, and the one after it, as issued invoices that sold one piece from each of
+// six stock rows.
+void IssueFirstNumbersAgain() {
     const LargeDatabaseFacts& facts = LargeDatabase();
     QString sql = QStringLiteral("UPDATE [銷項] SET [狀態]=?");
     QVariantList values{QStringLiteral("應稅")};
@@ -40,12 +47,34 @@ void IssueFirstNumberAgain() {
         sql += QStringLiteral(",[數量%1]=1,[編號%1]=?").arg(n);
         values << facts.stockCodes[n - 1];
     }
-    sql += QStringLiteral(" WHERE [年度]=? AND [月份]=? AND [字軌]=? AND [發票八碼]=?");
-    values << facts.year << facts.period << facts.track << facts.firstNumber;
+    sql += QStringLiteral(" WHERE [年度]=? AND [月份]=? AND [字軌]=? AND [發票八碼] IN (?,?)");
+    values << facts.year << facts.period << facts.track << facts.firstNumber << RawVoidNumber();
     Db db;
     db.exec(sql, values);
     BenchScreen().setNumberBox(facts.firstNumber);
     MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+}
+
+// What the void button does with the database, through the bare connection: the row read, the
+// stock given back and the row marked within a savepoint, the row read again for the screen.
+void RawVoid() {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    const QVariantList key{f.year, f.period, f.track, RawVoidNumber()};
+    const QString row = QStringLiteral(
+        "SELECT * FROM [銷項] WHERE [年度]=? AND [月份]=? AND [字軌]=? AND [發票八碼]=?");
+    RawConnection db(ConnectionString());
+    db.run(row, key);
+    db.run(QStringLiteral("SAVEPOINT [作廢]"));
+    db.run(row + QStringLiteral(" LIMIT 1"), key);
+    QList<QVariantList> stock;
+    for (int code : f.stockCodes) stock << QVariantList{1.0, double(code)};
+    db.runEach(QStringLiteral("UPDATE [留抵] SET [數量]=[數量]+? WHERE [流水號]=?"), stock);
+    db.run(QStringLiteral("UPDATE [銷項] SET [狀態]=? WHERE [年度]=? AND [月份]=? AND [字軌]=? "
+                          "AND [發票八碼]=?"),
+           QVariantList{QStringLiteral("作廢")} + key);
+    Expect(db.changes() == 1, "raw void");
+    db.run(QStringLiteral("RELEASE [作廢]"));
+    db.run(row, key);
 }
 
 void FillThreeItems() {
@@ -87,11 +116,13 @@ const BenchRegistrar stockLookup({
 const BenchRegistrar voidInvoice({
     250,
     QStringLiteral("void_invoice"),
-    IssueFirstNumberAgain,
+    IssueFirstNumbersAgain,
     [] {
         Click("Command9");
         Expect(Box("Text32")->text() == QStringLiteral("作廢"), "void");
     },
+    21,
+    RawVoid,
 });
 
 const BenchRegistrar queueStoreFetch({

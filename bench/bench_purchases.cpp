@@ -4,6 +4,7 @@
 #include "bench.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "db/schema.h"
 #include "purchases/purchasestore.h"
 #include "purchases/stockstore.h"
 #include "raw.h"
@@ -56,7 +57,43 @@ void ValueStock() {
     if (StockValuationText(StockValuation()).isEmpty()) throw DbError(QStringLiteral("bench"));
 }
 
-const BenchRegistrar purchaseStore({510, QStringLiteral("purchase_store"), {}, StoreSixItems});
+// The same rows through the bare connection: the repeat check, the purchase and its six stock
+// rows in one transaction.
+void RawStoreSixItems() {
+    const PurchaseInput input = SixItems();
+    RawConnection db(ConnectionString());
+    db.run(QStringLiteral("BEGIN"));
+    db.run(QStringLiteral("SELECT 1 FROM [進項] WHERE [字軌]=? AND [發票八碼]=?"),
+           {input.track, input.number});
+    QHash<QString, QVariant> purchase{{QStringLiteral("廠商"), input.supplier},
+                                      {QStringLiteral("發票日期"), input.date},
+                                      {QStringLiteral("字軌"), input.track},
+                                      {QStringLiteral("發票八碼"), input.number}};
+    QList<QVariantList> stock;
+    for (int i = 0; i < input.items.size(); ++i) {
+        const PurchaseItem& item = input.items.at(i);
+        const QString slot = QString::number(i + 1);
+        purchase.insert(QStringLiteral("品名") + slot, item.name);
+        purchase.insert(QStringLiteral("數量") + slot, item.quantity.toDouble());
+        purchase.insert(QStringLiteral("單價") + slot, item.price.toDouble());
+        stock << QVariantList{input.date,
+                              item.name,
+                              item.quantity.toDouble(),
+                              item.price.toDouble(),
+                              input.supplier,
+                              input.track,
+                              input.number,
+                              QStringLiteral(" ")};
+    }
+    const auto insert = [](const QString& table, const QStringList& columns) {
+        return QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+            .arg(table, BracketedList(columns), Placeholders(columns.size()));
+    };
+    db.run(insert(QStringLiteral("進項"), PurchaseColumns()), RawRow(PurchaseColumns(), purchase));
+    db.runEach(insert(QStringLiteral("留抵"), StockColumns()), stock);
+    db.run(QStringLiteral("COMMIT"));
+}
+
 void RawQuerySupplier() {
     RawConnection db(ConnectionString());
     db.run(
@@ -80,6 +117,8 @@ void RawValueStock() {
     db.run(QStringLiteral("SELECT [數量],[單價] FROM [留抵] WHERE [數量] <> 0"));
 }
 
+const BenchRegistrar purchaseStore(
+    {510, QStringLiteral("purchase_store"), {}, StoreSixItems, 21, RawStoreSixItems});
 const BenchRegistrar purchaseQuery(
     {520, QStringLiteral("purchase_query"), {}, QuerySupplier, 21, RawQuerySupplier});
 const BenchRegistrar stockSearch(

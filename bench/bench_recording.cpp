@@ -1,8 +1,14 @@
 // Recording a printed invoice: the database part on the large database.
+#include <QWidget>
+
 #include "bench.h"
+#include "common/roc.h"
+#include "core/settings.h"
 #include "db/database.h"
+#include "db/schema.h"
 #include "issuing/invoicerows.h"
 #include "issuing/recording.h"
+#include "raw.h"
 
 namespace {
 
@@ -32,17 +38,84 @@ InvoiceSnapshot& Invoice() {
     return invoice;
 }
 
+// The blank number the bare connection records next: the one after the program's.
+QString& RawNumber() {
+    static QString number;
+    return number;
+}
+
+// The same invoice through the bare connection: the customer's total, the six stock rows and the
+// sales row, in one transaction.
+void RawRecord() {
+    const InvoiceSnapshot& s = Invoice();
+    RawConnection db(ConnectionString());
+    db.run(QStringLiteral("BEGIN"));
+    db.run(
+        QStringLiteral("UPDATE [客戶] SET [交易統計]=IFNULL([交易統計],0)+?, [客戶名稱]=?, "
+                       "[客戶統編]=?, [交易日期]=? WHERE [流水號]=?"),
+        {s.total.toDouble(), s.customerName, s.businessNumber, s.date, s.customerCode.toDouble()});
+    QList<QVariantList> stock;
+    for (const InvoiceItemRow& item : s.items) {
+        stock << QVariantList{item.quantity.toDouble(), s.date, item.code.toDouble()};
+    }
+    db.runEach(QStringLiteral("UPDATE [留抵] SET [數量]=[數量]-?, [出貨日期]=? WHERE [流水號]=?"),
+               stock);
+    QStringList columns{QStringLiteral("發票日期"), QStringLiteral("抬頭1"),
+                        QStringLiteral("抬頭2"),    QStringLiteral("抬頭3"),
+                        QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"),
+                        QStringLiteral("客戶編號")};
+    QHash<QString, QVariant> values{{QStringLiteral("發票日期"), s.date},
+                                    {QStringLiteral("抬頭1"), s.header1},
+                                    {QStringLiteral("客戶名稱"), s.customerName},
+                                    {QStringLiteral("客戶統編"), s.businessNumber},
+                                    {QStringLiteral("客戶編號"), s.customerCode.toDouble()}};
+    for (int n = 1; n <= 6; ++n) {
+        const InvoiceItemRow& item = s.items.at(n - 1);
+        const QString slot = QString::number(n);
+        columns << QStringLiteral("品名") + slot << QStringLiteral("數量") + slot
+                << QStringLiteral("單價") + slot << QStringLiteral("成本") + slot
+                << QStringLiteral("小計") + slot << QStringLiteral("編號") + slot;
+        values.insert(QStringLiteral("品名") + slot, item.name);
+        values.insert(QStringLiteral("數量") + slot, item.quantity.toDouble());
+        values.insert(QStringLiteral("單價") + slot, item.unitPrice.toDouble());
+        values.insert(QStringLiteral("成本") + slot, item.unitCost.toDouble());
+        values.insert(QStringLiteral("小計") + slot, item.subtotal.toDouble());
+        values.insert(QStringLiteral("編號") + slot, item.code.toDouble());
+    }
+    columns << QStringLiteral("未稅") << QStringLiteral("稅率") << QStringLiteral("稅金")
+            << QStringLiteral("含稅") << QStringLiteral("備註1") << QStringLiteral("備註2")
+            << QStringLiteral("狀態") << QStringLiteral("隨機碼") << QStringLiteral("開立時間")
+            << KeepingColumns();
+    values.insert(QStringLiteral("未稅"), s.untaxed.toDouble());
+    values.insert(QStringLiteral("稅率"), s.rate.toDouble());
+    values.insert(QStringLiteral("稅金"), s.tax.toDouble());
+    values.insert(QStringLiteral("含稅"), s.total.toDouble());
+    values.insert(QStringLiteral("狀態"), s.taxType);
+    QStringList assignments;
+    for (const QString& column : columns) assignments << u'[' + column + QStringLiteral("]=?");
+    db.run(QStringLiteral("UPDATE [銷項] SET ") + assignments.join(u',') +
+               QStringLiteral(" WHERE [年度]=? AND [月份]=? AND [字軌]=? AND [發票八碼]=? "
+                              "AND [狀態]=?"),
+           RawRow(columns, values) +
+               QVariantList{s.year, s.period, s.track, RawNumber(), QStringLiteral("空白")});
+    if (db.changes() != 1) throw DbError(QStringLiteral("bench: no raw blank row"));
+    db.run(QStringLiteral("COMMIT"));
+}
+
 const BenchRegistrar recordInvoice({
     300,
     QStringLiteral("record_invoice"),
     [] {
         const LargeDatabaseFacts& facts = LargeDatabase();
         Invoice().number = LowestBlankNumber(facts.year, facts.period, facts.track).value();
+        RawNumber() = EightDigit(Invoice().number.toLongLong() + 1);
     },
     [] {
         Db db;
         RecordInDatabase(db, Invoice());
     },
+    21,
+    RawRecord,
 });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "db/database.h"
+#include "db/schema.h"
 
 RawConnection::RawConnection(const QString& path) {
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
@@ -20,16 +21,23 @@ RawConnection::~RawConnection() {
     sqlite3_close_v2(db_);
 }
 
-int RawConnection::run(const QString& sql, const QVariantList& values) {
+sqlite3_stmt* RawConnection::prepare(const QString& sql) {
     sqlite3_stmt* statement = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &statement, nullptr) !=
         SQLITE_OK) {
         throw DbError(QStringLiteral("bench: raw prepare failed: ") + sql);
     }
+    return statement;
+}
+
+int RawConnection::step(sqlite3_stmt* statement, const QVariantList& values, const QString& sql) {
+    sqlite3_reset(statement);
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values.at(i);
-        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+        if (v.isNull()) {
+            sqlite3_bind_null(statement, i + 1);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
             sqlite3_bind_int64(statement, i + 1, v.toLongLong());
         } else if (v.typeId() == QMetaType::Double) {
             sqlite3_bind_double(statement, i + 1, v.toDouble());
@@ -41,14 +49,33 @@ int RawConnection::run(const QString& sql, const QVariantList& values) {
     }
     int rows = 0;
     const int columns = sqlite3_column_count(statement);
-    int step;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+    int result;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
         ++rows;
         for (int c = 0; c < columns; ++c) sqlite3_column_text(statement, c);
     }
-    sqlite3_finalize(statement);
-    if (step != SQLITE_DONE) throw DbError(QStringLiteral("bench: raw step failed: ") + sql);
+    if (result != SQLITE_DONE) {
+        sqlite3_finalize(statement);
+        throw DbError(QStringLiteral("bench: raw step failed: ") + sql);
+    }
     return rows;
+}
+
+int RawConnection::run(const QString& sql, const QVariantList& values) {
+    sqlite3_stmt* statement = prepare(sql);
+    const int rows = step(statement, values, sql);
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+void RawConnection::runEach(const QString& sql, const QList<QVariantList>& rows) {
+    sqlite3_stmt* statement = prepare(sql);
+    for (const QVariantList& values : rows) step(statement, values, sql);
+    sqlite3_finalize(statement);
+}
+
+int RawConnection::changes() const {
+    return sqlite3_changes(db_);
 }
 
 void RawSettingsSave() {
@@ -59,4 +86,12 @@ void RawSettingsSave() {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw DbError(QStringLiteral("bench: raw settings save failed"));
     }
+}
+
+QVariantList RawRow(const QStringList& columns, const QHash<QString, QVariant>& given) {
+    QVariantList row;
+    for (const QString& column : columns) {
+        row << given.value(column, IsNumberColumn(column) ? QVariant(0.0) : QVariant(QString("")));
+    }
+    return row;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // The same statements through a bare SQLite connection on the same file: opened for the action
@@ -14,10 +17,20 @@ class RawConnection {
 
     // Runs the statement to its end; gives the number of rows it returned.
     int run(const QString& sql, const QVariantList& values = {});
+    // Runs the statement, prepared once, for each list of values in turn.
+    void runEach(const QString& sql, const QList<QVariantList>& rows);
+    // The rows the last statement changed.
+    int changes() const;
 
   private:
+    struct sqlite3_stmt* prepare(const QString& sql);
+    int step(struct sqlite3_stmt* statement, const QVariantList& values, const QString& sql);
+
     struct sqlite3* db_ = nullptr;
 };
 
 // The settings file written again as durably as the program writes it, without the program.
 void RawSettingsSave();
+
+// A row for the columns: the given values, elsewhere 0 in number columns and empty text.
+QVariantList RawRow(const QStringList& columns, const QHash<QString, QVariant>& given);

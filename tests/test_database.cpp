@@ -104,6 +104,22 @@ class DatabaseTest : public QObject {
         for (int i = 0; i < list.rowCount(); ++i) listed << list.text(i, 0);
         QCOMPARE(listed, expected);
 
+        // Sorted rows: the same order, rows of equal names (here in other letter case) kept in
+        // the order they came.
+        QList<QStringList> rows;
+        for (const QString& name : shuffled) rows.append({QString::number(rows.size()), name});
+        rows.append({QStringLiteral("tie1"), QStringLiteral("APPLE")});
+        rows.append({QStringLiteral("tie2"), QStringLiteral("apple")});
+        SortByName(rows, 1);
+        QStringList rowNames;
+        for (const QStringList& row : rows) {
+            if (!row.at(0).startsWith(QStringLiteral("tie"))) rowNames << row.at(1);
+        }
+        QCOMPARE(rowNames, expected);
+        const qsizetype apple = expected.indexOf(QStringLiteral("apple"));
+        QCOMPARE(rows.at(apple + 1).at(0), QStringLiteral("tie1"));
+        QCOMPARE(rows.at(apple + 2).at(0), QStringLiteral("tie2"));
+
         TestAppFolder app;
         Db db;
         for (const QString& name : shuffled) {

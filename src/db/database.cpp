@@ -345,32 +345,34 @@ bool RowReader::next() {
 QString RowReader::text(int column) const {
     const int type = sqlite3_column_type(statement_, column);
     if (type == SQLITE_NULL) return {};
-    if (column >= int(last_.size())) last_.resize(column + 1);
-    LastText& last = last_[column];
-    const bool sameType = last.type == type;
-    last.type = type;
+    if (column >= int(columns_.size())) columns_.resize(column + 1);
+    ColumnTexts& kept = columns_[column];
+    // The key is the value's type and its bytes, numbers bit for bit (so that 0 and -0 keep
+    // texts of their own).
+    std::string& key = kept.key;
+    key.assign(1, static_cast<char>(type));
     if (type == SQLITE_INTEGER) {
         const qint64 whole = sqlite3_column_int64(statement_, column);
-        if (sameType && whole == last.whole) return last.text;
-        last.whole = whole;
-        last.text = QString::number(whole);
+        key.append(reinterpret_cast<const char*>(&whole), sizeof whole);
     } else if (type == SQLITE_FLOAT) {
         const double number = sqlite3_column_double(statement_, column);
-        // Compared bit for bit, so that 0 and -0 keep texts of their own.
-        if (sameType && std::memcmp(&number, &last.number, sizeof number) == 0) return last.text;
-        last.number = number;
-        last.text = TextOf(number);
+        key.append(reinterpret_cast<const char*>(&number), sizeof number);
     } else {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
-        if (sameType && last.bytes.size() == size &&
-            (size == 0 || std::memcmp(bytes, last.bytes.data(), size) == 0)) {
-            return last.text;
-        }
-        last.bytes.assign(size == 0 ? "" : bytes, size);
-        last.text = QString::fromUtf8(bytes, static_cast<qsizetype>(size));
+        key.append(bytes ? bytes : "",
+                   static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
     }
-    return last.text;
+    if (const auto found = kept.texts.find(key); found != kept.texts.end()) return found->second;
+    QString text;
+    if (type == SQLITE_INTEGER) {
+        text = QString::number(sqlite3_column_int64(statement_, column));
+    } else if (type == SQLITE_FLOAT) {
+        text = TextOf(sqlite3_column_double(statement_, column));
+    } else {
+        text = QString::fromUtf8(key.data() + 1, static_cast<qsizetype>(key.size() - 1));
+    }
+    if (kept.texts.size() < kKeptTexts) kept.texts.emplace(key, text);
+    return text;
 }
 
 double RowReader::number(int column) const {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A database fault, with a message in the operator's words.
@@ -85,17 +86,16 @@ class RowReader {
     QStringList texts(int count) const;
 
   private:
-    // The last value read from a column and its text: neighbouring rows often repeat a value (a
-    // date, a price, a name in a sorted list), which then shares the text made for it before.
-    struct LastText {
-        int type = 0;
-        qint64 whole = 0;
-        double number = 0;
-        std::string bytes;
-        QString text;
+    // The texts already made for a column's values: a list repeats a few hundred dates, prices,
+    // names and suppliers over thousands of rows, and each repeat then shares the text made for
+    // it before. A column of unique values (a serial) stops adding once it holds kKeptTexts.
+    struct ColumnTexts {
+        std::unordered_map<std::string, QString> texts;
+        std::string key;
     };
+    static constexpr std::size_t kKeptTexts = 2048;
     struct sqlite3_stmt* statement_ = nullptr;
-    mutable std::vector<LastText> last_;
+    mutable std::vector<ColumnTexts> columns_;
 };
 
 // Every row of a SELECT, its first `count` columns as texts. Throws DbError.

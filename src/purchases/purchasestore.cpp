@@ -180,9 +180,11 @@ StoreResult StorePurchase(const PurchaseInput& input) {
         }
         db.exec(InsertStatement(QStringLiteral("進項"), PurchaseColumns()),
                 PurchaseRowValues(input));
-        const QString stockInsert = InsertStatement(QStringLiteral("留抵"), StockColumns());
+        QSqlQuery stockInsert = db.prepare(InsertStatement(QStringLiteral("留抵"), StockColumns()));
         for (const PurchaseItem& item : input.items) {
-            db.exec(stockInsert, StockRowValues(input, item));
+            const QVariantList values = StockRowValues(input, item);
+            for (int c = 0; c < values.size(); ++c) stockInsert.bindValue(c, values.at(c));
+            Db::run(stockInsert);
         }
         transaction.commit();
     } catch (const DbError& error) {
