@@ -34,8 +34,8 @@ void GenerateNextBox() {
 void RawGenerateNextBox() {
     const BlankBox& box = NextRawBox();
     RawConnection db(ConnectionString());
-    if (db.run(QStringLiteral("SELECT 1 FROM [銷項] WHERE [年度] = ? AND [月份] = ? AND "
-                              "[字軌] = ? AND [發票八碼] BETWEEN ? AND ? LIMIT 1"),
+    if (db.run(QStringLiteral("SELECT 1 FROM 銷項 WHERE 年度 = ? AND 月份 = ? AND "
+                              "字軌 = ? AND 發票八碼 BETWEEN ? AND ? LIMIT 1"),
                {box.year, box.period, box.track, box.firstNumber(), box.lastNumber()}) != 0) {
         throw DbError(QStringLiteral("bench: the raw box clashes"));
     }
@@ -52,8 +52,8 @@ void RawGenerateNextBox() {
         rows << blank;
     }
     db.run(QStringLiteral("BEGIN"));
-    db.runEach(QStringLiteral("INSERT INTO [銷項] (%1) VALUES (%2)")
-                   .arg(BracketedList(columns), Placeholders(columns.size())),
+    db.runEach(QStringLiteral("INSERT INTO 銷項 (%1) VALUES (%2)")
+                   .arg(ColumnList(columns), Placeholders(columns.size())),
                rows);
     db.run(QStringLiteral("COMMIT"));
 }

@@ -37,8 +37,8 @@ void FillSixItems() {
 // The row of one invoice, as the screen reads it.
 void RawInvoiceRow(RawConnection& db, const QString& number) {
     const LargeDatabaseFacts& f = LargeDatabase();
-    db.run(QStringLiteral("SELECT * FROM [銷項] WHERE [年度]=? AND [月份]=? AND [字軌]=? AND "
-                          "[發票八碼]=?"),
+    db.run(QStringLiteral("SELECT * FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
+                          "發票八碼=?"),
            {f.year, f.period, f.track, number});
 }
 
@@ -70,8 +70,8 @@ const BenchRegistrar lowestBlank({
     [] {
         const LargeDatabaseFacts& f = LargeDatabase();
         RawConnection db(ConnectionString());
-        db.run(QStringLiteral("SELECT [發票八碼] FROM [銷項] WHERE [年度]=? AND [月份]=? AND "
-                              "[字軌]=? AND [狀態]=? ORDER BY [發票八碼] LIMIT 1"),
+        db.run(QStringLiteral("SELECT 發票八碼 FROM 銷項 WHERE 年度=? AND 月份=? AND "
+                              "字軌=? AND 狀態=? ORDER BY 發票八碼 LIMIT 1"),
                {f.year, f.period, f.track, QStringLiteral("空白")});
         RawSettingsSave();
         RawInvoiceRow(db, NumberAfterFirst(100));

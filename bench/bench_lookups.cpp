@@ -41,13 +41,13 @@ QString RawVoidNumber() {
 // six stock rows.
 void IssueFirstNumbersAgain() {
     const LargeDatabaseFacts& facts = LargeDatabase();
-    QString sql = QStringLiteral("UPDATE [銷項] SET [狀態]=?");
+    QString sql = QStringLiteral("UPDATE 銷項 SET 狀態=?");
     QVariantList values{QStringLiteral("應稅")};
     for (int n = 1; n <= 6; ++n) {
-        sql += QStringLiteral(",[數量%1]=1,[編號%1]=?").arg(n);
+        sql += QStringLiteral(",數量%1=1,編號%1=?").arg(n);
         values << facts.stockCodes[n - 1];
     }
-    sql += QStringLiteral(" WHERE [年度]=? AND [月份]=? AND [字軌]=? AND [發票八碼] IN (?,?)");
+    sql += QStringLiteral(" WHERE 年度=? AND 月份=? AND 字軌=? AND 發票八碼 IN (?,?)");
     values << facts.year << facts.period << facts.track << facts.firstNumber << RawVoidNumber();
     Db db;
     db.exec(sql, values);
@@ -60,20 +60,20 @@ void IssueFirstNumbersAgain() {
 void RawVoid() {
     const LargeDatabaseFacts& f = LargeDatabase();
     const QVariantList key{f.year, f.period, f.track, RawVoidNumber()};
-    const QString row = QStringLiteral(
-        "SELECT * FROM [銷項] WHERE [年度]=? AND [月份]=? AND [字軌]=? AND [發票八碼]=?");
+    const QString row =
+        QStringLiteral("SELECT * FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND 發票八碼=?");
     RawConnection db(ConnectionString());
     db.run(row, key);
-    db.run(QStringLiteral("SAVEPOINT [作廢]"));
+    db.run(QStringLiteral("SAVEPOINT 作廢"));
     db.run(row + QStringLiteral(" LIMIT 1"), key);
     QList<QVariantList> stock;
     for (int code : f.stockCodes) stock << QVariantList{1.0, double(code)};
-    db.runEach(QStringLiteral("UPDATE [留抵] SET [數量]=[數量]+? WHERE [流水號]=?"), stock);
-    db.run(QStringLiteral("UPDATE [銷項] SET [狀態]=? WHERE [年度]=? AND [月份]=? AND [字軌]=? "
-                          "AND [發票八碼]=?"),
+    db.runEach(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"), stock);
+    db.run(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 年度=? AND 月份=? AND 字軌=? "
+                          "AND 發票八碼=?"),
            QVariantList{QStringLiteral("作廢")} + key);
     Expect(db.changes() == 1, "raw void");
-    db.run(QStringLiteral("RELEASE [作廢]"));
+    db.run(QStringLiteral("RELEASE 作廢"));
     db.run(row, key);
 }
 

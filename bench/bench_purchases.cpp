@@ -63,7 +63,7 @@ void RawStoreSixItems() {
     const PurchaseInput input = SixItems();
     RawConnection db(ConnectionString());
     db.run(QStringLiteral("BEGIN"));
-    db.run(QStringLiteral("SELECT 1 FROM [進項] WHERE [字軌]=? AND [發票八碼]=?"),
+    db.run(QStringLiteral("SELECT 1 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
            {input.track, input.number});
     QHash<QString, QVariant> purchase{{QStringLiteral("廠商"), input.supplier},
                                       {QStringLiteral("發票日期"), input.date},
@@ -86,8 +86,8 @@ void RawStoreSixItems() {
                               QStringLiteral(" ")};
     }
     const auto insert = [](const QString& table, const QStringList& columns) {
-        return QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-            .arg(table, BracketedList(columns), Placeholders(columns.size()));
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, ColumnList(columns), Placeholders(columns.size()));
     };
     db.run(insert(QStringLiteral("進項"), PurchaseColumns()), RawRow(PurchaseColumns(), purchase));
     db.runEach(insert(QStringLiteral("留抵"), StockColumns()), stock);
@@ -96,25 +96,24 @@ void RawStoreSixItems() {
 
 void RawQuerySupplier() {
     RawConnection db(ConnectionString());
-    db.run(
-        QStringLiteral("SELECT [發票日期],[廠商],[字軌],[發票八碼],[未稅],[稅金],[含稅],[流水號],"
-                       "[廠商統編] FROM [進項] WHERE [廠商] LIKE ? AND [發票日期] LIKE ? "
-                       "AND [字軌] LIKE ? AND [發票八碼] LIKE ?"),
-        {QStringLiteral("%供應商12%"), QStringLiteral("%%"), QStringLiteral("%%"),
-         QStringLiteral("%%")});
+    db.run(QStringLiteral("SELECT 發票日期,廠商,字軌,發票八碼,未稅,稅金,含稅,流水號,"
+                          "廠商統編 FROM 進項 WHERE 廠商 LIKE ? AND 發票日期 LIKE ? "
+                          "AND 字軌 LIKE ? AND 發票八碼 LIKE ?"),
+           {QStringLiteral("%供應商12%"), QStringLiteral("%%"), QStringLiteral("%%"),
+            QStringLiteral("%%")});
 }
 
 void RawSearchCups() {
     RawConnection db(ConnectionString());
-    db.run(QStringLiteral("SELECT [進貨日期],[品名],[數量],[單價],[廠商],[字軌],[發票八碼],"
-                          "[出貨日期],[流水號] FROM [留抵] NOT INDEXED WHERE [品名] LIKE ? "
-                          "ORDER BY [品名]"),
+    db.run(QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,"
+                          "出貨日期,流水號 FROM 留抵 NOT INDEXED WHERE 品名 LIKE ? "
+                          "ORDER BY 品名"),
            {QStringLiteral("%杯%")});
 }
 
 void RawValueStock() {
     RawConnection db(ConnectionString());
-    db.run(QStringLiteral("SELECT [數量],[單價] FROM [留抵] WHERE [數量] <> 0"));
+    db.run(QStringLiteral("SELECT 數量,單價 FROM 留抵 WHERE 數量 <> 0"));
 }
 
 const BenchRegistrar purchaseStore(

@@ -51,15 +51,14 @@ void RawRecord() {
     RawConnection db(ConnectionString());
     db.run(QStringLiteral("BEGIN"));
     db.run(
-        QStringLiteral("UPDATE [客戶] SET [交易統計]=IFNULL([交易統計],0)+?, [客戶名稱]=?, "
-                       "[客戶統編]=?, [交易日期]=? WHERE [流水號]=?"),
+        QStringLiteral("UPDATE 客戶 SET 交易統計=IFNULL(交易統計,0)+?, 客戶名稱=?, "
+                       "客戶統編=?, 交易日期=? WHERE 流水號=?"),
         {s.total.toDouble(), s.customerName, s.businessNumber, s.date, s.customerCode.toDouble()});
     QList<QVariantList> stock;
     for (const InvoiceItemRow& item : s.items) {
         stock << QVariantList{item.quantity.toDouble(), s.date, item.code.toDouble()};
     }
-    db.runEach(QStringLiteral("UPDATE [留抵] SET [數量]=[數量]-?, [出貨日期]=? WHERE [流水號]=?"),
-               stock);
+    db.runEach(QStringLiteral("UPDATE 留抵 SET 數量=數量-?, 出貨日期=? WHERE 流水號=?"), stock);
     QStringList columns{QStringLiteral("發票日期"), QStringLiteral("抬頭1"),
                         QStringLiteral("抬頭2"),    QStringLiteral("抬頭3"),
                         QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"),
@@ -92,10 +91,10 @@ void RawRecord() {
     values.insert(QStringLiteral("含稅"), s.total.toDouble());
     values.insert(QStringLiteral("狀態"), s.taxType);
     QStringList assignments;
-    for (const QString& column : columns) assignments << u'[' + column + QStringLiteral("]=?");
-    db.run(QStringLiteral("UPDATE [銷項] SET ") + assignments.join(u',') +
-               QStringLiteral(" WHERE [年度]=? AND [月份]=? AND [字軌]=? AND [發票八碼]=? "
-                              "AND [狀態]=?"),
+    for (const QString& column : columns) assignments << column + QStringLiteral("=?");
+    db.run(QStringLiteral("UPDATE 銷項 SET ") + assignments.join(u',') +
+               QStringLiteral(" WHERE 年度=? AND 月份=? AND 字軌=? AND 發票八碼=? "
+                              "AND 狀態=?"),
            RawRow(columns, values) +
                QVariantList{s.year, s.period, s.track, RawNumber(), QStringLiteral("空白")});
     if (db.changes() != 1) throw DbError(QStringLiteral("bench: no raw blank row"));

@@ -70,9 +70,9 @@ void MediaFileOfPeriod() {
 void RawPerBox() {
     const LargeDatabaseFacts& f = LargeDatabase();
     RawConnection db(ConnectionString());
-    db.run(QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], [客戶名稱], [未稅], "
-                          "[稅金], [狀態], [流水號] FROM [銷項] WHERE [發票八碼] >= ? AND "
-                          "[年度] = ? AND [月份] = ? AND [字軌] = ? ORDER BY [發票八碼] LIMIT ?"),
+    db.run(QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 客戶統編, 客戶名稱, 未稅, "
+                          "稅金, 狀態, 流水號 FROM 銷項 WHERE 發票八碼 >= ? AND "
+                          "年度 = ? AND 月份 = ? AND 字軌 = ? ORDER BY 發票八碼 LIMIT ?"),
            {f.firstNumber, f.year, f.period, f.track, 250});
 }
 
@@ -80,15 +80,15 @@ void RawAmountCalculation() {
     const LargeDatabaseFacts& f = LargeDatabase();
     RawConnection db(ConnectionString());
     for (const char* table : {"銷項", "進項"}) {
-        db.run(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [年度] = ? AND [月份] = ?")
+        db.run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 年度 = ? AND 月份 = ?")
                    .arg(QString::fromUtf8(table)),
                {f.year, f.period});
     }
-    db.run(QStringLiteral("SELECT [發票日期], [客戶統編], [字軌], [發票八碼], [未稅], [稅金], "
-                          "[狀態], [客戶名稱] FROM [銷項] WHERE [年度] = ? AND [月份] = ?"),
+    db.run(QStringLiteral("SELECT 發票日期, 客戶統編, 字軌, 發票八碼, 未稅, 稅金, "
+                          "狀態, 客戶名稱 FROM 銷項 WHERE 年度 = ? AND 月份 = ?"),
            {f.year, f.period});
-    db.run(QStringLiteral("SELECT [發票日期], [廠商], [字軌], [發票八碼], [未稅], [稅金], [稅別] "
-                          "FROM [進項] WHERE [年度] = ? AND [月份] = ?"),
+    db.run(QStringLiteral("SELECT 發票日期, 廠商, 字軌, 發票八碼, 未稅, 稅金, 稅別 "
+                          "FROM 進項 WHERE 年度 = ? AND 月份 = ?"),
            {f.year, f.period});
 }
 
@@ -97,14 +97,13 @@ void RawSearch() {
     QStringList names;
     QVariantList values{LargeDatabase().year};
     for (int n = 1; n <= 6; ++n) {
-        names << QStringLiteral("[品名%1] LIKE ?").arg(n);
+        names << QStringLiteral("品名%1 LIKE ?").arg(n);
         values << QStringLiteral("%保溫%");
     }
-    db.run(QStringLiteral("SELECT [發票日期], [年度], [月份], [字軌], [發票八碼], [客戶名稱], "
-                          "[客戶統編], [未稅], [稅金], [含稅], [狀態], [流水號] FROM [銷項] "
-                          "WHERE [流水號] > 0 AND [年度] = ? AND (") +
-               names.join(QStringLiteral(" OR ")) +
-               QStringLiteral(") ORDER BY [發票日期], [發票八碼]"),
+    db.run(QStringLiteral("SELECT 發票日期, 年度, 月份, 字軌, 發票八碼, 客戶名稱, "
+                          "客戶統編, 未稅, 稅金, 含稅, 狀態, 流水號 FROM 銷項 "
+                          "WHERE 流水號 > 0 AND 年度 = ? AND (") +
+               names.join(QStringLiteral(" OR ")) + QStringLiteral(") ORDER BY 發票日期, 發票八碼"),
            values);
 }
 

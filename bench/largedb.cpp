@@ -37,8 +37,8 @@ void InsertRows(Db& db, const QString& table, const QStringList& columns, int co
                 const std::function<QVariantList(int)>& values) {
     Transaction transaction(db);
     QSqlQuery query(db.handle());
-    query.prepare(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                      .arg(table, BracketedList(columns), Placeholders(columns.size())));
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, ColumnList(columns), Placeholders(columns.size())));
     for (int i = 0; i < count; ++i) {
         const QVariantList row = values(i);
         for (int c = 0; c < row.size(); ++c) query.bindValue(c, row.at(c));

@@ -90,7 +90,7 @@ inline QStringList DecodedCodes(const QImage& image) {
 inline QString Column(const QString& column, const QString& number) {
     Db db;
     QSqlQuery query =
-        db.exec(QStringLiteral("SELECT [%1] FROM [銷項] WHERE [發票八碼]=?").arg(column), {number});
+        db.exec(QStringLiteral("SELECT %1 FROM 銷項 WHERE 發票八碼=?").arg(column), {number});
     return query.next() ? TextOf(query.value(0)) : QStringLiteral("<no row>");
 }
 

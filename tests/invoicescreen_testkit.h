@@ -29,8 +29,8 @@ inline void InsertSale(const QString& number, const QString& status,
     for (auto it = columns.begin(); it != columns.end(); ++it) row.insert(it.key(), it.value());
     std::optional<Db> own;
     Db& db = into ? *into : own.emplace();
-    db.exec(QStringLiteral("INSERT INTO [銷項] (%1) VALUES (%2)")
-                .arg(BracketedList(row.keys()), Placeholders(row.size())),
+    db.exec(QStringLiteral("INSERT INTO 銷項 (%1) VALUES (%2)")
+                .arg(ColumnList(row.keys()), Placeholders(row.size())),
             row.values());
 }
 

@@ -33,13 +33,12 @@ inline void Issue(const QString& number, const QString& status, double untaxed, 
     QStringList sets;
     QVariantList values;
     for (auto it = more.begin(); it != more.end(); ++it) {
-        sets << u'[' + it.key() + QStringLiteral("] = ?");
+        sets << it.key() + QStringLiteral(" = ?");
         values << it.value();
     }
     values << number;
     Db db;
-    db.exec(QStringLiteral("UPDATE [銷項] SET %1 WHERE [發票八碼] = ?").arg(sets.join(u',')),
-            values);
+    db.exec(QStringLiteral("UPDATE 銷項 SET %1 WHERE 發票八碼 = ?").arg(sets.join(u',')), values);
 }
 
 // The controls of a window by their names.

@@ -14,8 +14,8 @@ namespace {
 void InsertPurchase(const QString& number, const QString& kind, double untaxed, double tax,
                     const QString& period = QStringLiteral("11-12")) {
     Db db;
-    db.exec(QStringLiteral("INSERT INTO [進項] ([廠商], [發票日期], [字軌], [發票八碼], [年度], "
-                           "[月份], [稅別], [未稅], [稅金], [含稅]) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+    db.exec(QStringLiteral("INSERT INTO 進項 (廠商, 發票日期, 字軌, 發票八碼, 年度, "
+                           "月份, 稅別, 未稅, 稅金, 含稅) VALUES (?,?,?,?,?,?,?,?,?,?)"),
             {QStringLiteral("大同行"), QStringLiteral("115-11-03"), QStringLiteral("QA"), number,
              QStringLiteral("115"), period, kind, untaxed, tax, untaxed + tax});
 }

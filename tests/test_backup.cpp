@@ -20,7 +20,7 @@ void AddCustomers(const QString& database, int count, const QString& tag) {
     Db db(database);
     Transaction transaction(db);
     QSqlQuery insert =
-        db.prepare(QStringLiteral("INSERT INTO [客戶] ([客戶名稱], [客戶統編]) VALUES (?, ?)"));
+        db.prepare(QStringLiteral("INSERT INTO 客戶 (客戶名稱, 客戶統編) VALUES (?, ?)"));
     for (int i = 0; i < count; ++i) {
         insert.bindValue(0, tag + QString::number(i) + QString(150, u'客'));
         insert.bindValue(1, QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
@@ -31,7 +31,7 @@ void AddCustomers(const QString& database, int count, const QString& tag) {
 
 QStringList Customers(const QString& database) {
     Db db(database, Db::Access::ReadOnly);
-    QSqlQuery query = db.exec(QStringLiteral("SELECT [客戶名稱] FROM [客戶] ORDER BY [流水號]"));
+    QSqlQuery query = db.exec(QStringLiteral("SELECT 客戶名稱 FROM 客戶 ORDER BY 流水號"));
     QStringList names;
     while (query.next()) names << query.value(0).toString();
     return names;
@@ -140,7 +140,7 @@ class BackupTest : public QObject {
         if (kind == QLatin1String("other")) {
             Db db(path);
             for (const char* table : {"銷項", "進項", "留抵", "待印"}) {
-                db.exec(QStringLiteral("DROP TABLE [%1]").arg(QString::fromUtf8(table)));
+                db.exec(QStringLiteral("DROP TABLE %1").arg(QString::fromUtf8(table)));
             }
         }
         if (kind == QLatin1String("hot journal")) {
@@ -153,7 +153,7 @@ class BackupTest : public QObject {
                 // A small cache spills the change into the file before the commit.
                 QVERIFY(query.exec(QStringLiteral("PRAGMA cache_size=1")));
                 QVERIFY(query.exec(QStringLiteral("BEGIN")));
-                QVERIFY(query.exec(QStringLiteral("DELETE FROM [客戶]")));
+                QVERIFY(query.exec(QStringLiteral("DELETE FROM 客戶")));
                 QVERIFY(QFileInfo::exists(path + QStringLiteral("-journal")));
                 QVERIFY(QFile::copy(path, copy));
                 QVERIFY(QFile::copy(path + QStringLiteral("-journal"),

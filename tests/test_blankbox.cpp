@@ -50,8 +50,8 @@ QStringList Texts(const QList<MessageBox::Shown>& shown) {
 // The numbers of the rows of one year, period and track, ascending.
 QStringList Numbers(const QString& year, const QString& period, const QString& track) {
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT [發票八碼] FROM [銷項] WHERE [年度] = ? AND "
-                                             "[月份] = ? AND [字軌] = ? ORDER BY [發票八碼]"),
+    QSqlQuery query = db.exec(QStringLiteral("SELECT 發票八碼 FROM 銷項 WHERE 年度 = ? AND "
+                                             "月份 = ? AND 字軌 = ? ORDER BY 發票八碼"),
                               {year, period, track});
     QStringList numbers;
     while (query.next()) numbers << query.value(0).toString();
@@ -60,7 +60,7 @@ QStringList Numbers(const QString& year, const QString& period, const QString& t
 
 int RowCount() {
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM [銷項]"));
+    QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM 銷項"));
     query.next();
     return query.value(0).toInt();
 }
@@ -250,7 +250,7 @@ void BlankBoxTest::generatesOneBox() {
     // Every column of every row, in the table's own types: texts empty, numbers 0.
     {
         Db db;
-        QSqlQuery query = db.exec(QStringLiteral("SELECT * FROM [銷項] ORDER BY [流水號]"));
+        QSqlQuery query = db.exec(QStringLiteral("SELECT * FROM 銷項 ORDER BY 流水號"));
         int row = 0;
         while (query.next()) {
             const QSqlRecord record = query.record();
@@ -372,8 +372,8 @@ void BlankBoxTest::faultPartWayLeavesNothing() {
     {
         Db db;
         db.exec(
-            QStringLiteral("CREATE TRIGGER [fault] BEFORE INSERT ON [銷項] "
-                           "WHEN NEW.[發票八碼] = '12345099' "
+            QStringLiteral("CREATE TRIGGER [fault] BEFORE INSERT ON 銷項 "
+                           "WHEN NEW.發票八碼 = '12345099' "
                            "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
     }
     const QByteArray settingsBefore = SettingsBytes();

@@ -55,16 +55,16 @@ void InsertRow(const QString& number, const QVariantMap& columns = {}) {
                     {QStringLiteral("狀態"), QStringLiteral("應稅")}};
     for (auto it = columns.begin(); it != columns.end(); ++it) row.insert(it.key(), it.value());
     Db db;
-    db.exec(QStringLiteral("INSERT INTO [銷項] (%1) VALUES (%2)")
-                .arg(BracketedList(row.keys()), Placeholders(row.size())),
+    db.exec(QStringLiteral("INSERT INTO 銷項 (%1) VALUES (%2)")
+                .arg(ColumnList(row.keys()), Placeholders(row.size())),
             row.values());
 }
 
 // Every column of every row, by serial number.
 QMap<qlonglong, QStringList> Table() {
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT [流水號],") + BracketedList(SalesColumns()) +
-                              QStringLiteral(" FROM [銷項]"));
+    QSqlQuery query = db.exec(QStringLiteral("SELECT 流水號,") + ColumnList(SalesColumns()) +
+                              QStringLiteral(" FROM 銷項"));
     QMap<qlonglong, QStringList> rows;
     while (query.next()) {
         QStringList texts;
@@ -354,7 +354,7 @@ class CorrectionTest : public QObject {
         InsertRow(QStringLiteral("00000001"));
         Form form;
         form.listPeriod(QStringLiteral("115"), QStringLiteral("11-12"));
-        Db().exec(QStringLiteral("DELETE FROM [銷項]"));
+        Db().exec(QStringLiteral("DELETE FROM 銷項"));
         QCOMPARE(form.answer("Command1", MessageBox::Answer::Ok).value(0).text, kRefused);
         QVERIFY(Table().isEmpty());
     }

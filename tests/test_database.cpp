@@ -58,10 +58,10 @@ class DatabaseTest : public QObject {
         TestAppFolder app;
         const QString name = QStringLiteral("O'Brien 100% 好_店");
         Db db;
-        db.exec(QStringLiteral("INSERT INTO [客戶] (%1) VALUES (%2)")
-                    .arg(BracketedList(CustomerColumns()), Placeholders(4)),
+        db.exec(QStringLiteral("INSERT INTO 客戶 (%1) VALUES (%2)")
+                    .arg(ColumnList(CustomerColumns()), Placeholders(4)),
                 {name, QStringLiteral("12345675"), 0.0, QStringLiteral("115-12-15")});
-        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM [客戶] WHERE [客戶名稱] LIKE ?"),
+        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM 客戶 WHERE 客戶名稱 LIKE ?"),
                               {QStringLiteral("%'Brien%")});
         QVERIFY(q.next());
         QCOMPARE(q.value(QStringLiteral("客戶名稱")).toString(), name);
@@ -71,10 +71,10 @@ class DatabaseTest : public QObject {
     void textComparesWithoutLetterCase() {
         TestAppFolder app;
         Db db;
-        db.exec(QStringLiteral("INSERT INTO [留抵] ([品名],[字軌]) VALUES (?,?)"),
+        db.exec(QStringLiteral("INSERT INTO 留抵 (品名,字軌) VALUES (?,?)"),
                 {QStringLiteral("Cup"), QStringLiteral("ab")});
-        QVERIFY(db.exists(QStringLiteral("SELECT * FROM [留抵] WHERE [字軌]=?"),
-                          {QStringLiteral("AB")}));
+        QVERIFY(
+            db.exists(QStringLiteral("SELECT * FROM 留抵 WHERE 字軌=?"), {QStringLiteral("AB")}));
     }
 
     // Names in the order a Taiwanese reader expects: digits, then Chinese by strokes (which code
@@ -123,10 +123,10 @@ class DatabaseTest : public QObject {
         TestAppFolder app;
         Db db;
         for (const QString& name : shuffled) {
-            db.exec(QStringLiteral("INSERT INTO [留抵] ([品名]) VALUES (?)"), {name});
+            db.exec(QStringLiteral("INSERT INTO 留抵 (品名) VALUES (?)"), {name});
         }
-        QSqlQuery query = db.exec(QStringLiteral("SELECT [品名] FROM [留抵] ORDER BY ") +
-                                  NameOrder(QStringLiteral("[品名]")));
+        QSqlQuery query = db.exec(QStringLiteral("SELECT 品名 FROM 留抵 ORDER BY ") +
+                                  NameOrder(QStringLiteral("品名")));
         QStringList queried;
         while (query.next()) queried << query.value(0).toString();
         QCOMPARE(queried, expected);
@@ -137,18 +137,18 @@ class DatabaseTest : public QObject {
         {
             Db db;
             Transaction t(db);
-            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"),
+            db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"),
                     {QStringLiteral("甲")});
         }
         {
             Db db;
             Transaction t(db);
-            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"),
+            db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"),
                     {QStringLiteral("乙")});
             t.commit();
         }
         Db db;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT [客戶名稱] FROM [客戶]"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 客戶名稱 FROM 客戶"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("乙"));
         QVERIFY(!q.next());
@@ -167,12 +167,12 @@ class DatabaseTest : public QObject {
               first, QVariantList{QStringLiteral("紙杯<&>"), 0.0, -0.0, 12, 12.5},
               QVariantList{QStringLiteral("紙"), -0.0, 0.0, QString(""), QStringLiteral("x1")},
               QVariantList{QStringLiteral("紙"), QStringLiteral("abc"), 0.0, QString(""), 7}}) {
-            db.exec(QStringLiteral("INSERT INTO [留抵] ([品名],[數量],[單價],[廠商],[字軌]) "
+            db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價,廠商,字軌) "
                                    "VALUES (?,?,?,?,?)"),
                     values);
         }
-        const QString sql = QStringLiteral(
-            "SELECT [品名],[數量],[單價],[廠商],[字軌],[流水號] FROM [留抵] ORDER BY [流水號]");
+        const QString sql =
+            QStringLiteral("SELECT 品名,數量,單價,廠商,字軌,流水號 FROM 留抵 ORDER BY 流水號");
         QSqlQuery query = db.exec(sql);
         RowReader rows(db, sql);
         QList<QStringList> viaQt;
@@ -190,7 +190,7 @@ class DatabaseTest : public QObject {
         QCOMPARE(viaQt[1][1], QStringLiteral("-1e-06"));
         QCOMPARE(TextRows(db, sql, {}, 6), viaQt);
         QVERIFY_THROWS_EXCEPTION(DbError,
-                                 RowReader(db, QStringLiteral("SELECT * FROM [沒有這個表]")));
+                                 RowReader(db, QStringLiteral("SELECT * FROM 沒有這個表")));
     }
 
     // The connection kept between actions is the books' own: a file put in its place is read at
@@ -198,7 +198,7 @@ class DatabaseTest : public QObject {
     void keptConnectionFollowsTheFileAndIsNeverShared() {
         TestAppFolder app;
         const auto count = [](Db& db) {
-            RowReader rows(db, QStringLiteral("SELECT COUNT(*) FROM [客戶]"));
+            RowReader rows(db, QStringLiteral("SELECT COUNT(*) FROM 客戶"));
             rows.next();
             return rows.text(0);
         };
@@ -206,10 +206,10 @@ class DatabaseTest : public QObject {
         QVERIFY(QFile::copy(ConnectionString(), other));
         {
             Db db;
-            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"),
+            db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"),
                     {QStringLiteral("甲")});
             Transaction outer(db);
-            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"),
+            db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"),
                     {QStringLiteral("乙")});
             Db inner;
             QCOMPARE(count(inner), QStringLiteral("1"));
@@ -228,8 +228,8 @@ class DatabaseTest : public QObject {
             ++calls;
             throw DbError(QStringLiteral("不寫入"));
         });
-        const QString insert = QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)");
-        const QString count = QStringLiteral("SELECT COUNT(*) FROM [客戶]");
+        const QString insert = QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)");
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM 客戶");
         {
             Db db;
             QVERIFY_THROWS_EXCEPTION(DbError, db.exec(insert, {QStringLiteral("甲")}));
@@ -248,7 +248,7 @@ class DatabaseTest : public QObject {
         TestAppFolder app;
         Db db;
         try {
-            db.exec(QStringLiteral("SELECT * FROM [沒有這個表]"));
+            db.exec(QStringLiteral("SELECT * FROM 沒有這個表"));
             QFAIL("a bad statement must throw");
         } catch (const DbError& e) {
             QVERIFY(e.message().startsWith(QStringLiteral("資料庫")));
@@ -290,7 +290,7 @@ class DatabaseTest : public QObject {
             Db db;
             if (fault == u"full") db.exec(QStringLiteral("PRAGMA max_page_count=1"));
             if (fault == u"read-only") db.exec(QStringLiteral("PRAGMA query_only=1"));
-            db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"),
+            db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"),
                     {QString(4000, u'名')});
             QFAIL("the write must fail");
         } catch (const DbError& error) {
@@ -319,19 +319,19 @@ class DatabaseTest : public QObject {
                 QCOMPARE(db.handle().record(table.name).count(), table.columns.size() + 1);
             }
             // An older file: one table gone, another without its last column, rows in it.
-            db.exec(QStringLiteral("DROP TABLE [客戶]"));
-            db.exec(QStringLiteral("DROP TABLE [留抵]"));
+            db.exec(QStringLiteral("DROP TABLE 客戶"));
+            db.exec(QStringLiteral("DROP TABLE 留抵"));
             db.exec(
-                QStringLiteral("CREATE TABLE [留抵] ([流水號] INTEGER PRIMARY KEY "
-                               "AUTOINCREMENT, [進貨日期] TEXT, [品名] TEXT)"));
-            db.exec(QStringLiteral("INSERT INTO [留抵] ([進貨日期], [品名]) VALUES (?, ?)"),
+                QStringLiteral("CREATE TABLE 留抵 (流水號 INTEGER PRIMARY KEY "
+                               "AUTOINCREMENT, 進貨日期 TEXT, 品名 TEXT)"));
+            db.exec(QStringLiteral("INSERT INTO 留抵 (進貨日期, 品名) VALUES (?, ?)"),
                     {QStringLiteral("115-01-02"), QStringLiteral("杯子")});
         }
         EnsureDatabase(path);
         Db db;
         QCOMPARE(db.handle().record(QStringLiteral("客戶")).count(), CustomerColumns().size() + 1);
         QCOMPARE(db.handle().record(QStringLiteral("留抵")).count(), StockColumns().size() + 1);
-        QSqlQuery q = db.exec(QStringLiteral("SELECT [品名], [數量], [廠商] FROM [留抵]"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 品名, 數量, 廠商 FROM 留抵"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("杯子"));
         QCOMPARE(q.value(1).toDouble(), 0.0);

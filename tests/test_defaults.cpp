@@ -153,7 +153,7 @@ class DefaultsTest : public QObject {
         {
             Db db;
             db.exec(
-                QStringLiteral("INSERT INTO [銷項] ([年度],[月份],[字軌],[發票八碼],[狀態]) "
+                QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
                                "VALUES ('115','11-12','WW','12345678','空白')"));
         }
         QVERIFY(RecordPrintedInvoice(SampleInvoice(), nullptr));

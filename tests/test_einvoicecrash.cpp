@@ -121,7 +121,7 @@ class EInvoiceCrashTest : public QObject {
 
     void setRow(const QString& number, const QString& status, const QString& code) const {
         Db db;
-        db.exec(QStringLiteral("UPDATE [銷項] SET [狀態]=?, [隨機碼]=? WHERE [發票八碼]=?"),
+        db.exec(QStringLiteral("UPDATE 銷項 SET 狀態=?, 隨機碼=? WHERE 發票八碼=?"),
                 {status, code, number});
     }
 
@@ -147,8 +147,8 @@ class EInvoiceCrashTest : public QObject {
         }
         Db db;
         QSqlQuery rows =
-            db.exec(QStringLiteral("SELECT [發票八碼],[狀態],[隨機碼],[數量1] FROM "
-                                   "[銷項] WHERE [字軌]='WW' ORDER BY [發票八碼]"));
+            db.exec(QStringLiteral("SELECT 發票八碼,狀態,隨機碼,數量1 FROM "
+                                   "銷項 WHERE 字軌='WW' ORDER BY 發票八碼"));
         double taken = 0;
         while (rows.next()) {
             const QString number = rows.value(0).toString();
@@ -163,7 +163,7 @@ class EInvoiceCrashTest : public QObject {
                      qPrintable(number + u' ' + status));
         }
         QSqlQuery stock =
-            db.exec(QStringLiteral("SELECT [數量] FROM [留抵] WHERE [流水號]=?"), {stockCode_});
+            db.exec(QStringLiteral("SELECT 數量 FROM 留抵 WHERE 流水號=?"), {stockCode_});
         QVERIFY(stock.next());
         QCOMPARE(stock.value(0).toDouble(), kStockAtStart - taken);
     }
@@ -178,9 +178,8 @@ class EInvoiceCrashTest : public QObject {
         QVERIFY2(SaveEInvoiceSettings(Settings(home()), &error), qPrintable(error));
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kNumbers, true));
-        db.exec(QStringLiteral("INSERT INTO [留抵] ([品名],[數量]) VALUES ('紙杯',?)"),
-                {kStockAtStart});
-        stockCode_ = FirstValue(QStringLiteral("SELECT MAX([流水號]) FROM [留抵]"));
+        db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES ('紙杯',?)"), {kStockAtStart});
+        stockCode_ = FirstValue(QStringLiteral("SELECT MAX(流水號) FROM 留抵"));
     }
     void cleanup() {
         app_.reset();
@@ -226,9 +225,8 @@ class EInvoiceCrashTest : public QObject {
             return path;
         };
         QVERIFY(RecordPrintedInvoice(invoice, nullptr, blocked));
-        QCOMPARE(
-            FirstValue(QStringLiteral("SELECT [狀態] FROM [銷項] WHERE [發票八碼]='12345678'")),
-            QStringLiteral("應稅"));
+        QCOMPARE(FirstValue(QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 發票八碼='12345678'")),
+                 QStringLiteral("應稅"));
         QCOMPARE(FilesIn(staged(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QVERIFY2(app_->logLines().join(u'\n').contains(QStringLiteral("下次啟動時移入上傳目錄")),
                  qPrintable(app_->logLines().join(u'\n')));
@@ -347,7 +345,7 @@ class EInvoiceCrashTest : public QObject {
             }
         }
         const int recorded =
-            FirstValue(QStringLiteral("SELECT COUNT(*) FROM [銷項] WHERE [狀態]<>'空白'")).toInt();
+            FirstValue(QStringLiteral("SELECT COUNT(*) FROM 銷項 WHERE 狀態<>'空白'")).toInt();
         QVERIFY2(recorded > kKills, "the children recorded too little to have been killed mid-way");
         QVERIFY(recorded < kNumbers);
     }

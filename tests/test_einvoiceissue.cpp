@@ -394,7 +394,7 @@ class EInvoiceIssueTest : public QObject {
             return QString();
         };
         QCOMPARE(dateLine(), QStringLiteral("2026-12-15 09:05:07"));
-        Db().exec(QStringLiteral("UPDATE [銷項] SET [開立時間]='' WHERE [發票八碼]='12345678'"));
+        Db().exec(QStringLiteral("UPDATE 銷項 SET 開立時間='' WHERE 發票八碼='12345678'"));
         QCOMPARE(dateLine(), QStringLiteral("2026-12-15"));
     }
 
@@ -539,12 +539,12 @@ class EInvoiceIssueTest : public QObject {
     void periodBlankNumbersOfEInvoiceBoxes() {
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 3));
-        db.exec(QStringLiteral("UPDATE [銷項] SET [狀態]='應稅' WHERE [發票八碼]='12345680'"));
+        db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='應稅' WHERE 發票八碼='12345680'"));
         // Voided before it was issued, the number stays unused; voided after, it was used.
-        db.exec(QStringLiteral("UPDATE [銷項] SET [狀態]='作廢' WHERE [發票八碼]='12345681'"));
-        db.exec(QStringLiteral(
-            "UPDATE [銷項] SET [狀態]='作廢', [隨機碼]='0420' WHERE [發票八碼]='12345682'"));
-        db.exec(QStringLiteral("UPDATE [銷項] SET [狀態]='作廢' WHERE [發票八碼]='00000002'"));
+        db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='作廢' WHERE 發票八碼='12345681'"));
+        db.exec(
+            QStringLiteral("UPDATE 銷項 SET 狀態='作廢', 隨機碼='0420' WHERE 發票八碼='12345682'"));
+        db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='作廢' WHERE 發票八碼='00000002'"));
         const QList<BlankTrack> tracks = PeriodBlankTracks(db, "12345675", "115", "11-12");
         QCOMPARE(tracks.size(), 1);  // the paper box WX is not reported
         QCOMPARE(tracks.first().ranges,

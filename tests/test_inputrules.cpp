@@ -21,7 +21,7 @@ namespace {
 
 int Count(const QString& table) {
     Db db;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
     q.next();
     return q.value(0).toInt();
 }
@@ -55,7 +55,7 @@ PurchaseInput OnePurchase(const QString& date, const QString& track) {
 QString StockSerial() {
     StorePurchase(OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB")));
     Db db;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT [流水號] FROM [留抵]"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT 流水號 FROM 留抵"));
     q.next();
     return TextOf(q.value(0));
 }

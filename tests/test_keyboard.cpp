@@ -19,7 +19,7 @@
 namespace {
 
 void AddCustomer(Db& db, const QString& name, const QString& number) {
-    db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱],[客戶統編],[交易統計],[交易日期]) "
+    db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
                            "VALUES (?,?,0,'114-01-01')"),
             {name, number});
 }

@@ -12,13 +12,13 @@
 namespace {
 
 void AddCustomer(Db& db, int code, const QString& name, const QString& number, double total) {
-    db.exec(QStringLiteral("INSERT INTO [客戶] ([流水號],[客戶名稱],[客戶統編],[交易統計],"
-                           "[交易日期]) VALUES (?,?,?,?,'114-01-01')"),
+    db.exec(QStringLiteral("INSERT INTO 客戶 (流水號,客戶名稱,客戶統編,交易統計,"
+                           "交易日期) VALUES (?,?,?,?,'114-01-01')"),
             {code, name, number, total});
 }
 
 void AddStock(Db& db, int code, const QString& name, double quantity, double price) {
-    db.exec(QStringLiteral("INSERT INTO [留抵] ([流水號],[品名],[數量],[單價],[進貨日期],[廠商]) "
+    db.exec(QStringLiteral("INSERT INTO 留抵 (流水號,品名,數量,單價,進貨日期,廠商) "
                            "VALUES (?,?,?,?,'115-10-01','供應商')"),
             {code, name, quantity, price});
 }
@@ -191,7 +191,7 @@ class LookupsTest : public QObject {
         enter("Text15", QStringLiteral("大華"));
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         c.button("Command16")->click();
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM [客戶] WHERE [交易統計]<>0")), 4);
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 客戶 WHERE 交易統計<>0")), 4);
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("客戶--搜尋名稱[大華]共2筆"));
 
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
@@ -201,7 +201,7 @@ class LookupsTest : public QObject {
         QCOMPARE(shown.last().title, QStringLiteral("警告"));
         QCOMPARE(shown.last().text,
                  QStringLiteral("這樣會將所有客戶的交易金額歸零, 確定要這樣做?"));
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM [客戶] WHERE [交易統計]<>0")), 0);
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 客戶 WHERE 交易統計<>0")), 0);
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("客戶--歷史交易金額歸零"));
         QCOMPARE(Column(c.list("ListView2"), 2), QStringList({"100", "20"}));
     }
@@ -278,14 +278,14 @@ class LookupsTest : public QObject {
         const ScreenControls c = controls();
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         c.button("Command17")->click();
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM [留抵]")), 5);
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 留抵")), 5);
 
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         c.button("Command17")->click();
         QCOMPARE(MessageBox::takeShown().last().text,
                  QStringLiteral("這樣會將所有留抵數量低於零的商品刪除, 確定要這樣做?"));
         Db db;
-        QSqlQuery query = db.exec(QStringLiteral("SELECT [流水號] FROM [留抵] ORDER BY [流水號]"));
+        QSqlQuery query = db.exec(QStringLiteral("SELECT 流水號 FROM 留抵 ORDER BY 流水號"));
         QList<int> left;
         while (query.next()) left << query.value(0).toInt();
         QCOMPARE(left, QList<int>({1, 4, 5}));

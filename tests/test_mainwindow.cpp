@@ -412,7 +412,7 @@ void TestMainWindow::firstStartAndSingleInstance() {
         Cp950Encode(QStringLiteral("\r\n年度=") + today.section(u'-', 0, 0) + u'\r')));
     {
         Db db(folder.filePath(QStringLiteral("Talvorn.db")));
-        QVERIFY(!db.exists(QStringLiteral("SELECT 1 FROM [銷項]")));
+        QVERIFY(!db.exists(QStringLiteral("SELECT 1 FROM 銷項")));
     }
     QVERIFY(TestAppFolder::readLines(logFile).first().startsWith(today + u' '));
 

@@ -20,8 +20,8 @@ void InsertPurchase(const QString& date, const QString& track, const QString& nu
                     const QString& supplierNumber, const QString& kind, double untaxed,
                     double tax) {
     Db db;
-    db.exec(QStringLiteral("INSERT INTO [進項] ([廠商], [發票日期], [字軌], [發票八碼], [年度], "
-                           "[月份], [稅別], [未稅], [稅金], [含稅], [廠商統編]) "
+    db.exec(QStringLiteral("INSERT INTO 進項 (廠商, 發票日期, 字軌, 發票八碼, 年度, "
+                           "月份, 稅別, 未稅, 稅金, 含稅, 廠商統編) "
                            "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
             {QStringLiteral("大同行"), date, track, number, QStringLiteral("115"),
              QStringLiteral("11-12"), kind, untaxed, tax, untaxed + tax, supplierNumber});
@@ -350,7 +350,7 @@ class MediaFileTest : public QObject {
             }
             QSqlQuery insert(raw);
             QVERIFY(insert.exec(QStringLiteral(
-                "INSERT INTO [進項] ([廠商], [發票八碼], [未稅]) VALUES ('甲', '00000001', 100)")));
+                "INSERT INTO 進項 (廠商, 發票八碼, 未稅) VALUES ('甲', '00000001', 100)")));
             raw.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("old"));
@@ -358,7 +358,7 @@ class MediaFileTest : public QObject {
         Db db(path);
         QCOMPARE(db.handle().record(QStringLiteral("進項")).fieldName(36),
                  QStringLiteral("廠商統編"));
-        QSqlQuery q = db.exec(QStringLiteral("SELECT [廠商], [未稅], [廠商統編] FROM [進項]"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 廠商, 未稅, 廠商統編 FROM 進項"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("甲"));
         QCOMPARE(q.value(1).toDouble(), 100.0);

@@ -24,8 +24,8 @@ PendingInvoice Parked(int items) {
 
 QList<QStringList> QueueRows() {
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT %1 FROM [待印] ORDER BY [流水號]")
-                                  .arg(BracketedList(PendingColumns())));
+    QSqlQuery query = db.exec(
+        QStringLiteral("SELECT %1 FROM 待印 ORDER BY 流水號").arg(ColumnList(PendingColumns())));
     QList<QStringList> rows;
     while (query.next()) {
         QStringList row;
@@ -193,8 +193,8 @@ class PendingQueueTest : public QObject {
                                 0.0};
             while (values.size() < PendingColumns().size()) values << QVariant();
             Db db;
-            db.exec(QStringLiteral("INSERT INTO [待印] (%1) VALUES (%2)")
-                        .arg(BracketedList(PendingColumns()), Placeholders(values.size())),
+            db.exec(QStringLiteral("INSERT INTO 待印 (%1) VALUES (%2)")
+                        .arg(ColumnList(PendingColumns()), Placeholders(values.size())),
                     values);
         }
         const ScreenControls c = controls();
@@ -236,7 +236,7 @@ class PendingQueueTest : public QObject {
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--列出2筆"));
         {
             Db db;
-            db.exec(QStringLiteral("DELETE FROM [待印] WHERE [流水號]=1"));
+            db.exec(QStringLiteral("DELETE FROM 待印 WHERE 流水號=1"));
         }
         addItem(QStringLiteral("碗"), "1", "10");
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);

@@ -34,8 +34,7 @@ QStringList Messages(const TestAppFolder& app) {
 
 QString Status(const QString& number) {
     Db db;
-    QSqlQuery query =
-        db.exec(QStringLiteral("SELECT [狀態] FROM [銷項] WHERE [發票八碼]=?"), {number});
+    QSqlQuery query = db.exec(QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 發票八碼=?"), {number});
     return query.next() ? query.value(0).toString() : QString();
 }
 
@@ -99,7 +98,7 @@ class PrintingTest : public QObject {
         app_ = std::make_unique<TestAppFolder>();
         Db db;
         db.exec(
-            QStringLiteral("INSERT INTO [銷項] ([年度],[月份],[字軌],[發票八碼],[狀態]) "
+            QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
                            "VALUES ('115','11-12','WW','12345678','空白')"));
         QFile port(lpt1());
         QVERIFY(port.open(QIODevice::WriteOnly));
@@ -298,7 +297,7 @@ class PrintingTest : public QObject {
         if (fault == u"database") {
             Db db;
             db.exec(
-                QStringLiteral("CREATE TRIGGER [refuse] BEFORE UPDATE ON [銷項] BEGIN "
+                QStringLiteral("CREATE TRIGGER [refuse] BEFORE UPDATE ON 銷項 BEGIN "
                                "SELECT RAISE(ABORT, 'refused'); END"));
         }
         SerialLink display;
@@ -403,7 +402,7 @@ class PrintingTest : public QObject {
         {
             Db db;
             db.exec(
-                QStringLiteral("INSERT INTO [銷項] ([年度],[月份],[字軌],[發票八碼],[狀態]) "
+                QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
                                "VALUES ('115','11-12','WW','12345679','空白')"));
         }
         const auto screen = openScreen();
@@ -425,15 +424,15 @@ class PrintingTest : public QObject {
         {
             Db db;
             QSqlQuery row =
-                db.exec(QStringLiteral("SELECT [客戶名稱],[品名2],[小計2],[含稅] FROM [銷項] WHERE "
-                                       "[發票八碼]='12345678'"));
+                db.exec(QStringLiteral("SELECT 客戶名稱,品名2,小計2,含稅 FROM 銷項 WHERE "
+                                       "發票八碼='12345678'"));
             QVERIFY(row.next());
             QCOMPARE(row.value(0).toString(), QStringLiteral("大華公司"));
             QCOMPARE(row.value(1).toString(), QStringLiteral("馬克杯"));
             QCOMPARE(row.value(2).toDouble(), 250.0);
             QCOMPARE(row.value(3).toDouble(), 578.0);
-            QSqlQuery customer = db.exec(
-                QStringLiteral("SELECT [交易統計] FROM [客戶] WHERE [客戶名稱]='大華公司'"));
+            QSqlQuery customer =
+                db.exec(QStringLiteral("SELECT 交易統計 FROM 客戶 WHERE 客戶名稱='大華公司'"));
             QVERIFY(customer.next());
             QCOMPARE(customer.value(0).toDouble(), 578.0);
         }
@@ -467,8 +466,8 @@ class PrintingTest : public QObject {
         QCOMPARE(Status("12345678"), type);
         QCOMPARE(FileBytes(lpt1()), ParallelPortText(printed));
         Db db;
-        QSqlQuery row = db.exec(
-            QStringLiteral("SELECT [未稅],[稅金],[含稅] FROM [銷項] WHERE [發票八碼]='12345678'"));
+        QSqlQuery row =
+            db.exec(QStringLiteral("SELECT 未稅,稅金,含稅 FROM 銷項 WHERE 發票八碼='12345678'"));
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toDouble(), 286.0);
         QCOMPARE(row.value(1).toDouble(), 0.0);
@@ -479,8 +478,8 @@ class PrintingTest : public QObject {
         {
             Db db;
             db.exec(QStringLiteral(
-                "INSERT INTO [銷項] ([發票日期],[年度],[月份],[字軌],[發票八碼],[客戶名稱],"
-                "[客戶統編],[品名1],[數量1],[單價1],[小計1],[未稅],[稅率],[稅金],[含稅],[狀態]) "
+                "INSERT INTO 銷項 (發票日期,年度,月份,字軌,發票八碼,客戶名稱,"
+                "客戶統編,品名1,數量1,單價1,小計1,未稅,稅率,稅金,含稅,狀態) "
                 "VALUES ('115-12-01','115','11-12','WW','12345677','老客戶','12345676','紙杯',"
                 "2,150,300,300,0.05,15,315,'應稅')"));
         }

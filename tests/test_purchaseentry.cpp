@@ -45,7 +45,7 @@ class EntryForm {
 
 int Count(const QString& table) {
     Db db;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
     q.next();
     return q.value(0).toInt();
 }
@@ -117,7 +117,7 @@ class PurchaseEntryTest : public QObject {
         }
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
         Db db;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT [年度],[月份],[發票日期] FROM [進項]"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 年度,月份,發票日期 FROM 進項"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), year);
         QCOMPARE(q.value(1).toString(), period);
@@ -287,7 +287,7 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
         QCOMPARE(form.totals(), (QStringList{"100", "10", "110"}));
         Db db;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT [稅率],[稅金],[含稅] FROM [進項]"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 稅率,稅金,含稅 FROM 進項"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toDouble(), 0.1);
         QCOMPARE(q.value(1).toDouble(), 10.0);
@@ -316,7 +316,7 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(StoreLogLines(app), 1);
 
         Db db;
-        QSqlQuery p = db.exec(QStringLiteral("SELECT * FROM [進項]"));
+        QSqlQuery p = db.exec(QStringLiteral("SELECT * FROM 進項"));
         QVERIFY(p.next());
         const auto text = [&p](const char* column) {
             return p.value(QString::fromUtf8(column)).toString();
@@ -342,14 +342,14 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(p.value(QStringLiteral("含稅")).toDouble(), 593.0);
         QVERIFY(!p.next());
         QSqlQuery numbers =
-            db.exec(QStringLiteral("SELECT typeof([數量1]), typeof([單價2]), typeof([金額3]), "
-                                   "typeof([稅率]) FROM [進項]"));
+            db.exec(QStringLiteral("SELECT typeof(數量1), typeof(單價2), typeof(金額3), "
+                                   "typeof(稅率) FROM 進項"));
         QVERIFY(numbers.next());
         for (int c = 0; c < 4; ++c) QCOMPARE(numbers.value(c).toString(), QStringLiteral("real"));
 
-        QSqlQuery s = db.exec(QStringLiteral(
-            "SELECT [進貨日期],[品名],[數量],[單價],[廠商],[字軌],[發票八碼],[出貨日期] "
-            "FROM [留抵] ORDER BY [流水號]"));
+        QSqlQuery s =
+            db.exec(QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,出貨日期 "
+                                   "FROM 留抵 ORDER BY 流水號"));
         const QList<QStringList> expected{
             {"115-12-01", "紙杯", "10", "2.5", "大同行", "ab", "00001234", " "},
             {"115-12-01", "馬克杯", "2", "120", "大同行", "ab", "00001234", " "},
@@ -392,7 +392,7 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
         QCOMPARE(Count(QStringLiteral("留抵")), 6);
         Db db;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT [品名6],[金額6] FROM [進項]"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 品名6,金額6 FROM 進項"));
         QVERIFY(q.next());
         QVERIFY(q.value(0).toString().startsWith(QStringLiteral("貨")));
         QVERIFY(q.value(1).toDouble() > 0);
@@ -475,15 +475,15 @@ class PurchaseEntryTest : public QObject {
         TestAppFolder app;
         EntryForm form;
         const QString supplier = QStringLiteral("O'Neil 100%_商行");
-        const QString item = QStringLiteral("5' 50%_杯'); DROP TABLE [留抵];--");
+        const QString item = QStringLiteral("5' 50%_杯'); DROP TABLE 留抵;--");
         form.set("Text11", supplier);
         form.header(QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("12345678"));
         form.addItem(item, QStringLiteral("1"), QStringLiteral("5"));
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
         Db db;
-        QSqlQuery q = db.exec(QStringLiteral(
-            "SELECT p.[廠商], p.[品名1], s.[廠商], s.[品名] FROM [進項] p, [留抵] s"));
+        QSqlQuery q =
+            db.exec(QStringLiteral("SELECT p.廠商, p.品名1, s.廠商, s.品名 FROM 進項 p, 留抵 s"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), supplier);
         QCOMPARE(q.value(1).toString(), item);
@@ -495,9 +495,9 @@ class PurchaseEntryTest : public QObject {
         TestAppFolder app;
         {
             Db db;
-            db.exec(QStringLiteral(
-                "CREATE TRIGGER [壞貨] BEFORE INSERT ON [留抵] "
-                "WHEN NEW.[品名] = '壞' BEGIN SELECT RAISE(ABORT, '磁碟已滿'); END"));
+            db.exec(
+                QStringLiteral("CREATE TRIGGER 壞貨 BEFORE INSERT ON 留抵 "
+                               "WHEN NEW.品名 = '壞' BEGIN SELECT RAISE(ABORT, '磁碟已滿'); END"));
         }
         EntryForm form;
         form.header(QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("12345678"));

@@ -175,8 +175,8 @@ class PurchaseQueryTest : public QObject {
         }
         {
             Db db;
-            db.exec(QStringLiteral("INSERT INTO [進項] (%1) VALUES (%2)")
-                        .arg(BracketedList(columns), Placeholders(columns.size())),
+            db.exec(QStringLiteral("INSERT INTO 進項 (%1) VALUES (%2)")
+                        .arg(ColumnList(columns), Placeholders(columns.size())),
                     values);
         }
         QueryForm form;
@@ -204,7 +204,7 @@ class PurchaseQueryTest : public QObject {
                  {{QStringLiteral("紙"), QStringLiteral("2")}});
         {
             Db db;  // sales have already taken some of the stock
-            db.exec(QStringLiteral("UPDATE [留抵] SET [數量]=-3 WHERE [品名]='紙杯'"));
+            db.exec(QStringLiteral("UPDATE 留抵 SET 數量=-3 WHERE 品名='紙杯'"));
         }
         QueryForm form;
         form.query("Text9", QStringLiteral("00000001"));
@@ -216,17 +216,17 @@ class PurchaseQueryTest : public QObject {
         QCOMPARE(asked.first().title, QStringLiteral("刪除警告"));
         QCOMPARE(asked.first().text, QStringLiteral("確定要刪除畫面上這張進貨發票？"));
         QVERIFY(asked.first().question);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM [進項]")), 4);
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項")), 4);
         QCOMPARE(LogLines(app, QStringLiteral("進項--刪除")), 0);
 
         const QString deleted = form.purchases()->text(0, 7);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         form.click("Command4");
         MessageBox::takeShown();
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM [進項] WHERE [流水號]=") + deleted), 0);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM [進項]")), 3);
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項 WHERE 流水號=") + deleted), 0);
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項")), 3);
         Db db;
-        QSqlQuery left = db.exec(QStringLiteral("SELECT [品名] FROM [留抵] ORDER BY [流水號]"));
+        QSqlQuery left = db.exec(QStringLiteral("SELECT 品名 FROM 留抵 ORDER BY 流水號"));
         QStringList names;
         while (left.next()) names << left.value(0).toString();
         QCOMPARE(names, (QStringList{"筆", "紙"}));
@@ -262,11 +262,11 @@ class PurchaseQueryTest : public QObject {
         MessageBox::takeShown();
         // Exactly the clicked purchase went, with its stock; the other keeps all of its own.
         Db db;
-        QSqlQuery purchases = db.exec(QStringLiteral("SELECT [廠商] FROM [進項]"));
+        QSqlQuery purchases = db.exec(QStringLiteral("SELECT 廠商 FROM 進項"));
         QVERIFY(purchases.next());
         QCOMPARE(purchases.value(0).toString(), QStringLiteral("甲"));
         QVERIFY(!purchases.next());
-        QSqlQuery stock = db.exec(QStringLiteral("SELECT [品名] FROM [留抵] ORDER BY [流水號]"));
+        QSqlQuery stock = db.exec(QStringLiteral("SELECT 品名 FROM 留抵 ORDER BY 流水號"));
         QStringList names;
         while (stock.next()) names << stock.value(0).toString();
         QCOMPARE(names, (QStringList{"紙杯", "杯蓋"}));
@@ -286,7 +286,7 @@ class PurchaseQueryTest : public QObject {
         QCOMPARE(form.items()->rowCount(), 0);
         QCOMPARE(form.amounts(), (QStringList{"", "", ""}));
         QCOMPARE(form.box("Text6")->text(), QString());
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM [留抵]")), 0);
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 留抵")), 0);
         MessageBox::takeShown();
         form.click("Command4");  // nothing left: no question
         QVERIFY(MessageBox::takeShown().isEmpty());

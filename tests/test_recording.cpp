@@ -18,7 +18,7 @@ namespace {
 
 void InsertBlankRow(const QString& number, const QString& status = QStringLiteral("空白")) {
     Db db;
-    db.exec(QStringLiteral("INSERT INTO [銷項] ([年度],[月份],[字軌],[發票八碼],[狀態]) "
+    db.exec(QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
                            "VALUES ('115','11-12','WW',?,?)"),
             {number, status});
 }
@@ -27,9 +27,9 @@ void InsertBlankRow(const QString& number, const QString& status = QStringLitera
 QStringList RowTexts(const QString& table, const QStringList& columns, const QString& where,
                      const QVariantList& values) {
     Db db;
-    QSqlQuery query = db.exec(
-        QStringLiteral("SELECT %1 FROM [%2] WHERE %3").arg(BracketedList(columns), table, where),
-        values);
+    QSqlQuery query =
+        db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(ColumnList(columns), table, where),
+                values);
     QStringList texts;
     if (!query.next()) return texts;
     for (int i = 0; i < columns.size(); ++i) texts << TextOf(query.value(i));
@@ -37,22 +37,20 @@ QStringList RowTexts(const QString& table, const QStringList& columns, const QSt
 }
 
 QStringList SalesRow(const QString& number) {
-    return RowTexts(QStringLiteral("銷項"), SalesColumns(), QStringLiteral("[發票八碼]=?"),
-                    {number});
+    return RowTexts(QStringLiteral("銷項"), SalesColumns(), QStringLiteral("發票八碼=?"), {number});
 }
 
 QStringList CustomerRow(int code) {
-    return RowTexts(QStringLiteral("客戶"), CustomerColumns(), QStringLiteral("[流水號]=?"),
-                    {code});
+    return RowTexts(QStringLiteral("客戶"), CustomerColumns(), QStringLiteral("流水號=?"), {code});
 }
 
 QStringList StockRow(int code) {
-    return RowTexts(QStringLiteral("留抵"), StockColumns(), QStringLiteral("[流水號]=?"), {code});
+    return RowTexts(QStringLiteral("留抵"), StockColumns(), QStringLiteral("流水號=?"), {code});
 }
 
 int CountOf(const QString& table) {
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table));
+    QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
     query.next();
     return query.value(0).toInt();
 }
@@ -82,11 +80,11 @@ class RecordingTest : public QObject {
     void setUpShop() {
         Db db;
         db.exec(
-            QStringLiteral("INSERT INTO [客戶] ([流水號],[客戶名稱],[客戶統編],[交易統計],"
-                           "[交易日期]) VALUES (12,'舊名','11111111',1000,'114-01-01')"));
+            QStringLiteral("INSERT INTO 客戶 (流水號,客戶名稱,客戶統編,交易統計,"
+                           "交易日期) VALUES (12,'舊名','11111111',1000,'114-01-01')"));
         for (int code : {7, 8}) {
-            db.exec(QStringLiteral("INSERT INTO [留抵] ([流水號],[進貨日期],[品名],[數量],[單價],"
-                                   "[廠商],[字軌],[發票八碼],[出貨日期]) VALUES "
+            db.exec(QStringLiteral("INSERT INTO 留抵 (流水號,進貨日期,品名,數量,單價,"
+                                   "廠商,字軌,發票八碼,出貨日期) VALUES "
                                    "(?,'115-10-01','紙杯',10,50,'供應商','AB','00000001',' ')"),
                     {code});
         }
@@ -224,7 +222,7 @@ class RecordingTest : public QObject {
         QCOMPARE(CustomerRow(12), known);
         Db db;
         QSqlQuery added = db.exec(QStringLiteral(
-            "SELECT [客戶名稱],[客戶統編],[交易統計],[交易日期] FROM [客戶] WHERE [流水號]<>12"));
+            "SELECT 客戶名稱,客戶統編,交易統計,交易日期 FROM 客戶 WHERE 流水號<>12"));
         for (int i = 0; i < 2; ++i) {
             QVERIFY(added.next());
             QCOMPARE(added.value(0).toString(), QStringLiteral("大華公司"));
@@ -332,15 +330,14 @@ class RecordingTest : public QObject {
             Db db;
             if (fault == u"trigger") {
                 db.exec(
-                    QStringLiteral("CREATE TRIGGER [refuse] BEFORE UPDATE ON [銷項] BEGIN "
+                    QStringLiteral("CREATE TRIGGER [refuse] BEFORE UPDATE ON 銷項 BEGIN "
                                    "SELECT RAISE(ABORT, 'refused'); END"));
             } else if (fault == u"issued") {
-                db.exec(
-                    QStringLiteral("UPDATE [銷項] SET [狀態]='應稅' WHERE [發票八碼]='12345678'"));
+                db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='應稅' WHERE 發票八碼='12345678'"));
             } else if (fault == u"missing") {
-                db.exec(QStringLiteral("DELETE FROM [銷項]"));
+                db.exec(QStringLiteral("DELETE FROM 銷項"));
             } else {
-                invoice.items[1].quantity = "1'; DROP TABLE [客戶]; --";
+                invoice.items[1].quantity = "1'; DROP TABLE 客戶; --";
             }
         }
         const Untouched before = state();

@@ -52,13 +52,13 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 
 int CustomerCount(const QString& database) {
     Db db(database, Db::Access::ReadOnly);
-    QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM [客戶]"));
+    QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM 客戶"));
     return query.next() ? query.value(0).toInt() : -1;
 }
 
 void AddCustomer(const QString& database, const QString& name) {
     Db db(database);
-    db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"), {name});
+    db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"), {name});
 }
 
 }  // namespace
@@ -254,7 +254,7 @@ class StartupTest : public QObject {
         {
             EnsureDatabase(foreign);
             Db db(foreign);
-            db.exec(QStringLiteral("DROP TABLE [留抵]"));
+            db.exec(QStringLiteral("DROP TABLE 留抵"));
         }
         const QByteArray current = Hash(database);
 
@@ -311,7 +311,7 @@ class StartupTest : public QObject {
             Db db(good);
             Transaction transaction(db);
             for (int i = 0; i < 3000; ++i) {
-                db.exec(QStringLiteral("INSERT INTO [客戶] ([客戶名稱]) VALUES (?)"),
+                db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"),
                         {QString(200, u'新')});
             }
             transaction.commit();

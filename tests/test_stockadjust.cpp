@@ -21,8 +21,8 @@ namespace {
 void AddStock(const QList<StockRow>& rows) {
     Db db;
     for (const StockRow& row : rows) {
-        db.exec(QStringLiteral("INSERT INTO [留抵] (%1) VALUES (%2)")
-                    .arg(BracketedList(StockColumns()), Placeholders(8)),
+        db.exec(QStringLiteral("INSERT INTO 留抵 (%1) VALUES (%2)")
+                    .arg(ColumnList(StockColumns()), Placeholders(8)),
                 {QStringLiteral("115-11-02"), row.name, row.quantity, row.price,
                  QStringLiteral("大同行"), QStringLiteral("AB"), QStringLiteral("00001234"),
                  QStringLiteral(" ")});
@@ -191,10 +191,9 @@ class StockAdjustTest : public QObject {
             QVERIFY2(form.box(name)->text().isEmpty(), name);
         }
         Db db;
-        QSqlQuery q =
-            db.exec(QStringLiteral("SELECT [品名],[數量],[單價],[廠商],[出貨日期],typeof([數量]) "
-                                   "FROM [留抵] WHERE [流水號]=?"),
-                    {serial.toLongLong()});
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 品名,數量,單價,廠商,出貨日期,typeof(數量) "
+                                             "FROM 留抵 WHERE 流水號=?"),
+                              {serial.toLongLong()});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("馬克杯(大)"));
         QCOMPARE(q.value(1).toDouble(), -4.0);
@@ -239,7 +238,7 @@ class StockAdjustTest : public QObject {
         QCOMPARE(form.box("Text2")->text(), QStringLiteral("改名"));  // kept for correcting
         QCOMPARE(form.list()->text(0, 1), QStringLiteral("紙杯"));
         Db db;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT [品名],[數量],[單價] FROM [留抵]"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 品名,數量,單價 FROM 留抵"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("紙杯"));
         QCOMPARE(q.value(1).toDouble(), 5.0);

@@ -306,7 +306,7 @@ class TransferFilesTest : public QObject {
     void sameCustomerFileTwiceThenWritten() {
         TestAppFolder app;
         Db().exec(
-            QStringLiteral("INSERT INTO [客戶] ([客戶名稱],[客戶統編],[交易統計],[交易日期]) "
+            QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
                            "VALUES ('舊客戶','11111111',500,'110-01-01')"));
         const QByteArray file =
             Big5Lines({QStringLiteral("11111111,舊客戶"), QStringLiteral("22222222,新客戶")});
@@ -314,13 +314,12 @@ class TransferFilesTest : public QObject {
             ReadCustomerFile(file).records + ReadCustomerFile(file).records;
         QCOMPARE(twice.size(), 4);
         QCOMPARE(WriteCustomers(twice), 3);
-        QCOMPARE(
-            Rows(QStringLiteral("SELECT [客戶統編],[客戶名稱],[交易統計],[交易日期] FROM [客戶] "
-                                "ORDER BY [流水號]")),
-            (QList<QStringList>{{"11111111", "舊客戶", "500", "110-01-01"},
-                                {"11111111", "舊客戶", "0", "115-12-15"},
-                                {"22222222", "新客戶", "0", "115-12-15"},
-                                {"22222222", "新客戶", "0", "115-12-15"}}));
+        QCOMPARE(Rows(QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM 客戶 "
+                                     "ORDER BY 流水號")),
+                 (QList<QStringList>{{"11111111", "舊客戶", "500", "110-01-01"},
+                                     {"11111111", "舊客戶", "0", "115-12-15"},
+                                     {"22222222", "新客戶", "0", "115-12-15"},
+                                     {"22222222", "新客戶", "0", "115-12-15"}}));
     }
 
     void stockWrittenTwiceDoublesRows() {
@@ -331,9 +330,9 @@ class TransferFilesTest : public QObject {
                 .records;
         QCOMPARE(WriteStock(entries), 2);
         QCOMPARE(WriteStock(entries), 2);
-        const QList<QStringList> rows = Rows(QStringLiteral(
-            "SELECT [進貨日期],[品名],[數量],[單價],[廠商],[字軌],[發票八碼],[出貨日期] "
-            "FROM [留抵] ORDER BY [流水號]"));
+        const QList<QStringList> rows =
+            Rows(QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,出貨日期 "
+                                "FROM 留抵 ORDER BY 流水號"));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.at(1), (QStringList{"115-12-15", "O'Neil 墊片", "3", "7", "文字檔匯入", "XX",
                                           "00000000", "115-12-15"}));

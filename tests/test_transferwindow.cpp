@@ -124,7 +124,7 @@ class TransferWindowTest : public QObject {
                        QStringLiteral("87654321, 好業績公司"), QStringLiteral("2345678X,字母"),
                        QStringLiteral("11111111,"), QStringLiteral("22222222,刪掉的")});
         Db().exec(
-            QStringLiteral("INSERT INTO [客戶] ([客戶名稱],[客戶統編],[交易統計],[交易日期]) "
+            QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
                            "VALUES ('大同行','12345678',900,'110-01-01')"));
         TransferForm form;
         form.selectFile(QStringLiteral("customers.txt"));
@@ -146,7 +146,7 @@ class TransferWindowTest : public QObject {
         QCOMPARE(form.box("Text6")->text(), QStringLiteral("0"));
         // The known customer loses one of its two entries; the other is written like the rest.
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--客戶資料存檔(4筆)")), 1);
-        QCOMPARE(TableRows(QStringLiteral("SELECT [客戶統編] FROM [客戶] ORDER BY [流水號]")),
+        QCOMPARE(TableRows(QStringLiteral("SELECT 客戶統編 FROM 客戶 ORDER BY 流水號")),
                  (QList<QStringList>{
                      {"12345678"}, {"12345678"}, {"87654321"}, {"22222222"}, {"87654321"}}));
 
@@ -211,11 +211,10 @@ class TransferWindowTest : public QObject {
         form.click("Command11");
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--商品資料存檔(2筆)")), 1);
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--商品資料存檔(1筆)")), 1);
-        QCOMPARE(
-            TableRows(QStringLiteral("SELECT [品名],[廠商],[字軌],[發票八碼],[進貨日期],[出貨日期] "
-                                     "FROM [留抵] WHERE [品名]='墊片, 大'")),
-            (QList<QStringList>(
-                2, {"墊片, 大", "文字檔匯入", "XX", "00000000", "115-12-15", "115-12-15"})));
+        QCOMPARE(TableRows(QStringLiteral("SELECT 品名,廠商,字軌,發票八碼,進貨日期,出貨日期 "
+                                          "FROM 留抵 WHERE 品名='墊片, 大'")),
+                 (QList<QStringList>(
+                     2, {"墊片, 大", "文字檔匯入", "XX", "00000000", "115-12-15", "115-12-15"})));
 
         form.click("Command10");
         QCOMPARE(form.rows("ListView5"),
@@ -231,7 +230,7 @@ class TransferWindowTest : public QObject {
     void exportThatCannotBeWrittenIsReported() {
         TestAppFolder app;
         TestDesktop desktop;
-        Db().exec(QStringLiteral("INSERT INTO [留抵] ([品名],[數量],[單價]) VALUES ('螺絲',1,2)"));
+        Db().exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES ('螺絲',1,2)"));
         QDir(desktop.path()).mkdir(QStringLiteral("output.txt"));
         TransferForm form;
         form.dialog().findChild<QTabWidget*>()->setCurrentIndex(1);

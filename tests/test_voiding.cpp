@@ -13,13 +13,13 @@ namespace {
 
 double StockQuantity(int code) {
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT [數量] FROM [留抵] WHERE [流水號]=?"), {code});
+    QSqlQuery query = db.exec(QStringLiteral("SELECT 數量 FROM 留抵 WHERE 流水號=?"), {code});
     return query.next() ? query.value(0).toDouble() : -999;
 }
 
 QVariantMap SaleColumns(const QString& number) {
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT * FROM [銷項] WHERE [發票八碼]=?"), {number});
+    QSqlQuery query = db.exec(QStringLiteral("SELECT * FROM 銷項 WHERE 發票八碼=?"), {number});
     QVariantMap row;
     if (!query.next()) return row;
     const QSqlRecord record = query.record();
@@ -44,7 +44,7 @@ class VoidingTest : public QObject {
         app_ = std::make_unique<TestAppFolder>();
         Db db;
         for (int code : {17, 18}) {
-            db.exec(QStringLiteral("INSERT INTO [留抵] ([流水號],[品名],[數量],[單價]) "
+            db.exec(QStringLiteral("INSERT INTO 留抵 (流水號,品名,數量,單價) "
                                    "VALUES (?,'紙杯',5,50)"),
                     {code});
         }
@@ -178,8 +178,8 @@ class VoidingTest : public QObject {
         {
             Db db;
             db.exec(
-                QStringLiteral("CREATE TRIGGER [no18] BEFORE UPDATE ON [留抵] WHEN "
-                               "OLD.[流水號]=18 BEGIN SELECT RAISE(ABORT,'locked'); END"));
+                QStringLiteral("CREATE TRIGGER [no18] BEFORE UPDATE ON 留抵 WHEN "
+                               "OLD.流水號=18 BEGIN SELECT RAISE(ABORT,'locked'); END"));
             QVERIFY_THROWS_EXCEPTION(DbError, VoidInvoice(db, KeyOf("12345678")));
         }
         QCOMPARE(StockQuantity(17), 5.0);

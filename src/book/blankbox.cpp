@@ -56,8 +56,8 @@ BlankBox MakeBlankBox(const QString& year, const QString& period, const QString&
 }
 
 bool BoxClashes(Db& db, const BlankBox& box) {
-    return db.exists(QStringLiteral("SELECT 1 FROM [銷項] WHERE [年度] = ? AND [月份] = ? AND "
-                                    "[字軌] = ? AND [發票八碼] BETWEEN ? AND ? LIMIT 1"),
+    return db.exists(QStringLiteral("SELECT 1 FROM 銷項 WHERE 年度 = ? AND 月份 = ? AND "
+                                    "字軌 = ? AND 發票八碼 BETWEEN ? AND ? LIMIT 1"),
                      {box.year, box.period, box.track, box.firstNumber(), box.lastNumber()});
 }
 
@@ -67,9 +67,8 @@ void GenerateBox(Db& db, const BlankBox& box,
     const int numberColumn = static_cast<int>(columns.indexOf(QStringLiteral("發票八碼")));
     Transaction transaction(db);
     {
-        QSqlQuery insert =
-            db.prepare(QStringLiteral("INSERT INTO [銷項] (%1) VALUES (%2)")
-                           .arg(BracketedList(columns), Placeholders(columns.size())));
+        QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO 銷項 (%1) VALUES (%2)")
+                                          .arg(ColumnList(columns), Placeholders(columns.size())));
         const QVariantList values = BlankRowValues(box);
         for (int c = 0; c < values.size(); ++c) insert.bindValue(c, values.at(c));
         for (int i = 0; i < box.count; ++i) {

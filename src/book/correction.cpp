@@ -36,8 +36,8 @@ std::optional<qlonglong> SerialNumber(const QString& text) {
 // Whether a row other than the one with the serial number holds the same invoice; the database
 // compares the texts without regard to letter case, as the invoice screen finds them.
 bool AnotherRowHolds(Db& db, const SalesRowTexts& texts, qlonglong serial) {
-    return db.exists(QStringLiteral("SELECT 1 FROM [銷項] WHERE [年度]=? AND [月份]=? AND "
-                                    "[字軌]=? AND [發票八碼]=? AND [流水號]<>?"),
+    return db.exists(QStringLiteral("SELECT 1 FROM 銷項 WHERE 年度=? AND 月份=? AND "
+                                    "字軌=? AND 發票八碼=? AND 流水號<>?"),
                      {BoundText(texts.value(QStringLiteral("年度"))),
                       BoundText(texts.value(QStringLiteral("月份"))),
                       BoundText(texts.value(QStringLiteral("字軌"))),
@@ -61,9 +61,9 @@ QStringList CorrectionListColumns() {
 QList<QStringList> ListPeriodInvoices(const QString& year, const QString& period) {
     const QStringList columns = CorrectionListColumns();
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT ") % BracketedList(columns) %
-                                  QStringLiteral(" FROM [銷項] WHERE [年度]=? AND [月份]=? "
-                                                 "ORDER BY [發票八碼], [發票日期]"),
+    QSqlQuery query = db.exec(QStringLiteral("SELECT ") % ColumnList(columns) %
+                                  QStringLiteral(" FROM 銷項 WHERE 年度=? AND 月份=? "
+                                                 "ORDER BY 發票八碼, 發票日期"),
                               {BoundText(year), BoundText(period)});
     QList<QStringList> rows;
     while (query.next()) {
@@ -80,8 +80,8 @@ std::optional<SalesRowTexts> LoadSalesRow(const QString& serial) {
     if (!key) return std::nullopt;
     const QStringList columns = SalesColumns();
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT ") % BracketedList(columns) %
-                                  QStringLiteral(" FROM [銷項] WHERE [流水號]=?"),
+    QSqlQuery query = db.exec(QStringLiteral("SELECT ") % ColumnList(columns) %
+                                  QStringLiteral(" FROM 銷項 WHERE 流水號=?"),
                               {*key});
     if (!query.next()) return std::nullopt;
     SalesRowTexts texts;
@@ -99,15 +99,15 @@ bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts) {
     std::optional<QVariantList> values = BoundValues(texts, columns);
     if (!key || !values) return false;
     QStringList assignments;
-    for (const QString& column : columns) assignments << u'[' + column + QStringLiteral("]=?");
+    for (const QString& column : columns) assignments << column + QStringLiteral("=?");
     *values << *key;
     try {
         Db db;
         Transaction transaction(db);
         if (AnotherRowHolds(db, texts, *key)) return false;
         const QSqlQuery update =
-            db.exec(QStringLiteral("UPDATE [銷項] SET ") % assignments.join(u',') %
-                        QStringLiteral(" WHERE [流水號]=?"),
+            db.exec(QStringLiteral("UPDATE 銷項 SET ") % assignments.join(u',') %
+                        QStringLiteral(" WHERE 流水號=?"),
                     *values);
         if (update.numRowsAffected() != 1) return false;
         transaction.commit();
@@ -126,7 +126,7 @@ bool CreateSalesRow(const SalesRowTexts& texts) {
         Transaction transaction(db);
         // No stored row has a serial number below 1, so every row counts.
         if (AnotherRowHolds(db, texts, 0)) return false;
-        db.exec(QStringLiteral("INSERT INTO [銷項] (") % BracketedList(columns) %
+        db.exec(QStringLiteral("INSERT INTO 銷項 (") % ColumnList(columns) %
                     QStringLiteral(") VALUES (") % Placeholders(columns.size()) % u')',
                 *values);
         transaction.commit();
@@ -142,7 +142,7 @@ bool DeleteSalesRow(const QString& serial) {
     try {
         Db db;
         const QSqlQuery removal =
-            db.exec(QStringLiteral("DELETE FROM [銷項] WHERE [流水號]=?"), {*key});
+            db.exec(QStringLiteral("DELETE FROM 銷項 WHERE 流水號=?"), {*key});
         return removal.numRowsAffected() == 1;
     } catch (const DbError&) {
         return false;

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-// Direct correction of stored sales invoices: the rows of [銷項] edited as plain texts, with no
+// Direct correction of stored sales invoices: the rows of 銷項 edited as plain texts, with no
 // rule of the invoice screen applied. Reading throws DbError; writing tells only whether it wrote.
 
 // Every column of a sales row but its serial number, keyed by column name, as text.

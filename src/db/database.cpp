@@ -405,7 +405,7 @@ void CompleteSchema(QSqlDatabase& db) {
         return query;
     };
     for (const TableDefinition& table : Tables()) {
-        QSqlQuery info = run(QStringLiteral("PRAGMA table_info([%1])").arg(table.name));
+        QSqlQuery info = run(QStringLiteral("PRAGMA table_info(%1)").arg(table.name));
         QStringList present;
         while (info.next()) present << info.value(1).toString();
         info.finish();

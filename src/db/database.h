@@ -124,7 +124,7 @@ QString TextOf(double value);
 void EnsureDatabase(const QString& path);
 
 // An ORDER BY term that sorts a name column in the order of the lists (CompareNames), e.g.
-// NameOrder("[品名]"); every connection knows it, the file itself does not depend on it.
+// NameOrder("品名"); every connection knows it, the file itself does not depend on it.
 QString NameOrder(const QString& column);
 
 // A text to bind as a value: empty stays empty text, where a null QString would bind NULL.

@@ -7,8 +7,8 @@ void InsertPendingRows(const QList<PendingRow>& rows) {
     Db db;
     Transaction transaction(db);
     QSqlQuery insert = db.prepare(
-        QStringLiteral("INSERT INTO [待印] (%1) VALUES (%2)")
-            .arg(BracketedList(PendingColumns() << PendingPriceSourceColumn()), Placeholders(34)));
+        QStringLiteral("INSERT INTO 待印 (%1) VALUES (%2)")
+            .arg(ColumnList(PendingColumns() << PendingPriceSourceColumn()), Placeholders(34)));
     for (const PendingRow& row : rows) {
         insert.addBindValue(BoundText(row.customerName));
         insert.addBindValue(BoundText(row.businessNumber));
@@ -28,8 +28,8 @@ void InsertPendingRows(const QList<PendingRow>& rows) {
 
 QList<QStringList> ListPending() {
     Db db;
-    QSqlQuery query = db.exec(
-        QStringLiteral("SELECT %1,[流水號] FROM [待印]").arg(BracketedList(PendingColumns())));
+    QSqlQuery query =
+        db.exec(QStringLiteral("SELECT %1,流水號 FROM 待印").arg(ColumnList(PendingColumns())));
     QList<QStringList> rows;
     while (query.next()) {
         QStringList texts;
@@ -55,10 +55,10 @@ QList<ReportList::Column> PendingListColumns() {
 
 void DeletePending(const QString& serial) {
     Db db;
-    db.exec(QStringLiteral("DELETE FROM [待印] WHERE [流水號]=?"), {serial.trimmed().toLongLong()});
+    db.exec(QStringLiteral("DELETE FROM 待印 WHERE 流水號=?"), {serial.trimmed().toLongLong()});
 }
 
 void DeleteAllPending() {
     Db db;
-    db.exec(QStringLiteral("DELETE FROM [待印]"));
+    db.exec(QStringLiteral("DELETE FROM 待印"));
 }

@@ -13,7 +13,7 @@ struct PendingSlot {
     double quantity = 0, price = 0, cost = 0, code = 0;
 };
 
-// One row of the pending-print queue [待印]: the buyer and six item slots.
+// One row of the pending-print queue 待印: the buyer and six item slots.
 struct PendingRow {
     QString customerName, businessNumber;
     double customerCode = 0;

@@ -31,8 +31,8 @@ const QSet<QString>& NumberColumns() {
 
 QString ColumnDefinition(const QString& column) {
     return NumberColumns().contains(column)
-               ? QStringLiteral("[%1] REAL DEFAULT 0").arg(column)
-               : QStringLiteral("[%1] TEXT COLLATE NOCASE DEFAULT ''").arg(column);
+               ? QStringLiteral("%1 REAL DEFAULT 0").arg(column)
+               : QStringLiteral("%1 TEXT COLLATE NOCASE DEFAULT ''").arg(column);
 }
 
 }  // namespace
@@ -96,10 +96,8 @@ bool IsNumberColumn(const QString& column) {
     return NumberColumns().contains(column);
 }
 
-QString BracketedList(const QStringList& columns) {
-    QStringList bracketed;
-    for (const QString& c : columns) bracketed << u'[' + c + u']';
-    return bracketed.join(u',');
+QString ColumnList(const QStringList& columns) {
+    return columns.join(u',');
 }
 
 QString Placeholders(qsizetype count) {
@@ -120,27 +118,26 @@ QList<TableDefinition> Tables() {
 }
 
 QString CreateTableStatement(const TableDefinition& table) {
-    QStringList definitions{QStringLiteral("[流水號] INTEGER PRIMARY KEY AUTOINCREMENT")};
+    QStringList definitions{QStringLiteral("流水號 INTEGER PRIMARY KEY AUTOINCREMENT")};
     for (const QString& c : table.columns) definitions << ColumnDefinition(c);
-    return QStringLiteral("CREATE TABLE [%1] (%2)")
+    return QStringLiteral("CREATE TABLE %1 (%2)")
         .arg(table.name, definitions.join(QStringLiteral(", ")));
 }
 
 QString AddColumnStatement(const QString& table, const QString& column) {
-    return QStringLiteral("ALTER TABLE [%1] ADD COLUMN %2").arg(table, ColumnDefinition(column));
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, ColumnDefinition(column));
 }
 
 QStringList IndexStatements() {
     return {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS [銷項_號碼] ON [銷項] ([年度], [月份], [字軌], "
-                       "[發票八碼])"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS [銷項_八碼] ON [銷項] ([字軌], [發票八碼])"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS [進項_號碼] ON [進項] ([字軌], [發票八碼])"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS [進項_期別] ON [進項] ([年度], [月份])"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS [留抵_品名] ON [留抵] ([品名])"),
-        QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS [留抵_進貨] ON [留抵] ([字軌], [發票八碼], [進貨日期])"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS [客戶_統編] ON [客戶] ([客戶統編])"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS [客戶_名稱] ON [客戶] ([客戶名稱])"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 銷項_號碼 ON 銷項 (年度, 月份, 字軌, "
+                       "發票八碼)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 銷項_八碼 ON 銷項 (字軌, 發票八碼)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 進項_號碼 ON 進項 (字軌, 發票八碼)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 進項_期別 ON 進項 (年度, 月份)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 留抵_品名 ON 留抵 (品名)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 留抵_進貨 ON 留抵 (字軌, 發票八碼, 進貨日期)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 客戶_統編 ON 客戶 (客戶統編)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 客戶_名稱 ON 客戶 (客戶名稱)"),
     };
 }

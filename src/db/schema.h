@@ -18,8 +18,8 @@ QStringList KeepingColumns();
 // Whether a column holds a number (REAL); all other columns but the key hold text.
 bool IsNumberColumn(const QString& column);
 
-// "[a],[b],..." and "?,?,..." for an INSERT of the given columns.
-QString BracketedList(const QStringList& columns);
+// "a,b,..." and "?,?,..." for an INSERT of the given columns.
+QString ColumnList(const QStringList& columns);
 QString Placeholders(qsizetype count);
 
 // A table of the database file: its name and its columns without the key.

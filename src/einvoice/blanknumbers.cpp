@@ -12,10 +12,10 @@ bool IsUnusedEInvoiceNumber(const QString& status, const QString& randomCode) {
 
 QList<BlankTrack> PeriodBlankTracks(Db& db, const QString& sellerBan, const QString& year,
                                     const QString& period) {
-    QSqlQuery query = db.exec(
-        QStringLiteral("SELECT [字軌],[發票八碼],[狀態],[隨機碼] FROM [銷項] WHERE [年度]=? "
-                       "AND [月份]=? AND [電子發票]=?"),
-        {year, period, QStringLiteral("1")});
+    QSqlQuery query =
+        db.exec(QStringLiteral("SELECT 字軌,發票八碼,狀態,隨機碼 FROM 銷項 WHERE 年度=? "
+                               "AND 月份=? AND 電子發票=?"),
+                {year, period, QStringLiteral("1")});
     QMap<QString, QStringList> numbersByTrack;
     while (query.next()) {
         if (!IsUnusedEInvoiceNumber(TextOf(query.value(2)), TextOf(query.value(3)))) continue;

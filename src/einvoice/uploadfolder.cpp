@@ -82,8 +82,8 @@ Standing StandingOf(Db& db, const QString& messageType, const QString& path) {
         return Standing::Unknown;
     }
     QSqlQuery row =
-        db.exec(QStringLiteral("SELECT [狀態],[隨機碼] FROM [銷項] WHERE [年度]=? AND "
-                               "[月份]=? AND [字軌]=? AND [發票八碼]=?"),
+        db.exec(QStringLiteral("SELECT 狀態,隨機碼 FROM 銷項 WHERE 年度=? AND "
+                               "月份=? AND 字軌=? AND 發票八碼=?"),
                 {RocYear(date), PeriodOfMonth(date.month()), number.left(2), number.mid(2)});
     if (!row.next()) return Standing::Unknown;
     const QString status = row.value(0).toString();

@@ -333,8 +333,8 @@ QString ReplyCodeText(const QString& code) {
 
 QList<BookMessage> BookMessages(Db& db, const QDate& since) {
     QSqlQuery query =
-        db.exec(QStringLiteral("SELECT [字軌],[發票八碼],[發票日期],[客戶統編],[狀態] FROM [銷項] "
-                               "WHERE [電子發票]=? AND [隨機碼]<>'' AND [年度]>=?"),
+        db.exec(QStringLiteral("SELECT 字軌,發票八碼,發票日期,客戶統編,狀態 FROM 銷項 "
+                               "WHERE 電子發票=? AND 隨機碼<>'' AND 年度>=?"),
                 {QStringLiteral("1"), RocYear(since)});
     QList<BookMessage> books;
     while (query.next()) {

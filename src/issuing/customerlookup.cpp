@@ -7,11 +7,11 @@ QList<CustomerRow> SearchCustomers(CustomerField field, const QString& text) {
     Db db;
     const QString sql = field == CustomerField::Name
                             ? QStringLiteral(
-                                  "SELECT [客戶名稱],[客戶統編],[交易統計],[交易日期],"
-                                  "[流水號] FROM [客戶] WHERE [客戶名稱] LIKE ? ESCAPE ?")
+                                  "SELECT 客戶名稱,客戶統編,交易統計,交易日期,"
+                                  "流水號 FROM 客戶 WHERE 客戶名稱 LIKE ? ESCAPE ?")
                             : QStringLiteral(
-                                  "SELECT [客戶名稱],[客戶統編],[交易統計],[交易日期],"
-                                  "[流水號] FROM [客戶] WHERE [客戶統編] LIKE ? ESCAPE ?");
+                                  "SELECT 客戶名稱,客戶統編,交易統計,交易日期,"
+                                  "流水號 FROM 客戶 WHERE 客戶統編 LIKE ? ESCAPE ?");
     QSqlQuery query = db.exec(sql, {ContainsPattern(text), QString(kLikeEscape)});
     QList<CustomerRow> rows;
     while (query.next()) {
@@ -38,5 +38,5 @@ QString CustomerPickedMessage(const CustomerRow& row) {
 
 void ResetCustomerTotals() {
     Db db;
-    db.exec(QStringLiteral("UPDATE [客戶] SET [交易統計]=0"));
+    db.exec(QStringLiteral("UPDATE 客戶 SET 交易統計=0"));
 }

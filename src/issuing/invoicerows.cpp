@@ -28,8 +28,8 @@ const QString& InvoiceRowStatement() {
         }
         return QStringLiteral("SELECT [") + columns.join(QStringLiteral("],[")) +
                QStringLiteral(
-                   "] FROM [銷項] WHERE [年度]=? AND [月份]=? AND [字軌]=? AND "
-                   "[發票八碼]=?");
+                   "] FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
+                   "發票八碼=?");
     }();
     return sql;
 }
@@ -76,8 +76,8 @@ std::optional<QString> LowestBlankNumber(const QString& year, const QString& per
     // The index on year, period, track and number hands the numbers over in order; the first
     // blank one ends the read.
     RowReader rows(db,
-                   QStringLiteral("SELECT [發票八碼] FROM [銷項] WHERE [年度]=? AND [月份]=? AND "
-                                  "[字軌]=? AND [狀態]=? ORDER BY [發票八碼] LIMIT 1"),
+                   QStringLiteral("SELECT 發票八碼 FROM 銷項 WHERE 年度=? AND 月份=? AND "
+                                  "字軌=? AND 狀態=? ORDER BY 發票八碼 LIMIT 1"),
                    {year, period, track.toUpper(), QStringLiteral("空白")});
     if (!rows.next()) return std::nullopt;
     return rows.text(0);

@@ -79,8 +79,8 @@ void StorePending(const PendingInvoice& invoice) {
         values << value;
     }
     Db db;
-    db.exec(QStringLiteral("INSERT INTO [待印] (%1) VALUES (%2)")
-                .arg(BracketedList(columns), Placeholders(columns.size())),
+    db.exec(QStringLiteral("INSERT INTO 待印 (%1) VALUES (%2)")
+                .arg(ColumnList(columns), Placeholders(columns.size())),
             values);
 }
 
@@ -90,11 +90,10 @@ std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncl
     Transaction transaction(db);
     std::optional<PendingInvoice> fetched;
     {
-        QSqlQuery row =
-            db.exec(QStringLiteral("SELECT %1 FROM [待印] WHERE [流水號]=?")
-                        .arg(BracketedList(PendingColumns()
-                                           << PendingPriceSourceColumn() << KeepingColumns())),
-                    {Serial(serial)});
+        QSqlQuery row = db.exec(QStringLiteral("SELECT %1 FROM 待印 WHERE 流水號=?")
+                                    .arg(ColumnList(PendingColumns() << PendingPriceSourceColumn()
+                                                                     << KeepingColumns())),
+                                {Serial(serial)});
         if (row.next()) {
             // Net prices kept from the screen are not back-calculated a second time.
             const bool typedPrices = row.value(kPriceSourceColumn).toString() != kNetPricesMark;
@@ -109,7 +108,7 @@ std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncl
             }
         }
     }
-    db.exec(QStringLiteral("DELETE FROM [待印] WHERE [流水號]=?"), {Serial(serial)});
+    db.exec(QStringLiteral("DELETE FROM 待印 WHERE 流水號=?"), {Serial(serial)});
     transaction.commit();
     return fetched;
 }

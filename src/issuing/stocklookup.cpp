@@ -13,11 +13,11 @@ QList<StockRow> SearchStockByName(const QString& text, bool hideExhausted) {
     // A part of a name cannot seek in the name index, but the index alone is far smaller than
     // the table: the names are matched there, and only the matching rows are read.
     QString sql = QStringLiteral(
-        "SELECT s.[品名],s.[數量],s.[單價],s.[進貨日期],s.[廠商],s.[字軌],s.[發票八碼],"
-        "s.[出貨日期],s.[流水號] FROM (SELECT [流水號] AS [key] FROM [留抵] INDEXED BY [留抵_品名] "
-        "WHERE [品名] LIKE ? ESCAPE ?) AS m JOIN [留抵] AS s ON s.[流水號]=m.[key]");
-    if (hideExhausted) sql += QStringLiteral(" WHERE s.[數量] > 0");
-    sql += QStringLiteral(" ORDER BY ") + NameOrder(QStringLiteral("s.[品名]"));
+        "SELECT s.品名,s.數量,s.單價,s.進貨日期,s.廠商,s.字軌,s.發票八碼,"
+        "s.出貨日期,s.流水號 FROM (SELECT 流水號 AS [key] FROM 留抵 INDEXED BY 留抵_品名 "
+        "WHERE 品名 LIKE ? ESCAPE ?) AS m JOIN 留抵 AS s ON s.流水號=m.[key]");
+    if (hideExhausted) sql += QStringLiteral(" WHERE s.數量 > 0");
+    sql += QStringLiteral(" ORDER BY ") + NameOrder(QStringLiteral("s.品名"));
     QSqlQuery query = db.exec(sql, {ContainsPattern(text), QString(kLikeEscape)});
     QList<StockRow> rows;
     while (query.next()) {
@@ -44,5 +44,5 @@ QString StockExhaustedMessage(const StockRow& row) {
 
 void DeleteExhaustedStock() {
     Db db;
-    db.exec(QStringLiteral("DELETE FROM [留抵] WHERE [數量] <= 0"));
+    db.exec(QStringLiteral("DELETE FROM 留抵 WHERE 數量 <= 0"));
 }

@@ -16,7 +16,7 @@ void GiveBackStock(Db& db, const QSqlQuery& row) {
         const QVariant quantity = row.value(QStringLiteral("數量") + QString::number(n));
         const QVariant code = row.value(QStringLiteral("編號") + QString::number(n));
         if (quantity.isNull() || code.isNull() || quantity.toDouble() == 0) continue;
-        db.exec(QStringLiteral("UPDATE [留抵] SET [數量]=[數量]+? WHERE [流水號]=?"),
+        db.exec(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"),
                 {quantity.toDouble(), code.toDouble()});
     }
 }
@@ -24,12 +24,12 @@ void GiveBackStock(Db& db, const QSqlQuery& row) {
 // A savepoint rather than a transaction, so that a caller's transaction can take the voiding in.
 class Savepoint {
   public:
-    explicit Savepoint(Db& db) : db_(db) { db_.exec(QStringLiteral("SAVEPOINT [作廢]")); }
+    explicit Savepoint(Db& db) : db_(db) { db_.exec(QStringLiteral("SAVEPOINT 作廢")); }
     ~Savepoint() {
         if (!open_) return;
         try {
-            db_.exec(QStringLiteral("ROLLBACK TO [作廢]"));
-            db_.exec(QStringLiteral("RELEASE [作廢]"));
+            db_.exec(QStringLiteral("ROLLBACK TO 作廢"));
+            db_.exec(QStringLiteral("RELEASE 作廢"));
         } catch (const DbError&) {
             // The connection closes right after; SQLite drops what was not released.
         }
@@ -37,7 +37,7 @@ class Savepoint {
     Savepoint(const Savepoint&) = delete;
     Savepoint& operator=(const Savepoint&) = delete;
     void release() {
-        db_.exec(QStringLiteral("RELEASE [作廢]"));
+        db_.exec(QStringLiteral("RELEASE 作廢"));
         open_ = false;
     }
 
@@ -50,8 +50,8 @@ class Savepoint {
 
 VoidOutcome VoidInvoice(Db& db, const InvoiceKey& key) {
     Savepoint savepoint(db);
-    QSqlQuery row = db.exec(QStringLiteral("SELECT * FROM [銷項] WHERE [年度]=? AND [月份]=? AND "
-                                           "[字軌]=? AND [發票八碼]=? LIMIT 1"),
+    QSqlQuery row = db.exec(QStringLiteral("SELECT * FROM 銷項 WHERE 年度=? AND 月份=? AND "
+                                           "字軌=? AND 發票八碼=? LIMIT 1"),
                             {key.year, key.period, key.track.toUpper(), key.number});
     if (!row.next()) return VoidOutcome::NotFound;
     const QString status = row.value(QStringLiteral("狀態")).toString();
@@ -64,7 +64,7 @@ VoidOutcome VoidInvoice(Db& db, const InvoiceKey& key) {
         outcome = VoidOutcome::AlreadyVoid;
     }
     row.finish();
-    db.exec(QStringLiteral("UPDATE [銷項] SET [狀態]=? WHERE [流水號]=?"),
+    db.exec(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 流水號=?"),
             {QStringLiteral("作廢"), serial});
     savepoint.release();
     return outcome;

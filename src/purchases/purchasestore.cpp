@@ -52,8 +52,8 @@ QVariantList StockRowValues(const PurchaseInput& input, const PurchaseItem& item
 }
 
 QString InsertStatement(const QString& table, const QStringList& columns) {
-    return QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-        .arg(table, BracketedList(columns), Placeholders(columns.size()));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, ColumnList(columns), Placeholders(columns.size()));
 }
 
 bool AllNumbers(const QStringList& texts) {
@@ -172,7 +172,7 @@ StoreResult StorePurchase(const PurchaseInput& input) {
         Db db;
         Transaction transaction(db);
         const bool stored =
-            db.exists(QStringLiteral("SELECT 1 FROM [進項] WHERE [字軌]=? AND [發票八碼]=?"),
+            db.exists(QStringLiteral("SELECT 1 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
                       {BoundText(input.track), BoundText(input.number)});
         if (stored && !input.force) {
             return {StoreOutcome::Repeat,
@@ -200,20 +200,19 @@ bool PurchasePatterns::isEmpty() const {
 
 QList<QStringList> QueryPurchases(const PurchasePatterns& patterns) {
     Db db;
-    return TextRows(
-        db,
-        QStringLiteral("SELECT [發票日期],[廠商],[字軌],[發票八碼],[未稅],[稅金],[含稅],[流水號],"
-                       "[廠商統編] FROM [進項] WHERE [廠商] LIKE ? AND [發票日期] LIKE ? "
-                       "AND [字軌] LIKE ? AND [發票八碼] LIKE ?"),
-        {LikePattern(patterns.supplier), LikePattern(patterns.date), LikePattern(patterns.track),
-         LikePattern(patterns.number)},
-        9);
+    return TextRows(db,
+                    QStringLiteral("SELECT 發票日期,廠商,字軌,發票八碼,未稅,稅金,含稅,流水號,"
+                                   "廠商統編 FROM 進項 WHERE 廠商 LIKE ? AND 發票日期 LIKE ? "
+                                   "AND 字軌 LIKE ? AND 發票八碼 LIKE ?"),
+                    {LikePattern(patterns.supplier), LikePattern(patterns.date),
+                     LikePattern(patterns.track), LikePattern(patterns.number)},
+                    9);
 }
 
 std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial) {
     Db db;
     QSqlQuery query =
-        db.exec(QStringLiteral("SELECT * FROM [進項] WHERE [流水號] = ?"), {serial.toLongLong()});
+        db.exec(QStringLiteral("SELECT * FROM 進項 WHERE 流水號 = ?"), {serial.toLongLong()});
     if (!query.next()) return std::nullopt;
     const auto text = [&query](const QString& column) { return TextOf(query.value(column)); };
     PurchaseDetails details;
@@ -236,14 +235,14 @@ void DeletePurchase(const QString& serial) {
     Db db;
     Transaction transaction(db);
     // The stock rows are found from the purchase row itself, so both deletes name one purchase.
-    QSqlQuery row = db.exec(
-        QStringLiteral("SELECT [發票日期],[字軌],[發票八碼] FROM [進項] WHERE [流水號] = ?"),
-        {serial.toLongLong()});
+    QSqlQuery row =
+        db.exec(QStringLiteral("SELECT 發票日期,字軌,發票八碼 FROM 進項 WHERE 流水號 = ?"),
+                {serial.toLongLong()});
     if (!row.next()) return;
     const QVariantList stockKey{row.value(0), row.value(1), row.value(2)};
     row.finish();
-    db.exec(QStringLiteral("DELETE FROM [進項] WHERE [流水號] = ?"), {serial.toLongLong()});
-    db.exec(QStringLiteral("DELETE FROM [留抵] WHERE [進貨日期]=? AND [字軌]=? AND [發票八碼]=?"),
+    db.exec(QStringLiteral("DELETE FROM 進項 WHERE 流水號 = ?"), {serial.toLongLong()});
+    db.exec(QStringLiteral("DELETE FROM 留抵 WHERE 進貨日期=? AND 字軌=? AND 發票八碼=?"),
             stockKey);
     transaction.commit();
 }

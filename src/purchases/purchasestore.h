@@ -11,7 +11,7 @@ struct PurchaseItem {
 };
 
 enum class TaxKind { Taxable, ZeroRated, Exempt };
-// The word stored in [稅別]: "應稅", "零稅" or "免稅".
+// The word stored in 稅別: "應稅", "零稅" or "免稅".
 QString TaxKindWord(TaxKind kind);
 
 // quantity × price as a plain decimal, or nothing when either text is empty or not a number.

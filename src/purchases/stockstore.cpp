@@ -10,10 +10,10 @@ QList<QStringList> SearchStock(const QString& keyword) {
     // A part of a name cannot use the name index: the table is read straight through, and the
     // rows are sorted here, where each name's sort key is made once.
     QList<QStringList> rows = TextRows(db,
-                                       QStringLiteral("SELECT [進貨日期],[品名],[數量],[單價],"
-                                                      "[廠商],[字軌],[發票八碼],[出貨日期],"
-                                                      "[流水號] FROM [留抵] NOT INDEXED WHERE "
-                                                      "[品名] LIKE ?"),
+                                       QStringLiteral("SELECT 進貨日期,品名,數量,單價,"
+                                                      "廠商,字軌,發票八碼,出貨日期,"
+                                                      "流水號 FROM 留抵 NOT INDEXED WHERE "
+                                                      "品名 LIKE ?"),
                                        {u'%' + keyword + u'%'}, 9);
     SortByName(rows, 1);
     return rows;
@@ -29,10 +29,9 @@ QString UpdateStockRow(const StockEdit& edit) {
         }
     }
     Db db;
-    db.exec(
-        QStringLiteral("UPDATE [留抵] SET [品名]=?,[數量]=?,[單價]=?,[廠商]=? WHERE [流水號]=?"),
-        {BoundText(edit.name), Val(edit.quantity), Val(edit.price), BoundText(edit.supplier),
-         edit.serial.toLongLong()});
+    db.exec(QStringLiteral("UPDATE 留抵 SET 品名=?,數量=?,單價=?,廠商=? WHERE 流水號=?"),
+            {BoundText(edit.name), Val(edit.quantity), Val(edit.price), BoundText(edit.supplier),
+             edit.serial.toLongLong()});
     return {};
 }
 
@@ -42,7 +41,7 @@ QString StockNumberText(const QString& typed) {
 
 double StockValuation() {
     Db db;
-    RowReader rows(db, QStringLiteral("SELECT [數量],[單價] FROM [留抵] WHERE [數量] <> 0"));
+    RowReader rows(db, QStringLiteral("SELECT 數量,單價 FROM 留抵 WHERE 數量 <> 0"));
     // An empty or missing price reads as 0.
     double sum = 0.0;
     while (rows.next()) sum += rows.number(1) * rows.number(0);

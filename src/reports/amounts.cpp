@@ -7,9 +7,9 @@
 namespace {
 
 int CountRows(Db& db, const QString& table, const QVariantList& values) {
-    RowReader q(
-        db, QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [年度] = ? AND [月份] = ?").arg(table),
-        values);
+    RowReader q(db,
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 年度 = ? AND 月份 = ?").arg(table),
+                values);
     return q.next() ? static_cast<int>(q.number(0)) : 0;
 }
 
@@ -33,9 +33,9 @@ PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* row
     int total = CountRows(db, QStringLiteral("銷項"), key);
     int done = 0;
     for (RowReader q(db,
-                     QStringLiteral("SELECT [發票日期], [客戶統編], [字軌], [發票八碼], [未稅], "
-                                    "[稅金], [狀態], [客戶名稱] FROM [銷項] "
-                                    "WHERE [年度] = ? AND [月份] = ?"),
+                     QStringLiteral("SELECT 發票日期, 客戶統編, 字軌, 發票八碼, 未稅, "
+                                    "稅金, 狀態, 客戶名稱 FROM 銷項 "
+                                    "WHERE 年度 = ? AND 月份 = ?"),
                      key);
          q.next();) {
         const QString status = q.text(6);
@@ -57,11 +57,10 @@ PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* row
 
     total = CountRows(db, QStringLiteral("進項"), key);
     done = 0;
-    for (RowReader q(
-             db,
-             QStringLiteral("SELECT [發票日期], [廠商], [字軌], [發票八碼], [未稅], [稅金], "
-                            "[稅別] FROM [進項] WHERE [年度] = ? AND [月份] = ?"),
-             key);
+    for (RowReader q(db,
+                     QStringLiteral("SELECT 發票日期, 廠商, 字軌, 發票八碼, 未稅, 稅金, "
+                                    "稅別 FROM 進項 WHERE 年度 = ? AND 月份 = ?"),
+                     key);
          q.next();) {
         const QString kind = q.text(6);
         const float untaxed = static_cast<float>(q.number(4));

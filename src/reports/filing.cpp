@@ -38,10 +38,10 @@ QList<BoxRow> ReadBox(const QString& year, const QString& period, const QString&
     Db db;
     RowReader q(
         db,
-        QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], "
-                       "[客戶名稱], [未稅], [稅金], [狀態], [流水號] "
-                       "FROM [銷項] WHERE [發票八碼] >= ? AND [年度] = ? AND "
-                       "[月份] = ? AND [字軌] = ? ORDER BY [發票八碼] LIMIT ?"),
+        QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 客戶統編, "
+                       "客戶名稱, 未稅, 稅金, 狀態, 流水號 "
+                       "FROM 銷項 WHERE 發票八碼 >= ? AND 年度 = ? AND "
+                       "月份 = ? AND 字軌 = ? ORDER BY 發票八碼 LIMIT ?"),
         {BoundText(firstNumber), BoundText(year), BoundText(period), BoundText(track), count});
     QList<BoxRow> rows;
     while (q.next()) {
@@ -112,7 +112,7 @@ QList<std::int32_t> StatisticsTotals(const QList<QStringList>& statisticsRows) {
 InvoiceItems ReadInvoiceItems(const QString& serial) {
     Db db;
     QSqlQuery q =
-        db.exec(QStringLiteral("SELECT * FROM [銷項] WHERE [流水號] = ?"), {WholeVal(serial)});
+        db.exec(QStringLiteral("SELECT * FROM 銷項 WHERE 流水號 = ?"), {WholeVal(serial)});
     InvoiceItems result;
     if (!q.next()) return result;
     result.found = true;

@@ -5,19 +5,19 @@
 
 QList<QStringList> SearchInvoices(const SearchCriteria& c) {
     QString sql = QStringLiteral(
-        "SELECT [發票日期], [年度], [月份], [字軌], [發票八碼], [客戶名稱], [客戶統編], [未稅], "
-        "[稅金], [含稅], [狀態], [流水號], [電子發票] FROM [銷項] WHERE [流水號] > 0");
+        "SELECT 發票日期, 年度, 月份, 字軌, 發票八碼, 客戶名稱, 客戶統編, 未稅, "
+        "稅金, 含稅, 狀態, 流水號, 電子發票 FROM 銷項 WHERE 流水號 > 0");
     QVariantList values;
     if (c.byYear) {
-        sql += QStringLiteral(" AND [年度] = ?");
+        sql += QStringLiteral(" AND 年度 = ?");
         values << BoundText(c.year);
     }
     if (c.byPeriod) {
-        sql += QStringLiteral(" AND [月份] = ?");
+        sql += QStringLiteral(" AND 月份 = ?");
         values << BoundText(c.period);
     }
     if (c.byTrack) {
-        sql += QStringLiteral(" AND [字軌] = ?");
+        sql += QStringLiteral(" AND 字軌 = ?");
         values << BoundText(c.track);
     }
     const QString pattern = u'%' + c.text + u'%';
@@ -25,22 +25,22 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
         case SearchCriteria::By::ItemName: {
             QStringList conditions;
             for (int n = 1; n <= 6; ++n) {
-                conditions << QStringLiteral("[品名%1] LIKE ?").arg(n);
+                conditions << QStringLiteral("品名%1 LIKE ?").arg(n);
                 values << pattern;
             }
             sql += QStringLiteral(" AND (") + conditions.join(QStringLiteral(" OR ")) + u')';
             break;
         }
         case SearchCriteria::By::BusinessNumber:
-            sql += QStringLiteral(" AND [客戶統編] LIKE ?");
+            sql += QStringLiteral(" AND 客戶統編 LIKE ?");
             values << pattern;
             break;
         case SearchCriteria::By::Number:
-            sql += QStringLiteral(" AND [發票八碼] LIKE ?");
+            sql += QStringLiteral(" AND 發票八碼 LIKE ?");
             values << pattern;
             break;
     }
-    sql += QStringLiteral(" ORDER BY [發票日期], [發票八碼]");
+    sql += QStringLiteral(" ORDER BY 發票日期, 發票八碼");
     Db db;
     RowReader rows(db, sql, values);
     QList<QStringList> hits;

@@ -307,11 +307,11 @@ MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
     p.paperCustomsMark = paperCustomsMark;
     Db db;
     const QVariantList key{BoundText(year), BoundText(period)};
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [客戶統編], [狀態], [未稅], [稅金], "
-                       "[電子發票], [隨機碼], [含稅], [稅率] FROM [銷項] WHERE [年度] = ? AND "
-                       "[月份] = ? ORDER BY [字軌], [發票八碼]"),
-        key);
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 客戶統編, 狀態, 未稅, 稅金, "
+                               "電子發票, 隨機碼, 含稅, 稅率 FROM 銷項 WHERE 年度 = ? AND "
+                               "月份 = ? ORDER BY 字軌, 發票八碼"),
+                key);
     while (q.next()) {
         MediaSale sale{TextOf(q.value(0)), TextOf(q.value(1)), TextOf(q.value(2)),
                        TextOf(q.value(3)), TextOf(q.value(4)), TextOf(q.value(5)),
@@ -322,9 +322,9 @@ MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
         sale.rate = TextOf(q.value(10));
         p.sales << sale;
     }
-    q = db.exec(QStringLiteral("SELECT [發票日期], [字軌], [發票八碼], [廠商統編], [稅別], [未稅], "
-                               "[稅金] FROM [進項] WHERE [年度] = ? AND [月份] = ? "
-                               "ORDER BY [發票日期], [字軌], [發票八碼]"),
+    q = db.exec(QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 廠商統編, 稅別, 未稅, "
+                               "稅金 FROM 進項 WHERE 年度 = ? AND 月份 = ? "
+                               "ORDER BY 發票日期, 字軌, 發票八碼"),
                 key);
     while (q.next()) {
         p.purchases << MediaPurchase{TextOf(q.value(0)), TextOf(q.value(1)), TextOf(q.value(2)),

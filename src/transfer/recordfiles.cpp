@@ -112,11 +112,11 @@ int WriteCustomers(const QList<CustomerRecord>& entries) {
     Db db;
     Transaction transaction(db);
     QStringList known;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT [客戶統編] FROM [客戶] ORDER BY [客戶統編]"));
+    QSqlQuery query = db.exec(QStringLiteral("SELECT 客戶統編 FROM 客戶 ORDER BY 客戶統編"));
     while (query.next()) known << query.value(0).toString();
     const QList<CustomerRecord> fresh = DropKnownCustomers(entries, known);
-    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO [客戶] (%1) VALUES (%2)")
-                                      .arg(BracketedList(CustomerColumns()), Placeholders(4)));
+    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO 客戶 (%1) VALUES (%2)")
+                                      .arg(ColumnList(CustomerColumns()), Placeholders(4)));
     for (const CustomerRecord& entry : fresh) {
         insert.addBindValue(BoundText(entry.name));
         insert.addBindValue(BoundText(entry.businessNumber));
@@ -131,8 +131,8 @@ int WriteCustomers(const QList<CustomerRecord>& entries) {
 int WriteStock(const QList<StockRecord>& entries) {
     Db db;
     Transaction transaction(db);
-    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO [留抵] (%1) VALUES (%2)")
-                                      .arg(BracketedList(StockColumns()), Placeholders(8)));
+    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO 留抵 (%1) VALUES (%2)")
+                                      .arg(ColumnList(StockColumns()), Placeholders(8)));
     for (const StockRecord& entry : entries) {
         insert.addBindValue(TodayRoc());
         insert.addBindValue(BoundText(entry.name));
@@ -149,15 +149,15 @@ int WriteStock(const QList<StockRecord>& entries) {
 }
 
 QList<QStringList> DatabaseCustomers() {
-    return ReadTexts(QStringLiteral("SELECT [客戶統編],[客戶名稱],[交易統計],[交易日期] FROM "
-                                    "[客戶] ORDER BY ") +
-                         NameOrder(QStringLiteral("[客戶名稱]")),
+    return ReadTexts(QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM "
+                                    "客戶 ORDER BY ") +
+                         NameOrder(QStringLiteral("客戶名稱")),
                      4);
 }
 
 QList<QStringList> DatabaseStock() {
-    return ReadTexts(QStringLiteral("SELECT [品名],[數量],[單價] FROM [留抵] ORDER BY ") +
-                         NameOrder(QStringLiteral("[品名]")),
+    return ReadTexts(QStringLiteral("SELECT 品名,數量,單價 FROM 留抵 ORDER BY ") +
+                         NameOrder(QStringLiteral("品名")),
                      3);
 }
 
