@@ -241,7 +241,7 @@ QString CheckRestorable(const QString& path) {
         while (query.next()) present << query.value(0).toString();
         QStringList missing;
         for (const TableDefinition& table : Tables()) {
-            if (!present.contains(table.name, Qt::CaseInsensitive)) {
+            if (!table.addedLater && !present.contains(table.name, Qt::CaseInsensitive)) {
                 missing << u'[' + table.name + u']';
             }
         }

@@ -15,10 +15,11 @@ QStringList ItemColumns(const QStringList& words) {
 // Columns holding amounts and codes; everything else is text.
 const QSet<QString>& NumberColumns() {
     static const QSet<QString> numbers = [] {
-        QSet<QString> set{QStringLiteral("客戶編號"), QStringLiteral("未稅"),
-                          QStringLiteral("稅率"),     QStringLiteral("稅金"),
-                          QStringLiteral("含稅"),     QStringLiteral("數量"),
-                          QStringLiteral("單價"),     QStringLiteral("交易統計")};
+        QSet<QString> set{
+            QStringLiteral("客戶編號"), QStringLiteral("未稅"),     QStringLiteral("稅率"),
+            QStringLiteral("稅金"),     QStringLiteral("含稅"),     QStringLiteral("數量"),
+            QStringLiteral("單價"),     QStringLiteral("交易統計"), QStringLiteral("金額"),
+            QStringLiteral("序號"),     QStringLiteral("編號")};
         for (int n = 1; n <= 6; ++n) {
             for (const char16_t* w : {u"數量", u"單價", u"成本", u"小計", u"編號", u"金額"}) {
                 set.insert(QString::fromUtf16(w) + QString::number(n));
@@ -87,6 +88,17 @@ QString PendingPriceSourceColumn() {
     return QStringLiteral("單價來源");
 }
 
+QStringList AllowanceColumns() {
+    return {QStringLiteral("折讓單號"), QStringLiteral("折讓日期"), QStringLiteral("年度"),
+            QStringLiteral("月份"),     QStringLiteral("開立時間"), QStringLiteral("字軌"),
+            QStringLiteral("發票八碼"), QStringLiteral("發票日期"), QStringLiteral("客戶統編"),
+            QStringLiteral("客戶名稱"), QStringLiteral("序號"),     QStringLiteral("品名"),
+            QStringLiteral("編號"),     QStringLiteral("數量"),     QStringLiteral("單價"),
+            QStringLiteral("金額"),     QStringLiteral("稅金"),     QStringLiteral("退回庫存"),
+            QStringLiteral("狀態"),     QStringLiteral("作廢日期"), QStringLiteral("作廢時間"),
+            QStringLiteral("作廢原因")};
+}
+
 QStringList CustomerColumns() {
     return {QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"), QStringLiteral("交易統計"),
             QStringLiteral("交易日期")};
@@ -114,6 +126,7 @@ QList<TableDefinition> Tables() {
         {QStringLiteral("待印"), PendingColumns()
                                      << PendingPriceSourceColumn() << KeepingColumns()},
         {QStringLiteral("客戶"), CustomerColumns()},
+        {QStringLiteral("折讓"), AllowanceColumns(), true},
     };
 }
 
@@ -139,5 +152,8 @@ QStringList IndexStatements() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS 留抵_進貨 ON 留抵 (字軌, 發票八碼, 進貨日期)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 客戶_統編 ON 客戶 (客戶統編)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 客戶_名稱 ON 客戶 (客戶名稱)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 折讓_發票 ON 折讓 (字軌, 發票八碼)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 折讓_單號 ON 折讓 (折讓單號)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 折讓_期別 ON 折讓 (年度, 月份)"),
     };
 }

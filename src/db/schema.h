@@ -10,6 +10,8 @@ QStringList PendingColumns();   // 待印: 33 columns, and the mark below
 // The column of 待印 that marks where a row's prices come from (see db/pendingqueue.h).
 QString PendingPriceSourceColumn();
 QStringList CustomerColumns();  // 客戶: 4 columns
+// 折讓: one row per item line of a sales allowance; the allowance's own columns repeat on each.
+QStringList AllowanceColumns();
 // How the buyer keeps an e-invoice: carrier type and code, donation code, and "1"/"0" for the
 // printed proof (empty on older rows: printed). The last columns of 銷項, and of 待印 beyond
 // the 33 of PendingColumns.
@@ -22,12 +24,14 @@ bool IsNumberColumn(const QString& column);
 QString ColumnList(const QStringList& columns);
 QString Placeholders(qsizetype count);
 
-// A table of the database file: its name and its columns without the key.
+// A table of the database file: its name and its columns without the key. A table added in a
+// later version is missing from older books, which are still this program's.
 struct TableDefinition {
     QString name;
     QStringList columns;
+    bool addedLater = false;
 };
-// The five tables, in the order they are created.
+// The tables, in the order they are created.
 QList<TableDefinition> Tables();
 
 // The statements that create a table, add one column to it, or create the indexes.
