@@ -111,7 +111,8 @@ const BenchRegistrar recordInvoice({
     },
     [] {
         Db db;
-        RecordInDatabase(db, Invoice());
+        HeldNumber held(db, Invoice());
+        RecordInDatabase(held, Invoice());
     },
     21,
     RawRecord,

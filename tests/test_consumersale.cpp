@@ -423,7 +423,7 @@ class ConsumerSaleTest : public QObject {
         SalesRowTexts texts = *LoadSalesRow(serial);
         for (const QString& column : KeepingColumns()) texts.remove(column);
         texts.insert(QStringLiteral("客戶名稱"), QStringLiteral("改過"));
-        QVERIFY(SaveSalesRow(serial, texts));
+        QVERIFY(SaveSalesRow(serial, texts, QStringLiteral("應稅")));
         QCOMPARE(Column("客戶名稱", "12345678"), QStringLiteral("改過"));
         QCOMPARE(Column("載具號碼", "12345678"), QStringLiteral("/ABC+123"));
     }

@@ -61,24 +61,33 @@ bool BoxClashes(Db& db, const BlankBox& box) {
                      {box.year, box.period, box.track, box.firstNumber(), box.lastNumber()});
 }
 
-void GenerateBox(Db& db, const BlankBox& box,
+bool GenerateBox(Db& db, const BlankBox& box,
                  const std::function<void(const QString& number)>& progress) {
     const QStringList columns = SalesColumns();
     const int numberColumn = static_cast<int>(columns.indexOf(QStringLiteral("發票八碼")));
-    Transaction transaction(db);
-    {
-        QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO 銷項 (%1) VALUES (%2)")
-                                          .arg(ColumnList(columns), Placeholders(columns.size())));
-        const QVariantList values = BlankRowValues(box);
-        for (int c = 0; c < values.size(); ++c) insert.bindValue(c, values.at(c));
-        for (int i = 0; i < box.count; ++i) {
-            const QString number = box.number(i);
-            if (progress) progress(number);
-            insert.bindValue(numberColumn, number);
-            Db::run(insert);
+    try {
+        Transaction transaction(db);
+        if (BoxClashes(db, box)) return false;
+        {
+            QSqlQuery insert =
+                db.prepare(QStringLiteral("INSERT INTO 銷項 (%1) VALUES (%2)")
+                               .arg(ColumnList(columns), Placeholders(columns.size())));
+            const QVariantList values = BlankRowValues(box);
+            for (int c = 0; c < values.size(); ++c) insert.bindValue(c, values.at(c));
+            for (int i = 0; i < box.count; ++i) {
+                const QString number = box.number(i);
+                if (progress) progress(number);
+                insert.bindValue(numberColumn, number);
+                Db::run(insert);
+            }
         }
+        transaction.commit();
+    } catch (const DbError&) {
+        // The key refused a number another till's box committed meanwhile.
+        if (BoxClashes(db, box)) return false;
+        throw;
     }
-    transaction.commit();
+    return true;
 }
 
 void MakeBoxCurrent(const BlankBox& box) {

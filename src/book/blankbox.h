@@ -38,8 +38,10 @@ BlankBox MakeBlankBox(const QString& year, const QString& period, const QString&
 bool BoxClashes(Db& db, const BlankBox& box);
 
 // Inserts the blank rows of the box, all or none: a fault rolls the whole box back and throws
-// DbError. progress gets each number just before its row is written.
-void GenerateBox(Db& db, const BlankBox& box,
+// DbError. False, with nothing written, when the box clashes, also with a box another till made
+// at the same time (the unique key on the number refuses the second). progress gets each number
+// just before its row is written.
+bool GenerateBox(Db& db, const BlankBox& box,
                  const std::function<void(const QString& number)>& progress = {});
 
 // The first number of a new box becomes the current invoice, saved at once.

@@ -118,13 +118,10 @@ bool BlankBoxDialog::writeBox(const BlankBox& box) {
     try {
         BusyCursor busy;
         Db db;
-        clash = BoxClashes(db, box);
-        if (!clash) {
-            GenerateBox(db, box, [this, &box](const QString& number) {
-                progress_->setText(box.track + u'-' + number);
-                QCoreApplication::processEvents();
-            });
-        }
+        clash = !GenerateBox(db, box, [this, &box](const QString& number) {
+            progress_->setText(box.track + u'-' + number);
+            QCoreApplication::processEvents();
+        });
     } catch (const DbError& error) {
         failure = error.message();
     }

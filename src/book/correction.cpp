@@ -89,7 +89,7 @@ std::optional<SalesRowTexts> LoadSalesRow(const QString& serial) {
     return texts;
 }
 
-bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts) {
+bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts, const QString& loadedStatus) {
     const std::optional<qlonglong> key = SerialNumber(serial);
     // Columns the texts do not name (an e-invoice's mark and random code) keep their values.
     QStringList columns;
@@ -100,14 +100,14 @@ bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts) {
     if (!key || !values) return false;
     QStringList assignments;
     for (const QString& column : columns) assignments << column + QStringLiteral("=?");
-    *values << *key;
+    *values << *key << BoundText(loadedStatus);
     try {
         Db db;
         Transaction transaction(db);
         if (AnotherRowHolds(db, texts, *key)) return false;
         const QSqlQuery update =
             db.exec(QStringLiteral("UPDATE 銷項 SET ") % assignments.join(u',') %
-                        QStringLiteral(" WHERE 流水號=?"),
+                        QStringLiteral(" WHERE 流水號=? AND 狀態=?"),
                     *values);
         if (update.numRowsAffected() != 1) return false;
         transaction.commit();

@@ -29,8 +29,9 @@ std::optional<SalesRowTexts> LoadSalesRow(const QString& serial);
 
 // Each of the three is refused (false, nothing written) when the serial number is not a stored
 // row's, a number column holds no number, the year, period, track and number would then belong to
-// two rows, or the database refuses.
-bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts);
+// two rows, or the database refuses. A save is refused too when the row's status is no longer the
+// one loaded (another till issued or voided the invoice meanwhile; its edits would undo that).
+bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts, const QString& loadedStatus);
 // A new row with its own serial number.
 bool CreateSalesRow(const SalesRowTexts& texts);
 bool DeleteSalesRow(const QString& serial);

@@ -315,8 +315,9 @@ bool CorrectionDialog::wroteInvoice(const QString& year, const QString& period,
 
 void CorrectionDialog::saveRow() {
     const SalesRowTexts texts = boxTexts();
-    writeRows(QStringLiteral("資料修正--儲存"), {loaded_, texts},
-              [this, &texts] { return SaveSalesRow(serial_->text(), texts); });
+    writeRows(QStringLiteral("資料修正--儲存"), {loaded_, texts}, [this, &texts] {
+        return SaveSalesRow(serial_->text(), texts, loaded_.value(QStringLiteral("狀態")));
+    });
 }
 
 void CorrectionDialog::createRow() {

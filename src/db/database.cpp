@@ -19,6 +19,7 @@
 #include "common/collation.h"
 #include "core/settings.h"
 #include "db/schema.h"
+#include "db/tills.h"
 
 namespace {
 
@@ -252,6 +253,16 @@ bool Db::exists(const QString& sql, const QVariantList& values) {
 }
 
 Transaction::Transaction(Db& db) : db_(db) {
+    // On the SQLite file the write lock is taken up front: a read that decides a later write then
+    // sees the rows no other till can change before the commit, and a till that has to wait does
+    // so in the busy timeout rather than failing when its read turns into a write.
+    if (db_.handle().driverName() == u"QSQLITE") {
+        QSqlQuery begin(db_.handle());
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            throw DbError(Fault(QStringLiteral("無法開始資料庫交易: "), begin.lastError()));
+        }
+        return;
+    }
     if (!db_.handle().transaction()) {
         throw DbError(Fault(QStringLiteral("無法開始資料庫交易: "), db_.handle().lastError()));
     }
@@ -420,6 +431,7 @@ void CompleteSchema(QSqlDatabase& db) {
         }
     }
     for (const QString& statement : IndexStatements()) run(statement);
+    EnsureInvoiceNumberKey(db);
 }
 
 }  // namespace

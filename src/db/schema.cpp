@@ -143,8 +143,6 @@ QString AddColumnStatement(const QString& table, const QString& column) {
 
 QStringList IndexStatements() {
     return {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS 銷項_號碼 ON 銷項 (年度, 月份, 字軌, "
-                       "發票八碼)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 銷項_八碼 ON 銷項 (字軌, 發票八碼)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 進項_號碼 ON 進項 (字軌, 發票八碼)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 進項_期別 ON 進項 (年度, 月份)"),

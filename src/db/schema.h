@@ -37,4 +37,5 @@ QList<TableDefinition> Tables();
 // The statements that create a table, add one column to it, or create the indexes.
 QString CreateTableStatement(const TableDefinition& table);
 QString AddColumnStatement(const QString& table, const QString& column);
+// The indexes but the key on the invoice number, which EnsureInvoiceNumberKey makes.
 QStringList IndexStatements();

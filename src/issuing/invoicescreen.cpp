@@ -647,7 +647,9 @@ void InvoiceScreen::printCurrentInvoice() {
     const PrintResult result =
         IssueInvoice(invoice, reprintTicked(), businessNumberCheckTicked(), displayPort(), this);
     if (result.customerCode != invoice.customerCode) setCustomerCode(result.customerCode);
-    if (result.end == PrintEnd::Recorded) setNumberBox(AppSettings().CurrentNumber);
+    if (result.end == PrintEnd::Recorded || result.end == PrintEnd::Taken) {
+        setNumberBox(AppSettings().CurrentNumber);
+    }
     if (result.end == PrintEnd::Refused) showRefusal(result.refusal);
     if (result.end != PrintEnd::Recorded && result.end != PrintEnd::Reprinted) return;
     if (result.end == PrintEnd::Recorded && printDetails_->isChecked()) printDetailsOf(invoice);

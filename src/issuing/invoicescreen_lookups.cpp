@@ -198,9 +198,15 @@ void InvoiceScreen::voidInvoice() {
         }
         BusyCursor busy;
         Db db;
-        Log(VoidMessage(
-            reason ? VoidEInvoice(db, key, *row, *reason, eSettings, QDateTime::currentDateTime())
-                   : VoidInvoice(db, key)));
+        if (reason) {
+            Log(VoidMessage(
+                VoidEInvoice(db, key, *row, *reason, eSettings, QDateTime::currentDateTime())));
+        } else {
+            Transaction transaction(db);
+            const VoidOutcome outcome = VoidInvoice(db, key);
+            transaction.commit();
+            Log(VoidMessage(outcome));
+        }
     } catch (const DbError& error) {
         Log(QStringLiteral("作廢--") + error.message());
     }

@@ -5,6 +5,7 @@
 #include "common/roc.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "db/tills.h"
 #include "issuing/consumersale.h"
 #include "issuing/itementry.h"
 
@@ -90,10 +91,12 @@ std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncl
     Transaction transaction(db);
     std::optional<PendingInvoice> fetched;
     {
-        QSqlQuery row = db.exec(QStringLiteral("SELECT %1 FROM 待印 WHERE 流水號=?")
-                                    .arg(ColumnList(PendingColumns() << PendingPriceSourceColumn()
-                                                                     << KeepingColumns())),
-                                {Serial(serial)});
+        QSqlQuery row =
+            db.exec(QStringLiteral("SELECT %1 FROM 待印 WHERE 流水號=?")
+                            .arg(ColumnList(PendingColumns()
+                                            << PendingPriceSourceColumn() << KeepingColumns())) +
+                        HoldRows(db),
+                    {Serial(serial)});
         if (row.next()) {
             // Net prices kept from the screen are not back-calculated a second time.
             const bool typedPrices = row.value(kPriceSourceColumn).toString() != kNetPricesMark;
@@ -108,7 +111,10 @@ std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncl
             }
         }
     }
-    db.exec(QStringLiteral("DELETE FROM 待印 WHERE 流水號=?"), {Serial(serial)});
+    // The till whose delete takes the row gets it; another that read it too gets nothing.
+    const QSqlQuery removal =
+        db.exec(QStringLiteral("DELETE FROM 待印 WHERE 流水號=?"), {Serial(serial)});
+    if (removal.numRowsAffected() != 1) return std::nullopt;
     transaction.commit();
     return fetched;
 }

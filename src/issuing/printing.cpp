@@ -5,6 +5,7 @@
 
 #include "common/businessnumber.h"
 #include "common/cp950.h"
+#include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
@@ -235,6 +236,24 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
                 return end(PrintEnd::Failed, QStringLiteral("列印--發票機連線測試失敗: ") + error);
         }
     }
+    // From here to the recording the number is this till's: one that another till took prints
+    // nothing.
+    std::optional<Db> books;
+    std::optional<HeldNumber> held;
+    if (!reprint) {
+        try {
+            books.emplace();
+            held.emplace(*books, recorded);
+        } catch (const NumberTaken&) {
+            books.reset();
+            const QString text = MoveOnFromTakenNumber(recorded, false);
+            Log(QStringLiteral("列印--") + text);
+            MessageBox::inform(parent, text);
+            return end(PrintEnd::Taken);
+        } catch (const DbError& fault) {
+            return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
+        }
+    }
     if (settings.CashDrawerPort.startsWith(QLatin1String("COM"))) {
         if (!OpenCashDrawer(displayPort, PortNumberOf(settings.CashDrawerPort), &error)) {
             return end(PrintEnd::Failed, QStringLiteral("列印--錢櫃無法開啟, 沒有列印: ") + error);
@@ -252,7 +271,7 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
     if (reprint) return end(PrintEnd::Reprinted, QStringLiteral("列印--本次是補印發票不儲存"));
 
     const RecordedFile message = eInvoice ? IssueMessageFile(issued, eSettings) : RecordedFile{};
-    if (!RecordPrintedInvoice(recorded, parent, message)) {
+    if (!RecordPrintedInvoice(recorded, parent, message, &*held)) {
         return {PrintEnd::Failed, recorded.customerCode, {}};
     }
     Log(QStringLiteral("列印--往下增加一號"));

@@ -25,6 +25,7 @@ enum class PrintEnd {
     Refused,    // a check failed
     Cancelled,  // the operator stopped at the printer-line question
     Failed,     // a port, the printer, the backup or the database failed
+    Taken,      // another till issued the number first: nothing printed, the next blank is current
     Reprinted,  // printed, nothing recorded
     Recorded,   // printed and recorded; the current invoice is the next number
 };

@@ -14,6 +14,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "db/tills.h"
 #include "einvoice/uploadfolder.h"
 #include "issuing/consumersale.h"
 #include "issuing/printlayout.h"
@@ -44,7 +45,7 @@ void TakeCustomer(Db& db, const InvoiceSnapshot& invoice, const QString& code,
                   QStringList* messages) {
     const QVariant total = Number(invoice.total, QStringLiteral("含稅總價"));
     const QSqlQuery update =
-        db.exec(QStringLiteral("UPDATE 客戶 SET 交易統計=IFNULL(交易統計,0)+?, 客戶名稱=?, "
+        db.exec(QStringLiteral("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+?, 客戶名稱=?, "
                                "客戶統編=?, 交易日期=? WHERE 流水號=?"),
                 {total, invoice.customerName, invoice.businessNumber, invoice.date,
                  Number(code, QStringLiteral("客戶代碼"))});
@@ -159,22 +160,74 @@ bool WriteBackupCopy(const InvoiceSnapshot& invoice, QString* error) {
     return false;
 }
 
-QStringList RecordInDatabase(Db& db, const InvoiceSnapshot& invoice, const RecordedFile& file) {
+NumberTaken::NumberTaken(const InvoiceSnapshot& invoice)
+    : DbError(QStringLiteral("發票 ") + invoice.track.toUpper() + invoice.number +
+              QStringLiteral(" 已由另一台收銀機開立")),
+      number_(invoice.track.toUpper() + invoice.number) {}
+
+HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transaction_(db) {
+    QSqlQuery rows = db_.exec(QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 年度=? AND 月份=? AND "
+                                             "字軌=? AND 發票八碼=?") +
+                                  HoldRows(db_),
+                              {invoice.year, invoice.period, invoice.track, invoice.number});
+    bool found = false;
+    while (rows.next()) {
+        if (rows.value(0).toString() == u"空白") return;
+        found = true;
+    }
+    if (found) throw NumberTaken(invoice);
+    throw DbError(QStringLiteral("找不到空白的發票 ") + invoice.year + u' ' + invoice.period +
+                  u' ' + invoice.track + invoice.number);
+}
+
+QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
+                             const RecordedFile& file) {
     const QString code = RecordedCustomerCode(invoice.customerCode);
     QStringList messages;
-    Transaction transaction(db);
-    TakeCustomer(db, invoice, code, &messages);
-    TakeStock(db, invoice, &messages);
-    FillInvoiceRow(db, invoice, code, &messages);
+    TakeCustomer(held.db(), invoice, code, &messages);
+    TakeStock(held.db(), invoice, &messages);
+    FillInvoiceRow(held.db(), invoice, code, &messages);
     if (!file) {
-        transaction.commit();
+        held.transaction().commit();
         return messages;
     }
     QString error;
     const QString staged = file(&error);
     if (staged.isEmpty()) throw DbError(error);
-    messages.append(QStringLiteral("列印--") + CommitThenDeliver(transaction, staged));
+    messages.append(QStringLiteral("列印--") + CommitThenDeliver(held.transaction(), staged));
     return messages;
+}
+
+std::optional<QString> NextBlankNumber(Db& db, const InvoiceSnapshot& invoice) {
+    QSqlQuery next = db.exec(QStringLiteral("SELECT MIN(發票八碼) FROM 銷項 WHERE 年度=? AND "
+                                            "月份=? AND 字軌=? AND 狀態=? AND 發票八碼>?"),
+                             {invoice.year, invoice.period, invoice.track.toUpper(),
+                              QStringLiteral("空白"), invoice.number});
+    if (!next.next() || next.value(0).isNull()) return std::nullopt;
+    return next.value(0).toString();
+}
+
+QString MoveOnFromTakenNumber(const InvoiceSnapshot& invoice, bool paperPrinted) {
+    QString text = NumberTaken(invoice).message() +
+                   (paperPrinted ? QStringLiteral(", 剛印出的這一張不能使用: 請在紙本上註明作廢並"
+                                                  "收存, 不要交給客戶; ")
+                                 : QStringLiteral(", 這一張沒有列印; "));
+    std::optional<QString> next;
+    try {
+        Db db;
+        next = NextBlankNumber(db, invoice);
+    } catch (const DbError& fault) {
+        return text + QStringLiteral("找不到下一個空白號碼 (") + fault.message() + u')';
+    }
+    if (!next) return text + QStringLiteral("這一盒已沒有空白發票, 請換下一盒發票後再列印。");
+    AppSettingsRecord& settings = AppSettings();
+    settings.CurrentYear = invoice.year;
+    settings.CurrentPeriod = invoice.period;
+    settings.CurrentTrack = invoice.track.toUpper();
+    settings.CurrentNumber = *next;
+    SaveSettings();
+    return text + QStringLiteral("畫面已改為下一個空白號碼 ") + settings.CurrentTrack + *next +
+           QStringLiteral(", 請再按一次列印。");
 }
 
 QString AdvanceToNextNumber(const InvoiceSnapshot& invoice) {
@@ -187,8 +240,8 @@ QString AdvanceToNextNumber(const InvoiceSnapshot& invoice) {
     return settings.CurrentNumber;
 }
 
-bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent,
-                          const RecordedFile& file) {
+bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent, const RecordedFile& file,
+                          HeldNumber* held) {
     const bool backUp = AppSettings().BackupAfterPrint == u"1";
     if (backUp) {
         QString error;
@@ -203,8 +256,19 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent,
     if (backUp) messages << QStringLiteral("列印--產生備份檔");
     try {
         BusyCursor busy;
-        Db db;
-        messages += RecordInDatabase(db, invoice, file);
+        std::optional<Db> books;
+        std::optional<HeldNumber> own;
+        if (!held) {
+            books.emplace();
+            held = &own.emplace(*books, invoice);
+        }
+        messages += RecordInDatabase(*held, invoice, file);
+    } catch (const NumberTaken&) {
+        if (backUp) QFile::remove(BackupFilePath(invoice));
+        const QString text = MoveOnFromTakenNumber(invoice, true);
+        LogAction(QStringLiteral("列印--") + text, true);
+        MessageBox::inform(parent, text);
+        return false;
     } catch (const DbError& fault) {
         // The copy stands for a recorded invoice; without the record it goes too.
         if (backUp) QFile::remove(BackupFilePath(invoice));

@@ -3,10 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
+#include "db/database.h"
 #include "issuing/invoicesnapshot.h"
 
-class Db;
 class QWidget;
 
 // The customer code as it is recorded: the screen's code when it is a number, else "0".
@@ -21,13 +22,47 @@ bool WriteBackupCopy(const InvoiceSnapshot& invoice, QString* error);
 // and gives its path, or gives an empty path with the reason.
 using RecordedFile = std::function<QString(QString* error)>;
 
-// The database part of recording, in one transaction: the customer's running total (or a new
-// customer), the stock taken, and the invoice's blank row filled in; the file, if any, is staged
-// before the commit and delivered after it. Gives the log messages in their order. Throws
-// DbError, with everything rolled back and the staged file removed, on a fault, on a text that is
-// not a number where a number is stored, when the invoice's row is missing or no longer blank, or
-// when the file cannot be written.
-QStringList RecordInDatabase(Db& db, const InvoiceSnapshot& invoice, const RecordedFile& file = {});
+// Another till has issued the invoice's number: nothing of this recording was written.
+class NumberTaken : public DbError {
+  public:
+    explicit NumberTaken(const InvoiceSnapshot& invoice);
+    // The track and number, as the operator reads them ("AB12345678").
+    QString number() const { return number_; }
+
+  private:
+    QString number_;
+};
+
+// The recording of one invoice on the books, one transaction that holds the invoice's row for
+// this till from before its paper comes out (the engine's row lock; on the SQLite file the write
+// lock) until the commit. Another till that wants the number waits, then finds it issued.
+class HeldNumber {
+  public:
+    // Holds the invoice's row. Throws NumberTaken when it is no longer blank, DbError when there
+    // is none or on a fault.
+    HeldNumber(Db& db, const InvoiceSnapshot& invoice);
+    Db& db() { return db_; }
+    Transaction& transaction() { return transaction_; }
+
+  private:
+    Db& db_;
+    Transaction transaction_;
+};
+
+// The database part of recording, in the held number's transaction: the customer's running total
+// (or a new customer), the stock taken, and the invoice's blank row filled in; the file, if any,
+// is staged before the commit and delivered after it. Gives the log messages in their order.
+// Throws DbError, with everything rolled back and the staged file removed, on a fault, on a text
+// that is not a number where a number is stored, when the invoice's row is missing or no longer
+// blank, or when the file cannot be written.
+QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
+                             const RecordedFile& file = {});
+
+// The lowest blank number of the invoice's book above its number, or none. Throws DbError.
+std::optional<QString> NextBlankNumber(Db& db, const InvoiceSnapshot& invoice);
+// Makes the next blank number after a number another till took the current invoice (saved), and
+// gives the operator's words for it: which number was taken, and what to do now.
+QString MoveOnFromTakenNumber(const InvoiceSnapshot& invoice, bool paperPrinted);
 
 // Makes the number after the invoice's the current invoice and saves the settings; gives it.
 QString AdvanceToNextNumber(const InvoiceSnapshot& invoice);
@@ -35,5 +70,8 @@ QString AdvanceToNextNumber(const InvoiceSnapshot& invoice);
 // Records a printed invoice: the backup copy when BackupAfterPrint is "1", the database part,
 // the next number, each with its log line. On a fault nothing is recorded, the number stays,
 // and the operator is told in the log box and in a message box; false then.
+// With a held number the recording goes into its transaction; without one the number is held
+// now, and a number another till took meanwhile is reported as a printed paper that must not be
+// used, the screen moving on to the next blank number.
 bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent,
-                          const RecordedFile& file = {});
+                          const RecordedFile& file = {}, HeldNumber* held = nullptr);

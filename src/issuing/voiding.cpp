@@ -1,6 +1,7 @@
 #include "issuing/voiding.h"
 
 #include "db/database.h"
+#include "db/tills.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ class Savepoint {
 VoidOutcome VoidInvoice(Db& db, const InvoiceKey& key) {
     Savepoint savepoint(db);
     QSqlQuery row = db.exec(QStringLiteral("SELECT * FROM 銷項 WHERE 年度=? AND 月份=? AND "
-                                           "字軌=? AND 發票八碼=? LIMIT 1"),
+                                           "字軌=? AND 發票八碼=? LIMIT 1") +
+                                HoldRows(db),
                             {key.year, key.period, key.track.toUpper(), key.number});
     if (!row.next()) return VoidOutcome::NotFound;
     const QString status = row.value(QStringLiteral("狀態")).toString();
@@ -64,8 +66,15 @@ VoidOutcome VoidInvoice(Db& db, const InvoiceKey& key) {
         outcome = VoidOutcome::AlreadyVoid;
     }
     row.finish();
-    db.exec(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 流水號=?"),
-            {QStringLiteral("作廢"), serial});
+    // Only the row as it was read is voided: had another till recorded or voided it meanwhile,
+    // the stock given back above would be wrong.
+    const QSqlQuery update =
+        db.exec(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 流水號=? AND 狀態=?"),
+                {QStringLiteral("作廢"), serial, status});
+    if (update.numRowsAffected() != 1) {
+        throw DbError(QStringLiteral("發票 ") + key.track.toUpper() + key.number +
+                      QStringLiteral(" 剛被另一台收銀機變更, 沒有作廢; 請重新查詢後再作廢"));
+    }
     savepoint.release();
     return outcome;
 }

@@ -15,7 +15,8 @@ enum class VoidOutcome {
 
 // Marks the invoice's 銷項 row "作廢" (the track compared upper-cased). An issued invoice
 // ("應稅", "免稅", "零稅") first gives each item's quantity back to the 留抵 row its code names.
-// All or nothing; inside a transaction of the caller's it joins that one. Throws DbError.
+// All or nothing, in the caller's transaction (whose write lock keeps the row as it is read);
+// a row another till changed meanwhile is not voided. Throws DbError.
 VoidOutcome VoidInvoice(Db& db, const InvoiceKey& key);
 
 // The outcome as the log line "作廢--…" says it.

@@ -142,11 +142,18 @@ void StockAdjustDialog::pickRow() {
 
 void StockAdjustDialog::updateRow() {
     if (serial_->text().isEmpty()) return;
+    int listed = -1;
+    for (int i = 0; i < rows_->rowCount() && listed < 0; ++i) {
+        if (rows_->text(i, kSerial) == serial_->text()) listed = i;
+    }
+    const QString shown = listed < 0 ? quantity_->text() : rows_->text(listed, kQuantity);
     QString refusal;
+    QString stored = quantity_->text();
     try {
         BusyCursor busy;
-        refusal = UpdateStockRow(
-            {serial_->text(), name_->text(), quantity_->text(), price_->text(), supplier_->text()});
+        refusal = UpdateStockRow({serial_->text(), name_->text(), quantity_->text(), price_->text(),
+                                  supplier_->text(), shown},
+                                 &stored);
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -155,18 +162,16 @@ void StockAdjustDialog::updateRow() {
         MessageBox::inform(this, refusal);
         return;
     }
-    for (int i = 0; i < rows_->rowCount(); ++i) {
-        if (rows_->text(i, kSerial) != serial_->text()) continue;
-        QTreeWidgetItem* item = rows_->row(i);
+    if (listed >= 0) {
+        QTreeWidgetItem* item = rows_->row(listed);
         item->setText(kPurchased, purchased_->text());
         item->setText(kName, name_->text());
-        item->setText(kQuantity, StockNumberText(quantity_->text()));
+        item->setText(kQuantity, StockNumberText(stored));
         item->setText(kPrice, StockNumberText(price_->text()));
         item->setText(kSupplier, supplier_->text());
         item->setText(kTrack, track_->text());
         item->setText(kNumber, number_->text());
         item->setText(kShipped, shipped_->text());
-        break;
     }
     LogAction(QStringLiteral("調整--留抵調整"));
     for (QLineEdit* box :

@@ -19,7 +19,7 @@ QList<QStringList> SearchStock(const QString& keyword) {
     return rows;
 }
 
-QString UpdateStockRow(const StockEdit& edit) {
+QString UpdateStockRow(const StockEdit& edit, QString* storedQuantity) {
     if (!IsSingleNumber(edit.quantity)) return QStringLiteral("留抵數必需是數字");
     if (!IsSingleNumber(edit.price)) return QStringLiteral("單一進價必需是數字");
     for (const auto& [what, text] : {std::pair{QStringLiteral("品名"), edit.name},
@@ -29,9 +29,18 @@ QString UpdateStockRow(const StockEdit& edit) {
         }
     }
     Db db;
-    db.exec(QStringLiteral("UPDATE 留抵 SET 品名=?,數量=?,單價=?,廠商=? WHERE 流水號=?"),
-            {BoundText(edit.name), Val(edit.quantity), Val(edit.price), BoundText(edit.supplier),
-             edit.serial.toLongLong()});
+    Transaction transaction(db);
+    const QSqlQuery update =
+        db.exec(QStringLiteral(
+                    "UPDATE 留抵 SET 品名=?,數量=COALESCE(數量,0)+?,單價=?,廠商=? WHERE 流水號=?"),
+                {BoundText(edit.name), Val(edit.quantity) - Val(edit.shownQuantity),
+                 Val(edit.price), BoundText(edit.supplier), edit.serial.toLongLong()});
+    if (update.numRowsAffected() != 1) return QStringLiteral("這一筆留抵已被刪除, 請重新查詢");
+    QSqlQuery row =
+        db.exec(QStringLiteral("SELECT 數量 FROM 留抵 WHERE 流水號=?"), {edit.serial.toLongLong()});
+    if (storedQuantity && row.next()) *storedQuantity = TextOf(row.value(0));
+    row.finish();
+    transaction.commit();
     return {};
 }
 

@@ -8,13 +8,15 @@
 // each as the nine texts of the stock list (the serial number last). Throws DbError.
 QList<QStringList> SearchStock(const QString& keyword);
 
-// The edited values of one stock row.
+// The edited values of one stock row, and the quantity the list showed when it was picked.
 struct StockEdit {
-    QString serial, name, quantity, price, supplier;
+    QString serial, name, quantity, price, supplier, shownQuantity;
 };
-// Writes name, quantity, price and supplier of the row; returns why nothing was written (a
-// quantity or price that is not a number), empty when written. Throws DbError.
-QString UpdateStockRow(const StockEdit& edit);
+// Writes name, price and supplier of the row, and changes its quantity by what the edit changed
+// (a sale on another till meanwhile is kept); returns why nothing was written (a quantity or
+// price that is not a number, a row deleted meanwhile), empty when written, with the quantity the
+// row now holds. Throws DbError.
+QString UpdateStockRow(const StockEdit& edit, QString* storedQuantity = nullptr);
 // How a stored number shows in the stock list.
 QString StockNumberText(const QString& typed);
 

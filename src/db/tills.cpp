@@ -1,0 +1,74 @@
+#include "db/tills.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "core/activitylog.h"
+#include "db/database.h"
+
+namespace {
+
+// Listed by name in the log; more than this are counted.
+constexpr int kNamedDuplicates = 20;
+
+QSqlQuery Run(QSqlDatabase& db, const QString& statement) {
+    QSqlQuery query(db);
+    if (!query.exec(statement)) {
+        throw DbError(QStringLiteral("資料庫無法建立索引: ") +
+                      query.lastError().databaseText().trimmed());
+    }
+    return query;
+}
+
+// The numbers held by more than one row, as "年度 月份 字軌發票八碼 (n 筆)".
+QStringList DuplicateNumbers(QSqlDatabase& db) {
+    QSqlQuery rows = Run(db, QStringLiteral("SELECT 年度,月份,字軌,發票八碼,COUNT(*) FROM 銷項 "
+                                            "GROUP BY 年度,月份,字軌,發票八碼 HAVING COUNT(*)>1 "
+                                            "ORDER BY 年度,月份,字軌,發票八碼"));
+    QStringList numbers;
+    while (rows.next()) {
+        numbers << QStringLiteral("%1 %2 %3%4 (%5 筆)")
+                       .arg(rows.value(0).toString(), rows.value(1).toString(),
+                            rows.value(2).toString(), rows.value(3).toString(),
+                            rows.value(4).toString());
+    }
+    return numbers;
+}
+
+}  // namespace
+
+QString HoldRows(Db& db) {
+    return db.handle().driverName() == u"QPSQL" ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
+void EnsureInvoiceNumberKey(QSqlDatabase& db) {
+    // A failed statement would spoil the surrounding transaction on a server; the savepoint
+    // keeps the rest of the upgrade.
+    Run(db, QStringLiteral("SAVEPOINT 號碼唯一"));
+    QSqlQuery key(db);
+    if (key.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 銷項_號碼唯一 ON 銷項 "
+                                "(年度, 月份, 字軌, 發票八碼)"))) {
+        Run(db, QStringLiteral("RELEASE 號碼唯一"));
+        // The key serves the lookups the plain index served.
+        Run(db, QStringLiteral("DROP INDEX IF EXISTS 銷項_號碼"));
+        return;
+    }
+    const QString failure = key.lastError().databaseText().trimmed();
+    key.finish();
+    Run(db, QStringLiteral("ROLLBACK TO 號碼唯一"));
+    Run(db, QStringLiteral("RELEASE 號碼唯一"));
+    const QStringList duplicates = DuplicateNumbers(db);
+    if (duplicates.isEmpty()) throw DbError(QStringLiteral("資料庫無法建立索引: ") + failure);
+    Run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS 銷項_號碼 ON 銷項 (年度, 月份, 字軌, "
+                           "發票八碼)"));
+    QString named = duplicates.mid(0, kNamedDuplicates).join(QStringLiteral(", "));
+    if (duplicates.size() > kNamedDuplicates) {
+        named += QStringLiteral(" 等共 %1 個號碼").arg(duplicates.size());
+    }
+    LogAction(QStringLiteral("帳冊--銷項有重複的發票號碼, 多台收銀機同時開立時無法保證號碼不重複; "
+                             "請在發票資料修正刪除多餘的一筆: ") +
+              named);
+}
