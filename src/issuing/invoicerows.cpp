@@ -73,6 +73,11 @@ QString InvoiceKindText(bool eInvoice) {
 std::optional<QString> LowestBlankNumber(const QString& year, const QString& period,
                                          const QString& track) {
     Db db;
+    return LowestBlankNumber(db, year, period, track);
+}
+
+std::optional<QString> LowestBlankNumber(Db& db, const QString& year, const QString& period,
+                                         const QString& track) {
     // The index on year, period, track and number hands the numbers over in order; the first
     // blank one ends the read.
     RowReader rows(db,

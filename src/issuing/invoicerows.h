@@ -6,6 +6,8 @@
 
 #include "issuing/invoicesnapshot.h"
 
+class Db;
+
 // Year, period, track and eight-digit number: what identifies one invoice.
 struct InvoiceKey {
     QString year, period, track, number;
@@ -34,4 +36,7 @@ QString InvoiceKindText(bool eInvoice);
 // The lowest-numbered blank ("空白") number of a book (year, period and track), or none when the
 // book has no blank row. The track is compared upper-cased. Throws DbError.
 std::optional<QString> LowestBlankNumber(const QString& year, const QString& period,
+                                         const QString& track);
+// The same on the given books.
+std::optional<QString> LowestBlankNumber(Db& db, const QString& year, const QString& period,
                                          const QString& track);

@@ -1,0 +1,413 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QtTest>
+#include <memory>
+
+#include "book/blankbox.h"
+#include "common/cp950.h"
+#include "common/messagebox.h"
+#include "common/numbers.h"
+#include "common/roc.h"
+#include "core/activitylog.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "db/database.h"
+#include "devices/ports.h"
+#include "fixture.h"
+#include "invoicesample.h"
+#include "issuing/invoicerows.h"
+#include "issuing/printing.h"
+#include "issuing/recording.h"
+#include "issuing/voiding.h"
+#include "purchases/stockstore.h"
+
+// Several tills, each a process of its own with its own app folder and settings, writing to one
+// set of books at the same time. The books every till opens are named in one place, the
+// environment variable below, so that the same run can be pointed at server books.
+
+namespace {
+
+const char kBooksVariable[] = "TALVORN_TEST_BOOKS";
+constexpr int kTills = 4;
+constexpr int kPerTill = 250;
+// Spoiled forms voided before the tills start: the only numbers no till issues.
+const QStringList kSkipped{"12345700", "12345800", "12345900"};
+constexpr int kBoxNumbers = kTills * kPerTill + 3;
+constexpr double kStockAtStart = 100000;
+// The stock rows and the customer of fresh books, in the order they are made.
+const QString kCupRow = QStringLiteral("1");
+const QString kMugRow = QStringLiteral("2");
+const QString kCustomer = QStringLiteral("1");
+
+QString Books() {
+    return qEnvironmentVariable(kBooksVariable);
+}
+
+// The sale recorded on a number follows from the number alone: whichever till records it, and a
+// single till recording them all, records the same invoice.
+InvoiceSnapshot SaleOn(const QString& number) {
+    InvoiceSnapshot invoice = SampleInvoice(2);
+    invoice.number = number;
+    const int cups = static_cast<int>(WholeVal(number) % 5) + 1;
+    invoice.items[0].quantity = QString::number(cups);
+    invoice.items[0].subtotal = QString::number(cups * 150);
+    invoice.items[0].code = kCupRow;
+    invoice.items[1].code = kMugRow;
+    const double untaxed = cups * 150 + 250;
+    const double tax = std::floor(untaxed * 0.05 + 0.5);
+    invoice.untaxed = QString::number(untaxed);
+    invoice.tax = QString::number(tax);
+    invoice.total = QString::number(untaxed + tax);
+    invoice.customerCode = kCustomer;
+    return invoice;
+}
+
+void StartTill(const QString& appFolder) {
+    InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
+    MessageBox::setTestMode(true);
+    LoadSettings();
+}
+
+// One till: records `count` invoices, each on the lowest blank number of the box, moving on when
+// another till took the number first; prints each number it issued and how many it lost.
+int RunTill(const QString& appFolder, int count) {
+    StartTill(appFolder);
+    QTextStream out(stdout);
+    try {
+        Db books(Books());
+        int lost = 0;
+        for (int recorded = 0; recorded < count;) {
+            const std::optional<QString> number = LowestBlankNumber(
+                books, QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"));
+            if (!number) return 2;
+            const InvoiceSnapshot invoice = SaleOn(*number);
+            try {
+                HeldNumber held(books, invoice);
+                RecordInDatabase(held, invoice);
+            } catch (const NumberTaken&) {
+                ++lost;
+                continue;
+            }
+            AdvanceToNextNumber(invoice);
+            out << "issued " << *number << Qt::endl;
+            ++recorded;
+        }
+        out << "lost " << lost << Qt::endl;
+    } catch (const DbError& fault) {
+        QTextStream(stderr) << fault.message() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+// One till making the box WW12345678 of 250 numbers: 0 when made, 3 when refused.
+int RunBox(const QString& appFolder) {
+    StartTill(appFolder);
+    try {
+        Db books(Books());
+        return GenerateBox(books, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)) ? 0 : 3;
+    } catch (const DbError& fault) {
+        QTextStream(stderr) << fault.message() << Qt::endl;
+        return 1;
+    }
+}
+
+// Child processes of this test, each with an app folder of its own, on the given books.
+class Tills {
+  public:
+    explicit Tills(const QString& books) : books_(books) {}
+    ~Tills() {
+        for (auto& process : processes_) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    QProcess& start(const QStringList& arguments) {
+        folders_.push_back(std::make_unique<QTemporaryDir>());
+        auto& process = processes_.emplace_back(std::make_unique<QProcess>());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kBooksVariable), books_);
+        process->setProcessEnvironment(environment);
+        process->start(QCoreApplication::applicationFilePath(),
+                       QStringList{arguments.first(), folders_.back()->path()} + arguments.mid(1));
+        return *process;
+    }
+    QString folder(int i) const { return folders_.at(i)->path(); }
+    QProcess& process(int i) { return *processes_.at(i); }
+    // Waits for every process; false when one does not end in time.
+    bool finish(int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        for (auto& process : processes_) {
+            if (!process->waitForFinished(
+                    static_cast<int>(std::max<qint64>(1, milliseconds - clock.elapsed())))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+  private:
+    QString books_;
+    std::vector<std::unique_ptr<QTemporaryDir>> folders_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+// Fresh books with the box the tills share, its spoiled forms voided, two stock rows and a
+// customer.
+void MakeSharedBooks(const QString& path) {
+    EnsureDatabase(path);
+    Db db(path);
+    QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxNumbers)));
+    for (const QString& number : kSkipped) {
+        Transaction transaction(db);
+        QCOMPARE(VoidInvoice(db, {"115", "11-12", "WW", number}), VoidOutcome::VoidedBlank);
+        transaction.commit();
+    }
+    db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?),(?,?)"),
+            {QStringLiteral("紙杯"), kStockAtStart, QStringLiteral("馬克杯"), kStockAtStart});
+    db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計) VALUES (?,?,0)"),
+            {QStringLiteral("大華公司"), QStringLiteral("12345676")});
+}
+
+QVariantList Values(const QString& books, const QString& sql) {
+    Db db(books);
+    QSqlQuery query = db.exec(sql);
+    QVariantList values;
+    while (query.next()) values << query.value(0);
+    return values;
+}
+
+// What the books add up to: the sums of the issued invoices, the stock left, the customer's
+// running total, the count of rows by status.
+QStringList Totals(const QString& books) {
+    QStringList totals;
+    for (const char* sql :
+         {"SELECT SUM(未稅) FROM 銷項", "SELECT SUM(稅金) FROM 銷項", "SELECT SUM(含稅) FROM 銷項",
+          "SELECT 數量 FROM 留抵 ORDER BY 流水號", "SELECT 交易統計 FROM 客戶",
+          "SELECT 狀態 || COUNT(*) FROM 銷項 GROUP BY 狀態 ORDER BY 狀態"}) {
+        for (const QVariant& value : Values(books, QString::fromUtf8(sql))) {
+            totals << TextOf(value);
+        }
+    }
+    return totals;
+}
+
+}  // namespace
+
+class TillsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TestAppFolder> app_;
+
+  private Q_SLOTS:
+    void init() { app_ = std::make_unique<TestAppFolder>(); }
+    void cleanup() { app_.reset(); }
+
+    // Four tills record 250 invoices each from one box at the same time, selling from the same
+    // stock rows to the same customer.
+    void fourTillsIssueEveryNumberOnce() {
+        QTemporaryDir shared;
+        const QString books = shared.filePath("shared.db");
+        MakeSharedBooks(books);
+        Tills tills(books);
+        for (int t = 0; t < kTills; ++t) tills.start({"--till", QString::number(kPerTill)});
+        QVERIFY(tills.finish(60000));
+
+        QStringList issued;
+        QSet<QString> distinct;
+        int lost = 0;
+        for (int t = 0; t < kTills; ++t) {
+            QProcess& till = tills.process(t);
+            QCOMPARE(till.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(till.exitCode() == 0, till.readAllStandardError().constData());
+            QStringList own;
+            for (const QByteArray& line : till.readAllStandardOutput().split('\n')) {
+                if (line.startsWith("issued ")) own << QString::fromLatin1(line.mid(7));
+                if (line.startsWith("lost ")) lost += line.mid(5).toInt();
+            }
+            QCOMPARE(own.size(), kPerTill);
+            // Each till keeps its own current number: the one after the last it issued.
+            const QString settings = Cp950Decode([&] {
+                QFile file(tills.folder(t) + QStringLiteral("/Talvorn.ini"));
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            }());
+            QVERIFY2(settings.contains(EightDigit(WholeVal(own.last()) + 1)), qPrintable(settings));
+            issued += own;
+        }
+        for (const QString& number : std::as_const(issued)) distinct.insert(number);
+        QCOMPARE(issued.size(), kTills * kPerTill);
+        QCOMPARE(distinct.size(), kTills * kPerTill);
+        qInfo("numbers lost to another till and taken up again: %d", lost);
+
+        // Every number of the box issued by exactly one till, the spoiled ones void, none blank.
+        QSet<QString> recorded;
+        for (const QVariant& number :
+             Values(books, QStringLiteral("SELECT 發票八碼 FROM 銷項 WHERE 狀態='應稅'"))) {
+            recorded.insert(number.toString());
+        }
+        QCOMPARE(recorded, distinct);
+        QStringList voided;
+        for (const QVariant& number :
+             Values(books, QStringLiteral("SELECT 發票八碼 FROM 銷項 WHERE 狀態<>'應稅' "
+                                          "ORDER BY 發票八碼"))) {
+            voided << number.toString();
+        }
+        QCOMPARE(voided, kSkipped);
+
+        // No stock update lost: the stock is the start less everything sold.
+        QCOMPARE(Values(books, QStringLiteral("SELECT 數量 FROM 留抵 ORDER BY 流水號")),
+                 (QVariantList{kStockAtStart - Values(books, QStringLiteral("SELECT SUM(數量1) "
+                                                                            "FROM 銷項"))
+                                                   .first()
+                                                   .toDouble(),
+                               kStockAtStart - kTills * kPerTill}));
+
+        // The same thousand invoices recorded by one till give the same books.
+        QTemporaryDir alone;
+        const QString single = alone.filePath("single.db");
+        MakeSharedBooks(single);
+        Tills one(single);
+        one.start({"--till", QString::number(kTills * kPerTill)});
+        QVERIFY(one.finish(60000));
+        QCOMPARE(one.process(0).exitCode(), 0);
+        QCOMPARE(Totals(books), Totals(single));
+    }
+
+    // Two tills make the same box at the same time: one box is made, the other refused; a third
+    // try and a number written past the check are refused too, the key standing behind the check.
+    void aBoxIsMadeOnce() {
+        QTemporaryDir shared;
+        const QString books = shared.filePath("shared.db");
+        EnsureDatabase(books);
+        Tills tills(books);
+        tills.start({"--box"});
+        tills.start({"--box"});
+        QVERIFY(tills.finish(30000));
+        QList<int> exits{tills.process(0).exitCode(), tills.process(1).exitCode()};
+        std::sort(exits.begin(), exits.end());
+        QCOMPARE(exits, (QList<int>{0, 3}));
+        QCOMPARE(Values(books, QStringLiteral("SELECT COUNT(*) FROM 銷項")).first().toInt(),
+                 kBoxSize);
+
+        Db db(books);
+        QVERIFY(!GenerateBox(db, MakeBlankBox("115", "11-12", "ww", "12345900", kBoxSize)));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, db.exec(QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
+                                            "VALUES ('115','11-12','ww','12345700','空白')")));
+    }
+
+    // Books that already hold a number twice cannot take the key: the start goes on with the
+    // plain index and the log names the number; once corrected, the next start makes the key.
+    void booksWithDuplicateNumbersStillOpen() {
+        const QString books = ConnectionString();
+        {
+            Db db(books);
+            db.exec(QStringLiteral("DROP INDEX 銷項_號碼唯一"));
+            QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 2)));
+            db.exec(
+                QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
+                               "VALUES ('115','11-12','WW','12345679','應稅')"));
+        }
+        EnsureDatabase(books);
+        const QString log = app_->logLines().join(u'\n');
+        QVERIFY2(log.contains(QStringLiteral("115 11-12 WW12345679 (2 筆)")), qPrintable(log));
+        const auto indexes = [&] {
+            return Values(books, QStringLiteral("SELECT name FROM sqlite_master WHERE "
+                                                "type='index' AND tbl_name='銷項' ORDER BY name"));
+        };
+        QVERIFY(indexes().contains(QStringLiteral("銷項_號碼")));
+        QVERIFY(!indexes().contains(QStringLiteral("銷項_號碼唯一")));
+
+        Db(books).exec(QStringLiteral("DELETE FROM 銷項 WHERE 狀態='應稅'"));
+        EnsureDatabase(books);
+        QVERIFY(indexes().contains(QStringLiteral("銷項_號碼唯一")));
+        QVERIFY(!indexes().contains(QStringLiteral("銷項_號碼")));
+    }
+
+    // The till that loses a number to another prints nothing and is told which number went and
+    // which one is current now; if its paper is already out, it is told not to hand it over.
+    void theLosingTillIsToldPlainly() {
+        {
+            Db db;
+            QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
+        }
+        QFile port(app_->file(QStringLiteral("ports/LPT1")));
+        QVERIFY(port.open(QIODevice::WriteOnly));
+        port.close();
+        AppSettings().InvoicePrinter = QStringLiteral("LPT1");
+        AppSettings().CashDrawerPort = QStringLiteral("不使用");
+        // The screen still shows WW12345678 blank when another till issues it.
+        Tills other(ConnectionString());
+        other.start({"--till", "1"});
+        QVERIFY(other.finish(30000));
+        QCOMPARE(other.process(0).exitCode(), 0);
+
+        SerialLink display;
+        MessageBox::takeShown();
+        QCOMPARE(IssueInvoice(SampleInvoice(), false, false, display, nullptr).end,
+                 PrintEnd::Taken);
+        QCOMPARE(QFileInfo(port.fileName()).size(), 0);
+        QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().text,
+                 QStringLiteral("發票 WW12345678 已由另一台收銀機開立, 這一張沒有列印; "
+                                "畫面已改為下一個空白號碼 WW12345679, 請再按一次列印。"));
+        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345679"));
+
+        // Printed already when the other till took it: the paper must not be used.
+        other.start({"--till", "1"});
+        QVERIFY(other.finish(30000));
+        InvoiceSnapshot printed = SampleInvoice();
+        printed.number = QStringLiteral("12345679");
+        QVERIFY(!RecordPrintedInvoice(printed, nullptr));
+        shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().text.startsWith(QStringLiteral(
+                     "發票 WW12345679 已由另一台收銀機開立, 剛印出的這一張不能使用")),
+                 qPrintable(shown.first().text));
+        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345680"));
+        // Only the other till's sales reached the books.
+        QCOMPARE(
+            Values(ConnectionString(), QStringLiteral("SELECT COUNT(*) FROM 客戶")).first().toInt(),
+            2);
+    }
+
+    // A stock correction changes the row by what the operator changed: a sale on another till
+    // between picking the row and saving it stays counted.
+    void stockCorrectionKeepsAnotherTillsSale() {
+        {
+            Db db;
+            QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
+            db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES ('紙杯',100,5)"));
+        }
+        const QStringList picked = SearchStock(QStringLiteral("紙杯")).first();
+        InvoiceSnapshot sale = SampleInvoice();
+        sale.items[0].code = picked.last();
+        QVERIFY(RecordPrintedInvoice(sale, nullptr));
+        QString stored;
+        QCOMPARE(UpdateStockRow({picked.last(), picked.at(1), QStringLiteral("90"),
+                                 QStringLiteral("5"), QString(), picked.at(2)},
+                                &stored),
+                 QString());
+        QCOMPARE(stored, QStringLiteral("88"));
+        QCOMPARE(SearchStock(QStringLiteral("紙杯")).first().at(2), QStringLiteral("88"));
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments.at(1) == u"--till") {
+        return RunTill(arguments.at(2), arguments.at(3).toInt());
+    }
+    if (arguments.size() == 3 && arguments.at(1) == u"--box") return RunBox(arguments.at(2));
+    TillsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_tills.moc"
