@@ -160,9 +160,9 @@ class InputRulesTest : public QObject {
 
         // Stock adjustment: refused, the row keeps its numbers.
         const QString serial = StockSerial();
-        QCOMPARE(UpdateStockRow({serial, QStringLiteral("紙杯"), number, one, QString()}),
+        QCOMPARE(UpdateStockRow({serial, QStringLiteral("紙杯"), number, one, QString(), one}),
                  QStringLiteral("留抵數必需是數字"));
-        QCOMPARE(UpdateStockRow({serial, QStringLiteral("紙杯"), one, number, QString()}),
+        QCOMPARE(UpdateStockRow({serial, QStringLiteral("紙杯"), one, number, QString(), one}),
                  QStringLiteral("單一進價必需是數字"));
         QCOMPARE(StockValuationText(StockValuation()), QStringLiteral("留抵金額合計: 10.00"));
     }
@@ -215,9 +215,9 @@ class InputRulesTest : public QObject {
         QCOMPARE(StorePurchase(purchase).message, QStringLiteral("品名有無法列印的字: ") + named);
         QCOMPARE(Count(QStringLiteral("進項")), 0);
         const QString serial = StockSerial();
-        QCOMPARE(UpdateStockRow({serial, text, one, one, QString()}),
+        QCOMPARE(UpdateStockRow({serial, text, one, one, QString(), one}),
                  QStringLiteral("品名有無法列印的字: ") + named);
-        QCOMPARE(UpdateStockRow({serial, QStringLiteral("杯"), one, one, text}),
+        QCOMPARE(UpdateStockRow({serial, QStringLiteral("杯"), one, one, text, one}),
                  QStringLiteral("廠商有無法列印的字: ") + named);
         QCOMPARE(SearchStock(QStringLiteral("杯")).first().at(1), QStringLiteral("紙杯"));
     }

@@ -100,7 +100,8 @@ class RecordingTest : public QObject {
         return {CustomerRow(12), StockRow(7), SalesRow("12345678"), CountOf("客戶"),
                 AppSettings().CurrentNumber};
     }
-    void verifyUntouched(const Untouched& before) {
+    void verifyUntouched(const Untouched& before,
+                         const QString& told = QStringLiteral("發票已列印但沒有記錄")) {
         QCOMPARE(CustomerRow(12), before.customer);
         QCOMPARE(StockRow(7), before.stock);
         QCOMPARE(SalesRow("12345678"), before.row);
@@ -110,7 +111,7 @@ class RecordingTest : public QObject {
         QVERIFY(!QFile::exists(BackupFilePath(StockAndCustomerInvoice())));
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
-        QVERIFY(shown.first().text.startsWith(QStringLiteral("發票已列印但沒有記錄")));
+        QVERIFY2(shown.first().text.startsWith(told), qPrintable(shown.first().text));
         const QStringList messages = Messages(*app_);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first(), QStringLiteral("列印--") + shown.first().text);
@@ -342,7 +343,11 @@ class RecordingTest : public QObject {
         }
         const Untouched before = state();
         QVERIFY(!RecordPrintedInvoice(invoice, nullptr));
-        verifyUntouched(before);
+        // An issued row is a number another till took: its paper is not to be used.
+        verifyUntouched(before, fault == u"issued"
+                                    ? QStringLiteral("發票 WW12345678 已由另一台收銀機開立, "
+                                                     "剛印出的這一張不能使用")
+                                    : QStringLiteral("發票已列印但沒有記錄"));
     }
 };
 

@@ -142,6 +142,7 @@ class Tills {
         QElapsedTimer clock;
         clock.start();
         for (auto& process : processes_) {
+            if (process->state() == QProcess::NotRunning) continue;
             if (!process->waitForFinished(
                     static_cast<int>(std::max<qint64>(1, milliseconds - clock.elapsed())))) {
                 return false;
@@ -371,10 +372,9 @@ class TillsTest : public QObject {
                      "發票 WW12345679 已由另一台收銀機開立, 剛印出的這一張不能使用")),
                  qPrintable(shown.first().text));
         QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345680"));
-        // Only the other till's sales reached the books.
-        QCOMPARE(
-            Values(ConnectionString(), QStringLiteral("SELECT COUNT(*) FROM 客戶")).first().toInt(),
-            2);
+        // Only the other till's two sales reached the books.
+        QCOMPARE(Values(ConnectionString(), QStringLiteral("SELECT SUM(交易統計) FROM 客戶")),
+                 QVariantList{Val(SaleOn("12345678").total) + Val(SaleOn("12345679").total)});
     }
 
     // A stock correction changes the row by what the operator changed: a sale on another till
