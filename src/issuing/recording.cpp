@@ -44,7 +44,7 @@ void TakeCustomer(Db& db, const InvoiceSnapshot& invoice, const QString& code,
                   QStringList* messages) {
     const QVariant total = Number(invoice.total, QStringLiteral("含稅總價"));
     const QSqlQuery update =
-        db.exec(QStringLiteral("UPDATE 客戶 SET 交易統計=IFNULL(交易統計,0)+?, 客戶名稱=?, "
+        db.exec(QStringLiteral("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+?, 客戶名稱=?, "
                                "客戶統編=?, 交易日期=? WHERE 流水號=?"),
                 {total, invoice.customerName, invoice.businessNumber, invoice.date,
                  Number(code, QStringLiteral("客戶代碼"))});
