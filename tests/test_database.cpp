@@ -193,8 +193,8 @@ class DatabaseTest : public QObject {
         }
         const QString sql = QStringLiteral("SELECT 數量,品名,出貨日期 FROM 留抵 ORDER BY 流水號");
         QList<QStringList> expected;
-        for (const QString& n : {"12", "12.5", "-1e-06", "1e+20", "0.3", "", "-3"}) {
-            expected.append({n, QStringLiteral("杯"), QString()});
+        for (const char* n : {"12", "12.5", "-1e-06", "1e+20", "0.3", "", "-3"}) {
+            expected.append({QString::fromUtf8(n), QStringLiteral("杯"), QString()});
         }
         QCOMPARE(TextRows(db, sql, {}, 3), expected);
         RowReader rows(db, sql);

@@ -127,7 +127,7 @@ class ServerBooksTest : public QObject {
                      .hasMatch(),
                  qPrintable(LastLogLine()));
 
-        WriteTillFile(QStringLiteral("\xEF\xBB\xBFtill=一號櫃台\r\nDatabase = service=shop\n"));
+        WriteTillFile(QChar(0xFEFF) + QStringLiteral("till=一號櫃台\r\nDatabase = service=shop\n"));
         LoadSettings();
         QVERIFY(BooksOnServer());
         QCOMPARE(ServerBooks(), QStringLiteral("service=shop"));

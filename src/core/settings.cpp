@@ -75,8 +75,8 @@ TillValues& till() {
     return values;
 }
 
-const QString kDatabaseKey = QStringLiteral("database=");
-const QString kTillKey = QStringLiteral("till=");
+const QString kDatabaseKey = QStringLiteral("database");
+const QString kTillKey = QStringLiteral("till");
 
 // Reads the till file when there is one; the program itself never writes it.
 void LoadTillFile() {
@@ -86,11 +86,13 @@ void LoadTillFile() {
     QFile file(TillFilePath());
     if (file.open(QIODevice::ReadOnly)) {
         for (const QString& line : SplitLines(SettingsFileText(file.readAll()))) {
-            const QString key = SettingsLineKey(line).trimmed();
+            // Written by hand by whoever sets up the till: blanks and letter case are forgiven.
+            const QString key = line.section(u'=', 0, 0).trimmed();
+            const QString value = line.section(u'=', 1).trimmed();
             if (key.compare(kDatabaseKey, Qt::CaseInsensitive) == 0) {
-                t.serverBooks = line.mid(line.indexOf(u'=') + 1).trimmed();
+                t.serverBooks = value;
             } else if (key.compare(kTillKey, Qt::CaseInsensitive) == 0) {
-                t.tillName = line.mid(line.indexOf(u'=') + 1).trimmed();
+                t.tillName = value;
             }
         }
     }

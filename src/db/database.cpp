@@ -228,14 +228,11 @@ Db::Db(const Books& books, Access access)
         Remove(db_, name_);
         throw DbError(message);
     }
-    if (engine_ == Engine::Server) {
-        if (access == Access::ReadOnly) {
-            exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
-        }
-        return;
+    if (engine_ == Engine::File) RegisterNameCollation(db_);
+    for (const QString& setting : SessionSettings(engine_)) exec(setting);
+    if (engine_ == Engine::Server && access == Access::ReadOnly) {
+        exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
     }
-    RegisterNameCollation(db_);
-    exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
 Db::~Db() {
@@ -251,6 +248,16 @@ Db::~Db() {
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
+    if (engine_ == Engine::Server && values.isEmpty()) {
+        // The server prepares only queries and changes of rows, not schema statements; a
+        // statement without values needs no preparing anyway.
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        if (!query.exec(sql)) {
+            throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError()));
+        }
+        return query;
+    }
     QSqlQuery query = prepare(sql);
     for (const QVariant& v : values) query.addBindValue(v);
     run(query);
@@ -436,9 +443,14 @@ void CompleteSchema(QSqlDatabase& db, Engine engine) {
     const auto run = [&db](const QString& statement, const QVariantList& values = {}) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        bool done = query.prepare(statement);
-        for (const QVariant& value : values) query.addBindValue(value);
-        done = done && query.exec();
+        bool done = true;
+        if (values.isEmpty()) {
+            done = query.exec(statement);
+        } else {
+            done = query.prepare(statement);
+            for (const QVariant& value : values) query.addBindValue(value);
+            done = done && query.exec();
+        }
         if (!done) throw DbError(Fault({}, query.lastError()));
         return query;
     };

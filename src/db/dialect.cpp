@@ -17,11 +17,17 @@ QString ColumnType(Engine engine, bool number) {
     return number ? QStringLiteral("double precision") : QStringLiteral("citext");
 }
 
+QStringList SessionSettings(Engine engine) {
+    if (engine == Engine::File) return {QStringLiteral("PRAGMA synchronous=FULL")};
+    return {QStringLiteral("SET client_min_messages TO warning")};
+}
+
 QStringList SchemaPreparation(Engine engine) {
     if (engine == Engine::File) return {};
-    return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
-            // Any fixed number: it only has to be the same on every till.
-            QStringLiteral("SELECT pg_advisory_xact_lock(5201314)")};
+    return SessionSettings(engine) +
+           QStringList{QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
+                       // Any fixed number: it only has to be the same on every till.
+                       QStringLiteral("SELECT pg_advisory_xact_lock(5201314)")};
 }
 
 QString ColumnListing(Engine engine) {

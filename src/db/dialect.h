@@ -12,6 +12,9 @@ QString KeyColumnDefinition(Engine engine);
 // A number column (double precision), or a text column that compares and matches without regard
 // to ASCII letter case: SQLite's NOCASE, the citext type on the server.
 QString ColumnType(Engine engine, bool number);
+// Statements run on every new connection: the server keeps its notices ("already exists,
+// skipping") to itself.
+QStringList SessionSettings(Engine engine);
 // Statements run before the tables are made or completed: on the server the citext type, and a
 // lock that keeps two tills starting at once from both creating the tables.
 QStringList SchemaPreparation(Engine engine);
