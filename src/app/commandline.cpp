@@ -102,15 +102,15 @@ StartOptions ParseStartOptions(const QStringList& arguments) {
     // The copy's target is the one argument that stands on its own.
     QStringList positional = parser.positionalArguments();
     if (parser.isSet(copy) && !positional.isEmpty()) options.copyTo = positional.takeFirst();
-    const int actions =
-        int(parser.isSet(backup)) + int(parser.isSet(restore)) + int(parser.isSet(copy));
     if (!parsed) {
         options.error = parser.errorText() + u'\n' + kUsage;
     } else if (!positional.isEmpty()) {
         options.error = QStringLiteral("無法辨識的參數: ") + positional.join(u' ') + u'\n' + kUsage;
-    } else if (actions > 1) {
+    } else if (parser.isSet(backup) && parser.isSet(restore)) {
+        options.error = QStringLiteral("--backup 與 --restore 不能同時使用\n") + kUsage;
+    } else if (parser.isSet(copy) && (parser.isSet(backup) || parser.isSet(restore))) {
         options.error =
-            QStringLiteral("--backup、--restore 與 --copy-books 只能擇一使用\n") + kUsage;
+            QStringLiteral("--copy-books 不能與 --backup 或 --restore 同時使用\n") + kUsage;
     } else if (parser.isSet(copy) && (options.copyFrom.isEmpty() || options.copyTo.isEmpty())) {
         options.error = QStringLiteral("--copy-books 後面需要來源與目標兩個帳冊\n") + kUsage;
     } else if ((parser.isSet(folder) && options.folder.isEmpty()) ||
