@@ -51,7 +51,7 @@ void RawRecord() {
     RawConnection db(ConnectionString());
     db.run(QStringLiteral("BEGIN"));
     db.run(
-        QStringLiteral("UPDATE 客戶 SET 交易統計=IFNULL(交易統計,0)+?, 客戶名稱=?, "
+        QStringLiteral("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+?, 客戶名稱=?, "
                        "客戶統編=?, 交易日期=? WHERE 流水號=?"),
         {s.total.toDouble(), s.customerName, s.businessNumber, s.date, s.customerCode.toDouble()});
     QList<QVariantList> stock;

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need. Quick when all is there.
 set -euo pipefail
 packages=(build-essential file cmake ccache qt6-base-dev qt6-serialport-dev
-          libqt6sql6-sqlite libsqlite3-dev libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n sqlite3
+          libqt6sql6-sqlite libsqlite3-dev postgresql libqt6sql6-psql libpq-dev libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n sqlite3
           fonts-arphic-uming fonts-noto-cjk
           xvfb xauth socat cups cups-bsd printer-driver-cups-pdf poppler-utils
           libssl-dev libzint-dev openssl libxml2-utils zbar-tools)

@@ -16,6 +16,8 @@
 #include "core/appfolder.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "db/books.h"
+#include "db/database.h"
 
 int main(int argc, char** argv) {
     // --backup and --restore serve scripts, with or without a display.
@@ -33,6 +35,16 @@ int main(int argc, char** argv) {
     if (options.help) {
         QTextStream(stdout) << UsageText() << Qt::endl;
         return 0;
+    }
+    if (!options.database.isEmpty()) {
+        // Refused before anything runs: a password on the command line is seen by every user.
+        try {
+            ServerBooksAt(options.database);
+        } catch (const DbError& error) {
+            QTextStream(stderr) << error.message() << Qt::endl;
+            return 2;
+        }
+        SetCommandLineBooks(options.database);
     }
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     const AppFolderChoice choice =

@@ -1,7 +1,10 @@
 #include "fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QtTest>
+#include <atomic>
 
 #include "common/cp950.h"
 #include "common/messagebox.h"
@@ -10,7 +13,67 @@
 #include "core/settings.h"
 #include "db/database.h"
 
-TestAppFolder::TestAppFolder(const QString& todayRoc) {
+namespace {
+
+QString NewSchemaName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+// The test server's CONNINFO working in one schema (the citext type lives in public).
+QString InSchema(const QString& schema) {
+    return TestServer() + QStringLiteral(" options='-csearch_path=%1,public'").arg(schema);
+}
+
+void RunOnTestServer(const QString& statement) {
+    Db db(ServerBooksAt(TestServer()));
+    db.exec(statement);
+}
+
+}  // namespace
+
+QString TestServer() {
+    return qEnvironmentVariable("TALVORN_TEST_PG");
+}
+
+Books NewTestServerBooks() {
+    const QString schema = NewSchemaName();
+    RunOnTestServer(QStringLiteral("CREATE SCHEMA ") + schema);
+    return ServerBooksAt(InSchema(schema));
+}
+
+void DropTestBooks(const Books& books) {
+    CloseIdleConnection();
+    const QString schema =
+        books.location.section(QStringLiteral("search_path="), 1).section(u',', 0, 0);
+    RunOnTestServer(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+    CloseIdleConnection();
+}
+
+const QList<Engine>& TestEngines() {
+    static const QList<Engine> engines{Engine::File, Engine::Server};
+    return engines;
+}
+
+QByteArray EngineRowName(const char* row, Engine engine) {
+    return QByteArray(row) + (engine == Engine::File ? " SQLite" : " PostgreSQL");
+}
+
+void AddEngineRows() {
+    QTest::addColumn<Engine>("engine");
+    for (const Engine engine : TestEngines()) {
+        QTest::newRow(engine == Engine::File ? "SQLite" : "PostgreSQL") << engine;
+    }
+}
+
+QString EngineMissing(Engine engine) {
+    if (engine == Engine::File || !TestServer().isEmpty()) return {};
+    return QStringLiteral(
+        "TALVORN_TEST_PG is not set: no PostgreSQL server to test on (scripts/test.sh starts "
+        "one; scripts/pg-test-server.sh start DIR prints its CONNINFO)");
+}
+
+TestAppFolder::TestAppFolder(const QString& todayRoc, Engine engine) {
     const QString source = QStringLiteral(TALVORN_SOURCE_DIR "/assets/pictures");
     for (const QString& name : QDir(source).entryList(QDir::Files)) {
         QFile::copy(source + u'/' + name, path() + name);
@@ -21,12 +84,21 @@ TestAppFolder::TestAppFolder(const QString& todayRoc) {
     InitProgram(path(), QStringLiteral("Talvorn"), todayRoc);
     MessageBox::setTestMode(true);
     SetLogScreenSink({});
+    if (engine == Engine::Server) {
+        const Books books = NewTestServerBooks();
+        serverBooks_ = books.location;
+        QFile till(TillFilePath());
+        if (till.open(QIODevice::WriteOnly)) {
+            till.write(Cp950Encode(QStringLiteral("database=") + books.location) + "\r\n");
+        }
+    }
     LoadSettings();
-    EnsureDatabase(ConnectionString());
+    EnsureDatabase(CurrentBooks());
 }
 
 TestAppFolder::~TestAppFolder() {
     SetLogScreenSink({});
+    if (!serverBooks_.isEmpty()) DropTestBooks(ServerBooksAt(serverBooks_));
 }
 
 QStringList TestAppFolder::readLines(const QString& filePath) {

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QTemporaryDir>
 
-// A temporary app folder with the status pictures, a fresh database and default settings;
-// "today" is fixed, message boxes are answered by the test.
+#include "db/books.h"
+
+Q_DECLARE_METATYPE(Engine)
+
+// A temporary app folder with the status pictures, fresh books and default settings; "today" is
+// fixed, message boxes are answered by the test. Server books are a schema of their own on the
+// test server (TALVORN_TEST_PG), named in the folder's till file and dropped afterwards.
 class TestAppFolder {
   public:
-    explicit TestAppFolder(const QString& todayRoc = QStringLiteral("115-12-15"));
+    explicit TestAppFolder(const QString& todayRoc = QStringLiteral("115-12-15"),
+                           Engine engine = Engine::File);
+    explicit TestAppFolder(Engine engine) : TestAppFolder(QStringLiteral("115-12-15"), engine) {}
     ~TestAppFolder();
 
     QString path() const { return dir_.path() + u'/'; }
@@ -18,4 +26,34 @@ class TestAppFolder {
 
   private:
     QTemporaryDir dir_;
+    QString serverBooks_;  // the CONNINFO of server books, dropped at the end
 };
+
+// The CONNINFO of the test server's database, empty when none is given.
+QString TestServer();
+// Fresh, empty server books of their own (a new schema), for tests that need a second set;
+// dropped by DropTestBooks.
+Books NewTestServerBooks();
+void DropTestBooks(const Books& books);
+// The engines the database-level tests run on, as "engine" rows of a data table: every row of a
+// table once per engine, named "<row> SQLite" and "<row> PostgreSQL".
+const QList<Engine>& TestEngines();
+QByteArray EngineRowName(const char* row, Engine engine);
+// A table with only the engine column.
+void AddEngineRows();
+// Why an engine cannot be tested here, or empty.
+QString EngineMissing(Engine engine);
+
+// Ends a test that needs an engine that is not there: skipped, or failed under the test command
+// (TALVORN_TEST_PG_REQUIRED), which always starts a server.
+#define REQUIRE_ENGINE(engine)                                               \
+    if (const QString missing = EngineMissing(engine); !missing.isEmpty()) { \
+        if (qEnvironmentVariableIsSet("TALVORN_TEST_PG_REQUIRED")) {         \
+            QFAIL(qPrintable(missing));                                      \
+        }                                                                    \
+        QSKIP(qPrintable(missing));                                          \
+    }
+// Fetches the "engine" column of a data row and requires it.
+#define QFETCH_ENGINE()     \
+    QFETCH(Engine, engine); \
+    REQUIRE_ENGINE(engine)

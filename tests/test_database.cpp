@@ -17,23 +17,26 @@ class DatabaseTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void everyTableHasItsColumnsInOrder_data() {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<int>("count");
-        QTest::newRow("銷項") << "銷項" << SalesColumns() << 61;
-        QTest::newRow("進項") << "進項" << PurchaseColumns() << 36;
-        QTest::newRow("留抵") << "留抵" << StockColumns() << 8;
-        QTest::newRow("待印") << "待印"
-                              << (PendingColumns()
-                                  << PendingPriceSourceColumn() << KeepingColumns())
-                              << 38;
-        QTest::newRow("客戶") << "客戶" << CustomerColumns() << 4;
+        for (const Engine e : TestEngines()) {
+            QTest::newRow(EngineRowName("銷項", e)) << e << "銷項" << SalesColumns() << 61;
+            QTest::newRow(EngineRowName("進項", e)) << e << "進項" << PurchaseColumns() << 36;
+            QTest::newRow(EngineRowName("留抵", e)) << e << "留抵" << StockColumns() << 8;
+            QTest::newRow(EngineRowName("待印", e))
+                << e << "待印"
+                << (PendingColumns() << PendingPriceSourceColumn() << KeepingColumns()) << 38;
+            QTest::newRow(EngineRowName("客戶", e)) << e << "客戶" << CustomerColumns() << 4;
+        }
     }
     void everyTableHasItsColumnsInOrder() {
+        QFETCH_ENGINE();
         QFETCH(QString, table);
         QFETCH(QStringList, columns);
         QFETCH(int, count);
-        TestAppFolder app;
+        TestAppFolder app(engine);
         Db db;
         const QSqlRecord record = db.handle().record(table);
         QCOMPARE(record.count(), count + 1);
@@ -54,8 +57,10 @@ class DatabaseTest : public QObject {
         QCOMPARE(purchases.at(30), QStringLiteral("稅別"));
     }
 
+    void quotesAndWildcardsAreStoredAndFoundUnchanged_data() { AddEngineRows(); }
     void quotesAndWildcardsAreStoredAndFoundUnchanged() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         const QString name = QStringLiteral("O'Brien 100% 好_店");
         Db db;
         db.exec(QStringLiteral("INSERT INTO 客戶 (%1) VALUES (%2)")
@@ -68,13 +73,31 @@ class DatabaseTest : public QObject {
         QCOMPARE(TextOf(q.value(QStringLiteral("交易統計"))), QStringLiteral("0"));
     }
 
+    // Tracks typed in either case and searches for part of a name find the same rows on both
+    // engines; only ASCII letters fold, as in SQLite.
+    void textComparesWithoutLetterCase_data() { AddEngineRows(); }
     void textComparesWithoutLetterCase() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         Db db;
         db.exec(QStringLiteral("INSERT INTO 留抵 (品名,字軌) VALUES (?,?)"),
                 {QStringLiteral("Cup"), QStringLiteral("ab")});
+        db.exec(QStringLiteral("INSERT INTO 留抵 (品名,字軌) VALUES (?,?)"),
+                {QStringLiteral("Ä杯"), QStringLiteral("CD")});
         QVERIFY(
             db.exists(QStringLiteral("SELECT * FROM 留抵 WHERE 字軌=?"), {QStringLiteral("AB")}));
+        QVERIFY(db.exists(QStringLiteral("SELECT * FROM 留抵 WHERE 品名 LIKE ? ESCAPE ?"),
+                          {QStringLiteral("%cUP%"), QStringLiteral("\\")}));
+        QVERIFY(db.exists(QStringLiteral("SELECT * FROM 留抵 WHERE 字軌 IN (?, ?)"),
+                          {QStringLiteral("xx"), QStringLiteral("cd")}));
+        QVERIFY(
+            !db.exists(QStringLiteral("SELECT * FROM 留抵 WHERE 品名=?"), {QStringLiteral("ä杯")}));
+        QSqlQuery tracks =
+            db.exec(QStringLiteral("SELECT 字軌 FROM 留抵 WHERE 字軌 > ? ORDER BY 字軌"),
+                    {QStringLiteral("AZ")});
+        QVERIFY(tracks.next());
+        QCOMPARE(tracks.value(0).toString(), QStringLiteral("CD"));
+        QVERIFY(!tracks.next());
     }
 
     // Names in the order a Taiwanese reader expects: digits, then Chinese by strokes (which code
@@ -132,8 +155,10 @@ class DatabaseTest : public QObject {
         QCOMPARE(queried, expected);
     }
 
+    void transactionRollsBackUnlessCommitted_data() { AddEngineRows(); }
     void transactionRollsBackUnlessCommitted() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         {
             Db db;
             Transaction t(db);
@@ -152,6 +177,59 @@ class DatabaseTest : public QObject {
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("乙"));
         QVERIFY(!q.next());
+    }
+
+    // The lists read the same texts from either engine: whole numbers without a point, the
+    // shortest form otherwise, null as empty text.
+    void numbersReadTheSameOnBothEngines_data() { AddEngineRows(); }
+    void numbersReadTheSameOnBothEngines() {
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
+        Db db;
+        const QVariantList numbers{12.0, 12.5, -0.000001, 1e20, 0.1 + 0.2, QVariant(), -3};
+        for (const QVariant& n : numbers) {
+            db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
+                    {QStringLiteral("杯"), n});
+        }
+        const QString sql = QStringLiteral("SELECT 數量,品名,出貨日期 FROM 留抵 ORDER BY 流水號");
+        QList<QStringList> expected;
+        for (const char* n : {"12", "12.5", "-1e-06", "1e+20", "0.3", "", "-3"}) {
+            expected.append({QString::fromUtf8(n), QStringLiteral("杯"), QString()});
+        }
+        QCOMPARE(TextRows(db, sql, {}, 3), expected);
+        RowReader rows(db, sql);
+        QVERIFY(rows.next());
+        QCOMPARE(rows.number(0), 12.0);
+    }
+
+    // Books of an older version gain the tables, columns and indexes they lack; their rows stay.
+    void olderBooksAreCompleted_data() { AddEngineRows(); }
+    void olderBooksAreCompleted() {
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
+        {
+            Db db;
+            db.exec(QStringLiteral("DROP TABLE 客戶"));
+            db.exec(QStringLiteral("DROP TABLE 留抵"));
+            db.exec(CreateTableStatement(
+                {QStringLiteral("留抵"), {QStringLiteral("進貨日期"), QStringLiteral("品名")}},
+                engine));
+            db.exec(QStringLiteral("INSERT INTO 留抵 (進貨日期, 品名) VALUES (?, ?)"),
+                    {QStringLiteral("115-01-02"), QStringLiteral("杯子")});
+        }
+        CloseIdleConnection();
+        EnsureDatabase(CurrentBooks());
+        EnsureDatabase(CurrentBooks());
+        Db db;
+        QCOMPARE(db.handle().record(QStringLiteral("客戶")).count(), CustomerColumns().size() + 1);
+        QCOMPARE(db.handle().record(QStringLiteral("留抵")).count(), StockColumns().size() + 1);
+        QCOMPARE(TextRows(db, QStringLiteral("SELECT 品名, 數量, 廠商, 流水號 FROM 留抵"), {}, 4),
+                 (QList<QStringList>{{QStringLiteral("杯子"), "0", "", "1"}}));
+        db.exec(QStringLiteral("INSERT INTO 留抵 (品名, 字軌) VALUES (?, ?)"),
+                {QStringLiteral("碗"), QStringLiteral("xy")});
+        QCOMPARE(TextRows(db, QStringLiteral("SELECT 流水號 FROM 留抵 WHERE 字軌=?"),
+                          {QStringLiteral("XY")}, 1),
+                 (QList<QStringList>{{"2"}}));
     }
 
     // The direct reader gives what the lists showed through Qt SQL: the same text for every

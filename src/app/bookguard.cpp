@@ -9,6 +9,7 @@
 #include "core/activitylog.h"
 #include "core/settings.h"
 #include "db/backup.h"
+#include "db/books.h"
 #include "db/database.h"
 
 namespace {
@@ -148,6 +149,8 @@ void BackgroundBackups::startNow() {
 }
 
 void BackgroundBackups::start(std::function<QString()> make) {
+    // Server books are copied by the server's own tools (ServerBackupNote, said at start).
+    if (BooksOnServer()) return;
     auto* job = new Job;
     job->thread = QThread::create([job, make = std::move(make)] {
         try {

@@ -10,16 +10,21 @@
 #include "core/activitylog.h"
 #include "core/settings.h"
 #include "db/backup.h"
+#include "db/books.h"
+#include "db/copybooks.h"
 #include "db/database.h"
 
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "用法: Talvorn [--folder 資料夾] [--backup 檔案 | --restore 檔案]\n"
-    "  --help            顯示這段說明\n"
-    "  --folder 資料夾   帳冊與設定所在的資料夾\n"
-    "  --backup 檔案     將帳冊資料庫備份到檔案 (檔案不可已存在)\n"
-    "  --restore 檔案    以檔案還原帳冊資料庫, 目前的檔案保留為 .before-restore");
+    "用法: Talvorn [--folder 資料夾] [--database 連線字串]\n"
+    "              [--backup 檔案 | --restore 檔案 | --copy-books 來源 目標]\n"
+    "  --help                  顯示這段說明\n"
+    "  --folder 資料夾         帳冊與設定所在的資料夾\n"
+    "  --database 連線字串     使用資料庫伺服器上的帳冊 (libpq 連線字串, 如 \"service=shop\")\n"
+    "  --backup 檔案           將帳冊資料庫備份到檔案 (檔案不可已存在)\n"
+    "  --restore 檔案          以檔案還原帳冊資料庫, 目前的檔案保留為 .before-restore\n"
+    "  --copy-books 來源 目標  將整份帳冊複製到空的帳冊 (各為資料庫檔案或連線字串)");
 
 int Finish(int code, const QString& message) {
     QTextStream(code == 0 ? stdout : stderr) << message << Qt::endl;
@@ -82,22 +87,34 @@ StartOptions ParseStartOptions(const QStringList& arguments) {
     const QCommandLineOption folder(QStringLiteral("folder"), {}, QStringLiteral("DIR"));
     const QCommandLineOption backup(QStringLiteral("backup"), {}, QStringLiteral("FILE"));
     const QCommandLineOption restore(QStringLiteral("restore"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption database(QStringLiteral("database"), {}, QStringLiteral("CONNINFO"));
+    const QCommandLineOption copy(QStringLiteral("copy-books"), {}, QStringLiteral("FROM"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({folder, backup, restore, help});
+    parser.addOptions({folder, backup, restore, database, copy, help});
     StartOptions options;
     const bool parsed = parser.parse(arguments);
     options.help = parser.isSet(help);
     options.folder = parser.value(folder);
+    options.database = parser.value(database);
     options.backupFile = parser.value(backup);
     options.restoreFile = parser.value(restore);
+    options.copyFrom = parser.value(copy);
+    // The copy's target is the one argument that stands on its own.
+    QStringList positional = parser.positionalArguments();
+    if (parser.isSet(copy) && !positional.isEmpty()) options.copyTo = positional.takeFirst();
     if (!parsed) {
         options.error = parser.errorText() + u'\n' + kUsage;
-    } else if (!parser.positionalArguments().isEmpty()) {
-        options.error = QStringLiteral("無法辨識的參數: ") +
-                        parser.positionalArguments().join(u' ') + u'\n' + kUsage;
+    } else if (!positional.isEmpty()) {
+        options.error = QStringLiteral("無法辨識的參數: ") + positional.join(u' ') + u'\n' + kUsage;
     } else if (parser.isSet(backup) && parser.isSet(restore)) {
         options.error = QStringLiteral("--backup 與 --restore 不能同時使用\n") + kUsage;
+    } else if (parser.isSet(copy) && (parser.isSet(backup) || parser.isSet(restore))) {
+        options.error =
+            QStringLiteral("--copy-books 不能與 --backup 或 --restore 同時使用\n") + kUsage;
+    } else if (parser.isSet(copy) && (options.copyFrom.isEmpty() || options.copyTo.isEmpty())) {
+        options.error = QStringLiteral("--copy-books 後面需要來源與目標兩個帳冊\n") + kUsage;
     } else if ((parser.isSet(folder) && options.folder.isEmpty()) ||
+               (parser.isSet(database) && options.database.isEmpty()) ||
                (parser.isSet(backup) && options.backupFile.isEmpty()) ||
                (parser.isSet(restore) && options.restoreFile.isEmpty())) {
         options.error = QStringLiteral("參數後面需要資料夾或檔案名稱\n") + kUsage;
@@ -120,7 +137,22 @@ bool AcceptNewFolder(const QString& folder, bool commandLine) {
                            QStringLiteral("帳冊資料庫"), true);
 }
 
+int CopyBooksAction(const QString& from, const QString& to) {
+    BooksCopy copy;
+    try {
+        copy = CopyBooks(BooksAt(from), BooksAt(to));
+    } catch (const DbError& error) {
+        return Finish(1, QStringLiteral("無法複製帳冊: ") + error.message());
+    }
+    QTextStream(stdout) << copy.report().join(u'\n') << Qt::endl;
+    if (!copy.same())
+        return Finish(1, QStringLiteral("複製後的筆數或金額合計不符, 請勿使用目標帳冊。"));
+    return Finish(0, QStringLiteral("帳冊已複製, 筆數與金額合計相符。"));
+}
+
 int RunCommandLineAction(const StartOptions& options, bool programIsOpen) {
+    if (!options.copyFrom.isEmpty()) return CopyBooksAction(options.copyFrom, options.copyTo);
+    if (BooksOnServer()) return Finish(1, ServerBackupNote());
     if (programIsOpen) {
         return Finish(1,
                       QStringLiteral("程式正在使用資料夾 ") +

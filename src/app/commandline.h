@@ -3,17 +3,21 @@
 #include <QString>
 #include <QStringList>
 
-// What the command line asks for: --folder DIR, --backup FILE, --restore FILE, --help.
+// What the command line asks for: --folder DIR, --database CONNINFO, --backup FILE,
+// --restore FILE, --copy-books FROM TO, --help.
 struct StartOptions {
     bool help = false;
     QString folder;
+    QString database;
     QString backupFile;
     QString restoreFile;
+    QString copyFrom;
+    QString copyTo;
     QString error;  // a command line that cannot be followed, in the operator's words
 
     // Served on the terminal, with or without a display.
     bool isCommandLineAction() const {
-        return help || !backupFile.isEmpty() || !restoreFile.isEmpty();
+        return help || !backupFile.isEmpty() || !restoreFile.isEmpty() || !copyFrom.isEmpty();
     }
 };
 
@@ -32,7 +36,12 @@ QStringList RawArguments(int argc, char** argv);
 // True when the folder may be made.
 bool AcceptNewFolder(const QString& folder, bool commandLine);
 
-// Runs --backup or --restore on the database of the app folder; AppFolder and the settings are
-// set. The message goes to standard output or, on failure, to standard error. Returns the exit
-// code: 0 done, 1 refused or failed with nothing changed.
+// --copy-books FROM TO: copies every table, prints both tallies; 0 when they agree, 1 on a
+// refusal, a fault or any difference.
+int CopyBooksAction(const QString& from, const QString& to);
+
+// Runs --backup, --restore or --copy-books; AppFolder and the settings are set. Backups and
+// restores are the database file's: on server books they are refused with ServerBackupNote. The
+// message goes to standard output or, on failure, to standard error. Returns the exit code: 0 done,
+// 1 refused or failed with nothing changed.
 int RunCommandLineAction(const StartOptions& options, bool programIsOpen);

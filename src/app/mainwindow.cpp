@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QTranslator>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/defaultsdialog.h"
 #include "app/helpviewer.h"
@@ -29,6 +31,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/backup.h"
+#include "db/books.h"
 #include "db/database.h"
 #include "devices/portsettings.h"
 #include "einvoice/einvoicesettings.h"
@@ -99,7 +102,7 @@ namespace {
 // Adds what an older file lacks; a failure is shown and the run goes on.
 void CompleteDatabase() {
     try {
-        EnsureDatabase(ConnectionString());
+        EnsureDatabase(CurrentBooks());
     } catch (const DbError& error) {
         MessageBox::inform(nullptr, error.message());
     }
@@ -112,6 +115,19 @@ void CompleteDatabase() {
 bool PrepareProgram() {
     UseOperatorLanguageInQtDialogs();
     LoadSettings();
+    if (BooksOnServer()) {
+        // The server keeps the books: there is no local file to tidy, check or create.
+        try {
+            CurrentBooks();
+        } catch (const DbError& error) {
+            MessageBox::inform(nullptr, error.message() + QStringLiteral("\n設定在 ") +
+                                            QDir::toNativeSeparators(TillFilePath()));
+            return false;
+        }
+        LogAction(QStringLiteral("帳冊在資料庫伺服器 ") + BooksLabel(CurrentBooks()));
+        LogAction(ServerBackupNote());
+        return true;
+    }
     if (!TidyBooksAtStart(nullptr)) return false;
     // An existing file is checked beside the window being built (StartMainWindow).
     if (QFileInfo::exists(ConnectionString())) return true;
@@ -138,7 +154,10 @@ MainWindow::MainWindow()
     layout->setSpacing(0);
     layout->addWidget(buildToolStrip());
     applyGeometrySettings();
-    setWindowTitle(ProgramCaption());
+    // Tills sharing books on a server show which; a till's own file needs no word.
+    setWindowTitle(BooksOnServer()
+                       ? ProgramCaption() + QStringLiteral(" - 帳冊 ") + BooksLabel(CurrentBooks())
+                       : ProgramCaption());
     invoiceScreen_ = new InvoiceScreen(client);
     layout->addWidget(invoiceScreen_, 1);
     setCentralWidget(client);
@@ -307,38 +326,59 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+namespace {
+
+// The start-up check of the database file, on a thread of its own with its own connection while
+// the window is built; nothing writes to the file until it has passed. A damaged file is restored
+// from a copy or the run ends (false).
+class StartUpCheck {
+  public:
+    StartUpCheck() : fault_(std::make_shared<QString>()) {
+        const QString database = ConnectionString();
+        const auto fault = fault_;
+        check_.reset(QThread::create([database, fault] { *fault = CheckDatabase(database); }));
+        QThread* running = check_.get();
+        HoldWrites([running, fault] {
+            running->wait();
+            if (!fault->isEmpty()) {
+                throw DbError(QStringLiteral("帳冊資料庫檢查未通過, 不寫入: ") + *fault);
+            }
+        });
+        check_->start();
+    }
+    ~StartUpCheck() { HoldWrites({}); }
+    StartUpCheck(const StartUpCheck&) = delete;
+    StartUpCheck& operator=(const StartUpCheck&) = delete;
+
+    bool passed(MainWindow* window) {
+        while (!check_->isFinished()) WaitLettingEventsRun(10);
+        check_->wait();
+        if (fault_->isEmpty()) return true;
+        if (!RestoreDamagedBooks(window, *fault_, QDateTime::currentDateTime())) return false;
+        window->invoiceScreen()->LoadCurrentInvoice();
+        return true;
+    }
+
+  private:
+    std::shared_ptr<QString> fault_;
+    std::unique_ptr<QThread> check_;
+};
+
+}  // namespace
+
 std::unique_ptr<MainWindow> StartMainWindow() {
     BusyCursor busy;
-    // The check of a large file takes longer than building the window: it runs on a thread with
-    // its own connection meanwhile. Until it has passed nothing writes to the file; a write asked
-    // for sooner waits for it.
-    const QString database = ConnectionString();
-    const auto fault = std::make_shared<QString>();
-    const std::unique_ptr<QThread> check(
-        QThread::create([database, fault] { *fault = CheckDatabase(database); }));
-    QThread* running = check.get();
-    HoldWrites([running, fault] {
-        running->wait();
-        if (!fault->isEmpty()) {
-            throw DbError(QStringLiteral("帳冊資料庫檢查未通過, 不寫入: ") + *fault);
-        }
-    });
-    check->start();
+    // The check of a large file takes longer than building the window. Server books are checked
+    // by the server.
+    std::optional<StartUpCheck> check;
+    if (!BooksOnServer()) check.emplace();
 
     auto window = std::make_unique<MainWindow>();
     window->show();
     QElapsedTimer shown;
     shown.start();
-    while (!check->isFinished()) WaitLettingEventsRun(10);
-    check->wait();
-    if (!fault->isEmpty()) {
-        if (!RestoreDamagedBooks(window.get(), *fault, QDateTime::currentDateTime())) {
-            HoldWrites({});
-            return nullptr;
-        }
-        window->invoiceScreen()->LoadCurrentInvoice();
-    }
-    HoldWrites({});
+    if (check && !check->passed(window.get())) return nullptr;
+    check.reset();
     CompleteDatabase();
     window->backups()->startDaily();
     WaitLettingEventsRun(std::max<int>(0, 2000 - static_cast<int>(shown.elapsed())));

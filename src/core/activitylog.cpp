@@ -6,6 +6,7 @@
 
 #include "common/cp950.h"
 #include "core/program.h"
+#include "core/settings.h"
 
 namespace {
 std::function<void(const QString&)>& screenSink() {
@@ -45,8 +46,10 @@ void SetLogScreenSink(std::function<void(const QString&)> sink) {
 
 namespace {
 QString LogLine(const QString& message) {
+    // Tills sharing books say which of them acted; a lone till's lines stay as they were.
+    const QString till = TillNameInLog();
     return TodayRoc() + u' ' + QTime::currentTime().toString(QStringLiteral("HH:mm")) + u' ' +
-           CurrentInvoiceLabel() + u' ' + message;
+           (till.isEmpty() ? QString() : till + u' ') + CurrentInvoiceLabel() + u' ' + message;
 }
 }  // namespace
 

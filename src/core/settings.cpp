@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QSysInfo>
 #include <array>
 
 #include "common/cp950.h"
@@ -60,6 +61,42 @@ const std::array<Key, 31> kKeys{{
 QString& connectionString() {
     static QString path;
     return path;
+}
+
+// This till's side of shared books, from the till file or the command line.
+struct TillValues {
+    QString serverBooks;
+    QString tillName;
+    QString commandLineBooks;
+};
+
+TillValues& till() {
+    static TillValues values;
+    return values;
+}
+
+const QString kDatabaseKey = QStringLiteral("database");
+const QString kTillKey = QStringLiteral("till");
+
+// Reads the till file when there is one; the program itself never writes it.
+void LoadTillFile() {
+    TillValues& t = till();
+    t.serverBooks.clear();
+    t.tillName.clear();
+    QFile file(TillFilePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QString& line : SplitLines(SettingsFileText(file.readAll()))) {
+            // Written by hand by whoever sets up the till: blanks and letter case are forgiven.
+            const QString key = line.section(u'=', 0, 0).trimmed();
+            const QString value = line.section(u'=', 1).trimmed();
+            if (key.compare(kDatabaseKey, Qt::CaseInsensitive) == 0) {
+                t.serverBooks = value;
+            } else if (key.compare(kTillKey, Qt::CaseInsensitive) == 0) {
+                t.tillName = value;
+            }
+        }
+    }
+    if (!t.commandLineBooks.isEmpty()) t.serverBooks = t.commandLineBooks;
 }
 
 void ApplyLine(const QString& line) {
@@ -128,6 +165,27 @@ const QString& ConnectionString() {
     return connectionString();
 }
 
+QString TillFilePath() {
+    return AppFolder() + ExeBaseName() + QStringLiteral(".till.ini");
+}
+
+const QString& ServerBooks() {
+    return till().serverBooks;
+}
+
+void SetCommandLineBooks(const QString& conninfo) {
+    till().commandLineBooks = conninfo;
+}
+
+QString TillName() {
+    if (!till().tillName.isEmpty()) return till().tillName;
+    return QSysInfo::machineHostName();
+}
+
+QString TillNameInLog() {
+    return till().tillName.isEmpty() && till().serverBooks.isEmpty() ? QString() : TillName();
+}
+
 QString SettingsFilePath() {
     return AppFolder() + ExeBaseName() + QStringLiteral(".ini");
 }
@@ -135,6 +193,7 @@ QString SettingsFilePath() {
 void LoadSettings() {
     AppSettings() = DefaultSettings();
     connectionString() = AppFolder() + ExeBaseName() + QStringLiteral(".db");
+    LoadTillFile();
     QFile file(SettingsFilePath());
     if (!file.exists()) {
         SaveSettings();

@@ -22,6 +22,20 @@ AppSettingsRecord DefaultSettings();
 
 // The path of the database file, formed by LoadSettings.
 const QString& ConnectionString();
+// The till file beside the settings file ("Talvorn.till.ini"): a till that works on books kept on
+// a database server says so there, in the settings files' own form:
+//   database=CONNINFO   (a libpq connection string: "host=… dbname=…", "service=shop", a URI)
+//   till=NAME           (this till's name in the log; the host name when missing)
+QString TillFilePath();
+// The CONNINFO of server books, empty for the database file: --database, else the till file.
+// Formed by LoadSettings.
+const QString& ServerBooks();
+// --database: holds for every later LoadSettings of the run.
+void SetCommandLineBooks(const QString& conninfo);
+// This till's name: the till file's, else the host name.
+QString TillName();
+// The name as log lines carry it: empty for a till with its own database file and no name set.
+QString TillNameInLog();
 // The settings file: the executable's base name + ".ini" in the app folder.
 QString SettingsFilePath();
 

@@ -14,10 +14,9 @@
 #include <cstring>
 #include <optional>
 
-#include <sqlite3.h>
-
 #include "common/collation.h"
 #include "core/settings.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "db/tills.h"
 
@@ -33,8 +32,21 @@ QString NextConnectionName() {
     return QStringLiteral("talvorn-%1").arg(++counter);
 }
 
-// What the operator can do about the common faults, by SQLite's primary result code.
+// What the operator can do about the common faults on the server, by SQLSTATE.
+QString ServerAdvice(const QString& state) {
+    if (state == QLatin1String("53100")) {
+        return QStringLiteral("資料庫伺服器的磁碟空間已滿, 請通知維護人員清出空間後再試一次。");
+    }
+    if (state == QLatin1String("42501") || state == QLatin1String("25006")) {
+        return QStringLiteral("資料庫伺服器不允許這個收銀台寫入帳冊, 請通知維護人員檢查權限。");
+    }
+    return {};
+}
+
+// What the operator can do about the common faults, by SQLite's primary result code (the
+// server's codes are five-character SQLSTATEs).
 QString Advice(const QSqlError& error) {
+    if (error.nativeErrorCode().size() == 5) return ServerAdvice(error.nativeErrorCode());
     switch (error.nativeErrorCode().toInt() & 0xff) {
         case 13:  // SQLITE_FULL
             return QStringLiteral("磁碟空間已滿, 請清出磁碟空間後再試一次。");
@@ -79,6 +91,7 @@ void Remove(QSqlDatabase& db, const QString& name) {
 struct IdleConnection {
     QString name;
     QString file;
+    Engine engine;
     Db::Access access;
     QSqlDatabase db;
 };
@@ -111,12 +124,13 @@ bool FileMoved(QSqlDatabase& db) {
     return moved != 0;
 }
 
-// The idle connection when it serves this file and access, else none (a stale one is closed).
-std::optional<IdleConnection> TakeIdle(const QString& file, Db::Access access) {
+// The idle connection when it serves these books and access, else none (a stale one is closed).
+std::optional<IdleConnection> TakeIdle(const Books& books, Db::Access access) {
     if (!OnMainThread() || !Idle()) return std::nullopt;
     std::optional<IdleConnection> idle = std::move(Idle());
     Idle().reset();
-    if (idle->file == file && idle->access == access && idle->db.isOpen() && !FileMoved(idle->db)) {
+    if (idle->file == books.location && idle->engine == books.engine && idle->access == access &&
+        idle->db.isOpen() && (books.engine == Engine::Server || !FileMoved(idle->db))) {
         return idle;
     }
     Remove(idle->db, idle->name);
@@ -139,8 +153,6 @@ sqlite3_stmt* StatementOf(const QSqlQuery& query) {
     if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return nullptr;
     return *static_cast<sqlite3_stmt* const*>(handle.constData());
 }
-
-constexpr char kNameCollation[] = "NAMES";
 
 int CompareNameTexts(void*, int lengthA, const void* a, int lengthB, const void* b) {
     // SQLite hands over native UTF-16 and lengths in bytes.
@@ -171,7 +183,7 @@ bool CopyUnderWay::any() {
 }
 
 QString NameOrder(const QString& column) {
-    return column + QStringLiteral(" COLLATE ") + QLatin1String(kNameCollation);
+    return NameOrder(BooksOnServer() ? Engine::Server : Engine::File, column);
 }
 
 void HoldWrites(std::function<void()> gate) {
@@ -188,28 +200,40 @@ DbError::DbError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
 Db::Db(const QString& path, Access access)
-    : file_(path.isEmpty() ? ConnectionString() : path), access_(access) {
-    if (!QFileInfo::exists(file_)) {
+    : Db(path.isEmpty() ? CurrentBooks() : FileBooks(path), access) {}
+
+Db::Db(const Books& books, Access access)
+    : file_(books.location), engine_(books.engine), access_(access) {
+    if (engine_ == Engine::File && !QFileInfo::exists(file_)) {
         throw DbError(QStringLiteral("找不到資料庫檔案: ") + QDir::toNativeSeparators(file_));
     }
-    if (std::optional<IdleConnection> idle = TakeIdle(file_, access)) {
+    if (std::optional<IdleConnection> idle = TakeIdle(books, access)) {
         name_ = idle->name;
         db_ = idle->db;
         return;
     }
     name_ = NextConnectionName();
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db_.setDatabaseName(file_);
-    db_.setConnectOptions(access == Access::ReadOnly
-                              ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
-                              : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (engine_ == Engine::Server) {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+        db_.setConnectOptions(books.connectOptions);
+    } else {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db_.setDatabaseName(file_);
+        db_.setConnectOptions(
+            access == Access::ReadOnly
+                ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
     if (!db_.open()) {
         const QString message = Fault(QStringLiteral("無法開啟資料庫: "), db_.lastError());
         Remove(db_, name_);
         throw DbError(message);
     }
-    RegisterNameCollation(db_);
-    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    if (engine_ == Engine::File) RegisterNameCollation(db_);
+    for (const QString& setting : SessionSettings(engine_)) exec(setting);
+    if (engine_ == Engine::Server && access == Access::ReadOnly) {
+        exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    }
 }
 
 Db::~Db() {
@@ -217,7 +241,7 @@ Db::~Db() {
         // Closed with the application at the latest, while Qt SQL is still there.
         static const bool closedAtExit = (qAddPostRoutine(CloseIdleConnection), true);
         Q_UNUSED(closedAtExit);
-        Idle() = IdleConnection{name_, file_, access_, db_};
+        Idle() = IdleConnection{name_, file_, engine_, access_, db_};
         db_ = QSqlDatabase();
         return;
     }
@@ -225,6 +249,16 @@ Db::~Db() {
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
+    if (engine_ == Engine::Server && values.isEmpty()) {
+        // The server prepares only queries and changes of rows, not schema statements; a
+        // statement without values needs no preparing anyway.
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        if (!query.exec(sql)) {
+            throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError()));
+        }
+        return query;
+    }
     QSqlQuery query = prepare(sql);
     for (const QVariant& v : values) query.addBindValue(v);
     run(query);
@@ -256,7 +290,7 @@ Transaction::Transaction(Db& db) : db_(db) {
     // On the SQLite file the write lock is taken up front: a read that decides a later write then
     // sees the rows no other till can change before the commit, and a till that has to wait does
     // so in the busy timeout rather than failing when its read turns into a write.
-    if (db_.handle().driverName() == u"QSQLITE") {
+    if (db_.engine() == Engine::File) {
         QSqlQuery begin(db_.handle());
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             throw DbError(Fault(QStringLiteral("無法開始資料庫交易: "), begin.lastError()));
@@ -324,6 +358,10 @@ void Bind(sqlite3_stmt* statement, int position, const QVariant& value) {
 }  // namespace
 
 RowReader::RowReader(Db& db, const QString& sql, const QVariantList& values) {
+    if (db.engine() == Engine::Server) {
+        query_ = std::make_unique<QSqlQuery>(db.exec(sql, values));
+        return;
+    }
     sqlite3* handle = Handle(db.handle());
     if (!handle) throw DbError(QStringLiteral("資料庫未開啟"));
     if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * 2), &statement_, nullptr) !=
@@ -346,6 +384,7 @@ RowReader::~RowReader() {
 }
 
 bool RowReader::next() {
+    if (query_) return query_->next();
     const int step = sqlite3_step(statement_);
     if (step == SQLITE_ROW) return true;
     if (step == SQLITE_DONE) return false;
@@ -354,6 +393,7 @@ bool RowReader::next() {
 }
 
 QString RowReader::text(int column) const {
+    if (query_) return TextOf(query_->value(column));
     const int type = sqlite3_column_type(statement_, column);
     if (type == SQLITE_NULL) return {};
     if (column >= int(columns_.size())) columns_.resize(column + 1);
@@ -387,6 +427,7 @@ QString RowReader::text(int column) const {
 }
 
 double RowReader::number(int column) const {
+    if (query_) return query_->value(column).toDouble();
     // Text is read as Qt reads it into a double: the whole text a number, else 0.
     if (sqlite3_column_type(statement_, column) == SQLITE_TEXT) return text(column).toDouble();
     return sqlite3_column_double(statement_, column);
@@ -409,24 +450,34 @@ QList<QStringList> TextRows(Db& db, const QString& sql, const QVariantList& valu
 namespace {
 
 // Creates the missing tables, columns and indexes; the rows already there stay untouched.
-void CompleteSchema(QSqlDatabase& db) {
-    const auto run = [&db](const QString& statement) {
+void CompleteSchema(QSqlDatabase& db, Engine engine) {
+    const auto run = [&db](const QString& statement, const QVariantList& values = {}) {
         QSqlQuery query(db);
-        if (!query.exec(statement)) throw DbError(Fault({}, query.lastError()));
+        query.setForwardOnly(true);
+        bool done = true;
+        if (values.isEmpty()) {
+            done = query.exec(statement);
+        } else {
+            done = query.prepare(statement);
+            for (const QVariant& value : values) query.addBindValue(value);
+            done = done && query.exec();
+        }
+        if (!done) throw DbError(Fault({}, query.lastError()));
         return query;
     };
+    for (const QString& statement : SchemaPreparation(engine)) run(statement);
     for (const TableDefinition& table : Tables()) {
-        QSqlQuery info = run(QStringLiteral("PRAGMA table_info(%1)").arg(table.name));
+        QSqlQuery info = run(ColumnListing(engine), {table.name});
         QStringList present;
-        while (info.next()) present << info.value(1).toString();
+        while (info.next()) present << info.value(0).toString();
         info.finish();
         if (present.isEmpty()) {
-            run(CreateTableStatement(table));
+            run(CreateTableStatement(table, engine));
             continue;
         }
         for (const QString& column : table.columns) {
             if (!present.contains(column, Qt::CaseInsensitive)) {
-                run(AddColumnStatement(table.name, column));
+                run(AddColumnStatement(table.name, column, engine));
             }
         }
     }
@@ -437,18 +488,28 @@ void CompleteSchema(QSqlDatabase& db) {
 }  // namespace
 
 void EnsureDatabase(const QString& path) {
-    const bool created = !QFileInfo::exists(path);
+    EnsureDatabase(FileBooks(path));
+}
+
+void EnsureDatabase(const Books& books) {
+    const bool onServer = books.engine == Engine::Server;
+    const bool created = !onServer && !QFileInfo::exists(books.location);
     const QString name = NextConnectionName();
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            onServer ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
+        if (onServer) {
+            db.setConnectOptions(books.connectOptions);
+        } else {
+            db.setDatabaseName(books.location);
+        }
         if (!db.open()) {
             failure = Fault({}, db.lastError());
         } else {
             db.transaction();
             try {
-                CompleteSchema(db);
+                CompleteSchema(db, books.engine);
                 if (!db.commit()) failure = Fault({}, db.lastError());
             } catch (const DbError& error) {
                 failure = error.message();
@@ -460,7 +521,7 @@ void EnsureDatabase(const QString& path) {
     QSqlDatabase::removeDatabase(name);
     if (failure.isEmpty()) return;
     // Only a file made here is removed; an existing file holds the books, whatever its state.
-    if (created) QFile::remove(path);
+    if (created) QFile::remove(books.location);
     throw DbError(
         (created ? QStringLiteral("無法建立資料庫: ") : QStringLiteral("資料庫無法補齊資料表: ")) +
         failure);

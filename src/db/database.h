@@ -6,10 +6,13 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "db/books.h"
 
 // A database fault, with a message in the operator's words.
 class DbError : public std::runtime_error {
@@ -27,8 +30,9 @@ class DbError : public std::runtime_error {
 class Db {
   public:
     enum class Access { ReadWrite, ReadOnly };
-    // Opens the database file of ConnectionString (or the given path); it must exist.
+    // Opens this run's books (CurrentBooks), or the database file at path; a file must exist.
     explicit Db(const QString& path = {}, Access access = Access::ReadWrite);
+    explicit Db(const Books& books, Access access = Access::ReadWrite);
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
@@ -42,9 +46,11 @@ class Db {
     // Runs a prepared statement with the values bound to it now; throws DbError on failure.
     static void run(QSqlQuery& query);
     QSqlDatabase& handle() { return db_; }
+    Engine engine() const { return engine_; }
 
   private:
     QString file_;
+    Engine engine_;
     Access access_;
     QString name_;
     QSqlDatabase db_;
@@ -70,7 +76,8 @@ void CloseIdleConnection();
 void HoldWrites(std::function<void()> gate);
 
 // The rows of a SELECT read straight from SQLite, each value converted only when asked for:
-// Qt SQL copies every value of every row into variants first. Throws DbError.
+// Qt SQL copies every value of every row into variants first. On the server the rows come
+// through a forward-only query. Throws DbError.
 class RowReader {
   public:
     RowReader(Db& db, const QString& sql, const QVariantList& values = {});
@@ -95,6 +102,7 @@ class RowReader {
     };
     static constexpr std::size_t kKeptTexts = 2048;
     struct sqlite3_stmt* statement_ = nullptr;
+    std::unique_ptr<QSqlQuery> query_;
     mutable std::vector<ColumnTexts> columns_;
 };
 
@@ -119,12 +127,15 @@ class Transaction {
 QString TextOf(const QVariant& value);
 QString TextOf(double value);
 
-// Creates the database file with its five tables when it is missing, and adds to an existing
-// file whichever tables, columns and indexes it lacks; throws DbError.
+// Creates the database file with its tables when it is missing, and adds to an existing file
+// whichever tables, columns and indexes it lacks; on a server the same in the connection's
+// schema. Throws DbError.
 void EnsureDatabase(const QString& path);
+void EnsureDatabase(const Books& books);
 
-// An ORDER BY term that sorts a name column in the order of the lists (CompareNames), e.g.
-// NameOrder("品名"); every connection knows it, the file itself does not depend on it.
+// An ORDER BY term that sorts a name column of this run's books in the order of the lists
+// (CompareNames), e.g. NameOrder("品名"); every SQLite connection knows it, the file itself does
+// not depend on it. On server books the rows are sorted again by the program (dialect.h).
 QString NameOrder(const QString& column);
 
 // A text to bind as a value: empty stays empty text, where a null QString would bind NULL.

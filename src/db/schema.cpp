@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include "db/dialect.h"
+
 namespace {
 
 QStringList ItemColumns(const QStringList& words) {
@@ -30,10 +32,10 @@ const QSet<QString>& NumberColumns() {
     return numbers;
 }
 
-QString ColumnDefinition(const QString& column) {
-    return NumberColumns().contains(column)
-               ? QStringLiteral("%1 REAL DEFAULT 0").arg(column)
-               : QStringLiteral("%1 TEXT COLLATE NOCASE DEFAULT ''").arg(column);
+QString ColumnDefinition(const QString& column, Engine engine) {
+    const bool number = NumberColumns().contains(column);
+    return column + u' ' + ColumnType(engine, number) +
+           (number ? QStringLiteral(" DEFAULT 0") : QStringLiteral(" DEFAULT ''"));
 }
 
 }  // namespace
@@ -130,15 +132,16 @@ QList<TableDefinition> Tables() {
     };
 }
 
-QString CreateTableStatement(const TableDefinition& table) {
-    QStringList definitions{QStringLiteral("流水號 INTEGER PRIMARY KEY AUTOINCREMENT")};
-    for (const QString& c : table.columns) definitions << ColumnDefinition(c);
+QString CreateTableStatement(const TableDefinition& table, Engine engine) {
+    QStringList definitions{KeyColumnDefinition(engine)};
+    for (const QString& c : table.columns) definitions << ColumnDefinition(c, engine);
     return QStringLiteral("CREATE TABLE %1 (%2)")
         .arg(table.name, definitions.join(QStringLiteral(", ")));
 }
 
-QString AddColumnStatement(const QString& table, const QString& column) {
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, ColumnDefinition(column));
+QString AddColumnStatement(const QString& table, const QString& column, Engine engine) {
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+        .arg(table, ColumnDefinition(column, engine));
 }
 
 QStringList IndexStatements() {

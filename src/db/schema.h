@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "db/books.h"
+
 // Column names of the tables without the key 流水號, in the order rows are inserted.
 QStringList SalesColumns();     // 銷項: 61 columns
 QStringList PurchaseColumns();  // 進項: 36 columns
@@ -35,7 +37,8 @@ struct TableDefinition {
 QList<TableDefinition> Tables();
 
 // The statements that create a table, add one column to it, or create the indexes.
-QString CreateTableStatement(const TableDefinition& table);
-QString AddColumnStatement(const QString& table, const QString& column);
+QString CreateTableStatement(const TableDefinition& table, Engine engine = Engine::File);
+QString AddColumnStatement(const QString& table, const QString& column,
+                           Engine engine = Engine::File);
 // The indexes but the key on the invoice number, which EnsureInvoiceNumberKey makes.
 QStringList IndexStatements();

@@ -1,7 +1,6 @@
 #include "db/tills.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -39,10 +38,6 @@ QStringList DuplicateNumbers(QSqlDatabase& db) {
 }
 
 }  // namespace
-
-QString HoldRows(Db& db) {
-    return db.handle().driverName() == u"QPSQL" ? QStringLiteral(" FOR UPDATE") : QString();
-}
 
 void EnsureInvoiceNumberKey(QSqlDatabase& db) {
     // A failed statement would spoil the surrounding transaction on a server; the savepoint

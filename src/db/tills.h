@@ -2,15 +2,9 @@
 
 #include <QString>
 
-class Db;
 class QSqlDatabase;
 
 // What keeps the books right while several tills write to them at the same time.
-
-// The clause that makes a SELECT hold the rows it reads until the transaction ends, appended to
-// a read that decides a later write in the same transaction. Empty on the SQLite file, whose
-// transactions take the file's write lock up front (see Transaction).
-QString HoldRows(Db& db);
 
 // The unique key on 銷項 (年度, 月份, 字軌, 發票八碼): a number exists once, whichever till made
 // its box. Books that already hold a number twice cannot take the key; they keep the plain index

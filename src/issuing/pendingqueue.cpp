@@ -4,8 +4,8 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "db/schema.h"
-#include "db/tills.h"
 #include "issuing/consumersale.h"
 #include "issuing/itementry.h"
 
@@ -95,7 +95,7 @@ std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncl
             db.exec(QStringLiteral("SELECT %1 FROM 待印 WHERE 流水號=?")
                             .arg(ColumnList(PendingColumns()
                                             << PendingPriceSourceColumn() << KeepingColumns())) +
-                        HoldRows(db),
+                        RowLock(db.engine()),
                     {Serial(serial)});
         if (row.next()) {
             // Net prices kept from the screen are not back-calculated a second time.

@@ -14,7 +14,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
-#include "db/tills.h"
+#include "db/dialect.h"
 #include "einvoice/uploadfolder.h"
 #include "issuing/consumersale.h"
 #include "issuing/printlayout.h"
@@ -168,7 +168,7 @@ NumberTaken::NumberTaken(const InvoiceSnapshot& invoice)
 HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transaction_(db) {
     QSqlQuery rows = db_.exec(QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 年度=? AND 月份=? AND "
                                              "字軌=? AND 發票八碼=?") +
-                                  HoldRows(db_),
+                                  RowLock(db_.engine()),
                               {invoice.year, invoice.period, invoice.track, invoice.number});
     bool found = false;
     while (rows.next()) {

@@ -1,7 +1,7 @@
 #include "issuing/voiding.h"
 
 #include "db/database.h"
-#include "db/tills.h"
+#include "db/dialect.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ VoidOutcome VoidInvoice(Db& db, const InvoiceKey& key) {
     Savepoint savepoint(db);
     QSqlQuery row = db.exec(QStringLiteral("SELECT * FROM 銷項 WHERE 年度=? AND 月份=? AND "
                                            "字軌=? AND 發票八碼=? LIMIT 1") +
-                                HoldRows(db),
+                                RowLock(db.engine()),
                             {key.year, key.period, key.track.toUpper(), key.number});
     if (!row.next()) return VoidOutcome::NotFound;
     const QString status = row.value(QStringLiteral("狀態")).toString();

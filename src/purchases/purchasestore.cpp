@@ -8,8 +8,8 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "db/schema.h"
-#include "db/tills.h"
 
 namespace {
 
@@ -236,9 +236,10 @@ void DeletePurchase(const QString& serial) {
     Db db;
     Transaction transaction(db);
     // The stock rows are found from the purchase row itself, so both deletes name one purchase.
-    QSqlQuery row = db.exec(
-        QStringLiteral("SELECT 發票日期,字軌,發票八碼 FROM 進項 WHERE 流水號 = ?") + HoldRows(db),
-        {serial.toLongLong()});
+    QSqlQuery row =
+        db.exec(QStringLiteral("SELECT 發票日期,字軌,發票八碼 FROM 進項 WHERE 流水號 = ?") +
+                    RowLock(db.engine()),
+                {serial.toLongLong()});
     if (!row.next()) return;
     const QVariantList stockKey{row.value(0), row.value(1), row.value(2)};
     row.finish();

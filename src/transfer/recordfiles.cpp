@@ -3,12 +3,14 @@
 #include <QDir>
 #include <optional>
 
+#include "common/collation.h"
 #include "common/cp950.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/textfile.h"
 #include "core/program.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "transfer/textfiles.h"
 
@@ -38,7 +40,9 @@ RecordFileRead<Record> ReadRecords(const QByteArray& bytes, Make make) {
     return read;
 }
 
-QList<QStringList> ReadTexts(const QString& sql, int columns) {
+// The rows of a SELECT as texts; a name column ordered by NameOrder is sorted here where the
+// server cannot sort in the program's name order.
+QList<QStringList> ReadTexts(const QString& sql, int columns, int nameColumn = -1) {
     Db db;
     QSqlQuery query = db.exec(sql);
     QList<QStringList> rows;
@@ -48,6 +52,7 @@ QList<QStringList> ReadTexts(const QString& sql, int columns) {
         for (int c = 0; c < columns; ++c) texts << TextOf(query.value(c));
         rows << texts;
     }
+    if (nameColumn >= 0 && NamesSortedByProgram(db.engine())) SortByName(rows, nameColumn);
     return rows;
 }
 
@@ -152,13 +157,13 @@ QList<QStringList> DatabaseCustomers() {
     return ReadTexts(QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM "
                                     "客戶 ORDER BY ") +
                          NameOrder(QStringLiteral("客戶名稱")),
-                     4);
+                     4, 1);
 }
 
 QList<QStringList> DatabaseStock() {
     return ReadTexts(QStringLiteral("SELECT 品名,數量,單價 FROM 留抵 ORDER BY ") +
                          NameOrder(QStringLiteral("品名")),
-                     3);
+                     3, 0);
 }
 
 bool ExportNameIsAccepted(const QString& name) {

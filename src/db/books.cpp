@@ -1,0 +1,88 @@
+#include "db/books.h"
+
+#include <libpq-fe.h>
+#include <QFileInfo>
+
+#include "core/settings.h"
+#include "db/database.h"
+
+namespace {
+
+// A value as libpq reads it inside single quotes.
+QString Quoted(const QString& value) {
+    QString escaped = value;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + escaped + u'\'';
+}
+
+}  // namespace
+
+Books FileBooks(const QString& path) {
+    return {Engine::File, path, {}, {}};
+}
+
+QString BooksLabel(const Books& books) {
+    return books.engine == Engine::File ? QFileInfo(books.location).fileName() : books.server;
+}
+
+Books ServerBooksAt(const QString& conninfo) {
+    char* failure = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &failure);
+    if (!options) {
+        const QString reason = failure ? QString::fromUtf8(failure).trimmed() : QString();
+        PQfreemem(failure);
+        throw DbError(QStringLiteral("資料庫連線字串無法辨識: ") + reason);
+    }
+    QStringList keywords;
+    QString host;
+    QString dbname;
+    QString service;
+    bool password = false;
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val) continue;
+        const QString keyword = QString::fromUtf8(o->keyword);
+        const QString value = QString::fromUtf8(o->val);
+        if (keyword == QLatin1String("password")) password = true;
+        if (keyword == QLatin1String("host")) host = value;
+        if (keyword == QLatin1String("dbname")) dbname = value;
+        if (keyword == QLatin1String("service")) service = value;
+        keywords << keyword + u'=' + Quoted(value);
+    }
+    PQconninfoFree(options);
+    if (password) {
+        throw DbError(QStringLiteral(
+            "資料庫連線字串不可含有密碼, 請將密碼放在 ~/.pgpass (或 PGPASSFILE 指定的檔案) "
+            "或 pg_service.conf, 連線字串只寫主機與資料庫名稱。"));
+    }
+    QString server = (host.isEmpty() ? QStringLiteral("localhost") : host) + u'/' + dbname;
+    if (dbname.isEmpty()) server = service.isEmpty() ? host : QStringLiteral("service=") + service;
+    return {Engine::Server, conninfo, keywords.join(u' '), server};
+}
+
+Books BooksAt(const QString& fileOrConnInfo) {
+    const bool conninfo = fileOrConnInfo.startsWith(QLatin1String("postgresql://")) ||
+                          fileOrConnInfo.startsWith(QLatin1String("postgres://")) ||
+                          fileOrConnInfo.contains(u'=');
+    return conninfo ? ServerBooksAt(fileOrConnInfo) : FileBooks(fileOrConnInfo);
+}
+
+bool BooksOnServer() {
+    return !ServerBooks().isEmpty();
+}
+
+Books CurrentBooks() {
+    if (!BooksOnServer()) return FileBooks(ConnectionString());
+    // Parsed once per CONNINFO: every action asks.
+    static QString parsedFrom;
+    static Books parsed;
+    if (parsedFrom != ServerBooks()) {
+        parsed = ServerBooksAt(ServerBooks());
+        parsedFrom = ServerBooks();
+    }
+    return parsed;
+}
+
+QString ServerBackupNote() {
+    return QStringLiteral(
+        "帳冊在資料庫伺服器上, 備份與還原由伺服器負責 (pg_dump), 本機不做帳冊備份與檢查。");
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include "db/books.h"
+
+// The few places where SQLite and PostgreSQL need different SQL. Everything else is written
+// once: plain names, bound values, COALESCE.
+
+// The key column's definition: an identity that a copy may fill with its own values.
+QString KeyColumnDefinition(Engine engine);
+// A number column (double precision), or a text column that compares and matches without regard
+// to ASCII letter case: SQLite's NOCASE, the citext type on the server.
+QString ColumnType(Engine engine, bool number);
+// Statements run on every new connection: the server keeps its notices ("already exists,
+// skipping") to itself.
+QStringList SessionSettings(Engine engine);
+// Statements run before the tables are made or completed: on the server the citext type, and a
+// lock that keeps two tills starting at once from both creating the tables.
+QStringList SchemaPreparation(Engine engine);
+// A SELECT of the names of a table's present columns; the table name is its one bound value.
+QString ColumnListing(Engine engine);
+
+// After rows were copied with their own keys: the statement that moves the server's identity of
+// the table past them (empty for SQLite, whose AUTOINCREMENT follows on its own).
+QString KeyAfterCopy(Engine engine, const QString& table);
+
+// The clause after a SELECT whose rows the same transaction then changes: " FOR UPDATE" on the
+// server, where another till may change them meanwhile; nothing in SQLite, whose writer holds
+// the whole file.
+QString RowLock(Engine engine);
+// " INDEXED BY index" where SQLite needs the hint; the server's planner chooses on its own.
+QString IndexHint(Engine engine, const QString& index);
+// An ORDER BY term for names in the order of the lists (CompareNames): SQLite sorts with the
+// program's own collation; the server sorts plainly and the program sorts the rows again
+// (NamesSortedByProgram), since no server collation gives that order.
+QString NameOrder(Engine engine, const QString& column);
+bool NamesSortedByProgram(Engine engine);
+// The name of SQLite's collation behind NameOrder.
+extern const char kNameCollation[];

@@ -1,0 +1,263 @@
+#include <QtTest>
+
+#include "app/commandline.h"
+#include "app/mainwindow.h"
+#include "core/activitylog.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "db/copybooks.h"
+#include "db/database.h"
+#include "db/schema.h"
+#include "fixture.h"
+
+namespace {
+
+void WriteTillFile(const QString& text) {
+    QFile file(TillFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+// A few rows in every table of the books, 流水號 with gaps as deletions leave them.
+void FillBooks() {
+    Db db;
+    db.exec(QStringLiteral("INSERT INTO 銷項 (流水號,字軌,發票八碼,未稅,稅金,含稅,品名1) "
+                           "VALUES (?,?,?,?,?,?,?)"),
+            {7, QStringLiteral("AB"), QStringLiteral("12345678"), 100.5, 5.03, 105.53,
+             QStringLiteral("O'Brien 紙杯")});
+    db.exec(QStringLiteral("INSERT INTO 銷項 (字軌,發票八碼,含稅) VALUES (?,?,?)"),
+            {QStringLiteral("AB"), QStringLiteral("12345679"), 0.0});
+    db.exec(QStringLiteral("INSERT INTO 進項 (廠商,金額1,含稅) VALUES (?,?,?)"),
+            {QStringLiteral("大同"), 1234.25, 1295.96});
+    db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES (?,?,?)"),
+            {QStringLiteral("碗"), -2.0, 33.3});
+    db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,交易統計) VALUES (?,?)"),
+            {QStringLiteral("王大明"), 88.0});
+}
+
+QList<QStringList> AllRows(const Books& books, const QString& table) {
+    Db db(books);
+    const QStringList columns = QStringList{QStringLiteral("流水號")} + [&] {
+        for (const TableDefinition& t : Tables()) {
+            if (t.name == table) return t.columns;
+        }
+        return QStringList();
+    }();
+    return TextRows(
+        db, QStringLiteral("SELECT %1 FROM %2 ORDER BY 流水號").arg(ColumnList(columns), table), {},
+        int(columns.size()));
+}
+
+}  // namespace
+
+class ServerBooksTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    // libpq reads the connection string: keywords, URIs and services all come through, and a
+    // password is refused rather than kept in a file, an argument or the log.
+    void connectionStringsAreReadAsLibpqReadsThem_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("options");
+        QTest::newRow("keywords") << "host=db.shop dbname=帳冊 user=till1" << true << "db.shop/帳冊"
+                                  << "user='till1' dbname='帳冊' host='db.shop'";
+        QTest::newRow("uri") << "postgresql://till1@db.shop:5433/books" << true << "db.shop/books"
+                             << "user='till1' dbname='books' host='db.shop' port='5433'";
+        QTest::newRow("service") << "service=shop" << true << "service=shop"
+                                 << "service='shop'";
+        QTest::newRow("quoted") << "dbname='my books' host=/run/pg" << true << "/run/pg/my books"
+                                << "dbname='my books' host='/run/pg'";
+        QTest::newRow("file") << "/home/shop/Talvorn.db" << false << "Talvorn.db"
+                              << "";
+    }
+    void connectionStringsAreReadAsLibpqReadsThem() {
+        QFETCH(QString, text);
+        QFETCH(bool, server);
+        QFETCH(QString, label);
+        QFETCH(QString, options);
+        const Books books = BooksAt(text);
+        QCOMPARE(books.engine == Engine::Server, server);
+        QCOMPARE(BooksLabel(books), label);
+        QStringList given = books.connectOptions.split(u' ', Qt::SkipEmptyParts);
+        QStringList wanted = options.split(u' ', Qt::SkipEmptyParts);
+        // "my books" holds a blank: compare the whole texts' keywords as sets.
+        if (!text.contains(u'\'')) {
+            given.sort();
+            wanted.sort();
+            QCOMPARE(given, wanted);
+        } else {
+            QVERIFY2(books.connectOptions.contains(QStringLiteral("dbname='my books'")),
+                     qPrintable(books.connectOptions));
+        }
+    }
+
+    void passwordsAndBrokenStringsAreRefused_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("password") << "host=db dbname=b password=secret"
+                                  << ".pgpass";
+        QTest::newRow("uri password") << "postgresql://u:secret@db/b"
+                                      << ".pgpass";
+        QTest::newRow("unknown keyword") << "host=db colour=red"
+                                         << "無法辨識";
+        QTest::newRow("open quote") << "host='db"
+                                    << "無法辨識";
+    }
+    void passwordsAndBrokenStringsAreRefused() {
+        QFETCH(QString, text);
+        QFETCH(QString, said);
+        try {
+            ServerBooksAt(text);
+            QFAIL("accepted");
+        } catch (const DbError& error) {
+            QVERIFY2(error.message().contains(said), qPrintable(error.message()));
+            QVERIFY(!error.message().contains(QStringLiteral("secret")));
+        }
+    }
+
+    // The till file names the books and the till; without it nothing changes for a lone till.
+    void tillFileChoosesTheBooksAndNamesTheTill() {
+        TestAppFolder app;
+        QVERIFY(!BooksOnServer());
+        QCOMPARE(CurrentBooks().location, ConnectionString());
+        LogAction(QStringLiteral("開始"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^115-12-15 \\d\\d:\\d\\d  開始$"))
+                     .match(LastLogLine())
+                     .hasMatch(),
+                 qPrintable(LastLogLine()));
+
+        WriteTillFile(QChar(0xFEFF) + QStringLiteral("till=一號櫃台\r\nDatabase = service=shop\n"));
+        LoadSettings();
+        QVERIFY(BooksOnServer());
+        QCOMPARE(ServerBooks(), QStringLiteral("service=shop"));
+        QCOMPARE(TillName(), QStringLiteral("一號櫃台"));
+        LogAction(QStringLiteral("開始"));
+        QVERIFY2(LastLogLine().contains(QStringLiteral(" 一號櫃台  開始")),
+                 qPrintable(LastLogLine()));
+
+        WriteTillFile(QStringLiteral("database=host=db\n"));
+        LoadSettings();
+        QCOMPARE(TillName(), QSysInfo::machineHostName());
+        SetCommandLineBooks(QStringLiteral("host=other dbname=b"));
+        LoadSettings();
+        QCOMPARE(BooksLabel(CurrentBooks()), QStringLiteral("other/b"));
+        SetCommandLineBooks({});
+        QFile::remove(TillFilePath());
+        LoadSettings();
+        QVERIFY(!BooksOnServer());
+    }
+
+    void startOptionsNameTheBooksAndTheCopy() {
+        StartOptions o =
+            ParseStartOptions({QStringLiteral("Talvorn"), QStringLiteral("--copy-books"),
+                               QStringLiteral("a.db"), QStringLiteral("service=shop")});
+        QVERIFY(o.error.isEmpty());
+        QVERIFY(o.isCommandLineAction());
+        QCOMPARE(o.copyFrom, QStringLiteral("a.db"));
+        QCOMPARE(o.copyTo, QStringLiteral("service=shop"));
+        o = ParseStartOptions({QStringLiteral("Talvorn"), QStringLiteral("--database"),
+                               QStringLiteral("service=shop")});
+        QVERIFY(o.error.isEmpty());
+        QVERIFY(!o.isCommandLineAction());
+        QCOMPARE(o.database, QStringLiteral("service=shop"));
+        QVERIFY(!ParseStartOptions({QStringLiteral("Talvorn"), QStringLiteral("--copy-books"),
+                                    QStringLiteral("a.db")})
+                     .error.isEmpty());
+        QVERIFY(!ParseStartOptions({QStringLiteral("Talvorn"), QStringLiteral("--backup"),
+                                    QStringLiteral("x"), QStringLiteral("--copy-books"),
+                                    QStringLiteral("a"), QStringLiteral("b")})
+                     .error.isEmpty());
+    }
+
+    // SQLite -> server -> a new SQLite file: the same rows, keys and sums; the server's keys
+    // continue past the copied ones.
+    void booksCopyBetweenEnginesAndBack() {
+        REQUIRE_ENGINE(Engine::Server);
+        TestAppFolder app;
+        FillBooks();
+        const Books file = CurrentBooks();
+        const Books server = NewTestServerBooks();
+        const QString back = app.file(QStringLiteral("back.db"));
+        const BooksCopy there = CopyBooks(file, server);
+        QVERIFY(there.same());
+        const BooksCopy home = CopyBooks(server, FileBooks(back));
+        QVERIFY(home.same());
+        for (const TableDefinition& table : Tables()) {
+            QCOMPARE(AllRows(server, table.name), AllRows(file, table.name));
+            QCOMPARE(AllRows(FileBooks(back), table.name), AllRows(file, table.name));
+        }
+        QVERIFY(home.report().contains(QStringLiteral("銷項: 2 筆 -> 2 筆")));
+        QVERIFY(home.report().contains(QStringLiteral("    含稅 合計 105.53 -> 105.53")));
+        {
+            Db db(server);
+            db.exec(QStringLiteral("INSERT INTO 銷項 (字軌) VALUES (?)"), {QStringLiteral("CD")});
+            QCOMPARE(TextRows(db, QStringLiteral("SELECT 流水號 FROM 銷項 WHERE 字軌=?"),
+                              {QStringLiteral("cd")}, 1),
+                     (QList<QStringList>{{"9"}}));
+        }
+        // A target with rows is refused and keeps them; a refused new file is not left behind.
+        QVERIFY_THROWS_EXCEPTION(DbError, CopyBooks(file, server));
+        QCOMPARE(AllRows(server, QStringLiteral("銷項")).size(), 3);
+        QCOMPARE(CopyBooksAction(back, file.location), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, CopyBooks(FileBooks(app.file(QStringLiteral("none.db"))),
+                                                    FileBooks(app.file(QStringLiteral("new.db")))));
+        QVERIFY(!QFile::exists(app.file(QStringLiteral("new.db"))));
+        DropTestBooks(server);
+    }
+
+    // A text in a number column, which SQLite keeps, is named rather than copied as a wrong
+    // number; nothing reaches the target.
+    void textInANumberColumnStopsTheCopy() {
+        REQUIRE_ENGINE(Engine::Server);
+        TestAppFolder app;
+        {
+            Db db;
+            db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES (?,?,?)"),
+                    {QStringLiteral("碗"), QStringLiteral(" 12 "), QString("")});
+            db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
+                    {QStringLiteral("杯"), QStringLiteral("三個")});
+        }
+        const Books server = NewTestServerBooks();
+        try {
+            CopyBooks(CurrentBooks(), server);
+            QFAIL("copied");
+        } catch (const DbError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("留抵 第 2 筆的 數量 欄不是數字")),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(AllRows(server, QStringLiteral("留抵")).isEmpty());
+        {
+            Db db;
+            db.exec(QStringLiteral("DELETE FROM 留抵 WHERE 流水號=2"));
+        }
+        QVERIFY(CopyBooks(CurrentBooks(), server).same());
+        QCOMPARE(AllRows(server, QStringLiteral("留抵")).at(0).mid(1, 4),
+                 (QStringList{"", "碗", "12", ""}));
+        DropTestBooks(server);
+    }
+
+    // Backups are the file's: on server books --backup and --restore say where backups belong.
+    void backupsOnServerBooksBelongToTheServer() {
+        REQUIRE_ENGINE(Engine::Server);
+        TestAppFolder app(Engine::Server);
+        StartOptions backup;
+        backup.backupFile = app.file(QStringLiteral("copy.db"));
+        QCOMPARE(RunCommandLineAction(backup, false), 1);
+        StartOptions restore;
+        restore.restoreFile = app.file(QStringLiteral("copy.db"));
+        QCOMPARE(RunCommandLineAction(restore, false), 1);
+        QVERIFY(!QFile::exists(app.file(QStringLiteral("copy.db"))));
+        QVERIFY(!QFile::exists(ConnectionString()));
+        MainWindow window;
+        QVERIFY2(window.windowTitle().startsWith(ProgramCaption() + QStringLiteral(" - 帳冊 ")),
+                 qPrintable(window.windowTitle()));
+        window.backups()->startDaily();
+        window.backups()->waitForAll();
+        QVERIFY(QDir(app.file(QStringLiteral("backup"))).entryList(QDir::Files).isEmpty());
+        QVERIFY(!QDir(app.file(QStringLiteral("backup/db"))).exists());
+    }
+};
+
+QTEST_MAIN(ServerBooksTest)
+#include "test_serverbooks.moc"
