@@ -96,7 +96,9 @@ QStringList AllowanceColumns() {
             QStringLiteral("編號"),     QStringLiteral("數量"),     QStringLiteral("單價"),
             QStringLiteral("金額"),     QStringLiteral("稅金"),     QStringLiteral("退回庫存"),
             QStringLiteral("狀態"),     QStringLiteral("作廢日期"), QStringLiteral("作廢時間"),
-            QStringLiteral("作廢原因")};
+            QStringLiteral("作廢原因"),
+            // Why the allowance was made: the record of what buyer and seller agreed.
+            QStringLiteral("折讓原因")};
 }
 
 QStringList CustomerColumns() {
