@@ -83,5 +83,7 @@ QDate PeriodFilingDeadline(const QString& rocYear, const QString& period) {
     const qsizetype index = Periods().indexOf(period);
     if (!ok || index < 0) return {};
     constexpr int kFilingDay = 15;
-    return QDate(year + 1911, 2 * static_cast<int>(index) + 2, 1).addMonths(1).addDays(kFilingDay - 1);
+    return QDate(year + 1911, 2 * static_cast<int>(index) + 2, 1)
+        .addMonths(1)
+        .addDays(kFilingDay - 1);
 }

@@ -504,7 +504,8 @@ Proof AllowanceSlip(const EInvoiceAllowance& allowance, ProofPaper paper) {
     lines.split(QStringLiteral("營業稅額合計"), Amount(allowance.taxAmount()), points);
     lines.split(QStringLiteral("合計"), Amount(allowance.amount() + allowance.taxAmount()),
                 points + 2);
-    if (!allowance.reason.isEmpty()) lines.labelled(QStringLiteral("原因"), allowance.reason, points);
+    if (!allowance.reason.isEmpty())
+        lines.labelled(QStringLiteral("原因"), allowance.reason, points);
     lines.room(ProofLine::Kind::Rule);
     lines.split({}, {}, points * 2);
     lines.split(QStringLiteral("簽收人：________________"), {}, points + 2);

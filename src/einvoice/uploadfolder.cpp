@@ -71,8 +71,8 @@ std::optional<QHash<QString, QString>> ElementTexts(const QString& path, const Q
 // allowance the books do not know, or a number of another form, is left alone.
 Standing AllowanceStanding(Db& db, const QString& messageType, const QString& path) {
     const bool issue = messageType == Mig::kAllowanceMessage;
-    const QString numberElement = QString::fromLatin1(
-        issue ? Mig::G0401::kAllowanceNumber : Mig::G0501::kCancelAllowanceNumber);
+    const QString numberElement = QString::fromLatin1(issue ? Mig::G0401::kAllowanceNumber
+                                                            : Mig::G0501::kCancelAllowanceNumber);
     const auto texts = ElementTexts(path, {numberElement});
     if (!texts || !IsAllowanceNumberForm(texts->value(numberElement))) return Standing::Unknown;
     QSqlQuery row = db.exec(QStringLiteral("SELECT 狀態 FROM 折讓 WHERE 折讓單號=? LIMIT 1"),

@@ -352,10 +352,10 @@ QList<BookMessage> BookMessages(Db& db, const QDate& since) {
             books.append({QString::fromUtf16(Mig::kVoidMessage), number, {}, *date, consumer});
         }
     }
-    QSqlQuery allowances = db.exec(
-        QStringLiteral("SELECT DISTINCT 折讓單號,折讓日期,客戶統編,狀態,作廢日期 FROM 折讓 "
-                       "WHERE 年度>=?"),
-        {RocYear(since)});
+    QSqlQuery allowances =
+        db.exec(QStringLiteral("SELECT DISTINCT 折讓單號,折讓日期,客戶統編,狀態,作廢日期 FROM 折讓 "
+                               "WHERE 年度>=?"),
+                {RocYear(since)});
     while (allowances.next()) {
         const std::optional<QDate> date = RealRocDate(TextOf(allowances.value(1)));
         if (!date || *date < since) continue;

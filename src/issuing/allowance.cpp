@@ -78,10 +78,9 @@ void FitTotals(QList<AllowanceItem>& items, long long amount, long long tax) {
         amounts += item.amount;
         taxes += item.tax;
     }
-    const auto largest = std::max_element(items.begin(), items.end(),
-                                          [](const auto& a, const auto& b) {
-                                              return a.amount < b.amount;
-                                          });
+    const auto largest =
+        std::max_element(items.begin(), items.end(),
+                         [](const auto& a, const auto& b) { return a.amount < b.amount; });
     largest->amount += amount - amounts;
     largest->tax = std::max(0LL, largest->tax + tax - taxes);
 }
@@ -91,8 +90,9 @@ void FitTotals(QList<AllowanceItem>& items, long long amount, long long tax) {
 QString EInvoiceVoidRefusal(Db& db, const InvoiceKey& key, const QDate& today) {
     const QDate deadline = PeriodFilingDeadline(key.year, key.period);
     if (deadline.isValid() && today > deadline) {
-        return QStringLiteral("這張發票的期別已在 %1 申報截止, 不能再作廢; 退貨或折讓請按「折讓」"
-                              "開立折讓證明單")
+        return QStringLiteral(
+                   "這張發票的期別已在 %1 申報截止, 不能再作廢; 退貨或折讓請按「折讓」"
+                   "開立折讓證明單")
             .arg(RocDate(deadline));
     }
     const std::optional<StoredInvoice> row = ReadInvoiceRow(db, key);
@@ -150,8 +150,8 @@ std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key
     source.date = row->date;
     source.businessNumber = row->businessNumber;
     source.customerName = row->customerName;
-    source.invoice =
-        EInvoiceOf(snapshot, settings, QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
+    source.invoice = EInvoiceOf(snapshot, settings,
+                                QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
     source.consumer = !HasBusinessBuyer(source.invoice);
     source.rate = row->status == u"應稅" ? Val(row->rate) : 0;
     for (qsizetype i = 0; i < row->items.size(); ++i) {
@@ -169,8 +169,7 @@ std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key
         line.amountLeft = line.amount;
         source.items << line;
     }
-    source.salesLeft =
-        source.consumer ? source.invoice.totalAmount : source.invoice.salesAmount;
+    source.salesLeft = source.consumer ? source.invoice.totalAmount : source.invoice.salesAmount;
     source.taxLeft = WholeVal(snapshot.tax);
 
     QSqlQuery earlier = db.exec(
@@ -201,7 +200,7 @@ std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key
 }
 
 std::optional<AllowanceAmounts> AmountsForUnits(const AllowanceSource& source, int sequence,
-                                               const QString& units) {
+                                                const QString& units) {
     const AllowanceSourceItem* item = ItemOf(source, sequence);
     if (!item || !IsNumber(units)) return std::nullopt;
     const double count = Val(units);
@@ -245,7 +244,8 @@ QString PlanAllowance(const AllowanceSource& source, const AllowanceRequest& req
         }
         const double count = units.isEmpty() ? 0 : Val(units);
         if (count > item->quantityLeft + kQuantitySlack) {
-            return Which(*item) + QStringLiteral("最多還能退回 %1").arg(GeneralNumber(item->quantityLeft));
+            return Which(*item) +
+                   QStringLiteral("最多還能退回 %1").arg(GeneralNumber(item->quantityLeft));
         }
         AllowanceAmounts amounts;
         if (!typed.isEmpty()) {
@@ -320,8 +320,7 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
                        EInvoiceAllowance* issued) {
     Transaction transaction(db);
     QString refusal;
-    const std::optional<AllowanceSource> source =
-        ReadAllowanceSource(db, key, settings, &refusal);
+    const std::optional<AllowanceSource> source = ReadAllowanceSource(db, key, settings, &refusal);
     if (!source) return refusal;
     PlannedAllowance plan;
     refusal = PlanAllowance(*source, request, now, &plan);
@@ -329,9 +328,9 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
     EInvoiceAllowance& allowance = plan.message;
     allowance.number = NextAllowanceNumber(db, now.date());
 
-    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO 折讓 (") +
-                                  ColumnList(AllowanceColumns()) + QStringLiteral(") VALUES (") +
-                                  Placeholders(AllowanceColumns().size()) + u')');
+    QSqlQuery insert =
+        db.prepare(QStringLiteral("INSERT INTO 折讓 (") + ColumnList(AllowanceColumns()) +
+                   QStringLiteral(") VALUES (") + Placeholders(AllowanceColumns().size()) + u')');
     for (qsizetype i = 0; i < allowance.items.size(); ++i) {
         const AllowanceItem& item = allowance.items.at(i);
         const double returned = plan.returned.at(i);
@@ -386,15 +385,16 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
     QString refusal = CancelReasonRefusal(reason);
     if (!refusal.isEmpty()) return refusal;
     Transaction transaction(db);
-    QSqlQuery rows = db.exec(
-        QStringLiteral("SELECT 折讓日期,客戶統編,狀態,編號,數量,退回庫存 FROM 折讓 WHERE 折讓單號=?"),
-        {number});
+    QSqlQuery rows =
+        db.exec(QStringLiteral(
+                    "SELECT 折讓日期,客戶統編,狀態,編號,數量,退回庫存 FROM 折讓 WHERE 折讓單號=?"),
+                {number});
     QString date, businessNumber;
     QList<std::pair<double, double>> returned;  // stock row, units
     bool any = false;
     while (rows.next()) {
-        if (TextOf(rows.value(2)) == VoidStatus()) return QStringLiteral("折讓單 ") + number +
-                                                          QStringLiteral(" 已經作廢");
+        if (TextOf(rows.value(2)) == VoidStatus())
+            return QStringLiteral("折讓單 ") + number + QStringLiteral(" 已經作廢");
         any = true;
         date = TextOf(rows.value(0));
         businessNumber = TextOf(rows.value(1));

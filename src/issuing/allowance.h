@@ -85,7 +85,7 @@ struct AllowanceAmounts {
     long long tax = 0;
 };
 std::optional<AllowanceAmounts> AmountsForUnits(const AllowanceSource& source, int sequence,
-                                               const QString& units);
+                                                const QString& units);
 
 // The allowance the request makes at the time given: the untaxed amounts and per-item taxes, the
 // taxes adding up to the tax of the whole (the invoice's remaining tax when the allowance takes

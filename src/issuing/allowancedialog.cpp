@@ -57,10 +57,9 @@ AllowanceDialog::AllowanceDialog(const InvoiceKey& key, QWidget* parent)
 
     items_ = new QTableWidget(0, kColumns, this);
     items_->setObjectName(QStringLiteral("AllowanceItems"));
-    items_->setHorizontalHeaderLabels({QStringLiteral("品名"), QStringLiteral("數量"),
-                                       QStringLiteral("單價"), QStringLiteral("金額"),
-                                       QStringLiteral("退回數量"),
-                                       QStringLiteral("折讓金額(未稅)")});
+    items_->setHorizontalHeaderLabels(
+        {QStringLiteral("品名"), QStringLiteral("數量"), QStringLiteral("單價"),
+         QStringLiteral("金額"), QStringLiteral("退回數量"), QStringLiteral("折讓金額(未稅)")});
     items_->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
     items_->verticalHeader()->hide();
     connect(items_, &QTableWidget::cellChanged, this, &AllowanceDialog::cellChanged);
@@ -126,12 +125,12 @@ void AllowanceDialog::load() {
         return;
     }
     const AllowanceSource& s = *source_;
-    invoice_->setText(QStringLiteral("發票 %1  日期 %2  買方 %3  可折讓 %4 元%5")
-                          .arg(s.invoice.number, s.date,
-                               s.consumer ? QStringLiteral("消費者")
-                                          : s.customerName + u' ' + s.businessNumber)
-                          .arg(s.salesLeft)
-                          .arg(s.consumer ? QStringLiteral(" (含稅)") : QString()));
+    invoice_->setText(
+        QStringLiteral("發票 %1  日期 %2  買方 %3  可折讓 %4 元%5")
+            .arg(s.invoice.number, s.date,
+                 s.consumer ? QStringLiteral("消費者") : s.customerName + u' ' + s.businessNumber)
+            .arg(s.salesLeft)
+            .arg(s.consumer ? QStringLiteral(" (含稅)") : QString()));
     for (const AllowanceSourceItem& item : s.items) {
         const int row = items_->rowCount();
         items_->insertRow(row);
@@ -181,8 +180,7 @@ AllowanceRequest AllowanceDialog::request() const {
     for (int row = 0; row < items_->rowCount() && row < source_->items.size(); ++row) {
         const QTableWidgetItem* reduced = items_->item(row, kReduced);
         // An amount worked out from the units is worked out again, with its exact tax.
-        request.lines.append({source_->items.at(row).sequence,
-                              items_->item(row, kReturned)->text(),
+        request.lines.append({source_->items.at(row).sequence, items_->item(row, kReturned)->text(),
                               reduced->data(kWorkedOut).toBool() ? QString() : reduced->text()});
     }
     request.reason = reason_->text();
@@ -204,9 +202,8 @@ void AllowanceDialog::issue() {
     const QString held =
         AllowanceUploadRefusal(LatestUploadReading(), source_->invoice.number, &warning);
     if (!held.isEmpty()) return refuse(held);
-    if (!warning.isEmpty() &&
-        !MessageBox::ask(this, warning + QStringLiteral("\n仍要開立折讓單?"),
-                         QStringLiteral("折讓"))) {
+    if (!warning.isEmpty() && !MessageBox::ask(this, warning + QStringLiteral("\n仍要開立折讓單?"),
+                                               QStringLiteral("折讓"))) {
         return;
     }
     EInvoiceAllowance allowance;
@@ -221,8 +218,8 @@ void AllowanceDialog::issue() {
     if (!refusal.isEmpty()) return refuse(refusal);
     QString error;
     if (!PrintAllowanceSlip(allowance, settings, &error)) {
-        refuse(QStringLiteral("折讓單 ") + allowance.number + QStringLiteral(" 已開立, 但證明單無法列印: ") +
-               error);
+        refuse(QStringLiteral("折讓單 ") + allowance.number +
+               QStringLiteral(" 已開立, 但證明單無法列印: ") + error);
     }
     reason_->clear();
     load();

@@ -108,8 +108,8 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
                               cancelled,
                               reason};
     Transaction transaction(db);
-    const QString ruled = EInvoiceVoidRefusal(
-        db, key, RealRocDate(TodayRoc()).value_or(cancelled.date()));
+    const QString ruled =
+        EInvoiceVoidRefusal(db, key, RealRocDate(TodayRoc()).value_or(cancelled.date()));
     if (!ruled.isEmpty()) throw DbError(ruled);
     const VoidOutcome outcome = VoidInvoice(db, key);
     QString error;

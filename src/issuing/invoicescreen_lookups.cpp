@@ -7,11 +7,11 @@
 
 #include "common/messagebox.h"
 #include "common/reportlist.h"
+#include "common/roc.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
-#include "db/database.h"
-#include "common/roc.h"
 #include "core/program.h"
+#include "db/database.h"
 #include "issuing/allowance.h"
 #include "issuing/customerlookup.h"
 #include "issuing/einvoiceprint.h"
@@ -186,8 +186,8 @@ void InvoiceScreen::voidInvoice() {
         // An issued e-invoice is voided with a void message, which states a reason; after its
         // period is filed, or while it has allowances, it cannot be voided at all.
         const std::optional<StoredInvoice> row = ReadInvoiceRow(key);
-        const bool eInvoice = row && row->eInvoice && !row->randomCode.isEmpty() &&
-                              row->status != u"作廢";
+        const bool eInvoice =
+            row && row->eInvoice && !row->randomCode.isEmpty() && row->status != u"作廢";
         if (eInvoice) {
             Db db;
             const QString refusal =
