@@ -22,6 +22,7 @@
 #include "einvoice_testkit.h"
 #include "fixture.h"
 #include "invoicesample.h"
+#include "invoicescreen_testkit.h"
 #include "issuing/allowance.h"
 #include "issuing/allowancedialog.h"
 #include "issuing/consumersale.h"
@@ -525,6 +526,29 @@ class AllowanceTest : public QObject {
             QString error;
             QVERIFY2(!RenderProof(slip, 203, &error).isNull(), qPrintable(error));
         }
+    }
+
+    // On the screen: the button is there for an issued e-invoice, and a void is refused before
+    // any question or reason prompt while an allowance stands.
+    void screenRefusesTheVoidBeforeAskingTheReason() {
+        issueInvoice(false);
+        QCOMPARE(issue(QStringLiteral("1:1:")), QString());
+        AppSettings().CurrentNumber = QStringLiteral("12345678");  // the print moved it on
+        SaveSettings();
+        InvoiceScreen screen;
+        const ScreenControls c{screen};
+        QCOMPARE(c.text("Text24"), QStringLiteral("12345678"));
+        QVERIFY(c.button("AllowanceButton")->isEnabled());
+        MessageBox::takeShown();
+        PromptAnswers prompts({});
+        c.button("Command9")->click();
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(!shown.first().question);
+        QVERIFY(shown.first().text.contains(QStringLiteral("折讓單還沒作廢")));
+        QCOMPARE(prompts.unanswered, 0);
+        QCOMPARE(c.text("Text32"), QStringLiteral("應稅"));
+        QVERIFY(c.lastLoggedMessage().startsWith(QStringLiteral("作廢--這張發票有1張折讓單")));
     }
 
     // The window: units typed in place work out the amount, the allowance is issued and listed,

@@ -131,6 +131,16 @@ QString Time(const QTime& time) {
     return time.toString(QString::fromLatin1(Mig::kTimeFormat));
 }
 
+// The parties, when and why, which the void of an invoice and of an allowance name alike.
+void WriteCancelFacts(Writer& w, const EInvoiceVoid& cancel) {
+    namespace E = Mig::F0501;
+    w.text(E::kBuyerId, cancel.buyerId);
+    w.text(E::kSellerId, cancel.sellerId);
+    w.text(E::kCancelDate, Date(cancel.cancelled.date()));
+    w.text(E::kCancelTime, Time(cancel.cancelled.time()));
+    w.text(E::kCancelReason, cancel.reason.trimmed());
+}
+
 }  // namespace
 
 QString MessageDecimal(const QString& text) {
@@ -265,11 +275,7 @@ QByteArray F0501Xml(const EInvoiceVoid& cancel) {
     w.root(E::kRoot);
     w.text(E::kCancelInvoiceNumber, cancel.number);
     w.text(E::kInvoiceDate, Date(cancel.invoiceDate));
-    w.text(E::kBuyerId, cancel.buyerId);
-    w.text(E::kSellerId, cancel.sellerId);
-    w.text(E::kCancelDate, Date(cancel.cancelled.date()));
-    w.text(E::kCancelTime, Time(cancel.cancelled.time()));
-    w.text(E::kCancelReason, cancel.reason.trimmed());
+    WriteCancelFacts(w, cancel);
     w.close();
     return w.finish();
 }
@@ -343,11 +349,7 @@ QByteArray G0501Xml(const EInvoiceVoid& cancel) {
     w.text(E::kCancelAllowanceNumber, cancel.number);
     w.text(E::kAllowanceType, QString::fromUtf16(Mig::kAllowanceBySeller));
     w.text(E::kAllowanceDate, Date(cancel.invoiceDate));
-    w.text(E::kBuyerId, cancel.buyerId);
-    w.text(E::kSellerId, cancel.sellerId);
-    w.text(E::kCancelDate, Date(cancel.cancelled.date()));
-    w.text(E::kCancelTime, Time(cancel.cancelled.time()));
-    w.text(E::kCancelReason, cancel.reason.trimmed());
+    WriteCancelFacts(w, cancel);
     w.close();
     return w.finish();
 }

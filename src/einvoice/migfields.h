@@ -173,11 +173,7 @@ inline constexpr char kRoot[] = "CancelAllowance";
 inline constexpr char kCancelAllowanceNumber[] = "CancelAllowanceNumber";
 inline constexpr char kAllowanceType[] = "AllowanceType";
 inline constexpr char kAllowanceDate[] = "AllowanceDate";
-inline constexpr char kBuyerId[] = "BuyerId";
-inline constexpr char kSellerId[] = "SellerId";
-inline constexpr char kCancelDate[] = "CancelDate";
-inline constexpr char kCancelTime[] = "CancelTime";
-inline constexpr char kCancelReason[] = "CancelReason";
+// Then the parties, when and why, named as in F0501.
 }  // namespace G0501
 
 }  // namespace Mig
