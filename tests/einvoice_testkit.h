@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "db/database.h"
+#include "einvoice/einvoicesettings.h"
 #include "einvoice/messages.h"
 
 namespace einvoicetest {
@@ -105,6 +106,16 @@ inline QString Column(const QString& column, const QString& number) {
 inline const QString& DummyKey() {
     static const QString key = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
     return key;
+}
+
+// E-invoices on, messages into the upload home, proofs on the named printer.
+inline EInvoiceSettingsRecord UploadSettings(const QString& uploadHome, const QString& printer) {
+    EInvoiceSettingsRecord s;
+    s.Enabled = QStringLiteral("1");
+    s.UploadFolder = uploadHome;
+    s.QrKey = DummyKey();
+    s.ProofPrinter = printer;
+    return s;
 }
 
 // Answers the text prompts that open, in turn, as the operator would: types the text and presses

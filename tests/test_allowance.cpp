@@ -82,12 +82,7 @@ class AllowanceTest : public QObject {
     QStringList codes_;
 
     EInvoiceSettingsRecord settings() const {
-        EInvoiceSettingsRecord s;
-        s.Enabled = QStringLiteral("1");
-        s.UploadFolder = upload_->path();
-        s.QrKey = DummyKey();
-        s.ProofPrinter = QStringLiteral("NoSuchPrinter");
-        return s;
+        return UploadSettings(upload_->path(), QStringLiteral("NoSuchPrinter"));
     }
 
     // Issues the e-invoice on the key: 紙杯 2 x 150 and 馬克杯 1 x 250 from the stock rows, to

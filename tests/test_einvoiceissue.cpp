@@ -82,12 +82,8 @@ class EInvoiceIssueTest : public QObject {
     std::unique_ptr<QTemporaryDir> upload_;
 
     EInvoiceSettingsRecord settings(const QString& paper = QStringLiteral("5.7")) const {
-        EInvoiceSettingsRecord s;
-        s.Enabled = QStringLiteral("1");
-        s.UploadFolder = upload_->path();
-        s.QrKey = DummyKey();
+        EInvoiceSettingsRecord s = UploadSettings(upload_->path(), QStringLiteral("TalvornPDF"));
         s.ProofPaper = paper;
-        s.ProofPrinter = QStringLiteral("TalvornPDF");
         return s;
     }
 
