@@ -1,11 +1,20 @@
 #pragma once
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QInputDialog>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <optional>
 
 #include "db/database.h"
+#include "einvoice/einvoicesettings.h"
 #include "einvoice/messages.h"
 
 namespace einvoicetest {
@@ -98,5 +107,59 @@ inline const QString& DummyKey() {
     static const QString key = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
     return key;
 }
+
+// E-invoices on, messages into the upload home, proofs on the named printer.
+inline EInvoiceSettingsRecord UploadSettings(const QString& uploadHome, const QString& printer) {
+    EInvoiceSettingsRecord s;
+    s.Enabled = QStringLiteral("1");
+    s.UploadFolder = uploadHome;
+    s.QrKey = DummyKey();
+    s.ProofPrinter = printer;
+    return s;
+}
+
+// Answers the text prompts that open, in turn, as the operator would: types the text and presses
+// OK, or presses Cancel for none. Keeps the text each prompt opened with.
+class PromptAnswers {
+  public:
+    explicit PromptAnswers(QList<std::optional<QString>> answers) : answers_(std::move(answers)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start(10);
+    }
+    QStringList openedWith;
+    QStringList buttonTexts;  // of the last prompt
+    int unanswered = 0;       // prompts beyond the answers given, cancelled
+    bool allUsed() const { return answers_.isEmpty(); }
+
+  private:
+    void answer() {
+        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!prompt || !prompt->isVisible()) return;
+        auto* buttons = prompt->findChild<QDialogButtonBox*>();
+        if (answers_.isEmpty()) {
+            ++unanswered;
+            buttons->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        auto* box = prompt->findChild<QLineEdit*>();
+        openedWith << box->text();
+        buttonTexts.clear();
+        for (QAbstractButton* b : buttons->buttons()) buttonTexts << b->text();
+        const std::optional<QString> next = answers_.takeFirst();
+        if (!next) {
+            buttons->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        // Chinese comes from the input method, committed as a whole.
+        QInputMethodEvent typed;
+        typed.setCommitString(*next);
+        QApplication::sendEvent(box, &typed);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    }
+    QList<std::optional<QString>> answers_;
+    QTimer timer_;
+};
 
 }  // namespace einvoicetest

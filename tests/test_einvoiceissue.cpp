@@ -72,50 +72,6 @@ QString WaitForPdf(const QString& label) {
     return {};
 }
 
-// Answers the text prompts that open, in turn, as the operator would: types the text and presses
-// OK, or presses Cancel for none. Keeps the text each prompt opened with.
-class PromptAnswers {
-  public:
-    explicit PromptAnswers(QList<std::optional<QString>> answers) : answers_(std::move(answers)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
-        timer_.start(10);
-    }
-    QStringList openedWith;
-    QStringList buttonTexts;  // of the last prompt
-    int unanswered = 0;       // prompts beyond the answers given, cancelled
-    bool allUsed() const { return answers_.isEmpty(); }
-
-  private:
-    void answer() {
-        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!prompt || !prompt->isVisible()) return;
-        auto* buttons = prompt->findChild<QDialogButtonBox*>();
-        if (answers_.isEmpty()) {
-            ++unanswered;
-            buttons->button(QDialogButtonBox::Cancel)->click();
-            return;
-        }
-        auto* box = prompt->findChild<QLineEdit*>();
-        openedWith << box->text();
-        buttonTexts.clear();
-        for (QAbstractButton* b : buttons->buttons()) buttonTexts << b->text();
-        const std::optional<QString> next = answers_.takeFirst();
-        if (!next) {
-            buttons->button(QDialogButtonBox::Cancel)->click();
-            return;
-        }
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
-        // Chinese comes from the input method, committed as a whole.
-        QInputMethodEvent typed;
-        typed.setCommitString(*next);
-        QApplication::sendEvent(box, &typed);
-        buttons->button(QDialogButtonBox::Ok)->click();
-    }
-    QList<std::optional<QString>> answers_;
-    QTimer timer_;
-};
-
 }  // namespace
 
 class EInvoiceIssueTest : public QObject {
@@ -126,12 +82,8 @@ class EInvoiceIssueTest : public QObject {
     std::unique_ptr<QTemporaryDir> upload_;
 
     EInvoiceSettingsRecord settings(const QString& paper = QStringLiteral("5.7")) const {
-        EInvoiceSettingsRecord s;
-        s.Enabled = QStringLiteral("1");
-        s.UploadFolder = upload_->path();
-        s.QrKey = DummyKey();
+        EInvoiceSettingsRecord s = UploadSettings(upload_->path(), QStringLiteral("TalvornPDF"));
         s.ProofPaper = paper;
-        s.ProofPrinter = QStringLiteral("TalvornPDF");
         return s;
     }
 

@@ -76,3 +76,14 @@ bool IsEightDigitNumber(const QString& text) {
 QString EightDigit(long long number) {
     return (QStringLiteral("00000000") + QString::number(number)).right(8);
 }
+
+QDate PeriodFilingDeadline(const QString& rocYear, const QString& period) {
+    bool ok = false;
+    const int year = rocYear.toInt(&ok);
+    const qsizetype index = Periods().indexOf(period);
+    if (!ok || index < 0) return {};
+    constexpr int kFilingDay = 15;
+    return QDate(year + 1911, 2 * static_cast<int>(index) + 2, 1)
+        .addMonths(1)
+        .addDays(kFilingDay - 1);
+}

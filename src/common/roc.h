@@ -16,6 +16,10 @@ std::optional<QDate> RealRocDate(const QString& text);
 const QStringList& Periods();
 // The period of a month 1..12 ("03-04" for 3 or 4); empty for any other month.
 QString PeriodOfMonth(int month);
+// The last day the sales of a period ("03-04" of ROC year "115") may still be changed before
+// they are filed: the 15th of the month after the period (115-05-15). Invalid for a period or
+// year that is none.
+QDate PeriodFilingDeadline(const QString& rocYear, const QString& period);
 // The period of a two-character month text "01".."12", else "0".
 QString PeriodOfMonthText(const QString& month);
 // A typed year is accepted when it is plain digits, without a leading zero, from 90 to 200: the

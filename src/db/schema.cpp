@@ -92,13 +92,15 @@ QString PendingPriceSourceColumn() {
 
 QStringList AllowanceColumns() {
     return {QStringLiteral("折讓單號"), QStringLiteral("折讓日期"), QStringLiteral("年度"),
-            QStringLiteral("月份"),     QStringLiteral("開立時間"), QStringLiteral("字軌"),
+            QStringLiteral("月份"), QStringLiteral("開立時間"), QStringLiteral("字軌"),
             QStringLiteral("發票八碼"), QStringLiteral("發票日期"), QStringLiteral("客戶統編"),
-            QStringLiteral("客戶名稱"), QStringLiteral("序號"),     QStringLiteral("品名"),
-            QStringLiteral("編號"),     QStringLiteral("數量"),     QStringLiteral("單價"),
-            QStringLiteral("金額"),     QStringLiteral("稅金"),     QStringLiteral("退回庫存"),
-            QStringLiteral("狀態"),     QStringLiteral("作廢日期"), QStringLiteral("作廢時間"),
-            QStringLiteral("作廢原因")};
+            QStringLiteral("客戶名稱"), QStringLiteral("序號"), QStringLiteral("品名"),
+            QStringLiteral("編號"), QStringLiteral("數量"), QStringLiteral("單價"),
+            QStringLiteral("金額"), QStringLiteral("稅金"), QStringLiteral("退回庫存"),
+            QStringLiteral("狀態"), QStringLiteral("作廢日期"), QStringLiteral("作廢時間"),
+            QStringLiteral("作廢原因"),
+            // Why the allowance was made: the record of what buyer and seller agreed.
+            QStringLiteral("折讓原因")};
 }
 
 QStringList CustomerColumns() {

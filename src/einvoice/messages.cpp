@@ -131,6 +131,16 @@ QString Time(const QTime& time) {
     return time.toString(QString::fromLatin1(Mig::kTimeFormat));
 }
 
+// The parties, when and why, which the void of an invoice and of an allowance name alike.
+void WriteCancelFacts(Writer& w, const EInvoiceVoid& cancel) {
+    namespace E = Mig::F0501;
+    w.text(E::kBuyerId, cancel.buyerId);
+    w.text(E::kSellerId, cancel.sellerId);
+    w.text(E::kCancelDate, Date(cancel.cancelled.date()));
+    w.text(E::kCancelTime, Time(cancel.cancelled.time()));
+    w.text(E::kCancelReason, cancel.reason.trimmed());
+}
+
 }  // namespace
 
 QString MessageDecimal(const QString& text) {
@@ -265,11 +275,81 @@ QByteArray F0501Xml(const EInvoiceVoid& cancel) {
     w.root(E::kRoot);
     w.text(E::kCancelInvoiceNumber, cancel.number);
     w.text(E::kInvoiceDate, Date(cancel.invoiceDate));
-    w.text(E::kBuyerId, cancel.buyerId);
-    w.text(E::kSellerId, cancel.sellerId);
-    w.text(E::kCancelDate, Date(cancel.cancelled.date()));
-    w.text(E::kCancelTime, Time(cancel.cancelled.time()));
-    w.text(E::kCancelReason, cancel.reason.trimmed());
+    WriteCancelFacts(w, cancel);
+    w.close();
+    return w.finish();
+}
+
+long long EInvoiceAllowance::amount() const {
+    long long sum = 0;
+    for (const AllowanceItem& item : items) sum += item.amount;
+    return sum;
+}
+
+long long EInvoiceAllowance::taxAmount() const {
+    long long sum = 0;
+    for (const AllowanceItem& item : items) sum += item.tax;
+    return sum;
+}
+
+QString AllowanceNumberDayPrefix(const QDate& day) {
+    return QStringLiteral("AL") + Date(day);
+}
+
+QString AllowanceNumberOf(const QDate& day, int serial) {
+    return AllowanceNumberDayPrefix(day) +
+           QStringLiteral("%1").arg(serial, kAllowanceSerialWidth, 10, QLatin1Char('0'));
+}
+
+bool IsAllowanceNumberForm(const QString& text) {
+    return Matches(text, "AL[0-9]{13}");
+}
+
+QByteArray G0401Xml(const EInvoiceAllowance& allowance) {
+    namespace E = Mig::G0401;
+    const QString taxCode = TaxCode(allowance.tax);
+    Writer w(QString::fromUtf16(Mig::kAllowanceMessage), false);
+    w.root(E::kRoot);
+    w.open(E::kMain);
+    w.text(E::kAllowanceNumber, allowance.number);
+    w.text(E::kAllowanceDate, Date(allowance.issued.date()));
+    WriteParty(w, E::kSeller, allowance.seller);
+    WriteParty(w, E::kBuyer, allowance.buyer);
+    w.text(E::kAllowanceType, QString::fromUtf16(Mig::kAllowanceBySeller));
+    w.close();
+    w.open(E::kDetails);
+    for (qsizetype i = 0; i < allowance.items.size(); ++i) {
+        const AllowanceItem& item = allowance.items.at(i);
+        w.open(E::kProductItem);
+        w.text(E::kOriginalInvoiceDate, Date(item.originalDate));
+        w.text(E::kOriginalInvoiceNumber, item.originalNumber);
+        w.text(E::kOriginalSequenceNumber, QString::number(item.originalSequence));
+        w.text(E::kOriginalDescription, item.description);
+        w.text(E::kQuantity, MessageDecimal(item.quantity));
+        w.text(E::kUnitPrice, MessageDecimal(item.unitPrice));
+        w.text(E::kAmount, QString::number(item.amount));
+        w.text(E::kTax, QString::number(item.tax));
+        w.text(E::kAllowanceSequenceNumber, QString::number(i + 1));
+        w.text(E::kTaxType, taxCode);
+        w.close();
+    }
+    w.close();
+    w.open(E::kAmountBlock);
+    w.text(E::kTaxAmount, QString::number(allowance.taxAmount()));
+    w.text(E::kTotalAmount, QString::number(allowance.amount()));
+    w.close();
+    w.close();
+    return w.finish();
+}
+
+QByteArray G0501Xml(const EInvoiceVoid& cancel) {
+    namespace E = Mig::G0501;
+    Writer w(QString::fromUtf16(Mig::kAllowanceVoidMessage), false);
+    w.root(E::kRoot);
+    w.text(E::kCancelAllowanceNumber, cancel.number);
+    w.text(E::kAllowanceType, QString::fromUtf16(Mig::kAllowanceBySeller));
+    w.text(E::kAllowanceDate, Date(cancel.invoiceDate));
+    WriteCancelFacts(w, cancel);
     w.close();
     return w.finish();
 }

@@ -76,6 +76,44 @@ struct EInvoiceVoid {
 QString CancelReasonRefusal(const QString& reason);
 QByteArray F0501Xml(const EInvoiceVoid& cancel);
 
+// One line of an allowance: what it takes back from one item of the original invoice. Amounts
+// are whole NT$ without tax, the tax stated beside them.
+struct AllowanceItem {
+    QString originalNumber;  // two letters and eight digits
+    QDate originalDate;
+    int originalSequence = 0;  // the item's SequenceNumber on the invoice
+    QString description;
+    QString quantity;   // decimal text
+    QString unitPrice;  // untaxed, decimal text
+    long long amount = 0;
+    long long tax = 0;
+};
+
+// A sales allowance (銷貨退回或折讓證明單) as the upload message and the slip state it.
+struct EInvoiceAllowance {
+    QString number;  // 1..16 characters, never used twice
+    QDateTime issued;
+    EInvoiceParty seller;
+    EInvoiceParty buyer;  // the original invoice's buyer; ten zeros for a consumer
+    EInvoiceTax tax = EInvoiceTax::Taxable;
+    QList<AllowanceItem> items;
+    QString reason;
+    long long amount() const;  // untaxed total
+    long long taxAmount() const;
+};
+QByteArray G0401Xml(const EInvoiceAllowance& allowance);
+
+// The form of this program's allowance numbers: "AL", the day (yyyyMMdd) and a five-digit
+// serial of the day, 15 characters in all. The day in it keeps a number from ever coming back.
+QString AllowanceNumberOf(const QDate& day, int serial);
+// The first number of a day ("AL20261215" + serial) and whether a text has the form.
+QString AllowanceNumberDayPrefix(const QDate& day);
+bool IsAllowanceNumberForm(const QString& text);
+inline constexpr int kAllowanceSerialWidth = 5;
+// The void of an allowance states the same facts as an invoice's: its number, its date, the
+// parties, when and why.
+QByteArray G0501Xml(const EInvoiceVoid& cancel);
+
 // A run of consecutive unused eight-digit numbers.
 struct NumberRange {
     QString first;

@@ -16,9 +16,11 @@ inline constexpr char16_t kVersion[] = u"4.1";
 inline constexpr char16_t kInvoiceMessage[] = u"F0401";
 inline constexpr char16_t kVoidMessage[] = u"F0501";
 inline constexpr char16_t kBlankMessage[] = u"E0402";
+inline constexpr char16_t kAllowanceMessage[] = u"G0401";
+inline constexpr char16_t kAllowanceVoidMessage[] = u"G0501";
 
 // Drop folders of the upload client, below its home folder. The storage category holds
-// F0401/F0501; E0402 goes to the message category (single source).
+// F0401/F0501 and the allowances G0401/G0501; E0402 goes to the message category (single source).
 inline constexpr char16_t kStorageCategory[] = u"UpCast/B2SSTORAGE";
 inline constexpr char16_t kMessageCategory[] = u"UpCast/B2PMESSAGE";
 inline constexpr char16_t kSourceFolder[] = u"SRC";
@@ -48,6 +50,8 @@ inline constexpr char16_t kCitizenCertificate[] = u"CQ0001";  // 自然人憑證
 inline constexpr char16_t kTaxTaxable[] = u"1";
 inline constexpr char16_t kTaxZeroRated[] = u"2";
 inline constexpr char16_t kTaxExempt[] = u"3";
+// An allowance since MIG 4.1 is always the seller's notice (賣方折讓證明通知單).
+inline constexpr char16_t kAllowanceBySeller[] = u"2";
 // The tax rates a message may state (single source); the shop's 5 % is "0.05".
 inline const QStringList& TaxRates() {
     static const QStringList rates{QStringLiteral("0"),    QStringLiteral("0.01"),
@@ -70,6 +74,7 @@ inline constexpr int kMaxMainRemarkLength = 200;
 inline constexpr int kMaxCancelReasonLength = 20;
 inline constexpr int kRandomCodeLength = 4;
 inline constexpr int kMaxDecimals = 7;
+inline constexpr int kMaxAllowanceNumberLength = 16;
 
 // Element names, in the order they are written.
 namespace F0401 {
@@ -136,6 +141,40 @@ inline constexpr char kItem[] = "BranchTrackBlankItem";
 inline constexpr char kInvoiceBeginNo[] = "InvoiceBeginNo";
 inline constexpr char kInvoiceEndNo[] = "InvoiceEndNo";
 }  // namespace E0402
+
+// The allowance: every container takes its children in any order; written as listed.
+namespace G0401 {
+inline constexpr char kRoot[] = "Allowance";
+inline constexpr char kMain[] = "Main";
+inline constexpr char kAllowanceNumber[] = "AllowanceNumber";
+inline constexpr char kAllowanceDate[] = "AllowanceDate";
+inline constexpr char kSeller[] = "Seller";
+inline constexpr char kBuyer[] = "Buyer";
+inline constexpr char kAllowanceType[] = "AllowanceType";
+inline constexpr char kDetails[] = "Details";
+inline constexpr char kProductItem[] = "ProductItem";
+inline constexpr char kOriginalInvoiceDate[] = "OriginalInvoiceDate";
+inline constexpr char kOriginalInvoiceNumber[] = "OriginalInvoiceNumber";
+inline constexpr char kOriginalSequenceNumber[] = "OriginalSequenceNumber";
+inline constexpr char kOriginalDescription[] = "OriginalDescription";
+inline constexpr char kQuantity[] = "Quantity";
+inline constexpr char kUnitPrice[] = "UnitPrice";
+inline constexpr char kAmount[] = "Amount";  // untaxed
+inline constexpr char kTax[] = "Tax";        // whole NT$
+inline constexpr char kAllowanceSequenceNumber[] = "AllowanceSequenceNumber";
+inline constexpr char kTaxType[] = "TaxType";
+inline constexpr char kAmountBlock[] = "Amount";
+inline constexpr char kTaxAmount[] = "TaxAmount";
+inline constexpr char kTotalAmount[] = "TotalAmount";  // untaxed total
+}  // namespace G0401
+
+namespace G0501 {
+inline constexpr char kRoot[] = "CancelAllowance";
+inline constexpr char kCancelAllowanceNumber[] = "CancelAllowanceNumber";
+inline constexpr char kAllowanceType[] = "AllowanceType";
+inline constexpr char kAllowanceDate[] = "AllowanceDate";
+// Then the parties, when and why, named as in F0501.
+}  // namespace G0501
 
 }  // namespace Mig
 

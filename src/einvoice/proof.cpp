@@ -460,3 +460,54 @@ Proof DetailSlip(const EInvoice& invoice, bool maskNumber) {
     if (!invoice.proofPrinted) lines.centred(QStringLiteral("本明細不是電子發票證明聯"), 9);
     return {ProofPaper::Roll57, lines.take(), {}};
 }
+
+Proof AllowanceSlip(const EInvoiceAllowance& allowance, ProofPaper paper) {
+    const bool roll = paper == ProofPaper::Roll57;
+    const double points = roll ? 9 : 11;
+    const double width = ContentWidthMm(paper);
+    const bool business = allowance.buyer.identifier != Mig::kConsumerBan;
+    const QString date = QStringLiteral("yyyy-MM-dd");
+    Lines lines(paper);
+    lines.wrapped(allowance.seller.name, points + 2, Qt::AlignHCenter, true);
+    lines.wrapped(QStringLiteral("營業人銷貨退回、進貨退出或折讓證明單"), points + 2,
+                  Qt::AlignHCenter, true);
+    lines.centred(QStringLiteral("證明聯"), points + 2, true);
+    lines.split(QStringLiteral("折讓單號"), allowance.number, points);
+    lines.split(QStringLiteral("折讓日期"), allowance.issued.toString(date), points);
+    lines.split(QStringLiteral("賣方統編"), allowance.seller.identifier, points);
+    lines.labelled(QStringLiteral("賣方名稱"), allowance.seller.name, points);
+    // A consumer has no business number and no name on the slip.
+    lines.split(QStringLiteral("買方統編"), business ? allowance.buyer.identifier : QString(),
+                points);
+    lines.labelled(QStringLiteral("買方名稱"), business ? allowance.buyer.name : QString(), points);
+    if (!allowance.items.isEmpty()) {
+        const AllowanceItem& first = allowance.items.first();
+        lines.split(QStringLiteral("發票開立日期"), first.originalDate.toString(date), points);
+        lines.split(QStringLiteral("發票號碼"), HyphenatedNumber(first.originalNumber), points);
+    }
+    lines.room(ProofLine::Kind::Rule);
+    const double priceRight = width * 0.62;
+    lines.cells({{QStringLiteral("品名/數量"), 0, width, Qt::AlignLeft},
+                 {QStringLiteral("單價"), 0, priceRight, Qt::AlignRight},
+                 {QStringLiteral("金額(未稅)"), 0, width, Qt::AlignRight}},
+                points);
+    for (const AllowanceItem& item : allowance.items) {
+        lines.wrapped(item.description, points);
+        lines.cells({{MessageDecimal(item.quantity), 2, width * 0.3, Qt::AlignLeft},
+                     {MessageDecimal(item.unitPrice), 0, priceRight, Qt::AlignRight},
+                     {Amount(item.amount), 0, width, Qt::AlignRight}},
+                    points);
+    }
+    lines.room(ProofLine::Kind::Rule);
+    lines.split(QStringLiteral("課稅別"), TaxWord(allowance.tax), points);
+    lines.split(QStringLiteral("金額(不含稅之進貨額)"), Amount(allowance.amount()), points);
+    lines.split(QStringLiteral("營業稅額合計"), Amount(allowance.taxAmount()), points);
+    lines.split(QStringLiteral("合計"), Amount(allowance.amount() + allowance.taxAmount()),
+                points + 2);
+    if (!allowance.reason.isEmpty())
+        lines.labelled(QStringLiteral("原因"), allowance.reason, points);
+    lines.room(ProofLine::Kind::Rule);
+    lines.split({}, {}, points * 2);
+    lines.split(QStringLiteral("簽收人：________________"), {}, points + 2);
+    return {paper, lines.take(), {}};
+}

@@ -50,6 +50,11 @@ Proof A4Proof(const EInvoice& invoice, bool reprint);
 // invoice's number with its last three digits masked.
 Proof DetailSlip(const EInvoice& invoice, bool maskNumber);
 
+// The allowance slip (銷貨退回或折讓證明單, 證明聯) on the roll or A4: the allowance and the
+// original invoice, the items without tax, the tax, the reason, and a line for the receiver's
+// signature. No codes.
+Proof AllowanceSlip(const EInvoiceAllowance& allowance, ProofPaper paper);
+
 // Page size in millimetres: A4, or the roll's width by the length its lines need.
 QSizeF ProofPageMm(const Proof& proof);
 

@@ -66,9 +66,28 @@ std::optional<QHash<QString, QString>> ElementTexts(const QString& path, const Q
     return texts;
 }
 
+// Whether the books hold what an allowance or its void says: the allowance's rows, void for a
+// void. An allowance of this program's numbers without rows did not commit; a void of an
+// allowance the books do not know, or a number of another form, is left alone.
+Standing AllowanceStanding(Db& db, const QString& messageType, const QString& path) {
+    const bool issue = messageType == Mig::kAllowanceMessage;
+    const QString numberElement = QString::fromLatin1(issue ? Mig::G0401::kAllowanceNumber
+                                                            : Mig::G0501::kCancelAllowanceNumber);
+    const auto texts = ElementTexts(path, {numberElement});
+    if (!texts || !IsAllowanceNumberForm(texts->value(numberElement))) return Standing::Unknown;
+    QSqlQuery row = db.exec(QStringLiteral("SELECT 狀態 FROM 折讓 WHERE 折讓單號=? LIMIT 1"),
+                            {texts->value(numberElement)});
+    if (!row.next()) return issue ? Standing::NotCommitted : Standing::Unknown;
+    return issue || row.value(0).toString() == u"作廢" ? Standing::Committed
+                                                       : Standing::NotCommitted;
+}
+
 // Whether the books hold what an issue or void message says: the row issued with the message's
 // random code, or voided. Unknown when the message cannot be read or the number has no row here.
 Standing StandingOf(Db& db, const QString& messageType, const QString& path) {
+    if (messageType == Mig::kAllowanceMessage || messageType == Mig::kAllowanceVoidMessage) {
+        return AllowanceStanding(db, messageType, path);
+    }
     const bool issue = messageType == Mig::kInvoiceMessage;
     const QString numberElement =
         QString::fromLatin1(issue ? Mig::F0401::kInvoiceNumber : Mig::F0501::kCancelInvoiceNumber);
@@ -211,7 +230,8 @@ void RepairUploadFolder(const QString& uploadHome) {
     if (uploadHome.trimmed().isEmpty() || !QDir(uploadHome).exists()) return;
     try {
         Db db;
-        for (const char16_t* type : {Mig::kInvoiceMessage, Mig::kVoidMessage}) {
+        for (const char16_t* type : {Mig::kInvoiceMessage, Mig::kVoidMessage,
+                                     Mig::kAllowanceMessage, Mig::kAllowanceVoidMessage}) {
             RepairMessageType(db, uploadHome, QString::fromUtf16(type));
         }
         RemoveTemporaryFiles(TypeFolder(uploadHome, QString::fromUtf16(Mig::kBlankMessage)));

@@ -274,6 +274,11 @@ const QList<UploadKind>& UploadKinds() {
          "Main/InvoiceDate", "Buyer/Identifier", true},
         {Mig::kVoidMessage, u"作廢", Mig::F0501::kRoot, "CancelInvoice/CancelInvoiceNumber", "",
          "CancelInvoice/CancelDate", "CancelInvoice/BuyerId", true},
+        {Mig::kAllowanceMessage, u"折讓", Mig::G0401::kRoot, "Main/AllowanceNumber", "",
+         "Main/AllowanceDate", "Buyer/Identifier", true},
+        {Mig::kAllowanceVoidMessage, u"作廢折讓", Mig::G0501::kRoot,
+         "CancelAllowance/CancelAllowanceNumber", "", "CancelAllowance/CancelDate",
+         "CancelAllowance/BuyerId", true},
         {Mig::kBlankMessage, u"空白號碼", Mig::E0402::kRoot, "Main/InvoiceTrack", "Main/YearMonth",
          "", "", false},
     };
@@ -345,6 +350,22 @@ QList<BookMessage> BookMessages(Db& db, const QDate& since) {
         books.append({QString::fromUtf16(Mig::kInvoiceMessage), number, *date, *date, consumer});
         if (TextOf(query.value(4)) == u"作廢") {
             books.append({QString::fromUtf16(Mig::kVoidMessage), number, {}, *date, consumer});
+        }
+    }
+    QSqlQuery allowances =
+        db.exec(QStringLiteral("SELECT DISTINCT 折讓單號,折讓日期,客戶統編,狀態,作廢日期 FROM 折讓 "
+                               "WHERE 年度>=?"),
+                {RocYear(since)});
+    while (allowances.next()) {
+        const std::optional<QDate> date = RealRocDate(TextOf(allowances.value(1)));
+        if (!date || *date < since) continue;
+        const QString number = TextOf(allowances.value(0));
+        const bool consumer = IsConsumerBan(TextOf(allowances.value(2)));
+        books.append({QString::fromUtf16(Mig::kAllowanceMessage), number, *date, *date, consumer});
+        if (TextOf(allowances.value(3)) == u"作廢") {
+            const QDate voided = RealRocDate(TextOf(allowances.value(4))).value_or(QDate());
+            books.append(
+                {QString::fromUtf16(Mig::kAllowanceVoidMessage), number, voided, *date, consumer});
         }
     }
     return books;

@@ -48,7 +48,8 @@ struct BookMessage {
 };
 
 // Issued e-invoices dated on or after `since` give an issue message, and those voided since also
-// a void message. Throws DbError.
+// a void message; allowances likewise, a voided one's void keyed by the day it was voided.
+// Throws DbError.
 QList<BookMessage> BookMessages(Db& db, const QDate& since);
 
 enum class UploadState { Waiting, Sent, AwaitingReply, Accepted, Failed };

@@ -6,7 +6,9 @@
 #include "common/consumer.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
+#include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/consumer.h"
@@ -14,6 +16,7 @@
 #include "einvoice/proof.h"
 #include "einvoice/proofcodes.h"
 #include "einvoice/uploadfolder.h"
+#include "issuing/allowance.h"
 #include "issuing/consumersale.h"
 
 namespace {
@@ -105,6 +108,9 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
                               cancelled,
                               reason};
     Transaction transaction(db);
+    const QString ruled =
+        EInvoiceVoidRefusal(db, key, RealRocDate(TodayRoc()).value_or(cancelled.date()));
+    if (!ruled.isEmpty()) throw DbError(ruled);
     const VoidOutcome outcome = VoidInvoice(db, key);
     QString error;
     const QString staged =
@@ -115,9 +121,9 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
     return outcome;
 }
 
-std::optional<QString> AskVoidReason(QWidget* parent) {
+std::optional<QString> AskVoidReason(QWidget* parent, const QString& title) {
     QInputDialog prompt(parent);
-    prompt.setWindowTitle(QStringLiteral("作廢電子發票"));
+    prompt.setWindowTitle(title);
     prompt.setLabelText(QStringLiteral("作廢原因 (1到20個字):"));
     prompt.setOkButtonText(QStringLiteral("確定"));
     prompt.setCancelButtonText(QStringLiteral("取消"));

@@ -39,5 +39,7 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
                          const QString& reason, const EInvoiceSettingsRecord& settings,
                          const QDateTime& cancelled);
 
-// Asks for the reason of voiding an e-invoice until it is 1..20 characters; none when cancelled.
-std::optional<QString> AskVoidReason(QWidget* parent);
+// Asks for the reason of voiding an e-invoice (or, titled so, an allowance) until it is 1..20
+// characters; none when cancelled.
+std::optional<QString> AskVoidReason(QWidget* parent,
+                                     const QString& title = QStringLiteral("作廢電子發票"));

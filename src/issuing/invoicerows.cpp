@@ -38,6 +38,10 @@ const QString& InvoiceRowStatement() {
 
 std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key) {
     Db db;
+    return ReadInvoiceRow(db, key);
+}
+
+std::optional<StoredInvoice> ReadInvoiceRow(Db& db, const InvoiceKey& key) {
     RowReader rows(db, InvoiceRowStatement(), {key.year, key.period, key.track, key.number});
     if (!rows.next()) return std::nullopt;
     StoredInvoice row;
@@ -64,6 +68,10 @@ std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key) {
                                     rows.text(c + 5)};
     }
     return row;
+}
+
+bool IsIssuedStatus(const QString& status) {
+    return status == u"應稅" || status == u"免稅" || status == u"零稅";
 }
 
 QString InvoiceKindText(bool eInvoice) {

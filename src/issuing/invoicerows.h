@@ -29,6 +29,11 @@ struct StoredInvoice {
 
 // The row of one invoice, or none when the number has no row. Throws DbError.
 std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key);
+// The same on a connection of the caller's (inside its transaction).
+std::optional<StoredInvoice> ReadInvoiceRow(Db& db, const InvoiceKey& key);
+
+// Whether a 銷項 status is of an issued invoice: "應稅", "免稅" or "零稅".
+bool IsIssuedStatus(const QString& status);
 
 // The kind the invoice screen shows beside the status: "電子發票" or "紙本".
 QString InvoiceKindText(bool eInvoice);

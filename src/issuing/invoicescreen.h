@@ -135,6 +135,7 @@ class InvoiceScreen : public QWidget {
     void pickStock();
     void deleteExhaustedStock();
     void voidInvoice();
+    void openAllowances();
     void storePending();
     void fetchPending();
     void listPending();
@@ -200,6 +201,7 @@ class InvoiceScreen : public QWidget {
     QLineEdit* donateCode_ = nullptr;      // DonateCode
     QCheckBox* printProof_ = nullptr;      // PrintProof
     QPushButton* printDetails_ = nullptr;  // PrintDetails: with the next invoice, or now
+    QPushButton* allowance_ = nullptr;     // AllowanceButton: the allowances of an issued one
     bool consumerTotals_ = false;
     QLabel* statusLine_ = nullptr;  // the latest refusal, in red for a few seconds
     QTimer* statusLineTimer_ = nullptr;

@@ -10,7 +10,9 @@
 #include "core/activitylog.h"
 #include "db/database.h"
 #include "einvoice/consumer.h"
+#include "issuing/allowancedialog.h"
 #include "issuing/consumersale.h"
+#include "issuing/invoicerows.h"
 #include "issuing/invoicescreen.h"
 #include "issuing/screenparts.h"
 
@@ -19,10 +21,7 @@ using namespace ScreenParts;
 namespace {
 
 constexpr int kKeepingTop = 8790;
-
-bool IsIssued(const QString& status) {
-    return status == u"應稅" || status == u"免稅" || status == u"零稅";
-}
+constexpr int kAllowanceTop = 7680;
 
 }  // namespace
 
@@ -49,6 +48,11 @@ void InvoiceScreen::buildKeepingRow() {
     printDetails_->setToolTip(
         QStringLiteral("按下後開立時另印交易明細; 已開立的電子發票按了立即列印"));
     PlaceTwips(printDetails_, 5760, 0, 840, kBoxHeight);
+    // Beside the e-invoice marks, below the item count.
+    allowance_ = new QPushButton(QStringLiteral("折讓"), panel_);
+    allowance_->setObjectName(QStringLiteral("AllowanceButton"));
+    allowance_->setToolTip(QStringLiteral("退貨或折讓: 開立或作廢這張電子發票的折讓證明單"));
+    PlaceTwips(allowance_, 2300, kAllowanceTop, 660, kBoxHeight);
 
     connect(carrierId_, &QLineEdit::returnPressed, donateCode_,
             [this] { donateCode_->setFocus(); });
@@ -57,7 +61,9 @@ void InvoiceScreen::buildKeepingRow() {
         connect(box, &QLineEdit::textChanged, this, &InvoiceScreen::keepingChanged);
     }
     connect(printDetails_, &QPushButton::clicked, this, &InvoiceScreen::printDetailsClicked);
+    connect(allowance_, &QPushButton::clicked, this, &InvoiceScreen::openAllowances);
     keepingRow_->hide();
+    allowance_->hide();
 }
 
 void InvoiceScreen::showKeeping(const InvoiceKeeping& keeping, bool eInvoice, bool editable) {
@@ -76,6 +82,8 @@ void InvoiceScreen::showKeeping(const InvoiceKeeping& keeping, bool eInvoice, bo
         control->setEnabled(editable);
     }
     printProof_->setEnabled(editable);
+    allowance_->setVisible(eInvoice);
+    allowance_->setEnabled(eInvoice && IsIssuedStatus(status_->text()));
     keepingRow_->setVisible(eInvoice);
     // The totals follow once the whole invoice is on screen.
     consumerTotals_ = consumerSale();
@@ -112,7 +120,7 @@ void InvoiceScreen::keepingChanged() {
 
 void InvoiceScreen::printDetailsClicked() {
     // On a blank invoice the button stays down and the slip comes with the invoice.
-    if (!IsIssued(status_->text())) return;
+    if (!IsIssuedStatus(status_->text())) return;
     printDetails_->setChecked(false);
     printDetailsOf(snapshot());
 }
@@ -128,4 +136,12 @@ void InvoiceScreen::printDetailsOf(const InvoiceSnapshot& invoice) {
         error = fault.message();
     }
     LogAction(QStringLiteral("明細--") + error, true);
+}
+
+void InvoiceScreen::openAllowances() {
+    if (!allowance_->isEnabled()) return;
+    AllowanceDialog dialog({year_->text(), period_->text(), track_->text(), number_->text()}, this);
+    dialog.exec();
+    // Returned goods changed the stock the lists show.
+    LoadCurrentInvoice();
 }

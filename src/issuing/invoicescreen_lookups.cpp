@@ -7,9 +7,12 @@
 
 #include "common/messagebox.h"
 #include "common/reportlist.h"
+#include "common/roc.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
+#include "core/program.h"
 #include "db/database.h"
+#include "issuing/allowance.h"
 #include "issuing/customerlookup.h"
 #include "issuing/einvoiceprint.h"
 #include "issuing/invoicescreen.h"
@@ -178,15 +181,29 @@ void InvoiceScreen::deleteExhaustedStock() {
 // ---- Voiding
 
 void InvoiceScreen::voidInvoice() {
-    if (!MessageBox::ask(this, QStringLiteral("確定要作廢畫面上的發票？而且無法復原"), kWarning)) {
-        return;
-    }
     const InvoiceKey key{year_->text(), period_->text(), track_->text(), number_->text()};
     try {
-        // An issued e-invoice is voided with a void message, which states a reason.
+        // An issued e-invoice is voided with a void message, which states a reason; after its
+        // period is filed, or while it has allowances, it cannot be voided at all.
         const std::optional<StoredInvoice> row = ReadInvoiceRow(key);
+        const bool eInvoice =
+            row && row->eInvoice && !row->randomCode.isEmpty() && row->status != u"作廢";
+        if (eInvoice) {
+            Db db;
+            const QString refusal =
+                EInvoiceVoidRefusal(db, key, RealRocDate(TodayRoc()).value_or(QDate()));
+            if (!refusal.isEmpty()) {
+                Log(QStringLiteral("作廢--") + refusal);
+                MessageBox::inform(this, refusal);
+                return;
+            }
+        }
+        if (!MessageBox::ask(this, QStringLiteral("確定要作廢畫面上的發票？而且無法復原"),
+                             kWarning)) {
+            return;
+        }
         std::optional<QString> reason;
-        if (row && row->eInvoice && !row->randomCode.isEmpty() && row->status != u"作廢") {
+        if (eInvoice) {
             reason = AskVoidReason(this);
             if (!reason) return;
         }

@@ -1,0 +1,434 @@
+#include "issuing/allowance.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/consumer.h"
+#include "common/numbers.h"
+#include "common/roc.h"
+#include "core/activitylog.h"
+#include "core/settings.h"
+#include "db/database.h"
+#include "db/schema.h"
+#include "einvoice/migfields.h"
+#include "einvoice/proof.h"
+#include "einvoice/uploadfolder.h"
+#include "einvoice/uploadstatus.h"
+#include "issuing/einvoiceprint.h"
+
+namespace {
+
+// Quantities are compared with room for the binary fractions of typed decimals.
+constexpr double kQuantitySlack = 1e-9;
+constexpr int kLastSerial = 99999;
+
+const QString& VoidStatus() {
+    static const QString status = QStringLiteral("作廢");
+    return status;
+}
+
+QString Decimal(double value) {
+    return MessageDecimal(QString::number(value, 'f', Mig::kMaxDecimals));
+}
+
+QString TimeText(const QTime& time) {
+    return time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// A consumer's invoice counts in what the customer paid; a business buyer's without tax.
+long long InInvoiceTerms(const AllowanceSource& source, long long amount, long long tax) {
+    return source.consumer ? amount + tax : amount;
+}
+
+const AllowanceSourceItem* ItemOf(const AllowanceSource& source, int sequence) {
+    for (const AllowanceSourceItem& item : source.items) {
+        if (item.sequence == sequence) return &item;
+    }
+    return nullptr;
+}
+
+long long TaxOn(const AllowanceSource& source, long long amount) {
+    return static_cast<long long>(FloorHalf(double(amount) * source.rate));
+}
+
+QString Which(const AllowanceSourceItem& item) {
+    return QStringLiteral("第%1項(%2)").arg(item.sequence).arg(item.name);
+}
+
+QString NextAllowanceNumber(Db& db, const QDate& day) {
+    const QString prefix = AllowanceNumberDayPrefix(day);
+    QSqlQuery last = db.exec(QStringLiteral("SELECT MAX(折讓單號) FROM 折讓 WHERE 折讓單號 LIKE ?"),
+                             {prefix + u'%'});
+    const QString highest = last.next() ? TextOf(last.value(0)) : QString();
+    const int serial = highest.isEmpty() ? 1 : highest.mid(prefix.size()).toInt() + 1;
+    if (serial > kLastSerial) throw DbError(QStringLiteral("今天的折讓單號已經用完"));
+    return AllowanceNumberOf(day, serial);
+}
+
+QString BuyerIdOf(const QString& businessNumber) {
+    return IsConsumerNumber(businessNumber) ? QString::fromUtf16(Mig::kConsumerBan)
+                                            : businessNumber;
+}
+
+// Puts what the whole allowance must come to on its largest line, so the lines add up to it.
+void FitTotals(QList<AllowanceItem>& items, long long amount, long long tax) {
+    if (items.isEmpty()) return;
+    long long amounts = 0, taxes = 0;
+    for (const AllowanceItem& item : items) {
+        amounts += item.amount;
+        taxes += item.tax;
+    }
+    const auto largest =
+        std::max_element(items.begin(), items.end(),
+                         [](const auto& a, const auto& b) { return a.amount < b.amount; });
+    largest->amount += amount - amounts;
+    largest->tax = std::max(0LL, largest->tax + tax - taxes);
+}
+
+}  // namespace
+
+QString EInvoiceVoidRefusal(Db& db, const InvoiceKey& key, const QDate& today) {
+    const QDate deadline = PeriodFilingDeadline(key.year, key.period);
+    if (deadline.isValid() && today > deadline) {
+        return QStringLiteral(
+                   "這張發票的期別已在 %1 申報截止, 不能再作廢; 退貨或折讓請按「折讓」"
+                   "開立折讓證明單")
+            .arg(RocDate(deadline));
+    }
+    const std::optional<StoredInvoice> row = ReadInvoiceRow(db, key);
+    if (!row) return {};
+    QSqlQuery open = db.exec(
+        QStringLiteral("SELECT COUNT(DISTINCT 折讓單號) FROM 折讓 WHERE 字軌=? AND 發票八碼=? AND "
+                       "發票日期=? AND 狀態<>?"),
+        {row->track.toUpper(), row->number, row->date, VoidStatus()});
+    const int count = open.next() ? open.value(0).toInt() : 0;
+    if (count == 0) return {};
+    return QStringLiteral("這張發票有%1張折讓單還沒作廢, 要先在「折讓」作廢它們才能作廢發票")
+        .arg(count);
+}
+
+std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key,
+                                                   const EInvoiceSettingsRecord& settings,
+                                                   QString* refusal) {
+    const std::optional<StoredInvoice> row = ReadInvoiceRow(db, key);
+    if (!row) {
+        *refusal = QStringLiteral("找不到發票 ") + key.track + key.number;
+        return std::nullopt;
+    }
+    if (row->status == VoidStatus()) {
+        *refusal = QStringLiteral("發票已作廢, 不能折讓");
+        return std::nullopt;
+    }
+    if (!row->eInvoice || row->randomCode.isEmpty() || !IsIssuedStatus(row->status)) {
+        *refusal = QStringLiteral("只有已開立的電子發票可以折讓");
+        return std::nullopt;
+    }
+    QSqlQuery totals = db.exec(QStringLiteral("SELECT 未稅,稅金,含稅 FROM 銷項 WHERE 年度=? AND "
+                                              "月份=? AND 字軌=? AND 發票八碼=?"),
+                               {key.year, key.period, key.track.toUpper(), key.number});
+    totals.next();
+    InvoiceSnapshot snapshot;
+    snapshot.year = key.year;
+    snapshot.period = key.period;
+    snapshot.track = row->track;
+    snapshot.number = row->number;
+    snapshot.date = row->date;
+    snapshot.customerName = row->customerName;
+    snapshot.businessNumber = row->businessNumber;
+    snapshot.items = row->items;
+    snapshot.untaxed = TextOf(totals.value(0));
+    snapshot.tax = TextOf(totals.value(1));
+    snapshot.total = TextOf(totals.value(2));
+    snapshot.rate = row->rate;
+    snapshot.taxType = row->status;
+    snapshot.randomCode = row->randomCode;
+    snapshot.keeping = row->keeping;
+    totals.finish();
+
+    AllowanceSource source;
+    source.key = key;
+    source.date = row->date;
+    source.businessNumber = row->businessNumber;
+    source.customerName = row->customerName;
+    source.invoice = EInvoiceOf(snapshot, settings,
+                                QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
+    source.consumer = !HasBusinessBuyer(source.invoice);
+    source.rate = row->status == u"應稅" ? Val(row->rate) : 0;
+    for (qsizetype i = 0; i < row->items.size(); ++i) {
+        const InvoiceItemRow& item = row->items.at(i);
+        const EInvoiceItem& stated = source.invoice.items.at(i);
+        AllowanceSourceItem line;
+        line.sequence = static_cast<int>(i) + 1;
+        line.name = item.name;
+        line.code = item.code;
+        line.quantity = Val(item.quantity);
+        line.unitPrice = MessageDecimal(stated.unitPrice);
+        line.amount = static_cast<long long>(FloorHalf(Val(stated.amount)));
+        line.untaxedPrice = MessageDecimal(item.unitPrice);
+        line.quantityLeft = line.quantity;
+        line.amountLeft = line.amount;
+        source.items << line;
+    }
+    source.salesLeft = source.consumer ? source.invoice.totalAmount : source.invoice.salesAmount;
+    source.taxLeft = WholeVal(snapshot.tax);
+
+    QSqlQuery earlier = db.exec(
+        QStringLiteral("SELECT 折讓單號,折讓日期,序號,數量,金額,稅金,狀態 FROM 折讓 WHERE 字軌=? "
+                       "AND 發票八碼=? AND 發票日期=? ORDER BY 流水號"),
+        {row->track.toUpper(), row->number, row->date});
+    while (earlier.next()) {
+        const QString number = TextOf(earlier.value(0));
+        const auto amount = static_cast<long long>(earlier.value(4).toDouble());
+        const auto tax = static_cast<long long>(earlier.value(5).toDouble());
+        const QString status = TextOf(earlier.value(6));
+        if (source.allowances.isEmpty() || source.allowances.last().number != number) {
+            source.allowances.append({number, TextOf(earlier.value(1)), 0, 0, status});
+        }
+        source.allowances.last().amount += amount;
+        source.allowances.last().tax += tax;
+        if (status == VoidStatus()) continue;
+        const long long counted = InInvoiceTerms(source, amount, tax);
+        source.salesLeft -= counted;
+        source.taxLeft -= tax;
+        for (AllowanceSourceItem& item : source.items) {
+            if (item.sequence != earlier.value(2).toInt()) continue;
+            item.quantityLeft -= earlier.value(3).toDouble();
+            item.amountLeft -= counted;
+        }
+    }
+    return source;
+}
+
+std::optional<AllowanceAmounts> AmountsForUnits(const AllowanceSource& source, int sequence,
+                                                const QString& units) {
+    const AllowanceSourceItem* item = ItemOf(source, sequence);
+    if (!item || !IsNumber(units)) return std::nullopt;
+    const double count = Val(units);
+    if (count <= 0 || count > item->quantityLeft + kQuantitySlack) return std::nullopt;
+    // What is left of the item goes back whole, so a full return gives back every dollar.
+    const bool all = count >= item->quantityLeft - kQuantitySlack;
+    const auto part = [&](const QString& price) {
+        return all ? item->amountLeft
+                   : std::min(item->amountLeft,
+                              static_cast<long long>(FloorHalf(Val(price) * count)));
+    };
+    if (source.consumer) {
+        const TaxSplit split = SplitTaxIncluded(part(item->unitPrice), source.rate);
+        return AllowanceAmounts{split.untaxed, split.tax};
+    }
+    const long long amount = part(item->untaxedPrice);
+    return AllowanceAmounts{amount, TaxOn(source, amount)};
+}
+
+QString PlanAllowance(const AllowanceSource& source, const AllowanceRequest& request,
+                      const QDateTime& issued, PlannedAllowance* plan) {
+    const QString reason = request.reason.trimmed();
+    if (reason.isEmpty()) return QStringLiteral("請輸入折讓原因");
+    if (reason.size() > kMaxAllowanceReasonLength) {
+        return QStringLiteral("折讓原因最多%1個字").arg(kMaxAllowanceReasonLength);
+    }
+    if (issued.date() < RealRocDate(source.date).value_or(QDate())) {
+        return QStringLiteral("折讓日期不可早於發票日期");
+    }
+    PlannedAllowance planned;
+    QList<int> seen;
+    long long counted = 0;
+    for (const AllowanceLineRequest& line : request.lines) {
+        const AllowanceSourceItem* item = ItemOf(source, line.sequence);
+        if (!item) return QStringLiteral("發票上沒有第%1項").arg(line.sequence);
+        if (seen.contains(line.sequence)) return Which(*item) + QStringLiteral("重複");
+        const QString units = line.quantity.trimmed();
+        const QString typed = line.amount.trimmed();
+        if (!units.isEmpty() && (!IsNumber(units) || Val(units) < 0)) {
+            return Which(*item) + QStringLiteral("的退回數量必須是不小於0的數字");
+        }
+        const double count = units.isEmpty() ? 0 : Val(units);
+        if (count > item->quantityLeft + kQuantitySlack) {
+            return Which(*item) +
+                   QStringLiteral("最多還能退回 %1").arg(GeneralNumber(item->quantityLeft));
+        }
+        AllowanceAmounts amounts;
+        if (!typed.isEmpty()) {
+            if (!IsNumber(typed) || Val(typed) <= 0 || Val(typed) != std::floor(Val(typed))) {
+                return Which(*item) + QStringLiteral("的折讓金額必須是正的整數");
+            }
+            amounts.amount = static_cast<long long>(Val(typed));
+            amounts.tax = TaxOn(source, amounts.amount);
+        } else if (count > 0) {
+            amounts = AmountsForUnits(source, line.sequence, units).value_or(AllowanceAmounts{});
+        } else {
+            continue;
+        }
+        const long long inTerms = InInvoiceTerms(source, amounts.amount, amounts.tax);
+        if (inTerms <= 0) return Which(*item) + QStringLiteral("的折讓金額是0");
+        if (inTerms > item->amountLeft) {
+            return Which(*item) + QStringLiteral("最多還能折讓 %1 元%2")
+                                      .arg(item->amountLeft)
+                                      .arg(source.consumer ? QStringLiteral("(含稅)") : QString());
+        }
+        seen << line.sequence;
+        counted += inTerms;
+        // A reduction without goods is one unit at the amount of the reduction.
+        planned.message.items.append(
+            {source.invoice.number, source.invoice.issued.date(), item->sequence, item->name,
+             count > 0 ? Decimal(count) : QStringLiteral("1"),
+             Decimal(count > 0 ? double(amounts.amount) / count : double(amounts.amount)),
+             amounts.amount, amounts.tax});
+        planned.returned << count;
+        planned.codes << item->code;
+    }
+    if (planned.message.items.isEmpty()) return QStringLiteral("請輸入退回數量或折讓金額");
+    if (counted > source.salesLeft) {
+        return QStringLiteral("折讓合計 %1 元超過發票銷售額減已折讓金額 %2 元")
+            .arg(counted)
+            .arg(source.salesLeft);
+    }
+    // Tax is rounded once on the whole; an allowance taking all that is left takes its tax too.
+    long long amount = planned.message.amount();
+    long long tax = source.consumer ? planned.message.taxAmount() : TaxOn(source, amount);
+    if (counted == source.salesLeft) {
+        tax = source.taxLeft;
+        if (source.consumer) amount = source.salesLeft - source.taxLeft;
+    }
+    FitTotals(planned.message.items, amount, std::clamp(tax, 0LL, std::max(0LL, source.taxLeft)));
+    planned.message.issued = issued;
+    planned.message.seller = source.invoice.seller;
+    planned.message.buyer = source.invoice.buyer;
+    planned.message.tax = source.invoice.tax;
+    planned.message.reason = reason;
+    *plan = planned;
+    return {};
+}
+
+QString AllowanceUploadRefusal(const UploadReading& reading, const QString& invoiceNumber,
+                               QString* warning) {
+    for (const UploadStatus& status : reading.statuses) {
+        if (status.messageType != Mig::kInvoiceMessage || status.number != invoiceNumber) continue;
+        if (status.state == UploadState::Failed) {
+            return QStringLiteral("原發票上傳失敗 (") + status.reason +
+                   QStringLiteral("), 請先重新上傳發票, 平台接受後才能折讓");
+        }
+        if (status.state == UploadState::Accepted) return {};
+        break;
+    }
+    *warning = QStringLiteral("原發票還沒有確認存證, 折讓單要等平台接受發票後才會被接受");
+    return {};
+}
+
+QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& request,
+                       const EInvoiceSettingsRecord& settings, const QDateTime& now,
+                       EInvoiceAllowance* issued) {
+    Transaction transaction(db);
+    QString refusal;
+    const std::optional<AllowanceSource> source = ReadAllowanceSource(db, key, settings, &refusal);
+    if (!source) return refusal;
+    PlannedAllowance plan;
+    refusal = PlanAllowance(*source, request, now, &plan);
+    if (!refusal.isEmpty()) return refusal;
+    EInvoiceAllowance& allowance = plan.message;
+    allowance.number = NextAllowanceNumber(db, now.date());
+
+    QSqlQuery insert =
+        db.prepare(QStringLiteral("INSERT INTO 折讓 (") + ColumnList(AllowanceColumns()) +
+                   QStringLiteral(") VALUES (") + Placeholders(AllowanceColumns().size()) + u')');
+    for (qsizetype i = 0; i < allowance.items.size(); ++i) {
+        const AllowanceItem& item = allowance.items.at(i);
+        const double returned = plan.returned.at(i);
+        const double code = Val(plan.codes.at(i));
+        const bool toStock = request.toStock && returned > 0 && code != 0;
+        const QVariantList values{allowance.number,
+                                  RocDate(now.date()),
+                                  RocYear(now.date()),
+                                  PeriodOfMonth(now.date().month()),
+                                  TimeText(now.time()),
+                                  key.track.toUpper(),
+                                  key.number,
+                                  source->date,
+                                  BoundText(source->businessNumber),
+                                  BoundText(source->customerName),
+                                  item.originalSequence,
+                                  item.description,
+                                  code,
+                                  returned,
+                                  Val(item.unitPrice),
+                                  double(item.amount),
+                                  double(item.tax),
+                                  toStock ? QStringLiteral("1") : QString(""),
+                                  QString(""),
+                                  QString(""),
+                                  QString(""),
+                                  QString(""),
+                                  allowance.reason};
+        for (qsizetype v = 0; v < values.size(); ++v) insert.bindValue(int(v), values.at(v));
+        Db::run(insert);
+        if (toStock) {
+            db.exec(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"), {returned, code});
+        }
+    }
+    QString error;
+    const QString staged =
+        StageMessageFile(settings.UploadFolder, QString::fromUtf16(Mig::kAllowanceMessage),
+                         allowance.number, G0401Xml(allowance), &error);
+    if (staged.isEmpty()) return error;
+    LogAction(QStringLiteral("折讓--開立折讓單 %1 (發票 %2, 金額 %3, 稅額 %4) ")
+                      .arg(allowance.number, source->invoice.number)
+                      .arg(allowance.amount())
+                      .arg(allowance.taxAmount()) +
+                  CommitThenDeliver(transaction, staged),
+              true);
+    *issued = allowance;
+    return {};
+}
+
+QString VoidAllowance(Db& db, const QString& number, const QString& reason,
+                      const EInvoiceSettingsRecord& settings, const QDateTime& now) {
+    QString refusal = CancelReasonRefusal(reason);
+    if (!refusal.isEmpty()) return refusal;
+    Transaction transaction(db);
+    QSqlQuery rows =
+        db.exec(QStringLiteral(
+                    "SELECT 折讓日期,客戶統編,狀態,編號,數量,退回庫存 FROM 折讓 WHERE 折讓單號=?"),
+                {number});
+    QString date, businessNumber;
+    QList<std::pair<double, double>> returned;  // stock row, units
+    bool any = false;
+    while (rows.next()) {
+        if (TextOf(rows.value(2)) == VoidStatus())
+            return QStringLiteral("折讓單 ") + number + QStringLiteral(" 已經作廢");
+        any = true;
+        date = TextOf(rows.value(0));
+        businessNumber = TextOf(rows.value(1));
+        if (TextOf(rows.value(5)) == u"1") {
+            returned.append({rows.value(3).toDouble(), rows.value(4).toDouble()});
+        }
+    }
+    rows.finish();
+    if (!any) return QStringLiteral("找不到折讓單 ") + number;
+    for (const auto& [code, units] : returned) {
+        db.exec(QStringLiteral("UPDATE 留抵 SET 數量=數量-? WHERE 流水號=?"), {units, code});
+    }
+    db.exec(QStringLiteral("UPDATE 折讓 SET 狀態=?,作廢日期=?,作廢時間=?,作廢原因=? WHERE "
+                           "折讓單號=?"),
+            {VoidStatus(), RocDate(now.date()), TimeText(now.time()), reason.trimmed(), number});
+    const EInvoiceVoid cancel{number,
+                              RealRocDate(date).value_or(QDate()),
+                              BuyerIdOf(businessNumber),
+                              AppSettings().MyBusinessNumber,
+                              now,
+                              reason};
+    QString error;
+    const QString staged =
+        StageMessageFile(settings.UploadFolder, QString::fromUtf16(Mig::kAllowanceVoidMessage),
+                         number, G0501Xml(cancel), &error);
+    if (staged.isEmpty()) return error;
+    LogAction(QStringLiteral("折讓--作廢折讓單 ") + number + u' ' +
+                  CommitThenDeliver(transaction, staged),
+              true);
+    return {};
+}
+
+bool PrintAllowanceSlip(const EInvoiceAllowance& allowance, const EInvoiceSettingsRecord& settings,
+                        QString* error) {
+    return PrintProof(settings.ProofPrinter, allowance.number + QStringLiteral(" 折讓證明單"),
+                      AllowanceSlip(allowance, settings.paper()), error);
+}
