@@ -21,13 +21,14 @@ class DatabaseTest : public QObject {
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<int>("count");
         QTest::newRow("銷項") << "銷項" << SalesColumns() << 61;
-        QTest::newRow("進項") << "進項" << PurchaseColumns() << 36;
+        QTest::newRow("進項") << "進項" << PurchaseColumns() << 37;
         QTest::newRow("留抵") << "留抵" << StockColumns() << 8;
         QTest::newRow("待印") << "待印"
                               << (PendingColumns()
                                   << PendingPriceSourceColumn() << KeepingColumns())
                               << 38;
         QTest::newRow("客戶") << "客戶" << CustomerColumns() << 4;
+        QTest::newRow("進項折讓") << "進項折讓" << PurchaseAllowanceColumns() << 12;
     }
     void everyTableHasItsColumnsInOrder() {
         QFETCH(QString, table);
