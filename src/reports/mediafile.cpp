@@ -148,62 +148,46 @@ QString BuyerField(const QString& buyer, bool eInvoice) {
     return IsEightDigitNumber(buyer) && !consumer ? buyer : QString();
 }
 
-// Whether two stored allowance lines make one record: one record per allowance and original
-// voucher (the sources leave open whether a record stands for an allowance, for an allowance on
-// one invoice, or for an item line).
-bool FiledTogether(const MediaAllowance& a, const MediaAllowance& b) {
-    return a.id == b.id && a.date == b.date && a.track.compare(b.track, Qt::CaseInsensitive) == 0 &&
-           a.number == b.number;
-}
-
-// The records of allowance lines, one per run of lines filed together; the refusal when one
-// cannot be filed. `sale` chooses format 33 and the buyer's side, else 23/24 and the supplier's.
-QString AllowanceRecords(const QList<MediaAllowance>& lines, bool sale, const MediaPeriod& p,
+// The records of allowances; the refusal when one cannot be filed. `sale` chooses format 33 and
+// the buyer's side, else 23/24 and the supplier's.
+QString AllowanceRecords(const QList<PeriodAllowance>& allowances, bool sale, const MediaPeriod& p,
                          int fallbackYear, int fallbackMonth, QList<Record>* records,
                          QStringList* warnings) {
     const QString group = sale ? QStringLiteral("銷項折讓") : QStringLiteral("進項折讓");
-    for (qsizetype i = 0; i < lines.size();) {
-        const MediaAllowance& first = lines.at(i);
-        double untaxed = 0, tax = 0;
-        qsizetype next = i;
-        for (; next < lines.size() && FiledTogether(first, lines.at(next)); ++next) {
-            untaxed += Val(lines.at(next).untaxed);
-            tax += Val(lines.at(next).tax);
-        }
-        i = next;
-        const QString name = (sale ? first.id + u' ' : QString()) + first.date + u' ' +
-                             VoucherName(first.track, first.number);
+    for (const PeriodAllowance& allowance : allowances) {
+        const QString name = (sale ? allowance.id + u' ' : QString()) + allowance.date + u' ' +
+                             VoucherName(allowance.track, allowance.number);
         Record r;
         r.kind = sale ? MediaKind::SaleAllowance : MediaKind::PurchaseAllowance;
-        r.voucher = first.voucher;
-        if (!YearMonth(first.date, &r.year, &r.month)) {
+        r.voucher = allowance.voucher;
+        if (!YearMonth(allowance.date, &r.year, &r.month)) {
             r.year = fallbackYear;
             r.month = fallbackMonth;
         }
-        r.track = first.track.toUpper();
-        r.number = first.number;
-        r.taxKind = TaxKindCode(first.taxKind);
+        r.track = allowance.track.toUpper();
+        r.number = allowance.number;
+        r.taxKind = TaxKindCode(allowance.taxKind);
         if (r.taxKind.isEmpty()) {
             return QStringLiteral(
                        "%1 %2 的原發票不存在或不是開立的發票 (狀態 [%3]), 無法申報, "
                        "請先修正")
-                .arg(group, name, first.taxKind);
+                .arg(group, name, allowance.taxKind);
         }
         // An allowance may state cents; the file holds whole dollars.
-        r.amount = WholeAmount(FloorHalf(untaxed), kAmountWidth);
-        r.tax = WholeAmount(tax, kTaxWidth);
+        r.amount = WholeAmount(FloorHalf(allowance.untaxed), kAmountWidth);
+        r.tax = WholeAmount(allowance.tax, kTaxWidth);
         if (r.amount < 0 || r.tax < 0) {
             return QStringLiteral("%1 %2 的金額或稅額不是 0 以上的整數, 或超過欄位長度, 請先修正")
                 .arg(group, name);
         }
         if (sale) {
-            r.buyer = BuyerField(first.party, first.eInvoice);
+            r.buyer = BuyerField(allowance.party, allowance.eInvoice);
             r.seller = p.businessNumber;
         } else {
             if (kFilerAsPurchaseBuyer) r.buyer = p.businessNumber;
             r.deduction = kDeductible;
-            if (IsEightDigitNumber(first.party)) {
-                r.seller = first.party;
+            if (IsEightDigitNumber(allowance.party)) {
+                r.seller = allowance.party;
             } else {
                 *warnings << QStringLiteral("%1 %2 沒有廠商統編").arg(group, name);
             }
@@ -442,38 +426,8 @@ MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
                                      TextOf(q.value(3)), TextOf(q.value(4)), TextOf(q.value(5)),
                                      TextOf(q.value(6)), TextOf(q.value(7))};
     }
-    const QVariantList liveKey = key + QVariantList{QStringLiteral("作廢")};
-    // The original invoice is the sales row of the allowance line's track, number and date.
-    q = db.exec(
-        QStringLiteral(
-            "SELECT a.折讓單號, a.折讓日期, a.字軌, a.發票八碼, s.客戶統編, "
-            "s.狀態, a.金額, a.稅金, s.電子發票 FROM 折讓 a LEFT JOIN 銷項 s "
-            "ON s.字軌 = a.字軌 AND s.發票八碼 = a.發票八碼 AND "
-            "s.發票日期 = a.發票日期 WHERE a.年度 = ? AND a.月份 = ? AND "
-            "(a.狀態 IS NULL OR a.狀態 <> ?) ORDER BY a.折讓日期, a.折讓單號, a.字軌, a.發票八碼, "
-            "a.序號"),
-        liveKey);
-    while (q.next()) {
-        MediaAllowance line{TextOf(q.value(0)), TextOf(q.value(1)), TextOf(q.value(2)),
-                            TextOf(q.value(3)), TextOf(q.value(4)), TextOf(q.value(5)),
-                            TextOf(q.value(6)), TextOf(q.value(7))};
-        line.eInvoice = TextOf(q.value(8)) == u"1";
-        p.saleAllowances << line;
-    }
-    q = db.exec(
-        QStringLiteral(
-            "SELECT a.流水號, a.折讓日期, a.字軌, a.發票八碼, a.廠商統編, "
-            "p.稅別, a.未稅, a.稅金, p.憑證種類 FROM 進項折讓 a LEFT JOIN 進項 p "
-            "ON p.流水號 = a.進項流水號 WHERE a.年度 = ? AND a.月份 = ? AND "
-            "(a.狀態 IS NULL OR a.狀態 <> ?) ORDER BY a.折讓日期, a.字軌, a.發票八碼, a.流水號"),
-        liveKey);
-    while (q.next()) {
-        MediaAllowance line{TextOf(q.value(0)), TextOf(q.value(1)), TextOf(q.value(2)),
-                            TextOf(q.value(3)), TextOf(q.value(4)), TextOf(q.value(5)),
-                            TextOf(q.value(6)), TextOf(q.value(7))};
-        line.voucher = TextOf(q.value(8));
-        p.purchaseAllowances << line;
-    }
+    p.saleAllowances = SaleAllowancesOf(db, year, period);
+    p.purchaseAllowances = PurchaseAllowancesOf(db, year, period);
     return p;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "reports/periodallowances.h"
+
 // The period's sales and purchase vouchers as the fixed 81-character records of the bimonthly
 // business-tax media file.
 
@@ -23,25 +25,12 @@ struct MediaPurchase {
     QString date, track, number, supplierNumber, taxKind, untaxed, tax;
     QString voucher = {};  // the voucher kind's word; empty: a paper triplicate invoice
 };
-// An allowance on a sale, or one received on a purchase, filed in the month of its own date
-// against the original voucher's track and number.
-// Read one stored line each: lines that are filed together (FiledTogether in the source) follow
-// one another.
-struct MediaAllowance {
-    QString id;  // the allowance's own number (sales) or serial (purchases)
-    QString date, track, number;
-    QString party;  // the original's buyer number (sales) or supplier number (purchases)
-    QString taxKind, untaxed, tax;  // the original's tax word; the allowance's amounts
-    bool eInvoice = false;          // a sale: the original is an e-invoice
-    QString voucher = {};           // a purchase: the original's voucher kind
-};
-
 struct MediaPeriod {
     QString taxRegistration, businessNumber;  // the filer's own
     QString year, period;
     QList<MediaSale> sales;
     QList<MediaPurchase> purchases;
-    QList<MediaAllowance> saleAllowances = {}, purchaseAllowances = {};
+    QList<PeriodAllowance> saleAllowances = {}, purchaseAllowances = {};
     // How zero-rated sales left the country: 1 not through customs, 2 through customs.
     QString eInvoiceCustomsMark = {}, paperCustomsMark = {};
 };
