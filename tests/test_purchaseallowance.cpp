@@ -1,4 +1,3 @@
-#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
 #include "purchases/purchasestore.h"
+#include "reportkit.h"
 
 namespace {
 
@@ -47,23 +47,6 @@ int Count(const QString& sql) {
     QSqlQuery q = db.exec(sql);
     q.next();
     return q.value(0).toInt();
-}
-
-QStringList Texts(const QList<MessageBox::Shown>& shown) {
-    QStringList texts;
-    for (const MessageBox::Shown& s : shown) texts << s.text;
-    return texts;
-}
-
-template <typename T>
-T* Find(QWidget* window, const char* name) {
-    auto* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found) qFatal("no control %s", name);
-    return found;
-}
-
-void Click(QWidget* window, const char* name) {
-    QTest::mouseClick(Find<QAbstractButton>(window, name), Qt::LeftButton);
 }
 
 }  // namespace
@@ -183,18 +166,19 @@ class PurchaseAllowanceTest : public QObject {
         TestAppFolder app;
         {
             PurchaseEntryDialog entry;
-            auto* kind = Find<QComboBox>(&entry, "PurchaseVoucherKind");
+            const Controls<QWidget> c{entry};
+            auto* kind = entry.findChild<QComboBox*>(QStringLiteral("PurchaseVoucherKind"));
             QCOMPARE(kind->currentText(), QStringLiteral("三聯式"));
             QCOMPARE(kind->count(), 3);
             kind->setCurrentText(QStringLiteral("電子發票"));
-            Find<QLineEdit>(&entry, "Text1")->setText("QA");
-            Find<QLineEdit>(&entry, "Text2")->setText("00000011");
-            Find<QLineEdit>(&entry, "Text6")->setText("paper");
-            Find<QLineEdit>(&entry, "Text7")->setText("2");
-            Find<QLineEdit>(&entry, "Text8")->setText("50");
-            Click(&entry, "Command6");
-            Click(&entry, "Command1");
-            QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
+            c.box("Text1")->setText("QA");
+            c.box("Text2")->setText("00000011");
+            c.box("Text6")->setText("paper");
+            c.box("Text7")->setText("2");
+            c.box("Text8")->setText("50");
+            c.click("Command6");
+            c.click("Command1");
+            QCOMPARE(ShownTexts(), QStringList{QStringLiteral("進貨完成")});
         }
         {
             Db db;
@@ -203,9 +187,10 @@ class PurchaseAllowanceTest : public QObject {
                 {QStringLiteral("QB"), QStringLiteral("00000012"), QStringLiteral("115-01-01")});
         }
         PurchaseQueryDialog query;
-        Find<QLineEdit>(&query, "Text8")->setText("Q");
-        Click(&query, "Command3");
-        auto* list = Find<ReportList>(&query, "ListView1");
+        const Controls<QWidget> q{query};
+        q.box("Text8")->setText("Q");
+        q.click("Command3");
+        auto* list = q.list("ListView1");
         QCOMPARE(list->rowCount(), 2);
         QStringList kinds;
         for (int i = 0; i < list->rowCount(); ++i) kinds << list->text(i, 2) + list->text(i, 9);
@@ -219,31 +204,33 @@ class PurchaseAllowanceTest : public QObject {
         TestAppFolder app;
         Purchase("115-11-03", "00000011", "2000", VoucherKind::EInvoice);
         PurchaseQueryDialog query;
-        Find<QLineEdit>(&query, "Text9")->setText("11");
-        Click(&query, "Command3");
+        const Controls<QWidget> q{query};
+        q.box("Text9")->setText("11");
+        q.click("Command3");
         QStringList list, refusals;
         bool opened = false;
         QTimer::singleShot(0, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             opened = dialog && dialog->objectName() == QStringLiteral("PurchaseAllowanceDialog");
             if (!opened) return;
-            Find<QLineEdit>(dialog, "PurchaseAllowanceDate")->setText("115-11-20");
-            QTest::keyClicks(Find<QLineEdit>(dialog, "PurchaseAllowanceAmount"), "300");
-            QCOMPARE(Find<QLineEdit>(dialog, "PurchaseAllowanceTax")->text(), QStringLiteral("15"));
-            Click(dialog, "PurchaseAllowanceAdd");
-            QTest::keyClicks(Find<QLineEdit>(dialog, "PurchaseAllowanceAmount"), "1800");
-            Click(dialog, "PurchaseAllowanceAdd");
-            refusals = Texts(MessageBox::takeShown());
-            auto* allowances = Find<ReportList>(dialog, "PurchaseAllowanceList");
+            const Controls<QWidget> d{*dialog};
+            d.box("PurchaseAllowanceDate")->setText("115-11-20");
+            QTest::keyClicks(d.box("PurchaseAllowanceAmount"), "300");
+            QCOMPARE(d.box("PurchaseAllowanceTax")->text(), QStringLiteral("15"));
+            d.click("PurchaseAllowanceAdd");
+            QTest::keyClicks(d.box("PurchaseAllowanceAmount"), "1800");
+            d.click("PurchaseAllowanceAdd");
+            refusals = ShownTexts();
+            auto* allowances = d.list("PurchaseAllowanceList");
             allowances->selectRow(0);
             MessageBox::setNextAnswer(MessageBox::Answer::Ok);
-            Click(dialog, "PurchaseAllowanceVoid");
+            d.click("PurchaseAllowanceVoid");
             for (int i = 0; i < allowances->rowCount(); ++i) {
                 list << allowances->rowTexts(i).mid(0, 4).join(u' ');
             }
             dialog->close();
         });
-        Click(&query, "PurchaseAllowanceButton");
+        q.click("PurchaseAllowanceButton");
         QVERIFY(opened);
         QCOMPARE(refusals,
                  (QStringList{QStringLiteral("折讓已存入"),
