@@ -137,7 +137,7 @@ void PurchaseEntryDialog::buildTaxAndTotals() {
     for (VoucherKind kind : VoucherKinds()) {
         voucher_->addItem(VoucherKindWord(kind), static_cast<int>(kind));
     }
-    PlaceTwips(voucher_, 2460, kTop + kStep, 1380, kRowHeight);
+    PlaceTwips(voucher_, 2460, kTop + kStep, 1800, kRowHeight);
 
     const QStringList titles{QStringLiteral("銷售額合計"), QStringLiteral("營業稅"),
                              QStringLiteral("總計")};
