@@ -97,7 +97,7 @@ void RawStoreSixItems() {
 void RawQuerySupplier() {
     RawConnection db(ConnectionString());
     db.run(QStringLiteral("SELECT 發票日期,廠商,字軌,發票八碼,未稅,稅金,含稅,流水號,"
-                          "廠商統編 FROM 進項 WHERE 廠商 LIKE ? AND 發票日期 LIKE ? "
+                          "廠商統編,憑證種類 FROM 進項 WHERE 廠商 LIKE ? AND 發票日期 LIKE ? "
                           "AND 字軌 LIKE ? AND 發票八碼 LIKE ?"),
            {QStringLiteral("%供應商12%"), QStringLiteral("%%"), QStringLiteral("%%"),
             QStringLiteral("%%")});

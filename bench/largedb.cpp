@@ -108,7 +108,8 @@ void Fill(const QString& path) {
             else
                 v << QString("") << 0.0 << 0.0 << 0.0;
         }
-        v << QStringLiteral("應稅") << 1000.0 << 0.05 << 50.0 << 1050.0 << QStringLiteral("");
+        v << QStringLiteral("應稅") << 1000.0 << 0.05 << 50.0 << 1050.0 << QStringLiteral("")
+          << QStringLiteral("");
         return v;
     });
     InsertRows(db, QStringLiteral("留抵"), StockColumns(), kStockRows, [&](int i) {

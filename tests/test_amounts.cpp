@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "fixture.h"
+#include "purchases/purchaseallowance.h"
 #include "reportkit.h"
 #include "reports/amounts.h"
 #include "reports/amountwindow.h"
@@ -121,6 +122,67 @@ class AmountsTest : public QObject {
         QCOMPARE(sales->rowCount(), 0);
         QCOMPARE(summary->text(10, 2), QStringLiteral("0.00"));
         QVERIFY(QFile::exists(app.file("HTM/115-01-02.htm")));
+    }
+
+    // Sales less sales allowances and purchases less purchase allowances, as the tax return has
+    // them: an allowance comes off the sums of its original's tax type in the period of its own
+    // date, and is listed with negative amounts; a voided one counts for nothing.
+    void allowancesComeOffTheSums() {
+        TestAppFolder app;
+        InsertBlankBox(1, 2);
+        Issue("00000001", QStringLiteral("應稅"), 1000, 50,
+              {{QStringLiteral("客戶統編"), QStringLiteral("12345676")},
+               {QStringLiteral("客戶名稱"), QStringLiteral("大華")}});
+        Issue("00000002", QStringLiteral("免稅"), 200, 0);
+        const auto allowanceLine = [](const QString& id, const QString& number, double amount,
+                                      double tax, const QString& status) {
+            Db db;
+            db.exec(
+                QStringLiteral("INSERT INTO 折讓 (折讓單號, 折讓日期, 年度, 月份, 字軌, "
+                               "發票八碼, 發票日期, 金額, 稅金, 狀態) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                {id, QStringLiteral("115-12-02"), QStringLiteral("115"), QStringLiteral("11-12"),
+                 QStringLiteral("WW"), number, QStringLiteral("115-11-20"), amount, tax, status});
+        };
+        allowanceLine("AL1", "00000001", 60, 3, "");
+        allowanceLine("AL1", "00000001", 40, 2, "");
+        allowanceLine("AL2", "00000002", 50, 0, "");
+        allowanceLine("AL3", "00000001", 500, 25, QStringLiteral("作廢"));
+        InsertPurchase("00000011", QStringLiteral("應稅"), 2000, 100);
+        QString purchase;
+        {
+            Db db;
+            QSqlQuery last = db.exec(QStringLiteral("SELECT MAX(流水號) FROM 進項"));
+            QVERIFY(last.next());
+            purchase = TextOf(last.value(0));
+        }
+        QCOMPARE(StorePurchaseAllowance(purchase, {"115-12-05", "300", "15"}).outcome,
+                 AllowanceStoreOutcome::Stored);
+
+        AmountWindow window;
+        Controls<AmountWindow> c{window};
+        window.findChild<QComboBox*>(QStringLiteral("Combo2"))
+            ->setCurrentText(QStringLiteral("11-12"));
+        c.click("Command1");
+        QCOMPARE(ShownTexts(), QStringList());
+        ReportList* sales = c.list("ListView1");
+        QCOMPARE(sales->rowCount(), 4);
+        QCOMPARE(Cells(sales, 2), (QStringList{"115-12-02", "12345676", "WW", "00000001", "-100",
+                                               "-5", "應稅折讓"}));
+        QCOMPARE(sales->row(2)->toolTip(1), QStringLiteral("大華"));
+        QCOMPARE(Cells(sales, 3).mid(4), (QStringList{"-50", "0", "免稅折讓"}));
+        ReportList* purchases = c.list("ListView2");
+        QCOMPARE(purchases->rowCount(), 2);
+        QCOMPARE(Cells(purchases, 1),
+                 (QStringList{"115-12-05", "大同行", "QA", "00000011", "-300", "-15", "應稅折讓"}));
+        ReportList* summary = c.list("ListView3");
+        QCOMPARE(Cells(summary, 0),
+                 (QStringList{"銷項", "應稅銷項總額", "900.00", "稅金", "45.00"}));
+        QCOMPARE(Cells(summary, 2), (QStringList{" ", "免稅銷項總額", "150.00", " ", " "}));
+        QCOMPARE(Cells(summary, 5),
+                 (QStringList{"進項", "應稅進項總額", "1,700.00", "稅金", "85.00"}));
+        QCOMPARE(Cells(summary, 10),
+                 (QStringList{"差額", "銷項減進項", "-650.00", "差額稅金", "-40.00"}));
     }
 
     void yearOutOfRangeIsRefused() {

@@ -23,12 +23,15 @@ class DatabaseTest : public QObject {
         QTest::addColumn<int>("count");
         for (const Engine e : TestEngines()) {
             QTest::newRow(EngineRowName("銷項", e)) << e << "銷項" << SalesColumns() << 61;
-            QTest::newRow(EngineRowName("進項", e)) << e << "進項" << PurchaseColumns() << 36;
+            QTest::newRow(EngineRowName("進項", e)) << e << "進項" << PurchaseColumns() << 37;
             QTest::newRow(EngineRowName("留抵", e)) << e << "留抵" << StockColumns() << 8;
             QTest::newRow(EngineRowName("待印", e))
                 << e << "待印"
                 << (PendingColumns() << PendingPriceSourceColumn() << KeepingColumns()) << 38;
             QTest::newRow(EngineRowName("客戶", e)) << e << "客戶" << CustomerColumns() << 4;
+            QTest::newRow(EngineRowName("折讓", e)) << e << "折讓" << AllowanceColumns() << 23;
+            QTest::newRow(EngineRowName("進項折讓", e))
+                << e << "進項折讓" << PurchaseAllowanceColumns() << 12;
         }
     }
     void everyTableHasItsColumnsInOrder() {

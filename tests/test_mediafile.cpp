@@ -4,11 +4,13 @@
 #include <QPlainTextEdit>
 #include <QSqlRecord>
 #include <QtTest>
+#include <functional>
 
 #include "core/settings.h"
 #include "db/schema.h"
 #include "einvoice/einvoicesettings.h"
 #include "fixture.h"
+#include "purchases/purchaseallowance.h"
 #include "purchases/purchasestore.h"
 #include "reportkit.h"
 #include "reports/filingwindow.h"
@@ -26,6 +28,118 @@ void InsertPurchase(const QString& date, const QString& track, const QString& nu
             {QStringLiteral("大同行"), date, track, number, QStringLiteral("115"),
              QStringLiteral("11-12"), kind, untaxed, tax, untaxed + tax, supplierNumber});
 }
+
+// A purchase of the voucher kind (empty as on rows stored before kinds were kept); its serial.
+QString InsertPurchaseOf(const QString& date, const QString& period, const QString& track,
+                         const QString& number, const QString& supplierNumber, double untaxed,
+                         double tax, const QString& voucher) {
+    Db db;
+    const QSqlQuery q = db.exec(
+        QStringLiteral("INSERT INTO 進項 (廠商, 發票日期, 字軌, 發票八碼, 年度, 月份, 稅別, "
+                       "未稅, 稅率, 稅金, 含稅, 廠商統編, 憑證種類) "
+                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {QStringLiteral("大同行"), date, track, number, QStringLiteral("115"), period,
+         QStringLiteral("應稅"), untaxed, 0.05, tax, untaxed + tax, supplierNumber, voucher});
+    return q.lastInsertId().toString();
+}
+
+void ReceiveAllowance(const QString& purchase, const QString& date, const QString& untaxed,
+                      const QString& tax) {
+    const AllowanceStoreResult result = StorePurchaseAllowance(purchase, {date, untaxed, tax});
+    QVERIFY2(result.outcome == AllowanceStoreOutcome::Stored, qPrintable(result.message));
+}
+
+// One item line of a sales allowance, as the allowance window stores it.
+void AllowanceLine(const QString& allowance, const QString& date, const QString& track,
+                   const QString& number, const QString& invoiceDate, double amount, double tax,
+                   const QString& status = {}) {
+    const QString month = date.section(u'-', 1, 1);
+    Db db;
+    db.exec(QStringLiteral("INSERT INTO 折讓 (折讓單號, 折讓日期, 年度, 月份, 字軌, 發票八碼, "
+                           "發票日期, 品名, 數量, 單價, 金額, 稅金, 狀態) "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {allowance, date, date.section(u'-', 0, 0), PeriodOfMonthText(month), track, number,
+             invoiceDate, QStringLiteral("紙"), 1.0, amount, amount, tax, status});
+}
+
+// Purchases of each voucher kind, and allowances received on them: one on a purchase of the
+// period before, one voided, one dated in the period's second month.
+void ReceivedAllowances() {
+    const QString eInvoice = InsertPurchaseOf("115-11-03", "11-12", "QA", "00000011", "04595257",
+                                              2000, 100, QStringLiteral("電子發票"));
+    const QString cashRegister =
+        InsertPurchaseOf("115-11-04", "11-12", "QB", "00000012", "04595257", 1000, 50,
+                         QStringLiteral("收銀機或其他"));
+    const QString old =
+        InsertPurchaseOf("115-11-05", "11-12", "QC", "00000013", "22099131", 500, 25, QString());
+    const QString earlier = InsertPurchaseOf("115-10-20", "09-10", "QD", "00000010", "22099131",
+                                             800, 40, QStringLiteral("三聯式"));
+    ReceiveAllowance(eInvoice, "115-12-05", "300", "15");
+    ReceiveAllowance(cashRegister, "115-11-10", "100", "5");
+    ReceiveAllowance(earlier, "115-11-02", "200", "10");
+    ReceiveAllowance(old, "115-12-01", "50", "2");
+    QVERIFY(VoidPurchaseAllowance(PurchaseAllowances(old).value(0).serial, "115-12-02"));
+}
+
+const QStringList kReceivedAllowances{
+    "251234567890000001115111234567604595257QA00000011000000002000100000001001        ",
+    "221234567890000002115111234567604595257QB00000012000000001000100000000501        ",
+    "211234567890000003115111234567622099131QC00000013000000000500100000000251        ",
+    "231234567890000004115111234567622099131QD00000010000000000200100000000101        ",
+    "241234567890000005115111234567604595257QB00000012000000000100100000000051        ",
+    "231234567890000006115121234567604595257QA00000011000000000300100000000151        ",
+};
+
+// A paper sale, a consumer's e-invoice, an exempt e-invoice to a business, and an invoice of the
+// period before; allowances on them: one of two lines, one over two invoices, one on the older
+// invoice, one voided and one of the next period.
+void SalesAllowances() {
+    InsertSale("00000001", QStringLiteral("應稅"),
+               {{QStringLiteral("字軌"), QStringLiteral("WW")},
+                {QStringLiteral("發票日期"), QStringLiteral("115-11-20")},
+                {QStringLiteral("客戶統編"), QStringLiteral("22099131")},
+                {QStringLiteral("未稅"), 1000.0},
+                {QStringLiteral("稅金"), 50.0}});
+    InsertSale("00000001", QStringLiteral("應稅"),
+               {{QStringLiteral("字軌"), QStringLiteral("XA")},
+                {QStringLiteral("發票日期"), QStringLiteral("115-11-21")},
+                {QStringLiteral("含稅"), 210.0},
+                {QStringLiteral("稅率"), 0.05},
+                {QStringLiteral("電子發票"), QStringLiteral("1")},
+                {QStringLiteral("隨機碼"), QStringLiteral("1234")}});
+    InsertSale("00000002", QStringLiteral("免稅"),
+               {{QStringLiteral("字軌"), QStringLiteral("XA")},
+                {QStringLiteral("發票日期"), QStringLiteral("115-11-22")},
+                {QStringLiteral("客戶統編"), QStringLiteral("22099131")},
+                {QStringLiteral("未稅"), 300.0},
+                {QStringLiteral("電子發票"), QStringLiteral("1")},
+                {QStringLiteral("隨機碼"), QStringLiteral("5678")}});
+    InsertSale("00000099", QStringLiteral("應稅"),
+               {{QStringLiteral("字軌"), QStringLiteral("WV")},
+                {QStringLiteral("月份"), QStringLiteral("09-10")},
+                {QStringLiteral("發票日期"), QStringLiteral("115-10-05")},
+                {QStringLiteral("客戶統編"), QStringLiteral("12345675")},
+                {QStringLiteral("未稅"), 400.0},
+                {QStringLiteral("稅金"), 20.0}});
+    AllowanceLine("AL001", "115-11-23", "WW", "00000001", "115-11-20", 100, 5);
+    AllowanceLine("AL001", "115-11-23", "WW", "00000001", "115-11-20", 50.4, 3);
+    AllowanceLine("AL002", "115-12-02", "XA", "00000001", "115-11-21", 20, 1);
+    AllowanceLine("AL002", "115-12-02", "XA", "00000002", "115-11-22", 100, 0);
+    AllowanceLine("AL003", "115-11-25", "WV", "00000099", "115-10-05", 40, 2);
+    AllowanceLine("AL004", "115-11-24", "WW", "00000001", "115-11-20", 10, 1,
+                  QStringLiteral("作廢"));
+    AllowanceLine("AL005", "116-01-03", "WW", "00000001", "115-11-20", 10, 1);
+}
+
+const QStringList kSalesAllowances{
+    "311234567890000001115112209913112345676WW0000000100000000100010000000050         ",
+    "35123456789000000211511        12345676XA0000000100000000020010000000010         ",
+    "351234567890000003115112209913112345676XA0000000200000000030030000000000         ",
+    "331234567890000004115112209913112345676WW0000000100000000015010000000008         ",
+    "331234567890000005115111234567512345676WV0000009900000000004010000000002         ",
+    "33123456789000000611512        12345676XA0000000100000000002010000000001         ",
+    "331234567890000007115122209913112345676XA0000000200000000010030000000000         ",
+};
 
 void SetFiler() {
     AppSettings().MyTaxRegistration = QStringLiteral("123456789");
@@ -127,6 +241,7 @@ const QStringList kAdjacentBoxes{
 }  // namespace
 
 Q_DECLARE_METATYPE(QList<MediaSale>)
+Q_DECLARE_METATYPE(std::function<void()>)
 
 class MediaFileTest : public QObject {
     Q_OBJECT
@@ -188,6 +303,61 @@ class MediaFileTest : public QObject {
         const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
         QCOMPARE(file.refusal, QString());
         QCOMPARE(file.records, expected);
+    }
+
+    // Field by field: 1-2 format by voucher kind (21/22/25, allowances 23/24, 33), 19-23 the
+    // allowance's own year and month, 24-31 the buyer as the original's sale record has it (blank
+    // for a consumer), 32-39 the seller, 40-49 the original voucher, 50-61 and 63-72 positive
+    // amounts, 62 the original's tax kind, 73 the purchase's deduction code.
+    void allowancesAndVoucherKindsAreFiled_data() {
+        QTest::addColumn<std::function<void()>>("store");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QList<int>>("counts");
+        QTest::newRow("purchases and allowances received")
+            << std::function<void()>(ReceivedAllowances) << kReceivedAllowances
+            << QList<int>{0, 0, 3, 3};
+        QTest::newRow("sales allowances")
+            << std::function<void()>(SalesAllowances) << kSalesAllowances << QList<int>{3, 4, 0, 0};
+    }
+    void allowancesAndVoucherKindsAreFiled() {
+        QFETCH(std::function<void()>, store);
+        QFETCH(QStringList, expected);
+        QFETCH(QList<int>, counts);
+        TestAppFolder app;
+        SetFiler();
+        store();
+        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
+        QCOMPARE(file.refusal, QString());
+        QCOMPARE(file.records, expected);
+        QCOMPARE(file.warnings, QStringList());
+        QCOMPARE(
+            (QList<int>{file.sales, file.saleAllowances, file.purchases, file.purchaseAllowances}),
+            counts);
+    }
+
+    // An allowance whose original invoice is not an issued sale of the books cannot be filed:
+    // nothing is written rather than a record without its tax kind.
+    void allowanceWithoutItsIssuedInvoiceIsRefused_data() {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no such invoice") << QString();
+        QTest::newRow("voided invoice") << QStringLiteral("作廢");
+    }
+    void allowanceWithoutItsIssuedInvoiceIsRefused() {
+        QFETCH(QString, status);
+        TestAppFolder app;
+        SetFiler();
+        if (!status.isEmpty()) {
+            InsertSale("00000001", status,
+                       {{QStringLiteral("字軌"), QStringLiteral("WW")},
+                        {QStringLiteral("發票日期"), QStringLiteral("115-11-20")}});
+        }
+        AllowanceLine("AL001", "115-11-23", "WW", "00000001", "115-11-20", 100, 5);
+        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
+        QCOMPARE(file.refusal,
+                 QStringLiteral("銷項折讓 AL001 115-11-23 WW00000001 的原發票不存在或不是開立的"
+                                "發票 (狀態 [%1]), 無法申報, 請先修正")
+                     .arg(status));
+        QVERIFY(file.records.isEmpty());
     }
 
     void refusalsComeBeforeAnythingIsWritten_data() {
@@ -324,7 +494,8 @@ class MediaFileTest : public QObject {
                  QStringList{QStringLiteral("銷項 XA00000001 是零稅率, 但沒有通關方式 (1 或 2)")});
     }
 
-    // A file made before the supplier's number existed gets the column at start, rows intact.
+    // A file made before the supplier's number, the voucher kind and the received allowances
+    // existed gets the columns and the table at start, rows intact.
     void oldDatabaseGetsTheSupplierNumberColumn() {
         TestAppFolder app;
         const QString path = app.file("old.db");
@@ -340,9 +511,10 @@ class MediaFileTest : public QObject {
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
             raw.setDatabaseName(path);
             QVERIFY(raw.open());
-            QStringList columns = PurchaseColumns();
-            columns.removeAll(QStringLiteral("廠商統編"));
+            const QStringList columns =
+                PurchaseColumns().mid(0, PurchaseColumns().indexOf(QStringLiteral("廠商統編")));
             for (const TableDefinition& table : Tables()) {
+                if (table.name == QStringLiteral("進項折讓")) continue;
                 QSqlQuery q(raw);
                 const TableDefinition old{
                     table.name, table.name == QStringLiteral("進項") ? columns : table.columns};
@@ -358,11 +530,16 @@ class MediaFileTest : public QObject {
         Db db(path);
         QCOMPARE(db.handle().record(QStringLiteral("進項")).fieldName(36),
                  QStringLiteral("廠商統編"));
-        QSqlQuery q = db.exec(QStringLiteral("SELECT 廠商, 未稅, 廠商統編 FROM 進項"));
+        QCOMPARE(db.handle().record(QStringLiteral("進項")).fieldName(37),
+                 QStringLiteral("憑證種類"));
+        QCOMPARE(db.handle().record(QStringLiteral("進項折讓")).count(),
+                 PurchaseAllowanceColumns().size() + 1);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 廠商, 未稅, 廠商統編, 憑證種類 FROM 進項"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("甲"));
         QCOMPARE(q.value(1).toDouble(), 100.0);
         QCOMPARE(q.value(2).toString(), QString());
+        QCOMPARE(q.value(3).toString(), QString());
         QVERIFY(!q.next());
     }
 

@@ -21,7 +21,7 @@ const QSet<QString>& NumberColumns() {
             QStringLiteral("客戶編號"), QStringLiteral("未稅"),     QStringLiteral("稅率"),
             QStringLiteral("稅金"),     QStringLiteral("含稅"),     QStringLiteral("數量"),
             QStringLiteral("單價"),     QStringLiteral("交易統計"), QStringLiteral("金額"),
-            QStringLiteral("序號"),     QStringLiteral("編號")};
+            QStringLiteral("序號"),     QStringLiteral("編號"),     QStringLiteral("進項流水號")};
         for (int n = 1; n <= 6; ++n) {
             for (const char16_t* w : {u"數量", u"單價", u"成本", u"小計", u"編號", u"金額"}) {
                 set.insert(QString::fromUtf16(w) + QString::number(n));
@@ -70,7 +70,9 @@ QStringList PurchaseColumns() {
            ItemColumns({QStringLiteral("品名"), QStringLiteral("數量"), QStringLiteral("單價"),
                         QStringLiteral("金額")}) +
            QStringList{QStringLiteral("稅別"), QStringLiteral("未稅"), QStringLiteral("稅率"),
-                       QStringLiteral("稅金"), QStringLiteral("含稅"), QStringLiteral("廠商統編")};
+                       QStringLiteral("稅金"), QStringLiteral("含稅"), QStringLiteral("廠商統編"),
+                       // "三聯式", "收銀機或其他" or "電子發票"; empty on older rows: 三聯式.
+                       QStringLiteral("憑證種類")};
 }
 
 QStringList StockColumns() {
@@ -103,6 +105,13 @@ QStringList AllowanceColumns() {
             QStringLiteral("折讓原因")};
 }
 
+QStringList PurchaseAllowanceColumns() {
+    return {QStringLiteral("折讓日期"),   QStringLiteral("年度"),     QStringLiteral("月份"),
+            QStringLiteral("進項流水號"), QStringLiteral("字軌"),     QStringLiteral("發票八碼"),
+            QStringLiteral("廠商"),       QStringLiteral("廠商統編"), QStringLiteral("未稅"),
+            QStringLiteral("稅金"),       QStringLiteral("狀態"),     QStringLiteral("作廢日期")};
+}
+
 QStringList CustomerColumns() {
     return {QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"), QStringLiteral("交易統計"),
             QStringLiteral("交易日期")};
@@ -131,6 +140,7 @@ QList<TableDefinition> Tables() {
                                      << PendingPriceSourceColumn() << KeepingColumns()},
         {QStringLiteral("客戶"), CustomerColumns()},
         {QStringLiteral("折讓"), AllowanceColumns(), true},
+        {QStringLiteral("進項折讓"), PurchaseAllowanceColumns(), true},
     };
 }
 
@@ -158,5 +168,7 @@ QStringList IndexStatements() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS 折讓_發票 ON 折讓 (字軌, 發票八碼)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 折讓_單號 ON 折讓 (折讓單號)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 折讓_期別 ON 折讓 (年度, 月份)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 進項折讓_進項 ON 進項折讓 (進項流水號)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 進項折讓_期別 ON 進項折讓 (年度, 月份)"),
     };
 }

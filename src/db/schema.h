@@ -6,7 +6,7 @@
 
 // Column names of the tables without the key 流水號, in the order rows are inserted.
 QStringList SalesColumns();     // 銷項: 61 columns
-QStringList PurchaseColumns();  // 進項: 36 columns
+QStringList PurchaseColumns();  // 進項: 37 columns
 QStringList StockColumns();     // 留抵: 8 columns
 QStringList PendingColumns();   // 待印: 33 columns, and the mark below
 // The column of 待印 that marks where a row's prices come from (see db/pendingqueue.h).
@@ -14,6 +14,9 @@ QString PendingPriceSourceColumn();
 QStringList CustomerColumns();  // 客戶: 4 columns
 // 折讓: one row per item line of a sales allowance; the allowance's own columns repeat on each.
 QStringList AllowanceColumns();
+// 進項折讓: allowances received from suppliers, one row each, against the 進項 row named by
+// 進項流水號; 狀態 "" or "作廢".
+QStringList PurchaseAllowanceColumns();
 // How the buyer keeps an e-invoice: carrier type and code, donation code, and "1"/"0" for the
 // printed proof (empty on older rows: printed). The last columns of 銷項, and of 待印 beyond
 // the 33 of PendingColumns.

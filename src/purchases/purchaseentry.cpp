@@ -1,6 +1,7 @@
 #include "purchases/purchaseentry.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -129,6 +130,14 @@ void PurchaseEntryDialog::buildTaxAndTotals() {
     Label(this, QStringLiteral("稅率"), 1920, kTop, 540);
     rate_ = TextBox(this, QStringLiteral("Text12"), 2460, kTop, 900, Box::Editable, Qt::AlignRight);
     rate_->setText(AppSettings().TaxRate);
+    Label(this, QStringLiteral("憑證"), 1920, kTop + kStep, 540);
+    voucher_ = new QComboBox(this);
+    voucher_->setObjectName(QStringLiteral("PurchaseVoucherKind"));
+    voucher_->setToolTip(QStringLiteral("三聯式發票、收銀機發票或其他憑證、電子發票"));
+    for (VoucherKind kind : VoucherKinds()) {
+        voucher_->addItem(VoucherKindWord(kind), static_cast<int>(kind));
+    }
+    PlaceTwips(voucher_, 2460, kTop + kStep, 1800, kRowHeight);
 
     const QStringList titles{QStringLiteral("銷售額合計"), QStringLiteral("營業稅"),
                              QStringLiteral("總計")};
@@ -214,6 +223,7 @@ PurchaseInput PurchaseEntryDialog::input() const {
         input.items << PurchaseItem{texts.at(0), texts.at(1), texts.at(2), texts.at(3)};
     }
     input.kind = taxKind();
+    input.voucher = static_cast<VoucherKind>(voucher_->currentData().toInt());
     input.rate = rate_->text();
     input.untaxed = untaxed_->text();
     input.tax = tax_->text();

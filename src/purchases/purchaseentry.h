@@ -5,6 +5,7 @@
 #include "purchases/purchasestore.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -47,6 +48,7 @@ class PurchaseEntryDialog : public QDialog {
     QRadioButton* taxable_ = nullptr;      // Option1
     QRadioButton* zeroRated_ = nullptr;    // Option2
     QRadioButton* exempt_ = nullptr;       // Option3
+    QComboBox* voucher_ = nullptr;         // PurchaseVoucherKind
     QLineEdit* rate_ = nullptr;            // Text12
     QLineEdit* untaxed_ = nullptr;         // Text3
     QLineEdit* tax_ = nullptr;             // Text4

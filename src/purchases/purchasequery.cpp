@@ -12,6 +12,7 @@
 #include "core/activitylog.h"
 #include "db/database.h"
 #include "purchases/formparts.h"
+#include "purchases/purchaseallowancedialog.h"
 #include "purchases/purchasestore.h"
 
 using namespace FormParts;
@@ -61,7 +62,8 @@ void PurchaseQueryDialog::buildQuery() {
                             {QStringLiteral("稅金"), 900, true},
                             {QStringLiteral("含稅"), 1200, true},
                             {QStringLiteral("流水號"), 0},
-                            {QStringLiteral("廠商統編"), 1000}});
+                            {QStringLiteral("廠商統編"), 1000},
+                            {QStringLiteral("憑證種類"), 1200}});
     PlaceTwips(purchases_, kLeft, 960, kListWidth, kDetailsTop - 960 - 120);
 
     // Enter in a query box runs the query.
@@ -103,6 +105,17 @@ void PurchaseQueryDialog::buildDetails() {
     QPushButton* remove = Button(this, QStringLiteral("Command4"), QStringLiteral("刪除"), kBoxLeft,
                                  kDetailsTop + 2280 - 450, kBoxWidth, 450);
     connect(remove, &QPushButton::clicked, this, &PurchaseQueryDialog::deletePurchase);
+    QPushButton* allowances =
+        Button(this, QStringLiteral("PurchaseAllowanceButton"), QStringLiteral("折讓..."), kBoxLeft,
+               kDetailsTop + 2280 - 960, kBoxWidth, 450);
+    allowances->setToolTip(QStringLiteral("畫面上這張進貨發票的進貨退出或折讓"));
+    connect(allowances, &QPushButton::clicked, this, &PurchaseQueryDialog::openAllowances);
+}
+
+void PurchaseQueryDialog::openAllowances() {
+    if (serial_->text().isEmpty()) return;
+    PurchaseAllowanceDialog dialog(serial_->text(), this);
+    dialog.exec();
 }
 
 void PurchaseQueryDialog::runQuery() {
@@ -163,11 +176,16 @@ void PurchaseQueryDialog::deletePurchase() {
                          QStringLiteral("刪除警告"))) {
         return;
     }
+    QString refusal;
     try {
         BusyCursor busy;
-        DeletePurchase(serial);
+        refusal = DeletePurchase(serial);
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        MessageBox::inform(this, refusal);
         return;
     }
     clearDetails();

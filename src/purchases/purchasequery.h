@@ -20,6 +20,8 @@ class PurchaseQueryDialog : public QDialog {
     void ShowPurchaseDetails(QTreeWidgetItem* entry);
     void clearDetails();
     void deletePurchase();
+    // The allowances received against the purchase shown.
+    void openAllowances();
 
     QLineEdit* supplier_ = nullptr;    // Text12
     QLineEdit* date_ = nullptr;        // Text7

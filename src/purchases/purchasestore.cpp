@@ -42,7 +42,7 @@ QVariantList PurchaseRowValues(const PurchaseInput& input) {
                         BoundText(input.number),   period.year,           period.period};
     values << ItemSlotValues(input.items);
     values << TaxKindWord(input.kind) << Val(input.untaxed) << Val(input.rate) << Val(input.tax)
-           << Val(input.total) << BoundText(input.supplierNumber);
+           << Val(input.total) << BoundText(input.supplierNumber) << VoucherKindWord(input.voucher);
     return values;
 }
 
@@ -78,6 +78,31 @@ QString TaxKindWord(TaxKind kind) {
             break;
     }
     return QStringLiteral("應稅");
+}
+
+QString VoucherKindWord(VoucherKind kind) {
+    switch (kind) {
+        case VoucherKind::CashRegister:
+            return QStringLiteral("收銀機或其他");
+        case VoucherKind::EInvoice:
+            return QStringLiteral("電子發票");
+        case VoucherKind::Triplicate:
+            break;
+    }
+    return QStringLiteral("三聯式");
+}
+
+VoucherKind VoucherKindOf(const QString& word) {
+    for (VoucherKind kind : VoucherKinds()) {
+        if (VoucherKindWord(kind) == word) return kind;
+    }
+    return VoucherKind::Triplicate;
+}
+
+const QList<VoucherKind>& VoucherKinds() {
+    static const QList<VoucherKind> kinds{VoucherKind::Triplicate, VoucherKind::CashRegister,
+                                          VoucherKind::EInvoice};
+    return kinds;
 }
 
 std::optional<QString> ItemAmountText(const QString& quantity, const QString& price) {
@@ -201,13 +226,16 @@ bool PurchasePatterns::isEmpty() const {
 
 QList<QStringList> QueryPurchases(const PurchasePatterns& patterns) {
     Db db;
-    return TextRows(db,
-                    QStringLiteral("SELECT 發票日期,廠商,字軌,發票八碼,未稅,稅金,含稅,流水號,"
-                                   "廠商統編 FROM 進項 WHERE 廠商 LIKE ? AND 發票日期 LIKE ? "
-                                   "AND 字軌 LIKE ? AND 發票八碼 LIKE ?"),
-                    {LikePattern(patterns.supplier), LikePattern(patterns.date),
-                     LikePattern(patterns.track), LikePattern(patterns.number)},
-                    9);
+    QList<QStringList> rows =
+        TextRows(db,
+                 QStringLiteral("SELECT 發票日期,廠商,字軌,發票八碼,未稅,稅金,含稅,流水號,"
+                                "廠商統編,憑證種類 FROM 進項 WHERE 廠商 LIKE ? AND 發票日期 LIKE ? "
+                                "AND 字軌 LIKE ? AND 發票八碼 LIKE ?"),
+                 {LikePattern(patterns.supplier), LikePattern(patterns.date),
+                  LikePattern(patterns.track), LikePattern(patterns.number)},
+                 10);
+    for (QStringList& row : rows) row.last() = VoucherKindWord(VoucherKindOf(row.last()));
+    return rows;
 }
 
 std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial) {
@@ -232,19 +260,26 @@ std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial) {
     return details;
 }
 
-void DeletePurchase(const QString& serial) {
+QString DeletePurchase(const QString& serial) {
     Db db;
     Transaction transaction(db);
+    const QVariantList allowanceKey{serial.toLongLong(), QStringLiteral("作廢")};
+    if (db.exists(QStringLiteral("SELECT 1 FROM 進項折讓 WHERE 進項流水號 = ? AND 狀態 <> ?"),
+                  allowanceKey)) {
+        return QStringLiteral("這張進貨發票有折讓, 請先在 [折讓] 作廢它的折讓再刪除");
+    }
     // The stock rows are found from the purchase row itself, so both deletes name one purchase.
     QSqlQuery row =
         db.exec(QStringLiteral("SELECT 發票日期,字軌,發票八碼 FROM 進項 WHERE 流水號 = ?") +
                     RowLock(db.engine()),
                 {serial.toLongLong()});
-    if (!row.next()) return;
+    if (!row.next()) return {};
     const QVariantList stockKey{row.value(0), row.value(1), row.value(2)};
     row.finish();
     db.exec(QStringLiteral("DELETE FROM 進項 WHERE 流水號 = ?"), {serial.toLongLong()});
     db.exec(QStringLiteral("DELETE FROM 留抵 WHERE 進貨日期=? AND 字軌=? AND 發票八碼=?"),
             stockKey);
+    db.exec(QStringLiteral("DELETE FROM 進項折讓 WHERE 進項流水號 = ?"), {serial.toLongLong()});
     transaction.commit();
+    return {};
 }

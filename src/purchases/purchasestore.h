@@ -14,6 +14,14 @@ enum class TaxKind { Taxable, ZeroRated, Exempt };
 // The word stored in 稅別: "應稅", "零稅" or "免稅".
 QString TaxKindWord(TaxKind kind);
 
+// What kind of voucher a purchase is; the media file files each under its own format.
+enum class VoucherKind { Triplicate, CashRegister, EInvoice };
+// The word stored in 憑證種類: "三聯式", "收銀機或其他" or "電子發票".
+QString VoucherKindWord(VoucherKind kind);
+// The kind a stored word names; empty (rows stored before the kind was kept) is a triplicate.
+VoucherKind VoucherKindOf(const QString& word);
+const QList<VoucherKind>& VoucherKinds();
+
 // quantity × price as a plain decimal, or nothing when either text is empty or not a number.
 std::optional<QString> ItemAmountText(const QString& quantity, const QString& price);
 
@@ -44,6 +52,7 @@ struct PurchaseInput {
     QString supplierNumber;  // the supplier's business number; may be left empty
     QList<PurchaseItem> items;
     TaxKind kind = TaxKind::Taxable;
+    VoucherKind voucher = VoucherKind::Triplicate;
     QString rate, untaxed, tax, total;
     bool force = false;  // store even when the track and number are stored already
 };
@@ -64,8 +73,8 @@ struct PurchasePatterns {
     QString supplier, date, track, number;
     bool isEmpty() const;
 };
-// Matching purchases, each as the nine texts of the query list (the serial number eighth, the
-// supplier's business number last).
+// Matching purchases, each as the ten texts of the query list (the serial number eighth, the
+// supplier's business number ninth, the voucher kind's word last).
 QList<QStringList> QueryPurchases(const PurchasePatterns& patterns);
 
 struct PurchaseDetails {
@@ -75,7 +84,8 @@ struct PurchaseDetails {
 // The purchase with the serial number, or nothing when it is gone.
 std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial);
 
-// Deletes the purchase with the serial number and the stock rows it brought in (those of its
-// date, track and number), all or nothing; a purchase already gone deletes nothing. Throws
-// DbError.
-void DeletePurchase(const QString& serial);
+// Deletes the purchase with the serial number, the stock rows it brought in (those of its date,
+// track and number) and its voided allowances, all or nothing; a purchase already gone deletes
+// nothing. A purchase that still carries an allowance is kept: the refusal says so, and is
+// empty otherwise. Throws DbError.
+QString DeletePurchase(const QString& serial);

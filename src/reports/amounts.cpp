@@ -2,6 +2,7 @@
 
 #include "common/numbers.h"
 #include "db/database.h"
+#include "reports/periodallowances.h"
 #include "reports/reportpages.h"
 
 namespace {
@@ -11,6 +12,26 @@ int CountRows(Db& db, const QString& table, const QVariantList& values) {
                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 年度 = ? AND 月份 = ?").arg(table),
                 values);
     return q.next() ? static_cast<int>(q.number(0)) : 0;
+}
+
+// Takes an allowance off the sums of its original's tax kind, as the tax return does; a kind
+// that is none of the three takes nothing. The list shows it with negative amounts.
+void TakeOff(const PeriodAllowance& a, float* taxable, float* tax, float* zero, float* exempt,
+             QList<QStringList>* rows, bool withName) {
+    const auto untaxed = static_cast<float>(a.untaxed);
+    if (a.taxKind == QStringLiteral("應稅")) {
+        *taxable -= untaxed;
+        *tax -= static_cast<float>(a.tax);
+    } else if (a.taxKind == QStringLiteral("零稅")) {
+        *zero -= untaxed;
+    } else if (a.taxKind == QStringLiteral("免稅")) {
+        *exempt -= untaxed;
+    }
+    QStringList row{
+        a.date,         withName ? a.party : a.partyName,  a.track, a.number, TextOf(-a.untaxed),
+        TextOf(-a.tax), a.taxKind + QStringLiteral("折讓")};
+    if (withName) row << a.partyName;
+    *rows << row;
 }
 
 SummaryRow Row(const char16_t* kind, const char16_t* item, const QString& amount,
@@ -54,6 +75,9 @@ PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* row
         if (listed) rows->sales << q.texts(8);
         if (progress) progress(AmountTable::Sales, ++done, total);
     }
+    for (const PeriodAllowance& a : SaleAllowancesOf(db, year, period)) {
+        TakeOff(a, &s.salesTaxable, &s.salesTax, &s.salesZero, &s.salesExempt, &rows->sales, true);
+    }
 
     total = CountRows(db, QStringLiteral("進項"), key);
     done = 0;
@@ -74,6 +98,10 @@ PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* row
         }
         rows->purchases << q.texts(7);
         if (progress) progress(AmountTable::Purchases, ++done, total);
+    }
+    for (const PeriodAllowance& a : PurchaseAllowancesOf(db, year, period)) {
+        TakeOff(a, &s.purchTaxable, &s.purchTax, &s.purchZero, &s.purchExempt, &rows->purchases,
+                false);
     }
     return s;
 }

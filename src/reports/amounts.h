@@ -16,7 +16,8 @@ struct PeriodSums {
 
 // The listed rows of a period: the issued sales (date, buyer number, track, number, untaxed,
 // tax, status, and the buyer's name for the tool tip) and every purchase (date, supplier, track,
-// number, untaxed, tax, tax type).
+// number, untaxed, tax, tax type), each followed by the period's allowances on them with
+// negative amounts and the original's tax type + "折讓".
 struct PeriodRows {
     QList<QStringList> sales, purchases;
 };
@@ -26,7 +27,9 @@ enum class AmountTable { Sales, Purchases };
 // events run.
 using AmountProgress = std::function<void(AmountTable table, int done, int total)>;
 
-// Walks the period's sales and purchases and sums them. Throws DbError.
+// Walks the period's sales and purchases and sums them, less the allowances dated in the period
+// (sales less sales allowances, purchases less purchase allowances, as the tax return has them).
+// Throws DbError.
 PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* rows,
                      const AmountProgress& progress = {});
 

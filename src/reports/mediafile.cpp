@@ -12,6 +12,7 @@
 #include "db/database.h"
 #include "einvoice/blanknumbers.h"
 #include "einvoice/einvoicesettings.h"
+#include "purchases/purchasestore.h"
 
 namespace {
 
@@ -49,11 +50,16 @@ constexpr int kBlankMonthOfPeriod = 2;
 // Records are separated by CR LF, with none after the last.
 constexpr bool kLineBreakAfterLast = false;
 
-// Format codes: triplicate paper sales, e-invoice sales (voids and blanks take the code of their
-// kind), purchases.
+// Format codes: sales on triplicate paper and e-invoices (voids and blanks take the code of their
+// kind), allowances on either; purchases by voucher kind, allowances received on them.
 const QString kPaperSaleCode = QStringLiteral("31");
 const QString kEInvoiceSaleCode = QStringLiteral("35");
-const QString kPurchaseCode = QStringLiteral("21");
+const QString kSaleAllowanceCode = QStringLiteral("33");
+const QString kTriplicatePurchaseCode = QStringLiteral("21");
+const QString kCashRegisterPurchaseCode = QStringLiteral("22");
+const QString kEInvoicePurchaseCode = QStringLiteral("25");
+const QString kTriplicateAllowanceCode = QStringLiteral("23");  // also on e-invoice purchases
+const QString kCashRegisterAllowanceCode = QStringLiteral("24");
 
 // Deduction code of a purchase: deductible goods and expenses.
 const QString kDeductible = QStringLiteral("1");
@@ -70,6 +76,7 @@ QString Text(const QString& value, int width) {
 struct Record {
     MediaKind kind;
     bool eInvoice = false;
+    QString voucher;
     int year = 0, month = 0;
     QString buyer, seller, track, number;
     long long amount = 0, tax = 0;
@@ -77,10 +84,10 @@ struct Record {
 };
 
 QString Line(const QString& registration, int serial, const Record& r) {
-    return MediaFormatCode(r.kind, r.eInvoice) + Text(registration, kTaxRegistrationWidth) +
-           Numeric(serial, kSerialWidth) + Numeric(r.year, kYearWidth) +
-           Numeric(r.month, kMonthWidth) + Text(r.buyer, kBuyerWidth) +
-           Text(r.seller, kSellerWidth) + Text(r.track, kTrackWidth) +
+    return MediaFormatCode(r.kind, r.eInvoice, r.voucher) +
+           Text(registration, kTaxRegistrationWidth) + Numeric(serial, kSerialWidth) +
+           Numeric(r.year, kYearWidth) + Numeric(r.month, kMonthWidth) +
+           Text(r.buyer, kBuyerWidth) + Text(r.seller, kSellerWidth) + Text(r.track, kTrackWidth) +
            Text(r.number, kNumberWidth) + Numeric(r.amount, kAmountWidth) +
            Text(r.taxKind, kTaxKindWidth) + Numeric(r.tax, kTaxWidth) +
            Text(r.deduction, kDeductionWidth) + Text(QString(), kReservedWidth) +
@@ -93,12 +100,13 @@ bool FitsWidth(long long value, int width) {
 }
 
 // A whole number of at most the field's digits, or -1.
-long long WholeAmount(const QString& text, int width) {
-    if (!IsNumber(text)) return -1;
-    const double value = Val(text);
-    if (value < 0 || value != std::floor(value) || value >= 1e15) return -1;
+long long WholeAmount(double value, int width) {
+    if (!(value >= 0) || value != std::floor(value) || value >= 1e15) return -1;
     const auto whole = static_cast<long long>(value);
     return FitsWidth(whole, width) ? whole : -1;
+}
+long long WholeAmount(const QString& text, int width) {
+    return IsNumber(text) ? WholeAmount(Val(text), width) : -1;
 }
 
 // Year and month of an ROC date "yyy-MM-dd", or false when it is none.
@@ -133,6 +141,62 @@ bool IsCustomsMark(const QString& mark) {
     return mark == u"1" || mark == u"2";
 }
 
+// The buyer field of a sale's records: a business buyer's number, blank for a buyer without one
+// and for a consumer's e-invoice.
+QString BuyerField(const QString& buyer, bool eInvoice) {
+    const bool consumer = eInvoice && IsConsumerNumber(buyer);
+    return IsEightDigitNumber(buyer) && !consumer ? buyer : QString();
+}
+
+// The records of allowances; the refusal when one cannot be filed. `sale` chooses format 33 and
+// the buyer's side, else 23/24 and the supplier's.
+QString AllowanceRecords(const QList<PeriodAllowance>& allowances, bool sale, const MediaPeriod& p,
+                         int fallbackYear, int fallbackMonth, QList<Record>* records,
+                         QStringList* warnings) {
+    const QString group = sale ? QStringLiteral("銷項折讓") : QStringLiteral("進項折讓");
+    for (const PeriodAllowance& allowance : allowances) {
+        const QString name = (sale ? allowance.id + u' ' : QString()) + allowance.date + u' ' +
+                             VoucherName(allowance.track, allowance.number);
+        Record r;
+        r.kind = sale ? MediaKind::SaleAllowance : MediaKind::PurchaseAllowance;
+        r.voucher = allowance.voucher;
+        if (!YearMonth(allowance.date, &r.year, &r.month)) {
+            r.year = fallbackYear;
+            r.month = fallbackMonth;
+        }
+        r.track = allowance.track.toUpper();
+        r.number = allowance.number;
+        r.taxKind = TaxKindCode(allowance.taxKind);
+        if (r.taxKind.isEmpty()) {
+            return QStringLiteral(
+                       "%1 %2 的原發票不存在或不是開立的發票 (狀態 [%3]), 無法申報, "
+                       "請先修正")
+                .arg(group, name, allowance.taxKind);
+        }
+        // An allowance may state cents; the file holds whole dollars.
+        r.amount = WholeAmount(FloorHalf(allowance.untaxed), kAmountWidth);
+        r.tax = WholeAmount(allowance.tax, kTaxWidth);
+        if (r.amount < 0 || r.tax < 0) {
+            return QStringLiteral("%1 %2 的金額或稅額不是 0 以上的整數, 或超過欄位長度, 請先修正")
+                .arg(group, name);
+        }
+        if (sale) {
+            r.buyer = BuyerField(allowance.party, allowance.eInvoice);
+            r.seller = p.businessNumber;
+        } else {
+            if (kFilerAsPurchaseBuyer) r.buyer = p.businessNumber;
+            r.deduction = kDeductible;
+            if (IsEightDigitNumber(allowance.party)) {
+                r.seller = allowance.party;
+            } else {
+                *warnings << QStringLiteral("%1 %2 沒有廠商統編").arg(group, name);
+            }
+        }
+        *records << r;
+    }
+    return {};
+}
+
 }  // namespace
 
 QByteArray MediaFile::bytes() const {
@@ -141,14 +205,28 @@ QByteArray MediaFile::bytes() const {
     return all;
 }
 
-QString MediaFormatCode(MediaKind kind, bool eInvoice) {
+QString MediaFormatCode(MediaKind kind, bool eInvoice, const QString& voucher) {
+    const VoucherKind purchaseKind = VoucherKindOf(voucher);
     switch (kind) {
         case MediaKind::Sale:
         case MediaKind::Void:
         case MediaKind::Blank:
             return eInvoice ? kEInvoiceSaleCode : kPaperSaleCode;
+        case MediaKind::SaleAllowance:
+            return kSaleAllowanceCode;
         case MediaKind::Purchase:
-            return kPurchaseCode;
+            switch (purchaseKind) {
+                case VoucherKind::CashRegister:
+                    return kCashRegisterPurchaseCode;
+                case VoucherKind::EInvoice:
+                    return kEInvoicePurchaseCode;
+                case VoucherKind::Triplicate:
+                    break;
+            }
+            return kTriplicatePurchaseCode;
+        case MediaKind::PurchaseAllowance:
+            return purchaseKind == VoucherKind::CashRegister ? kCashRegisterAllowanceCode
+                                                             : kTriplicateAllowanceCode;
     }
     return {};
 }
@@ -167,7 +245,8 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
         file.refusal = QStringLiteral("統編不正確, 請先在 [申報] 的 [關於我] 填寫並儲存");
         return file;
     }
-    if (p.sales.isEmpty() && p.purchases.isEmpty()) {
+    if (p.sales.isEmpty() && p.purchases.isEmpty() && p.saleAllowances.isEmpty() &&
+        p.purchaseAllowances.isEmpty()) {
         file.refusal = QStringLiteral("這一期沒有任何發票資料");
         return file;
     }
@@ -231,8 +310,7 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
         r.tax = WholeAmount(s.tax, kTaxWidth);
         // A consumer's e-invoice states the tax-included price: the untaxed amount and the tax
         // are worked out from it, and the buyer field stays blank.
-        const bool consumer = s.eInvoice && IsConsumerNumber(s.buyer);
-        if (consumer) {
+        if (s.eInvoice && IsConsumerNumber(s.buyer)) {
             const long long total = WholeAmount(s.total, kAmountWidth);
             const TaxSplit split =
                 SplitTaxIncluded(total, s.status == QStringLiteral("應稅") ? Val(s.rate) : 0);
@@ -246,7 +324,7 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
                                .arg(VoucherName(s.track, s.number));
             return file;
         }
-        if (IsEightDigitNumber(s.buyer) && !consumer) r.buyer = s.buyer;
+        r.buyer = BuyerField(s.buyer, s.eInvoice);
         if (s.status == QStringLiteral("零稅")) {
             r.customs = s.eInvoice ? p.eInvoiceCustomsMark : p.paperCustomsMark;
             if (!IsCustomsMark(r.customs)) {
@@ -258,10 +336,19 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
         ++file.sales;
         records << r;
     }
+    const qsizetype beforeSaleAllowances = records.size();
+    if (const QString refusal = AllowanceRecords(p.saleAllowances, true, p, periodYear, blankMonth,
+                                                 &records, &file.warnings);
+        !refusal.isEmpty()) {
+        file.refusal = refusal;
+        return file;
+    }
+    file.saleAllowances = static_cast<int>(records.size() - beforeSaleAllowances);
     const int firstPurchase = static_cast<int>(records.size());
     for (const MediaPurchase& pu : p.purchases) {
         Record r;
         r.kind = MediaKind::Purchase;
+        r.voucher = pu.voucher;
         if (!YearMonth(pu.date, &r.year, &r.month)) {
             r.year = periodYear;
             r.month = blankMonth;
@@ -287,6 +374,14 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
         ++file.purchases;
         records << r;
     }
+    const qsizetype beforePurchaseAllowances = records.size();
+    if (const QString refusal = AllowanceRecords(p.purchaseAllowances, false, p, periodYear,
+                                                 blankMonth, &records, &file.warnings);
+        !refusal.isEmpty()) {
+        file.refusal = refusal;
+        return file;
+    }
+    file.purchaseAllowances = static_cast<int>(records.size() - beforePurchaseAllowances);
     for (int i = 0; i < records.size(); ++i) {
         const int serial =
             kPurchasesRestartSerial && i >= firstPurchase ? i - firstPurchase + 1 : i + 1;
@@ -323,14 +418,16 @@ MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
         p.sales << sale;
     }
     q = db.exec(QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 廠商統編, 稅別, 未稅, "
-                               "稅金 FROM 進項 WHERE 年度 = ? AND 月份 = ? "
+                               "稅金, 憑證種類 FROM 進項 WHERE 年度 = ? AND 月份 = ? "
                                "ORDER BY 發票日期, 字軌, 發票八碼"),
                 key);
     while (q.next()) {
         p.purchases << MediaPurchase{TextOf(q.value(0)), TextOf(q.value(1)), TextOf(q.value(2)),
                                      TextOf(q.value(3)), TextOf(q.value(4)), TextOf(q.value(5)),
-                                     TextOf(q.value(6))};
+                                     TextOf(q.value(6)), TextOf(q.value(7))};
     }
+    p.saleAllowances = SaleAllowancesOf(db, year, period);
+    p.purchaseAllowances = PurchaseAllowancesOf(db, year, period);
     return p;
 }
 

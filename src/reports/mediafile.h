@@ -5,11 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "reports/periodallowances.h"
+
 // The period's sales and purchase vouchers as the fixed 81-character records of the bimonthly
 // business-tax media file.
 
 // What a record stands for; the kind gives the record's format code.
-enum class MediaKind { Sale, Void, Blank, Purchase };
+enum class MediaKind { Sale, Void, Blank, SaleAllowance, Purchase, PurchaseAllowance };
 
 // One stored row, as texts of its columns.
 struct MediaSale {
@@ -21,13 +23,14 @@ struct MediaSale {
 };
 struct MediaPurchase {
     QString date, track, number, supplierNumber, taxKind, untaxed, tax;
+    QString voucher = {};  // the voucher kind's word; empty: a paper triplicate invoice
 };
-
 struct MediaPeriod {
     QString taxRegistration, businessNumber;  // the filer's own
     QString year, period;
     QList<MediaSale> sales;
     QList<MediaPurchase> purchases;
+    QList<PeriodAllowance> saleAllowances = {}, purchaseAllowances = {};
     // How zero-rated sales left the country: 1 not through customs, 2 through customs.
     QString eInvoiceCustomsMark = {}, paperCustomsMark = {};
 };
@@ -36,21 +39,23 @@ struct MediaFile {
     QString refusal;  // why nothing can be written; empty when the file was made
     QStringList records;
     int sales = 0, voids = 0, blanks = 0, purchases = 0;
+    int saleAllowances = 0, purchaseAllowances = 0;
     QStringList warnings;  // written all the same
     QString fileName;      // <business number>.TXT
     QByteArray bytes() const;
 };
 
-// The format code of a record of this kind, for a paper or an e-invoice voucher. A purchase is
-// always a paper triplicate invoice: purchases carry no e-invoice mark.
-QString MediaFormatCode(MediaKind kind, bool eInvoice);
+// The format code of a record of this kind: sales by paper or e-invoice, purchases and their
+// allowances by the purchase's voucher kind word (empty for a paper triplicate invoice).
+QString MediaFormatCode(MediaKind kind, bool eInvoice, const QString& voucher = {});
 
 // The records of a period, sales first in track and number order (a run of unused numbers of one
-// track and one kind, paper or e-invoice, as one record), then the purchases. Tracks are written
-// in capitals.
+// track and one kind, paper or e-invoice, as one record), then the sales allowances, the
+// purchases and the allowances received on purchases. Tracks are written in capitals.
 MediaFile MakeMediaFile(const MediaPeriod& period);
 
-// The period's stored rows and the filer's data from the settings, the e-invoices' customs mark
+// The period's stored rows (allowances by the period of their own date, voided ones left out)
+// and the filer's data from the settings, the e-invoices' customs mark
 // from the e-invoice settings and the paper sales' as given. Throws DbError.
 MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
                             const QString& paperCustomsMark);

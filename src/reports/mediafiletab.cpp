@@ -112,6 +112,11 @@ void MediaFileTab::writeFile() {
                           .arg(file.voids)
                           .arg(file.blanks)
                           .arg(file.purchases)};
+    if (file.saleAllowances + file.purchaseAllowances > 0) {
+        lines << QStringLiteral("銷項折讓 %1 筆, 進項折讓 %2 筆")
+                     .arg(file.saleAllowances)
+                     .arg(file.purchaseAllowances);
+    }
     if (!file.warnings.isEmpty()) {
         lines << QString() << QStringLiteral("請注意 (檔案仍已寫入):") << file.warnings;
     }
