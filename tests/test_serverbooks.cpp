@@ -206,6 +206,26 @@ class ServerBooksTest : public QObject {
         DropTestBooks(server);
     }
 
+    // Books of an older version, without the newer tables and columns, are brought up to date
+    // and copied whole.
+    void olderBooksAreCopied() {
+        REQUIRE_ENGINE(Engine::Server);
+        TestAppFolder app;
+        FillBooks();
+        {
+            Db db;
+            db.exec(QStringLiteral("ALTER TABLE 進項 DROP COLUMN 憑證種類"));
+            db.exec(QStringLiteral("DROP TABLE 折讓"));
+        }
+        CloseIdleConnection();
+        const Books server = NewTestServerBooks();
+        const BooksCopy copy = CopyBooks(CurrentBooks(), server);
+        QVERIFY(copy.same());
+        QCOMPARE(AllRows(server, QStringLiteral("銷項")),
+                 AllRows(CurrentBooks(), QStringLiteral("銷項")));
+        DropTestBooks(server);
+    }
+
     // A text in a number column, which SQLite keeps, is named rather than copied as a wrong
     // number; nothing reaches the target.
     void textInANumberColumnStopsTheCopy() {

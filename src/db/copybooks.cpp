@@ -94,6 +94,9 @@ BooksCopy CopyBooks(const Books& from, const Books& to) {
         throw DbError(QStringLiteral("來源與目標是同一份帳冊。"));
     }
     Db source(from, Db::Access::ReadOnly);
+    // Books of an older version lack the newer tables and columns, which the program adds
+    // whenever it opens them; the copy then reads every column the target has.
+    EnsureDatabase(from);
     const bool newFile = to.engine == Engine::File && !QFileInfo::exists(to.location);
     BooksCopy copy;
     try {
