@@ -42,7 +42,9 @@ QString RowLock(Engine engine) {
 }
 
 QString IndexHint(Engine engine, const QString& index) {
-    return engine == Engine::File ? QStringLiteral(" INDEXED BY ") + index : QString();
+    if (engine != Engine::File) return {};
+    return index.isEmpty() ? QStringLiteral(" NOT INDEXED")
+                           : QStringLiteral(" INDEXED BY ") + index;
 }
 
 QString NameOrder(Engine engine, const QString& column) {

@@ -56,7 +56,7 @@ PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* row
     for (RowReader q(db,
                      QStringLiteral("SELECT 發票日期, 客戶統編, 字軌, 發票八碼, 未稅, "
                                     "稅金, 狀態, 客戶名稱 FROM 銷項 "
-                                    "WHERE 年度 = ? AND 月份 = ?"),
+                                    "WHERE 年度 = ? AND 月份 = ? ORDER BY 字軌, 發票八碼"),
                      key);
          q.next();) {
         const QString status = q.text(6);
@@ -83,7 +83,8 @@ PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* row
     done = 0;
     for (RowReader q(db,
                      QStringLiteral("SELECT 發票日期, 廠商, 字軌, 發票八碼, 未稅, 稅金, "
-                                    "稅別 FROM 進項 WHERE 年度 = ? AND 月份 = ?"),
+                                    "稅別 FROM 進項 WHERE 年度 = ? AND 月份 = ? "
+                                    "ORDER BY 流水號"),
                      key);
          q.next();) {
         const QString kind = q.text(6);
