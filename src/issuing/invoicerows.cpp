@@ -18,6 +18,8 @@ const QStringList kInvoiceColumns =
     KeepingColumns();
 constexpr int kSlotColumns = 6;
 
+}  // namespace
+
 const QString& InvoiceRowStatement() {
     static const QString sql = [] {
         QStringList columns = kInvoiceColumns;
@@ -26,15 +28,11 @@ const QString& InvoiceRowStatement() {
                 columns << QString::fromUtf16(word) + QString::number(n);
             }
         }
-        return QStringLiteral("SELECT [") + columns.join(QStringLiteral("],[")) +
-               QStringLiteral(
-                   "] FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
-                   "發票八碼=?");
+        return QStringLiteral("SELECT ") + columns.join(u',') +
+               QStringLiteral(" FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND 發票八碼=?");
     }();
     return sql;
 }
-
-}  // namespace
 
 std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key) {
     Db db;

@@ -27,6 +27,8 @@ struct StoredInvoice {
 
 // The row of one invoice, or none when the number has no row. Throws DbError.
 std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key);
+// The statement ReadInvoiceRow runs, the key bound in order.
+const QString& InvoiceRowStatement();
 
 // The kind the invoice screen shows beside the status: "電子發票" or "紙本".
 QString InvoiceKindText(bool eInvoice);

@@ -186,15 +186,16 @@ void InvoiceScreen::voidInvoice() {
         // An issued e-invoice is voided with a void message, which states a reason.
         const std::optional<StoredInvoice> row = ReadInvoiceRow(key);
         std::optional<QString> reason;
+        EInvoiceSettingsRecord eSettings;
         if (row && row->eInvoice && !row->randomCode.isEmpty() && row->status != u"作廢") {
             reason = AskVoidReason(this);
             if (!reason) return;
-        }
-        QString settingsProblem;
-        const EInvoiceSettingsRecord eSettings = LoadEInvoiceSettings(&settingsProblem);
-        if (reason && !settingsProblem.isEmpty()) {
-            Log(QStringLiteral("作廢--") + settingsProblem);
-            return;
+            QString settingsProblem;
+            eSettings = LoadEInvoiceSettings(&settingsProblem);
+            if (!settingsProblem.isEmpty()) {
+                Log(QStringLiteral("作廢--") + settingsProblem);
+                return;
+            }
         }
         BusyCursor busy;
         Db db;
