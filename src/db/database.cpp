@@ -363,8 +363,11 @@ QString RowReader::text(int column) const {
                    static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
     }
     if (kept.previous && key == kept.previousKey) return *kept.previous;
-    const bool full = kept.texts.size() >= kKeptTexts;
-    const auto found = full && kept.hits * 2 < kept.looks ? kept.texts.end() : kept.texts.find(key);
+    // Keeping pays in a column whose values come again; one that has hardly repeated over its
+    // first looks is left alone.
+    const bool looking = kept.looks < kTrialLooks || kept.hits * 4 >= kept.looks;
+    const bool full = !looking || kept.texts.size() >= kKeptTexts;
+    const auto found = looking ? kept.texts.find(key) : kept.texts.end();
     ++kept.looks;
     if (found != kept.texts.end()) {
         ++kept.hits;

@@ -88,9 +88,9 @@ class RowReader {
   private:
     // The texts already made for a column's values: a list repeats a few hundred dates, prices,
     // names and suppliers over thousands of rows, and each repeat then shares the text made for
-    // it before. A column of unique values (a serial) stops adding once it holds kKeptTexts, and
-    // stops looking there once most looks have missed. A value as in the row before is the
-    // commonest repeat and is taken without a look.
+    // it before. A column stops adding once it holds kKeptTexts, and a column of unique values (a
+    // serial) stops looking once a trial of looks has mostly missed. A value as in the row before
+    // is the commonest repeat and is taken without a look.
     struct ColumnTexts {
         std::unordered_map<std::string, QString> texts;
         std::string key, previousKey;
@@ -99,6 +99,7 @@ class RowReader {
         std::size_t looks = 0, hits = 0;
     };
     static constexpr std::size_t kKeptTexts = 2048;
+    static constexpr std::size_t kTrialLooks = 1024;
     struct sqlite3_stmt* statement_ = nullptr;
     // One per column of the statement, made at once and never moved: `previous` may point at
     // the column's own `made`.
