@@ -11,7 +11,9 @@
 #include "common/roc.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "issuing/invoicerows.h"
 #include "issuing/invoicescreen.h"
+#include "issuing/voiding.h"
 #include "raw.h"
 
 namespace {
@@ -55,26 +57,26 @@ void IssueFirstNumbersAgain() {
     MessageBox::setNextAnswer(MessageBox::Answer::Ok);
 }
 
-// What the void button does with the database, through the bare connection: the row read, the
-// stock given back and the row marked within a savepoint, the row read again for the screen.
+// What the void button does with the database and the day's log, through the bare connection:
+// the row read, the stock given back and the row marked within a savepoint, the log line, the
+// row read again for the screen.
 void RawVoid() {
     const LargeDatabaseFacts& f = LargeDatabase();
     const QVariantList key{f.year, f.period, f.track, RawVoidNumber()};
-    const QString row =
-        QStringLiteral("SELECT * FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND 發票八碼=?");
     RawConnection db(ConnectionString());
-    db.run(row, key);
+    db.run(InvoiceRowStatement(), key);
     db.run(QStringLiteral("SAVEPOINT 作廢"));
-    db.run(row + QStringLiteral(" LIMIT 1"), key);
+    const QStringList row = db.firstRow(VoidRowStatement(), key);
     QList<QVariantList> stock;
     for (int code : f.stockCodes) stock << QVariantList{1.0, double(code)};
     db.runEach(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"), stock);
-    db.run(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 年度=? AND 月份=? AND 字軌=? "
-                          "AND 發票八碼=?"),
-           QVariantList{QStringLiteral("作廢")} + key);
+    db.run(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 流水號=?"),
+           {QStringLiteral("作廢"), row.value(1).toLongLong()});
     Expect(db.changes() == 1, "raw void");
     db.run(QStringLiteral("RELEASE 作廢"));
-    db.run(row, key);
+    RawLogLine(QStringLiteral("115-01-01 10:00 ") + f.track + RawVoidNumber() +
+               QStringLiteral(" 作廢--作廢發票"));
+    db.run(InvoiceRowStatement(), key);
 }
 
 void FillThreeItems() {

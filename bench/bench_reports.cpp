@@ -100,8 +100,9 @@ void RawSearch() {
         names << QStringLiteral("品名%1 LIKE ?").arg(n);
         values << QStringLiteral("%保溫%");
     }
+    // The e-invoice mark too: the list shows an e-invoice's upload beside it.
     db.run(QStringLiteral("SELECT 發票日期, 年度, 月份, 字軌, 發票八碼, 客戶名稱, "
-                          "客戶統編, 未稅, 稅金, 含稅, 狀態, 流水號 FROM 銷項 "
+                          "客戶統編, 未稅, 稅金, 含稅, 狀態, 流水號, 電子發票 FROM 銷項 "
                           "WHERE 流水號 > 0 AND 年度 = ? AND (") +
                names.join(QStringLiteral(" OR ")) + QStringLiteral(") ORDER BY 發票日期, 發票八碼"),
            values);

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         const StartupFigures f = MeasureStartup(program, cached);
         if (!f.error.isEmpty()) {
             out << "startup: " << f.error << Qt::endl;
-            break;
+            continue;
         }
         starts.push_back(f.startMs);
         resident.push_back(f.residentMb);

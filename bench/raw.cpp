@@ -1,9 +1,12 @@
 #include "raw.h"
 
 #include <sqlite3.h>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
+#include "common/cp950.h"
+#include "core/activitylog.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -31,7 +34,8 @@ sqlite3_stmt* RawConnection::prepare(const QString& sql) {
     return statement;
 }
 
-int RawConnection::step(sqlite3_stmt* statement, const QVariantList& values, const QString& sql) {
+int RawConnection::step(sqlite3_stmt* statement, const QVariantList& values, const QString& sql,
+                        QStringList* first) {
     sqlite3_reset(statement);
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values.at(i);
@@ -52,7 +56,10 @@ int RawConnection::step(sqlite3_stmt* statement, const QVariantList& values, con
     int result;
     while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
         ++rows;
-        for (int c = 0; c < columns; ++c) sqlite3_column_text(statement, c);
+        for (int c = 0; c < columns; ++c) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+            if (first && rows == 1) *first << QString::fromUtf8(text);
+        }
     }
     if (result != SQLITE_DONE) {
         sqlite3_finalize(statement);
@@ -66,6 +73,14 @@ int RawConnection::run(const QString& sql, const QVariantList& values) {
     const int rows = step(statement, values, sql);
     sqlite3_finalize(statement);
     return rows;
+}
+
+QStringList RawConnection::firstRow(const QString& sql, const QVariantList& values) {
+    sqlite3_stmt* statement = prepare(sql);
+    QStringList first;
+    step(statement, values, sql, &first);
+    sqlite3_finalize(statement);
+    return first;
 }
 
 void RawConnection::runEach(const QString& sql, const QList<QVariantList>& rows) {
@@ -85,6 +100,15 @@ void RawSettingsSave() {
     QSaveFile file(SettingsFilePath());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw DbError(QStringLiteral("bench: raw settings save failed"));
+    }
+}
+
+void RawLogLine(const QString& line) {
+    QDir().mkpath(LogFolder());
+    QFile file(LogFilePath());
+    const QByteArray bytes = Cp950Encode(line) + "\r\n";
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size()) {
+        throw DbError(QStringLiteral("bench: raw log line not written"));
     }
 }
 

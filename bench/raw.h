@@ -17,6 +17,8 @@ class RawConnection {
 
     // Runs the statement to its end; gives the number of rows it returned.
     int run(const QString& sql, const QVariantList& values = {});
+    // Runs the statement to its end; gives its first row's texts (none without a row).
+    QStringList firstRow(const QString& sql, const QVariantList& values = {});
     // Runs the statement, prepared once, for each list of values in turn.
     void runEach(const QString& sql, const QList<QVariantList>& rows);
     // The rows the last statement changed.
@@ -24,13 +26,18 @@ class RawConnection {
 
   private:
     struct sqlite3_stmt* prepare(const QString& sql);
-    int step(struct sqlite3_stmt* statement, const QVariantList& values, const QString& sql);
+    int step(struct sqlite3_stmt* statement, const QVariantList& values, const QString& sql,
+             QStringList* first = nullptr);
 
     struct sqlite3* db_ = nullptr;
 };
 
 // The settings file written again as durably as the program writes it, without the program.
 void RawSettingsSave();
+
+// A line appended to the day's log file as the program appends its lines: the file opened,
+// written in code page 950 and closed.
+void RawLogLine(const QString& line);
 
 // A row for the columns: the given values, elsewhere 0 in number columns and empty text.
 QVariantList RawRow(const QStringList& columns, const QHash<QString, QVariant>& given);

@@ -146,6 +146,23 @@ class DatabaseTest : public QObject {
         QCOMPARE(rows.at(apple + 1).at(0), QStringLiteral("tie1"));
         QCOMPARE(rows.at(apple + 2).at(0), QStringLiteral("tie2"));
 
+        // Names repeated over many rows, some sharing one stored text and some stored apart:
+        // every row lands beside its equals, in the order it came.
+        QList<QStringList> many;
+        QStringList shared = shuffled;
+        for (int i = 0; i < 500; ++i) {
+            const QString& name = shared.at(i * 7 % shared.size());
+            many.append(
+                {QString::number(i), i % 3 ? name : QString(name.constData(), name.size())});
+        }
+        QList<QStringList> expectedMany = many;
+        std::stable_sort(expectedMany.begin(), expectedMany.end(),
+                         [](const QStringList& a, const QStringList& b) {
+                             return CompareNames(a.at(1), b.at(1)) < 0;
+                         });
+        SortByName(many, 1);
+        QCOMPARE(many, expectedMany);
+
         TestAppFolder app;
         Db db;
         for (const QString& name : shuffled) {
@@ -272,6 +289,32 @@ class DatabaseTest : public QObject {
         QCOMPARE(TextRows(db, sql, {}, 6), viaQt);
         QVERIFY_THROWS_EXCEPTION(DbError,
                                  RowReader(db, QStringLiteral("SELECT * FROM 沒有這個表")));
+    }
+
+    // More rows than the reader keeps texts for: a column of unique values (it stops keeping
+    // and looking), one with more repeated values than it keeps, and one that alternates.
+    void manyRowsReadAsQtSqlDid() {
+        TestAppFolder app;
+        Db db;
+        Transaction transaction(db);
+        QSqlQuery insert =
+            db.prepare(QStringLiteral("INSERT INTO 留抵 (品名,數量,廠商) VALUES (?,?,?)"));
+        for (int i = 0; i < 6000; ++i) {
+            insert.addBindValue(QStringLiteral("品%1").arg(i * 7 % 3000));
+            insert.addBindValue(i * 0.5);
+            insert.addBindValue(i % 2 ? QStringLiteral("甲") : QStringLiteral("乙"));
+            Db::run(insert);
+        }
+        transaction.commit();
+        const QString sql =
+            QStringLiteral("SELECT 品名,數量,廠商,流水號 FROM 留抵 ORDER BY 流水號");
+        QList<QStringList> viaQt;
+        for (QSqlQuery query = db.exec(sql); query.next();) {
+            viaQt << QStringList{TextOf(query.value(0)), TextOf(query.value(1)),
+                                 TextOf(query.value(2)), TextOf(query.value(3))};
+        }
+        QCOMPARE(viaQt.size(), 6000);
+        QCOMPARE(TextRows(db, sql, {}, 4), viaQt);
     }
 
     // The connection kept between actions is the books' own: a file put in its place is read at

@@ -124,6 +124,27 @@ class VoidingTest : public QObject {
         QCOMPARE(StockQuantity(17), 5 + back);
     }
 
+    // A slot whose quantity or stock code is missing gives nothing back; the other slots do.
+    void aMissingQuantityOrCodeGivesNothingBack() {
+        Db db;
+        InsertSale(QStringLiteral("12345690"), QStringLiteral("應稅"),
+                   {{QStringLiteral("品名1"), QStringLiteral("紙杯")},
+                    {QStringLiteral("數量1"), QVariant()},
+                    {QStringLiteral("編號1"), 17},
+                    {QStringLiteral("品名2"), QStringLiteral("紙杯")},
+                    {QStringLiteral("數量2"), 4},
+                    {QStringLiteral("編號2"), QVariant()},
+                    {QStringLiteral("品名3"), QStringLiteral("紙杯")},
+                    {QStringLiteral("數量3"), 1},
+                    {QStringLiteral("編號3"), 18}},
+                   &db);
+        QCOMPARE(VoidInvoice(db, KeyOf(QStringLiteral("12345690"))), VoidOutcome::VoidedIssued);
+        QCOMPARE(StockQuantity(17), 5.0);
+        QCOMPARE(StockQuantity(18), 6.0);
+        QCOMPARE(SaleColumns("12345690").value(QStringLiteral("狀態")).toString(),
+                 QStringLiteral("作廢"));
+    }
+
     void onTheScreen_data() {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("trackBox");

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -28,35 +29,52 @@ int CompareNames(const QString& a, const QString& b) {
 void SortByName(QList<QStringList>& rows, int column) {
     // Each distinct name is placed once through the collator, then every row goes to its name's
     // place in one pass, in the order it came: a shop's lists repeat a few hundred names over
-    // thousands of rows, and comparing rows through the collator costs far more.
-    QHash<QString, qsizetype> places;
+    // thousands of rows, and comparing rows through the collator costs far more. Rows read from
+    // the books share one text per repeated name, so a text is first known by its storage; equal
+    // texts stored apart meet in the second step.
+    QHash<const QChar*, qsizetype> stored;
+    QHash<QString, qsizetype> ids;
     QStringList names;
+    std::vector<qsizetype> rowIds;
+    rowIds.reserve(static_cast<std::size_t>(rows.size()));
     for (const QStringList& row : std::as_const(rows)) {
-        if (!places.contains(row.at(column))) {
-            places.insert(row.at(column), 0);
-            names << row.at(column);
+        const QString& name = row.at(column);
+        auto found = stored.constFind(name.constData());
+        if (found == stored.cend()) {
+            auto id = ids.constFind(name);
+            if (id == ids.cend()) {
+                id = ids.insert(name, names.size());
+                names << name;
+            }
+            found = stored.insert(name.constData(), id.value());
         }
+        rowIds.push_back(found.value());
     }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return CompareNames(a, b) < 0; });
+    std::vector<qsizetype> order(static_cast<std::size_t>(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&names](qsizetype a, qsizetype b) {
+        return CompareNames(names.at(a), names.at(b)) < 0;
+    });
     // Names the collator holds equal (by letter case) share a place.
+    std::vector<qsizetype> places(order.size());
     qsizetype place = -1;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (i == 0 || CompareNames(names.at(i - 1), names.at(i)) != 0) ++place;
-        places[names.at(i)] = place;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || CompareNames(names.at(order[i - 1]), names.at(order[i])) != 0) ++place;
+        places[static_cast<std::size_t>(order[i])] = place;
     }
     std::vector<qsizetype> starts(static_cast<std::size_t>(place + 2), 0);
-    std::vector<qsizetype> rowPlaces;
-    rowPlaces.reserve(static_cast<std::size_t>(rows.size()));
-    for (const QStringList& row : std::as_const(rows)) {
-        rowPlaces.push_back(places.value(row.at(column)));
-        ++starts[static_cast<std::size_t>(rowPlaces.back() + 1)];
+    for (qsizetype& id : rowIds) {
+        id = places[static_cast<std::size_t>(id)];
+        ++starts[static_cast<std::size_t>(id + 1)];
     }
     for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
-    QList<QStringList> sorted(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        sorted[starts[static_cast<std::size_t>(rowPlaces[static_cast<std::size_t>(i)])]++] =
-            std::move(rows[i]);
+    // Each row's final index, then the rows swapped into place along the cycles.
+    for (qsizetype& id : rowIds) id = starts[static_cast<std::size_t>(id)]++;
+    for (std::size_t i = 0; i < rowIds.size(); ++i) {
+        while (rowIds[i] != qsizetype(i)) {
+            const std::size_t to = static_cast<std::size_t>(rowIds[i]);
+            rows[qsizetype(i)].swap(rows[qsizetype(to)]);
+            std::swap(rowIds[i], rowIds[to]);
+        }
     }
-    rows = std::move(sorted);
 }

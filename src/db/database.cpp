@@ -377,6 +377,7 @@ RowReader::RowReader(Db& db, const QString& sql, const QVariantList& values) {
         throw;
     }
     for (int i = 0; i < values.size(); ++i) Bind(statement_, i + 1, values.at(i));
+    columns_.resize(static_cast<std::size_t>(sqlite3_column_count(statement_)));
 }
 
 RowReader::~RowReader() {
@@ -396,7 +397,6 @@ QString RowReader::text(int column) const {
     if (query_) return TextOf(query_->value(column));
     const int type = sqlite3_column_type(statement_, column);
     if (type == SQLITE_NULL) return {};
-    if (column >= int(columns_.size())) columns_.resize(column + 1);
     ColumnTexts& kept = columns_[column];
     // The key is the value's type and its bytes, numbers bit for bit (so that 0 and -0 keep
     // texts of their own).
@@ -413,17 +413,28 @@ QString RowReader::text(int column) const {
         key.append(bytes ? bytes : "",
                    static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
     }
-    if (const auto found = kept.texts.find(key); found != kept.texts.end()) return found->second;
-    QString text;
-    if (type == SQLITE_INTEGER) {
-        text = QString::number(sqlite3_column_int64(statement_, column));
-    } else if (type == SQLITE_FLOAT) {
-        text = TextOf(sqlite3_column_double(statement_, column));
+    if (kept.previous && key == kept.previousKey) return *kept.previous;
+    // Keeping pays in a column whose values come again; one that has hardly repeated over its
+    // first looks is left alone.
+    const bool looking = kept.looks < kTrialLooks || kept.hits * 4 >= kept.looks;
+    const bool full = !looking || kept.texts.size() >= kKeptTexts;
+    const auto found = looking ? kept.texts.find(key) : kept.texts.end();
+    ++kept.looks;
+    if (found != kept.texts.end()) {
+        ++kept.hits;
+        kept.previous = &found->second;
     } else {
-        text = QString::fromUtf8(key.data() + 1, static_cast<qsizetype>(key.size() - 1));
+        if (type == SQLITE_INTEGER) {
+            kept.made = QString::number(sqlite3_column_int64(statement_, column));
+        } else if (type == SQLITE_FLOAT) {
+            kept.made = TextOf(sqlite3_column_double(statement_, column));
+        } else {
+            kept.made = QString::fromUtf8(key.data() + 1, static_cast<qsizetype>(key.size() - 1));
+        }
+        kept.previous = full ? &kept.made : &kept.texts.emplace(key, kept.made).first->second;
     }
-    if (kept.texts.size() < kKeptTexts) kept.texts.emplace(key, text);
-    return text;
+    key.swap(kept.previousKey);
+    return *kept.previous;
 }
 
 double RowReader::number(int column) const {

@@ -95,14 +95,22 @@ class RowReader {
   private:
     // The texts already made for a column's values: a list repeats a few hundred dates, prices,
     // names and suppliers over thousands of rows, and each repeat then shares the text made for
-    // it before. A column of unique values (a serial) stops adding once it holds kKeptTexts.
+    // it before. A column stops adding once it holds kKeptTexts, and a column of unique values (a
+    // serial) stops looking once a trial of looks has mostly missed. A value as in the row before
+    // is the commonest repeat and is taken without a look.
     struct ColumnTexts {
         std::unordered_map<std::string, QString> texts;
-        std::string key;
+        std::string key, previousKey;
+        QString made;  // the last text made that the map does not hold
+        const QString* previous = nullptr;
+        std::size_t looks = 0, hits = 0;
     };
     static constexpr std::size_t kKeptTexts = 2048;
+    static constexpr std::size_t kTrialLooks = 1024;
     struct sqlite3_stmt* statement_ = nullptr;
     std::unique_ptr<QSqlQuery> query_;
+    // One per column of the statement, made at once and never moved: `previous` may point at
+    // the column's own `made`.
     mutable std::vector<ColumnTexts> columns_;
 };
 

@@ -18,6 +18,8 @@ const QStringList kInvoiceColumns =
     KeepingColumns();
 constexpr int kSlotColumns = 6;
 
+}  // namespace
+
 const QString& InvoiceRowStatement() {
     static const QString sql = [] {
         QStringList columns = kInvoiceColumns;
@@ -31,8 +33,6 @@ const QString& InvoiceRowStatement() {
     }();
     return sql;
 }
-
-}  // namespace
 
 std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key) {
     Db db;

@@ -34,6 +34,8 @@ std::optional<StoredInvoice> ReadInvoiceRow(Db& db, const InvoiceKey& key);
 
 // Whether a 銷項 status is of an issued invoice: "應稅", "免稅" or "零稅".
 bool IsIssuedStatus(const QString& status);
+// The statement ReadInvoiceRow runs, the key bound in order.
+const QString& InvoiceRowStatement();
 
 // The kind the invoice screen shows beside the status: "電子發票" or "紙本".
 QString InvoiceKindText(bool eInvoice);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -261,10 +262,18 @@ void InvoiceScreen::setRuleBoxesFromSettings() {
 // ---- The log box
 
 void InvoiceScreen::appendToLogBox(const QString& line) {
-    logText_ = TrimmedLogBoxText(logText_ + line + QStringLiteral("\r\n"));
-    QString shown = logText_;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    logBox_->setPlainText(shown);
+    const QString joined = logText_ + line + QStringLiteral("\r\n");
+    logText_ = TrimmedLogBoxText(joined);
+    if (logText_.size() == joined.size()) {
+        // Only the new line is laid out; the whole box again only when its start was cut off.
+        QTextCursor end(logBox_->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(line + u'\n');
+    } else {
+        QString shown = logText_;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        logBox_->setPlainText(shown);
+    }
     logBox_->moveCursor(QTextCursor::End);
     logBox_->verticalScrollBar()->setValue(logBox_->verticalScrollBar()->maximum());
 }
@@ -361,7 +370,12 @@ void InvoiceScreen::LoadCurrentInvoice() {
 
 void InvoiceScreen::showStatusPicture(const QString& status) {
     const QString picture = status + QStringLiteral(".BMP");
-    const QPixmap pixmap(AppFolder() + picture);
+    // The pictures are read once, not at every invoice shown.
+    QPixmap pixmap;
+    if (!QPixmapCache::find(AppFolder() + picture, &pixmap)) {
+        pixmap.load(AppFolder() + picture);
+        QPixmapCache::insert(AppFolder() + picture, pixmap);
+    }
     // A missing picture leaves the list plain.
     QPalette palette = items_->viewport()->palette();
     const QBrush background = pixmap.isNull() ? QBrush(WindowColour()) : QBrush(pixmap);

@@ -211,6 +211,8 @@ void InvoiceScreen::buildRightSide() {
     logBox_ = new QPlainTextEdit(this);
     logBox_->setObjectName(QStringLiteral("Text10"));
     logBox_->setReadOnly(true);
+    // Lines are appended one by one all day; nobody undoes them.
+    logBox_->setUndoRedoEnabled(false);
     logBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Only a vertical scroll bar: long lines wrap at the box's edge.
     logBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -203,15 +203,16 @@ void InvoiceScreen::voidInvoice() {
             return;
         }
         std::optional<QString> reason;
+        EInvoiceSettingsRecord eSettings;
         if (eInvoice) {
             reason = AskVoidReason(this);
             if (!reason) return;
-        }
-        QString settingsProblem;
-        const EInvoiceSettingsRecord eSettings = LoadEInvoiceSettings(&settingsProblem);
-        if (reason && !settingsProblem.isEmpty()) {
-            Log(QStringLiteral("作廢--") + settingsProblem);
-            return;
+            QString settingsProblem;
+            eSettings = LoadEInvoiceSettings(&settingsProblem);
+            if (!settingsProblem.isEmpty()) {
+                Log(QStringLiteral("作廢--") + settingsProblem);
+                return;
+            }
         }
         BusyCursor busy;
         Db db;

@@ -1,5 +1,9 @@
 #include "issuing/voiding.h"
 
+#include <QList>
+#include <optional>
+#include <utility>
+
 #include "db/database.h"
 #include "db/dialect.h"
 
@@ -9,16 +13,34 @@ bool IsIssued(const QString& status) {
     return status == u"應稅" || status == u"免稅" || status == u"零稅";
 }
 
-// Each slot's quantity back to the stock row its code names; slots without an item hold 0 and
-// 0, and typed items (code 0) name no row. A missing quantity gives nothing back, rather than
-// blanking the stock row's count.
-void GiveBackStock(Db& db, const QSqlQuery& row) {
-    for (int n = 1; n <= 6; ++n) {
-        const QVariant quantity = row.value(QStringLiteral("數量") + QString::number(n));
-        const QVariant code = row.value(QStringLiteral("編號") + QString::number(n));
-        if (quantity.isNull() || code.isNull() || quantity.toDouble() == 0) continue;
-        db.exec(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"),
-                {quantity.toDouble(), code.toDouble()});
+}  // namespace
+
+const QString& VoidRowStatement() {
+    static const QString sql = [] {
+        QString columns = QStringLiteral("狀態,流水號");
+        for (int n = 1; n <= 6; ++n) columns += QStringLiteral(",數量%1,編號%1").arg(n);
+        return QStringLiteral("SELECT ") + columns +
+               QStringLiteral(
+                   " FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND 發票八碼=? LIMIT 1");
+    }();
+    return sql;
+}
+
+namespace {
+
+// Each slot's quantity back to the stock row its code names, through one prepared statement;
+// itemSlots without an item hold 0 and 0, and typed items (code 0) name no row. A missing quantity
+// gives nothing back, rather than blanking the stock row's count.
+void GiveBackStock(Db& db, const QList<std::pair<double, double>>& itemSlots) {
+    std::optional<QSqlQuery> update;
+    for (const auto& [quantity, code] : itemSlots) {
+        if (quantity == 0 || code == 0) continue;
+        if (!update) {
+            update = db.prepare(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"));
+        }
+        update->addBindValue(quantity);
+        update->addBindValue(code);
+        Db::run(*update);
     }
 }
 
@@ -51,21 +73,25 @@ class Savepoint {
 
 VoidOutcome VoidInvoice(Db& db, const InvoiceKey& key) {
     Savepoint savepoint(db);
-    QSqlQuery row = db.exec(QStringLiteral("SELECT * FROM 銷項 WHERE 年度=? AND 月份=? AND "
-                                           "字軌=? AND 發票八碼=? LIMIT 1") +
-                                RowLock(db.engine()),
-                            {key.year, key.period, key.track.toUpper(), key.number});
-    if (!row.next()) return VoidOutcome::NotFound;
-    const QString status = row.value(QStringLiteral("狀態")).toString();
-    const QVariant serial = row.value(QStringLiteral("流水號"));
+    QString status;
+    qint64 serial = 0;
+    QList<std::pair<double, double>> itemSlots;
+    {
+        RowReader row(db, VoidRowStatement() + RowLock(db.engine()),
+                      {key.year, key.period, key.track.toUpper(), key.number});
+        if (!row.next()) return VoidOutcome::NotFound;
+        status = row.text(0);
+        serial = row.text(1).toLongLong();
+        for (int n = 0; n < 6; ++n)
+            itemSlots.append({row.number(2 + 2 * n), row.number(3 + 2 * n)});
+    }
     VoidOutcome outcome = VoidOutcome::VoidedBlank;
     if (IsIssued(status)) {
-        GiveBackStock(db, row);
+        GiveBackStock(db, itemSlots);
         outcome = VoidOutcome::VoidedIssued;
     } else if (status == u"作廢") {
         outcome = VoidOutcome::AlreadyVoid;
     }
-    row.finish();
     // Only the row as it was read is voided: had another till recorded or voided it meanwhile,
     // the stock given back above would be wrong.
     const QSqlQuery update =

@@ -19,5 +19,9 @@ enum class VoidOutcome {
 // a row another till changed meanwhile is not voided. Throws DbError.
 VoidOutcome VoidInvoice(Db& db, const InvoiceKey& key);
 
+// What VoidInvoice reads of the row: its status and serial, then each slot's quantity and stock
+// code; the invoice's key bound in order.
+const QString& VoidRowStatement();
+
 // The outcome as the log line "作廢--…" says it.
 QString VoidMessage(VoidOutcome outcome);

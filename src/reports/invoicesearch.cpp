@@ -45,11 +45,13 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
     RowReader rows(db, sql, values);
     QList<QStringList> hits;
     while (rows.next()) {
-        QStringList cells = rows.texts(kHitSerial + 1);
-        const bool eInvoice = rows.text(kHitUpload) == u"1";
-        cells << (eInvoice ? LatestInvoiceUploadText(cells.at(kHitTrack).toUpper() +
-                                                     cells.at(kHitNumber))
-                           : QString());
+        // The e-invoice mark is read into the upload cell, which then takes the upload's text:
+        // the row's list is made once at its full size.
+        QStringList cells = rows.texts(kHitUpload + 1);
+        QString& upload = cells[kHitUpload];
+        upload = upload == u"1"
+                     ? LatestInvoiceUploadText(cells.at(kHitTrack).toUpper() + cells.at(kHitNumber))
+                     : QString();
         hits << cells;
     }
     return hits;
