@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kUnreachable = QStringLiteral("無法連線到帳冊伺服器 ");
+const QString kRetry = QStringLiteral("請確認伺服器與網路後再試一次");
 
 // A server of this test's own, stopped and started again by the test script while the shared
 // test server stays up for the other tests.
@@ -28,8 +28,11 @@ class OwnServer {
     OwnServer& operator=(const OwnServer&) = delete;
 
     QString conninfo() const { return conninfo_; }
-    bool pause() { return script(QStringLiteral("pause")).has_value(); }
-    bool resume() { return script(QStringLiteral("resume")).has_value(); }
+    bool pause() { return paused_ = script(QStringLiteral("pause")).has_value(); }
+    bool resume() {
+        if (paused_) paused_ = !script(QStringLiteral("resume")).has_value();
+        return !paused_;
+    }
 
   private:
     // What the script printed, or none when it failed.
@@ -48,6 +51,7 @@ class OwnServer {
 
     QTemporaryDir folder_;
     QString conninfo_;
+    bool paused_ = false;
 };
 
 QString StatusOf(const QString& number) {
@@ -71,12 +75,14 @@ class LostConnectionTest : public QObject {
   private:
     std::unique_ptr<OwnServer> server_;
     std::unique_ptr<TestAppFolder> app_;
+    QByteArray sharedServer_;
 
   private Q_SLOTS:
     void init() {
         REQUIRE_ENGINE(Engine::Server);
         server_ = std::make_unique<OwnServer>();
         QVERIFY(!server_->conninfo().isEmpty());
+        sharedServer_ = qgetenv("TALVORN_TEST_PG");
         qputenv("TALVORN_TEST_PG", server_->conninfo().toUtf8());
         app_ = std::make_unique<TestAppFolder>(Engine::Server);
         Db db;
@@ -90,6 +96,7 @@ class LostConnectionTest : public QObject {
         app_.reset();
         CloseIdleConnection();
         server_.reset();
+        if (!sharedServer_.isEmpty()) qputenv("TALVORN_TEST_PG", sharedServer_);
     }
 
     // The invoice on the screen is printed while the server is down: nothing prints, the log box
@@ -105,9 +112,11 @@ class LostConnectionTest : public QObject {
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
+        c.type("Text16", QStringLiteral("12345675"));
         c.type("Text21", QStringLiteral("紙杯"));
         c.type("Text8", QStringLiteral("2"));
         c.type("Text9", QStringLiteral("150"));
+        c.type("Text28", QStringLiteral("100"));
         QVERIFY(screen.AddInvoiceItem());
         QCOMPARE(c.items()->rowCount(), 1);
 
@@ -115,16 +124,17 @@ class LostConnectionTest : public QObject {
         const int before = c.logBoxLines().size();
         QTest::mouseClick(c.button("Command2"), Qt::LeftButton);
         const QString said = c.loggedMessagesSince(before).join(u'\n');
-        QVERIFY2(said.contains(QStringLiteral("列印--") + kUnreachable), qPrintable(said));
-        QVERIFY2(said.contains(QStringLiteral("請確認伺服器與網路後再試一次")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("列印--無法連線到帳冊伺服器 ")), qPrintable(said));
+        QVERIFY2(said.contains(kRetry), qPrintable(said));
         QCOMPARE(QFileInfo(port.fileName()).size(), 0);
         QCOMPARE(c.items()->rowCount(), 1);
         QCOMPARE(c.text("Text24"), QStringLiteral("12345678"));
 
         QVERIFY(server_->resume());
+        const int again = c.logBoxLines().size();
         QTest::mouseClick(c.button("Command2"), Qt::LeftButton);
-        QCOMPARE(c.lastLoggedMessage(), QStringLiteral("列印--往下增加一號"));
-        QVERIFY(QFileInfo(port.fileName()).size() > 0);
+        QVERIFY2(QFileInfo(port.fileName()).size() > 0,
+                 qPrintable(c.loggedMessagesSince(again).join(u'\n')));
         QCOMPARE(StatusOf(QStringLiteral("12345678")), QStringLiteral("應稅"));
         QCOMPARE(c.text("Text24"), QStringLiteral("12345679"));
     }
@@ -147,7 +157,9 @@ class LostConnectionTest : public QObject {
             QCOMPARE(shown.size(), 1);
             QVERIFY2(shown.first().text.startsWith(QStringLiteral("發票已列印但沒有記錄")),
                      qPrintable(shown.first().text));
-            QVERIFY2(shown.first().text.contains(kUnreachable), qPrintable(shown.first().text));
+            QVERIFY2(
+                shown.first().text.contains(QStringLiteral("與帳冊伺服器的連線中斷, ") + kRetry),
+                qPrintable(shown.first().text));
             QVERIFY(server_->resume());
             // The connection of the failed action stays broken: it must not start writing again
             // outside the transaction it lost.

@@ -75,10 +75,16 @@ QString Reason(const QSqlError& error) {
 
 // The server connection under a Qt connection; none on SQLite.
 PGconn* ServerConnection(const QSqlDriver* driver) {
-    if (!driver) return nullptr;
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL) return nullptr;
     const QVariant handle = driver->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0) return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
+    return handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+}
+
+// Whether the driver is on the server and its connection is gone (server stopped, network down).
+bool ServerConnectionLost(const QSqlDriver* driver) {
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL) return false;
+    PGconn* connection = ServerConnection(driver);
+    return !connection || PQstatus(connection) != CONNECTION_OK;
 }
 
 QString ServerUnreachable(const QString& server) {
@@ -86,18 +92,13 @@ QString ServerUnreachable(const QString& server) {
            QStringLiteral(", 請確認伺服器與網路後再試一次。");
 }
 
-// The server's name when the connection under the driver is gone (server stopped, network down).
-std::optional<QString> LostServer(const QSqlDriver* driver) {
-    PGconn* connection = ServerConnection(driver);
-    if (!connection || PQstatus(connection) == CONNECTION_OK) return std::nullopt;
-    return QString::fromUtf8(PQhost(connection)) + u'/' + QString::fromUtf8(PQdb(connection));
-}
-
 // The message of a fault: for a common one a sentence in the operator's words, otherwise what was
 // being done; the library's own text follows in brackets.
 QString Fault(const QString& doing, const QSqlError& error, const QSqlDriver* driver = nullptr) {
-    const std::optional<QString> lost = LostServer(driver);
-    const QString advice = lost ? ServerUnreachable(*lost) : Advice(error);
+    const QString advice =
+        ServerConnectionLost(driver)
+            ? QStringLiteral("與帳冊伺服器的連線中斷, 請確認伺服器與網路後再試一次。")
+            : Advice(error);
     if (advice.isEmpty()) return doing + Reason(error);
     return advice + QStringLiteral(" (") + Reason(error) + u')';
 }
