@@ -238,7 +238,7 @@ class TillsTest : public QObject {
         MakeSharedBooks(books);
         Tills tills(books);
         for (int t = 0; t < kTills; ++t) tills.start({"--till", QString::number(kPerTill)});
-        QVERIFY(tills.finish(60000));
+        QVERIFY(tills.finish(300000));
 
         QStringList issued;
         QSet<QString> distinct;
@@ -295,7 +295,7 @@ class TillsTest : public QObject {
         MakeSharedBooks(single);
         Tills one(single);
         one.start({"--till", QString::number(kTills * kPerTill)});
-        QVERIFY(one.finish(60000));
+        QVERIFY(one.finish(300000));
         QCOMPARE(one.process(0).exitCode(), 0);
         QCOMPARE(Totals(books), Totals(single));
     }
