@@ -3,6 +3,8 @@
 # socket in that folder, with trust authentication there and no TCP port at all.
 #   pg-test-server.sh start FOLDER   prints the CONNINFO of its database "talvorn"
 #   pg-test-server.sh stop FOLDER    stops it and removes the folder
+#   pg-test-server.sh pause FOLDER   stops it as a crash or a restart would (fast), keeping it
+#   pg-test-server.sh resume FOLDER  starts a paused server again
 # The server refuses to run as root: run as root, the cluster belongs to the user "postgres".
 set -euo pipefail
 action=${1:?start or stop}
@@ -12,6 +14,12 @@ bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 owner() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
+run_server() {
+  # A throwaway cluster: no fsync, so the tests do not wait for the disk.
+  owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
+    -o "-k $folder -c listen_addresses= -c fsync=off -c max_connections=200" start >/dev/null \
+    || { cat "$folder/server.log" >&2; exit 1; }
+}
 case "$action" in
   start)
     mkdir -p "$folder"
@@ -20,13 +28,16 @@ case "$action" in
     # The C locale compares and lower-cases ASCII only, as SQLite's NOCASE does.
     owner "$bin/initdb" -D "$folder/data" -U talvorn -A trust -E UTF8 --locale=C \
       >"$folder/initdb.log" 2>&1 || { cat "$folder/initdb.log" >&2; exit 1; }
-    # A throwaway cluster: no fsync, so the tests do not wait for the disk.
-    owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
-      -o "-k $folder -c listen_addresses= -c fsync=off -c max_connections=200" start >/dev/null \
-      || { cat "$folder/server.log" >&2; exit 1; }
+    run_server
     owner "$bin/psql" -q -h "$folder" -U talvorn -d postgres -c "CREATE DATABASE talvorn" >/dev/null
     owner "$bin/psql" -q -h "$folder" -U talvorn -d talvorn -c "CREATE EXTENSION citext" >/dev/null
     echo "host=$folder user=talvorn dbname=talvorn"
+    ;;
+  pause)
+    owner "$bin/pg_ctl" -D "$folder/data" -m fast -w stop >/dev/null
+    ;;
+  resume)
+    run_server
     ;;
   stop)
     if [ -d "$folder/data" ]; then
@@ -35,7 +46,7 @@ case "$action" in
     rm -rf "$folder"
     ;;
   *)
-    echo "usage: $0 start|stop FOLDER" >&2
+    echo "usage: $0 start|stop|pause|resume FOLDER" >&2
     exit 2
     ;;
 esac

@@ -26,7 +26,7 @@
 
 // Several tills, each a process of its own with its own app folder and settings, writing to one
 // set of books at the same time. The books every till opens are named in one place, the
-// environment variable below, so that the same run can be pointed at server books.
+// environment variable below: a SQLite file or the CONNINFO of server books.
 
 namespace {
 
@@ -42,9 +42,28 @@ const QString kCupRow = QStringLiteral("1");
 const QString kMugRow = QStringLiteral("2");
 const QString kCustomer = QStringLiteral("1");
 
-QString Books() {
-    return qEnvironmentVariable(kBooksVariable);
+Books TillBooks() {
+    return BooksAt(qEnvironmentVariable(kBooksVariable));
 }
+
+// Fresh books of an engine for one test: a file in a folder of its own, or a schema of the test
+// server dropped at the end.
+class ScratchBooks {
+  public:
+    explicit ScratchBooks(Engine engine)
+        : books_(engine == Engine::File ? FileBooks(dir_.filePath(QStringLiteral("books.db")))
+                                        : NewTestServerBooks()) {}
+    ~ScratchBooks() {
+        if (books_.engine == Engine::Server) DropTestBooks(books_);
+    }
+    ScratchBooks(const ScratchBooks&) = delete;
+    ScratchBooks& operator=(const ScratchBooks&) = delete;
+    const Books& books() const { return books_; }
+
+  private:
+    QTemporaryDir dir_;
+    Books books_;
+};
 
 // The sale recorded on a number follows from the number alone: whichever till records it, and a
 // single till recording them all, records the same invoice.
@@ -77,7 +96,7 @@ int RunTill(const QString& appFolder, int count) {
     StartTill(appFolder);
     QTextStream out(stdout);
     try {
-        Db books(Books());
+        Db books(TillBooks());
         int lost = 0;
         for (int recorded = 0; recorded < count;) {
             const std::optional<QString> number = LowestBlankNumber(
@@ -107,7 +126,7 @@ int RunTill(const QString& appFolder, int count) {
 int RunBox(const QString& appFolder) {
     StartTill(appFolder);
     try {
-        Db books(Books());
+        Db books(TillBooks());
         return GenerateBox(books, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)) ? 0 : 3;
     } catch (const DbError& fault) {
         QTextStream(stderr) << fault.message() << Qt::endl;
@@ -118,7 +137,7 @@ int RunBox(const QString& appFolder) {
 // Child processes of this test, each with an app folder of its own, on the given books.
 class Tills {
   public:
-    explicit Tills(const QString& books) : books_(books) {}
+    explicit Tills(const Books& books) : books_(books.location) {}
     ~Tills() {
         for (auto& process : processes_) {
             process->kill();
@@ -159,9 +178,9 @@ class Tills {
 
 // Fresh books with the box the tills share, its spoiled forms voided, two stock rows and a
 // customer.
-void MakeSharedBooks(const QString& path) {
-    EnsureDatabase(path);
-    Db db(path);
+void MakeSharedBooks(const Books& books) {
+    EnsureDatabase(books);
+    Db db(books);
     QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxNumbers)));
     for (const QString& number : kSkipped) {
         Transaction transaction(db);
@@ -174,7 +193,7 @@ void MakeSharedBooks(const QString& path) {
             {QStringLiteral("大華公司"), QStringLiteral("12345676")});
 }
 
-QVariantList Values(const QString& books, const QString& sql) {
+QVariantList Values(const Books& books, const QString& sql) {
     Db db(books);
     QSqlQuery query = db.exec(sql);
     QVariantList values;
@@ -184,7 +203,7 @@ QVariantList Values(const QString& books, const QString& sql) {
 
 // What the books add up to: the sums of the issued invoices, the stock left, the customer's
 // running total, the count of rows by status.
-QStringList Totals(const QString& books) {
+QStringList Totals(const Books& books) {
     QStringList totals;
     for (const char* sql :
          {"SELECT SUM(未稅) FROM 銷項", "SELECT SUM(稅金) FROM 銷項", "SELECT SUM(含稅) FROM 銷項",
@@ -211,13 +230,15 @@ class TillsTest : public QObject {
 
     // Four tills record 250 invoices each from one box at the same time, selling from the same
     // stock rows to the same customer.
+    void fourTillsIssueEveryNumberOnce_data() { AddEngineRows(); }
     void fourTillsIssueEveryNumberOnce() {
-        QTemporaryDir shared;
-        const QString books = shared.filePath("shared.db");
+        QFETCH_ENGINE();
+        const ScratchBooks shared(engine);
+        const Books& books = shared.books();
         MakeSharedBooks(books);
         Tills tills(books);
         for (int t = 0; t < kTills; ++t) tills.start({"--till", QString::number(kPerTill)});
-        QVERIFY(tills.finish(60000));
+        QVERIFY(tills.finish(300000));
 
         QStringList issued;
         QSet<QString> distinct;
@@ -269,21 +290,23 @@ class TillsTest : public QObject {
                                kStockAtStart - kTills * kPerTill}));
 
         // The same thousand invoices recorded by one till give the same books.
-        QTemporaryDir alone;
-        const QString single = alone.filePath("single.db");
+        const ScratchBooks alone(engine);
+        const Books& single = alone.books();
         MakeSharedBooks(single);
         Tills one(single);
         one.start({"--till", QString::number(kTills * kPerTill)});
-        QVERIFY(one.finish(60000));
+        QVERIFY(one.finish(300000));
         QCOMPARE(one.process(0).exitCode(), 0);
         QCOMPARE(Totals(books), Totals(single));
     }
 
     // Two tills make the same box at the same time: one box is made, the other refused; a third
     // try and a number written past the check are refused too, the key standing behind the check.
+    void aBoxIsMadeOnce_data() { AddEngineRows(); }
     void aBoxIsMadeOnce() {
-        QTemporaryDir shared;
-        const QString books = shared.filePath("shared.db");
+        QFETCH_ENGINE();
+        const ScratchBooks shared(engine);
+        const Books& books = shared.books();
         EnsureDatabase(books);
         Tills tills(books);
         tills.start({"--box"});
@@ -305,7 +328,7 @@ class TillsTest : public QObject {
     // Books that already hold a number twice cannot take the key: the start goes on with the
     // plain index and the log names the number; once corrected, the next start makes the key.
     void booksWithDuplicateNumbersStillOpen() {
-        const QString books = ConnectionString();
+        const Books books = CurrentBooks();
         {
             Db db(books);
             db.exec(QStringLiteral("DROP INDEX 銷項_號碼唯一"));
@@ -343,7 +366,7 @@ class TillsTest : public QObject {
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");
         AppSettings().CashDrawerPort = QStringLiteral("不使用");
         // The screen still shows WW12345678 blank when another till issues it.
-        Tills other(ConnectionString());
+        Tills other(CurrentBooks());
         other.start({"--till", "1"});
         QVERIFY(other.finish(30000));
         QCOMPARE(other.process(0).exitCode(), 0);
@@ -373,7 +396,7 @@ class TillsTest : public QObject {
                  qPrintable(shown.first().text));
         QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345680"));
         // Only the other till's two sales reached the books.
-        QCOMPARE(Values(ConnectionString(), QStringLiteral("SELECT SUM(交易統計) FROM 客戶")),
+        QCOMPARE(Values(CurrentBooks(), QStringLiteral("SELECT SUM(交易統計) FROM 客戶")),
                  QVariantList{Val(SaleOn("12345678").total) + Val(SaleOn("12345679").total)});
     }
 

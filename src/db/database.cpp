@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -72,10 +73,32 @@ QString Reason(const QSqlError& error) {
     return (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
 }
 
+// The server connection under a Qt connection; none on SQLite.
+PGconn* ServerConnection(const QSqlDriver* driver) {
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL) return nullptr;
+    const QVariant handle = driver->handle();
+    return handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+}
+
+// Whether the driver is on the server and its connection is gone (server stopped, network down).
+bool ServerConnectionLost(const QSqlDriver* driver) {
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL) return false;
+    PGconn* connection = ServerConnection(driver);
+    return !connection || PQstatus(connection) != CONNECTION_OK;
+}
+
+QString ServerUnreachable(const QString& server) {
+    return QStringLiteral("無法連線到帳冊伺服器 ") + server +
+           QStringLiteral(", 請確認伺服器與網路後再試一次。");
+}
+
 // The message of a fault: for a common one a sentence in the operator's words, otherwise what was
 // being done; the library's own text follows in brackets.
-QString Fault(const QString& doing, const QSqlError& error) {
-    const QString advice = Advice(error);
+QString Fault(const QString& doing, const QSqlError& error, const QSqlDriver* driver = nullptr) {
+    const QString advice =
+        ServerConnectionLost(driver)
+            ? QStringLiteral("與帳冊伺服器的連線中斷, 請確認伺服器與網路後再試一次。")
+            : Advice(error);
     if (advice.isEmpty()) return doing + Reason(error);
     return advice + QStringLiteral(" (") + Reason(error) + u')';
 }
@@ -124,13 +147,26 @@ bool FileMoved(QSqlDatabase& db) {
     return moved != 0;
 }
 
+// Whether a kept server connection still stands: what the server sent while it was idle is read
+// without waiting, so a server that went away since (a restart, a closed socket) shows as lost
+// before the action starts on it rather than in its first statement. A second read finds the end
+// of the stream behind the server's last message.
+bool StillConnected(QSqlDatabase& db) {
+    PGconn* connection = ServerConnection(db.driver());
+    for (int read = 0; connection && read < 2; ++read) {
+        if (!PQconsumeInput(connection)) return false;
+    }
+    return !connection || PQstatus(connection) == CONNECTION_OK;
+}
+
 // The idle connection when it serves these books and access, else none (a stale one is closed).
 std::optional<IdleConnection> TakeIdle(const Books& books, Db::Access access) {
     if (!OnMainThread() || !Idle()) return std::nullopt;
     std::optional<IdleConnection> idle = std::move(Idle());
     Idle().reset();
     if (idle->file == books.location && idle->engine == books.engine && idle->access == access &&
-        idle->db.isOpen() && (books.engine == Engine::Server || !FileMoved(idle->db))) {
+        idle->db.isOpen() &&
+        (books.engine == Engine::Server ? StillConnected(idle->db) : !FileMoved(idle->db))) {
         return idle;
     }
     Remove(idle->db, idle->name);
@@ -225,7 +261,10 @@ Db::Db(const Books& books, Access access)
                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     }
     if (!db_.open()) {
-        const QString message = Fault(QStringLiteral("無法開啟資料庫: "), db_.lastError());
+        const QString message = engine_ == Engine::Server
+                                    ? ServerUnreachable(BooksLabel(books)) + QStringLiteral(" (") +
+                                          Reason(db_.lastError()) + u')'
+                                    : Fault(QStringLiteral("無法開啟資料庫: "), db_.lastError());
         Remove(db_, name_);
         throw DbError(message);
     }
@@ -255,7 +294,8 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
         QSqlQuery query(db_);
         query.setForwardOnly(true);
         if (!query.exec(sql)) {
-            throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError()));
+            throw DbError(
+                Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError(), query.driver()));
         }
         return query;
     }
@@ -269,7 +309,7 @@ QSqlQuery Db::prepare(const QString& sql) {
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
-        throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), query.lastError()));
+        throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), query.lastError(), query.driver()));
     }
     PassWriteGate(StatementOf(query));
     return query;
@@ -277,7 +317,8 @@ QSqlQuery Db::prepare(const QString& sql) {
 
 void Db::run(QSqlQuery& query) {
     if (!query.exec()) {
-        throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError()));
+        throw DbError(
+            Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError(), query.driver()));
     }
 }
 
@@ -298,7 +339,8 @@ Transaction::Transaction(Db& db) : db_(db) {
         return;
     }
     if (!db_.handle().transaction()) {
-        throw DbError(Fault(QStringLiteral("無法開始資料庫交易: "), db_.handle().lastError()));
+        throw DbError(Fault(QStringLiteral("無法開始資料庫交易: "), db_.handle().lastError(),
+                            db_.handle().driver()));
     }
 }
 
@@ -308,7 +350,8 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!db_.handle().commit()) {
-        throw DbError(Fault(QStringLiteral("資料庫交易無法完成: "), db_.handle().lastError()));
+        throw DbError(Fault(QStringLiteral("資料庫交易無法完成: "), db_.handle().lastError(),
+                            db_.handle().driver()));
     }
     open_ = false;
 }
