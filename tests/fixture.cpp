@@ -66,6 +66,15 @@ void AddEngineRows() {
     }
 }
 
+QTestData& EngineRow(const char* row, Engine engine) {
+    return QTest::newRow(EngineRowName(row, engine).constData()) << engine;
+}
+
+Engine DataRowEngine() {
+    const char* tag = QTest::currentDataTag();
+    return tag && QByteArray(tag).endsWith("PostgreSQL") ? Engine::Server : Engine::File;
+}
+
 QString EngineMissing(Engine engine) {
     if (engine == Engine::File || !TestServer().isEmpty()) return {};
     return QStringLiteral(

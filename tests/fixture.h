@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTestData>
 
 #include "db/books.h"
 
@@ -41,6 +42,10 @@ const QList<Engine>& TestEngines();
 QByteArray EngineRowName(const char* row, Engine engine);
 // A table with only the engine column.
 void AddEngineRows();
+// A new data row named by EngineRowName, its engine column filled; the other columns follow.
+QTestData& EngineRow(const char* row, Engine engine);
+// The engine of the current data row (by its name), for init(): SQLite outside engine rows.
+Engine DataRowEngine();
 // Why an engine cannot be tested here, or empty.
 QString EngineMissing(Engine engine);
 

@@ -119,12 +119,15 @@ class RecordingTest : public QObject {
 
   private Q_SLOTS:
     void init() {
-        app_ = std::make_unique<TestAppFolder>();
+        const Engine engine = DataRowEngine();
+        REQUIRE_ENGINE(engine);
+        app_ = std::make_unique<TestAppFolder>(engine);
         InsertBlankRow("12345678");
         setUpShop();
     }
     void cleanup() { app_.reset(); }
 
+    void recordsEverythingInOrder_data() { AddEngineRows(); }
     void recordsEverythingInOrder() {
         InvoiceSnapshot invoice = StockAndCustomerInvoice();
         invoice.issueTime = QStringLiteral("10:20:30");
@@ -202,11 +205,14 @@ class RecordingTest : public QObject {
     }
 
     void customerWithoutCodeIsAddedEveryTime_data() {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("code");
-        QTest::newRow("code 0") << "0";
-        QTest::newRow("empty box") << "";
-        QTest::newRow("not a number") << "abc";
-        QTest::newRow("no such customer") << "999";
+        for (const Engine e : TestEngines()) {
+            EngineRow("code 0", e) << "0";
+            EngineRow("empty box", e) << "";
+            EngineRow("not a number", e) << "abc";
+            EngineRow("no such customer", e) << "999";
+        }
     }
     void customerWithoutCodeIsAddedEveryTime() {
         QFETCH(QString, code);
@@ -222,8 +228,9 @@ class RecordingTest : public QObject {
         QCOMPARE(CountOf("客戶"), before + 2);
         QCOMPARE(CustomerRow(12), known);
         Db db;
-        QSqlQuery added = db.exec(QStringLiteral(
-            "SELECT 客戶名稱,客戶統編,交易統計,交易日期 FROM 客戶 WHERE 流水號<>12"));
+        QSqlQuery added = db.exec(
+            QStringLiteral("SELECT 客戶名稱,客戶統編,交易統計,交易日期 FROM 客戶 WHERE 流水號<>12 "
+                           "ORDER BY 流水號"));
         for (int i = 0; i < 2; ++i) {
             QVERIFY(added.next());
             QCOMPARE(added.value(0).toString(), QStringLiteral("大華公司"));
@@ -237,14 +244,17 @@ class RecordingTest : public QObject {
     }
 
     void nextNumber_data() {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("next");
-        QTest::newRow("plain") << "12345678"
-                               << "12345679";
-        QTest::newRow("carry") << "00000099"
-                               << "00000100";
-        QTest::newRow("wraps to zeros") << "99999999"
-                                        << "00000000";
+        for (const Engine e : TestEngines()) {
+            EngineRow("plain", e) << "12345678"
+                                  << "12345679";
+            EngineRow("carry", e) << "00000099"
+                                  << "00000100";
+            EngineRow("wraps to zeros", e) << "99999999"
+                                           << "00000000";
+        }
     }
     void nextNumber() {
         QFETCH(QString, number);
@@ -318,21 +328,28 @@ class RecordingTest : public QObject {
     }
 
     void databaseFaultRollsEverythingBack_data() {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("invoice row refused") << "trigger";
-        QTest::newRow("row already issued") << "issued";
-        QTest::newRow("row missing") << "missing";
-        QTest::newRow("quantity not a number") << "quantity";
+        for (const Engine e : TestEngines()) {
+            EngineRow("invoice row refused", e) << "refused";
+            EngineRow("row already issued", e) << "issued";
+            EngineRow("row missing", e) << "missing";
+            EngineRow("quantity not a number", e) << "quantity";
+        }
     }
     void databaseFaultRollsEverythingBack() {
+        QFETCH(Engine, engine);
         QFETCH(QString, fault);
         InvoiceSnapshot invoice = StockAndCustomerInvoice();
         {
             Db db;
-            if (fault == u"trigger") {
-                db.exec(
-                    QStringLiteral("CREATE TRIGGER [refuse] BEFORE UPDATE ON 銷項 BEGIN "
-                                   "SELECT RAISE(ABORT, 'refused'); END"));
+            if (fault == u"refused") {
+                // A rule the issued row breaks, refusing the last write of the recording.
+                db.exec(engine == Engine::File
+                            ? QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON 銷項 BEGIN "
+                                             "SELECT RAISE(ABORT, 'refused'); END")
+                            : QStringLiteral("ALTER TABLE 銷項 ADD CONSTRAINT refuse "
+                                             "CHECK (狀態='空白') NOT VALID"));
             } else if (fault == u"issued") {
                 db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='應稅' WHERE 發票八碼='12345678'"));
             } else if (fault == u"missing") {
