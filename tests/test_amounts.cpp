@@ -45,7 +45,6 @@ class AmountsTest : public QObject {
     }
 
     void periodIsSummedListedAndPaged_data() { AddEngineRows(); }
-
     void periodIsSummedListedAndPaged() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);

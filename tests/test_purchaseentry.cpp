@@ -276,7 +276,6 @@ class PurchaseEntryTest : public QObject {
     }
 
     void theStoredTaxFollowsTheRateInTheBox_data() { AddEngineRows(); }
-
     void theStoredTaxFollowsTheRateInTheBox() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
@@ -298,7 +297,6 @@ class PurchaseEntryTest : public QObject {
     }
 
     void threeItemsGiveOnePurchaseAndThreeStockRows_data() { AddEngineRows(); }
-
     void threeItemsGiveOnePurchaseAndThreeStockRows() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
@@ -405,7 +403,6 @@ class PurchaseEntryTest : public QObject {
     }
 
     void aRepeatedNumberIsStoredOnlyWhenForced_data() { AddEngineRows(); }
-
     void aRepeatedNumberIsStoredOnlyWhenForced() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
@@ -481,7 +478,6 @@ class PurchaseEntryTest : public QObject {
     }
 
     void quotesAndWildcardsAreStoredAsTyped_data() { AddEngineRows(); }
-
     void quotesAndWildcardsAreStoredAsTyped() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
@@ -504,7 +500,6 @@ class PurchaseEntryTest : public QObject {
     }
 
     void aStoreFailingPartWayLeavesNothing_data() { AddEngineRows(); }
-
     void aStoreFailingPartWayLeavesNothing() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);

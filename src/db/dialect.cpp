@@ -45,6 +45,14 @@ QString IndexHint(Engine engine, const QString& index) {
     return engine == Engine::File ? QStringLiteral(" INDEXED BY ") + index : QString();
 }
 
+QString ScanHint(Engine engine) {
+    return engine == Engine::File ? QStringLiteral(" NOT INDEXED") : QString();
+}
+
+QString LikeAsTyped(Engine engine) {
+    return engine == Engine::File ? QString() : QStringLiteral(" ESCAPE ''");
+}
+
 QString NameOrder(Engine engine, const QString& column) {
     return engine == Engine::File
                ? column + QStringLiteral(" COLLATE ") + QLatin1String(kNameCollation)
