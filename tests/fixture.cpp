@@ -121,3 +121,13 @@ QStringList TestAppFolder::readLines(const QString& filePath) {
 QStringList TestAppFolder::logLines() const {
     return readLines(LogFilePath());
 }
+
+QStringList TestAppFolder::logMessages() const {
+    QStringList messages;
+    for (const QString& line : logLines()) messages << LoggedMessage(line);
+    return messages;
+}
+
+QString LoggedMessage(const QString& line) {
+    return line.section(u' ', TillNameInLog().isEmpty() ? 3 : 4);
+}

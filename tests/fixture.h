@@ -24,11 +24,17 @@ class TestAppFolder {
     // The lines of a code page 950 file, without their CR LF.
     static QStringList readLines(const QString& filePath);
     QStringList logLines() const;
+    // The messages of the log, without date, time, till and invoice label.
+    QStringList logMessages() const;
 
   private:
     QTemporaryDir dir_;
     QString serverBooks_;  // the CONNINFO of server books, dropped at the end
 };
+
+// The message of a log line: what follows the date, the time, the till (on shared books) and
+// the invoice label.
+QString LoggedMessage(const QString& line);
 
 // The CONNINFO of the test server's database, empty when none is given.
 QString TestServer();

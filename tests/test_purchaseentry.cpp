@@ -345,11 +345,16 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(p.value(QStringLiteral("稅金")).toDouble(), 28.0);
         QCOMPARE(p.value(QStringLiteral("含稅")).toDouble(), 593.0);
         QVERIFY(!p.next());
-        QSqlQuery numbers =
-            db.exec(QStringLiteral("SELECT typeof(數量1), typeof(單價2), typeof(金額3), "
-                                   "typeof(稅率) FROM 進項"));
-        QVERIFY(numbers.next());
-        for (int c = 0; c < 4; ++c) QCOMPARE(numbers.value(c).toString(), QStringLiteral("real"));
+        // The server's number columns hold nothing else; SQLite's would take the typed text.
+        if (engine == Engine::File) {
+            QSqlQuery numbers =
+                db.exec(QStringLiteral("SELECT typeof(數量1), typeof(單價2), typeof(金額3), "
+                                       "typeof(稅率) FROM 進項"));
+            QVERIFY(numbers.next());
+            for (int c = 0; c < 4; ++c) {
+                QCOMPARE(numbers.value(c).toString(), QStringLiteral("real"));
+            }
+        }
 
         QSqlQuery s =
             db.exec(QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,出貨日期 "

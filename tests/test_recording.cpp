@@ -55,13 +55,6 @@ int CountOf(const QString& table) {
     return query.value(0).toInt();
 }
 
-// The messages of the day's log, without date, time and invoice label.
-QStringList Messages(const TestAppFolder& app) {
-    QStringList messages;
-    for (const QString& line : app.logLines()) messages << line.section(u' ', 3);
-    return messages;
-}
-
 // An invoice of two items, the first taken from stock row 7, for customer 12.
 InvoiceSnapshot StockAndCustomerInvoice() {
     InvoiceSnapshot invoice = SampleInvoice(2);
@@ -112,7 +105,7 @@ class RecordingTest : public QObject {
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().text.startsWith(told), qPrintable(shown.first().text));
-        const QStringList messages = Messages(*app_);
+        const QStringList messages = app_->logMessages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first(), QStringLiteral("列印--") + shown.first().text);
     }
@@ -133,8 +126,8 @@ class RecordingTest : public QObject {
         invoice.issueTime = QStringLiteral("10:20:30");
         QVERIFY(RecordPrintedInvoice(invoice, nullptr));
 
-        QCOMPARE(Messages(*app_), QStringList({"列印--產生備份檔", "列印--客戶交易金額累計(12)",
-                                               "列印--扣除留抵稅額", "列印--寫入銷項資料"}));
+        QCOMPARE(app_->logMessages(), QStringList({"列印--產生備份檔", "列印--客戶交易金額累計(12)",
+                                                   "列印--扣除留抵稅額", "列印--寫入銷項資料"}));
         // The customer's running total grows by the invoice total; name and number follow the
         // screen.
         QCOMPARE(CustomerRow(12), QStringList({"大華公司", "12345676", "1578", "115-12-15"}));
@@ -240,7 +233,7 @@ class RecordingTest : public QObject {
         }
         const QString expectedCode = code == u"999" ? code : QStringLiteral("0");
         QCOMPARE(SalesRow("12345678").at(7), expectedCode);
-        QVERIFY(Messages(*app_).contains(QStringLiteral("列印--新增客戶(大華公司)")));
+        QVERIFY(app_->logMessages().contains(QStringLiteral("列印--新增客戶(大華公司)")));
     }
 
     void nextNumber_data() {
@@ -272,7 +265,7 @@ class RecordingTest : public QObject {
         AppSettings().BackupAfterPrint = "0";
         QVERIFY(RecordPrintedInvoice(SampleInvoice(), nullptr));
         QVERIFY(!QFile::exists(BackupFilePath(SampleInvoice())));
-        QVERIFY(!Messages(*app_).contains(QStringLiteral("列印--產生備份檔")));
+        QVERIFY(!app_->logMessages().contains(QStringLiteral("列印--產生備份檔")));
         QCOMPARE(SalesRow("12345678").at(SalesColumns().indexOf(QStringLiteral("狀態"))),
                  QStringLiteral("應稅"));
     }

@@ -209,8 +209,12 @@ class StockAdjustTest : public QObject {
             QVERIFY2(form.box(name)->text().isEmpty(), name);
         }
         Db db;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT 品名,數量,單價,廠商,出貨日期,typeof(數量) "
-                                             "FROM 留抵 WHERE 流水號=?"),
+        // The server's number columns hold nothing else; SQLite's would take the typed text.
+        const QString quantityType =
+            engine == Engine::File ? QStringLiteral("typeof(數量)") : QStringLiteral("'real'");
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 品名,數量,單價,廠商,出貨日期,%1 "
+                                             "FROM 留抵 WHERE 流水號=?")
+                                  .arg(quantityType),
                               {serial.toLongLong()});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("馬克杯(大)"));
