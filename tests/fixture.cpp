@@ -66,6 +66,15 @@ void AddEngineRows() {
     }
 }
 
+QTestData& EngineRow(const char* row, Engine engine) {
+    return QTest::newRow(EngineRowName(row, engine).constData()) << engine;
+}
+
+Engine DataRowEngine() {
+    const char* tag = QTest::currentDataTag();
+    return tag && QByteArray(tag).endsWith("PostgreSQL") ? Engine::Server : Engine::File;
+}
+
 QString EngineMissing(Engine engine) {
     if (engine == Engine::File || !TestServer().isEmpty()) return {};
     return QStringLiteral(
@@ -111,4 +120,14 @@ QStringList TestAppFolder::readLines(const QString& filePath) {
 
 QStringList TestAppFolder::logLines() const {
     return readLines(LogFilePath());
+}
+
+QStringList TestAppFolder::logMessages() const {
+    QStringList messages;
+    for (const QString& line : logLines()) messages << LoggedMessage(line);
+    return messages;
+}
+
+QString LoggedMessage(const QString& line) {
+    return line.section(u' ', TillNameInLog().isEmpty() ? 3 : 4);
 }

@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTestData>
 
 #include "db/books.h"
 
@@ -23,11 +24,17 @@ class TestAppFolder {
     // The lines of a code page 950 file, without their CR LF.
     static QStringList readLines(const QString& filePath);
     QStringList logLines() const;
+    // The messages of the log, without date, time, till and invoice label.
+    QStringList logMessages() const;
 
   private:
     QTemporaryDir dir_;
     QString serverBooks_;  // the CONNINFO of server books, dropped at the end
 };
+
+// The message of a log line: what follows the date, the time, the till (on shared books) and
+// the invoice label.
+QString LoggedMessage(const QString& line);
 
 // The CONNINFO of the test server's database, empty when none is given.
 QString TestServer();
@@ -41,6 +48,10 @@ const QList<Engine>& TestEngines();
 QByteArray EngineRowName(const char* row, Engine engine);
 // A table with only the engine column.
 void AddEngineRows();
+// A new data row named by EngineRowName, its engine column filled; the other columns follow.
+QTestData& EngineRow(const char* row, Engine engine);
+// The engine of the current data row (by its name), for init(): SQLite outside engine rows.
+Engine DataRowEngine();
 // Why an engine cannot be tested here, or empty.
 QString EngineMissing(Engine engine);
 

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "fixture.h"
 #include "issuing/invoicescreen.h"
 
 // Inserts one 銷項 row of the current book (year, period and track of the settings) with the
@@ -66,12 +67,12 @@ struct ScreenControls {
     // The message part of the log box's last line (after date, time and invoice label).
     QString lastLoggedMessage() const {
         const QString line = logBoxLines().value(logBoxLines().size() - 1);
-        return line.section(u' ', 3);
+        return LoggedMessage(line);
     }
     QStringList loggedMessagesSince(int lineCount) const {
         QStringList messages;
         const QStringList lines = logBoxLines();
-        for (int i = lineCount; i < lines.size(); ++i) messages << lines.at(i).section(u' ', 3);
+        for (int i = lineCount; i < lines.size(); ++i) messages << LoggedMessage(lines.at(i));
         return messages;
     }
     void type(const char* name, const QString& text) const { box(name)->setText(text); }

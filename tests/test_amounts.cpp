@@ -44,8 +44,10 @@ class AmountsTest : public QObject {
         QCOMPARE(SumFigure(sum), figure);
     }
 
+    void periodIsSummedListedAndPaged_data() { AddEngineRows(); }
     void periodIsSummedListedAndPaged() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         AppSettings().MyCompanyName = QStringLiteral("好<好>");
         InsertBlankBox(1, 250);
         Issue("00000001", QStringLiteral("應稅"), 1000, 50,
@@ -127,8 +129,10 @@ class AmountsTest : public QObject {
     // Sales less sales allowances and purchases less purchase allowances, as the tax return has
     // them: an allowance comes off the sums of its original's tax type in the period of its own
     // date, and is listed with negative amounts; a voided one counts for nothing.
+    void allowancesComeOffTheSums_data() { AddEngineRows(); }
     void allowancesComeOffTheSums() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         InsertBlankBox(1, 2);
         Issue("00000001", QStringLiteral("應稅"), 1000, 50,
               {{QStringLiteral("客戶統編"), QStringLiteral("12345676")},

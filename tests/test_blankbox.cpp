@@ -86,10 +86,13 @@ class BlankBoxTest : public QObject {
     void checksTypedValues_data();
     void checksTypedValues();
     void cancelChangesNothing();
+    void generatesOneBox_data() { AddEngineRows(); }
     void generatesOneBox();
+    void refusesABoxThatOverlaps_data() { AddEngineRows(); }
     void refusesABoxThatOverlaps();
     void sameNumbersInAnotherPeriodAreFine();
     void stopsAtTheLastEightDigitNumber();
+    void faultPartWayLeavesNothing_data() { AddEngineRows(); }
     void faultPartWayLeavesNothing();
 };
 
@@ -235,7 +238,8 @@ void BlankBoxTest::cancelChangesNothing() {
 }
 
 void BlankBoxTest::generatesOneBox() {
-    TestAppFolder folder;
+    QFETCH_ENGINE();
+    TestAppFolder folder(engine);
     Window w;
     QSignalSpy progressTexts(w.progress, &QLineEdit::textChanged);
     w.generate(QStringLiteral("114"), QStringLiteral("07-08"), QStringLiteral("ab"),
@@ -310,7 +314,8 @@ void BlankBoxTest::generatesOneBox() {
 }
 
 void BlankBoxTest::refusesABoxThatOverlaps() {
-    TestAppFolder folder;
+    QFETCH_ENGINE();
+    TestAppFolder folder(engine);
     {
         Window w;
         w.generate(QStringLiteral("115"), QStringLiteral("03-04"), QStringLiteral("CD"),
@@ -368,13 +373,16 @@ void BlankBoxTest::stopsAtTheLastEightDigitNumber() {
 }
 
 void BlankBoxTest::faultPartWayLeavesNothing() {
-    TestAppFolder folder;
+    QFETCH_ENGINE();
+    TestAppFolder folder(engine);
     {
         Db db;
-        db.exec(
-            QStringLiteral("CREATE TRIGGER [fault] BEFORE INSERT ON 銷項 "
-                           "WHEN NEW.發票八碼 = '12345099' "
-                           "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+        db.exec(engine == Engine::File
+                    ? QStringLiteral("CREATE TRIGGER disk_trouble BEFORE INSERT ON 銷項 "
+                                     "WHEN NEW.發票八碼 = '12345099' "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk_trouble'); END")
+                    : QStringLiteral("ALTER TABLE 銷項 ADD CONSTRAINT disk_trouble "
+                                     "CHECK (發票八碼 <> '12345099')"));
     }
     const QByteArray settingsBefore = SettingsBytes();
     const AppSettingsRecord before = AppSettings();
@@ -386,7 +394,7 @@ void BlankBoxTest::faultPartWayLeavesNothing() {
     QCOMPARE(shown.at(0).text, kQuestion);
     QVERIFY2(shown.at(1).text.startsWith(QStringLiteral("這一盒發票沒有建立, 資料庫沒有變更:\n")),
              qPrintable(shown.at(1).text));
-    QVERIFY(shown.at(1).text.contains(QStringLiteral("disk trouble")));
+    QVERIFY(shown.at(1).text.contains(QStringLiteral("disk_trouble")));
     QVERIFY(!shown.at(1).question);
 
     QCOMPARE(RowCount(), 0);
@@ -402,7 +410,9 @@ void BlankBoxTest::faultPartWayLeavesNothing() {
     // Once the fault is gone the operator retries with the same window.
     {
         Db db;
-        db.exec(QStringLiteral("DROP TRIGGER [fault]"));
+        db.exec(engine == Engine::File
+                    ? QStringLiteral("DROP TRIGGER disk_trouble")
+                    : QStringLiteral("ALTER TABLE 銷項 DROP CONSTRAINT disk_trouble"));
     }
     MessageBox::setNextAnswer(MessageBox::Answer::Ok);
     QTest::mouseClick(w.start, Qt::LeftButton);

@@ -246,8 +246,10 @@ Q_DECLARE_METATYPE(std::function<void()>)
 class MediaFileTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    void periodIsWrittenRecordByRecord_data() { AddEngineRows(); }
     void periodIsWrittenRecordByRecord() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         SamplePeriod();
         const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
         QCOMPARE(file.refusal, QString());
@@ -261,43 +263,47 @@ class MediaFileTest : public QObject {
     }
 
     void eInvoiceRowsAreWrittenWithTheirOwnFormat_data() {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QList<MediaSale>>("stored");
         QTest::addColumn<QStringList>("expected");
-        const bool paper = false, eInvoice = true;
-        QTest::newRow("paper and e-invoice tracks")
-            << QList<MediaSale>{Sold("WW", "00000001", "", paper),
-                                Voided("WW", "00000002", paper),
-                                Unused("WW", "00000003", paper),
-                                Sold("XA", "00000001", "22099131", eInvoice),
-                                Voided("XA", "00000002", eInvoice),
-                                Unused("XA", "00000003", eInvoice),
-                                Unused("XA", "00000004", eInvoice),
-                                Unused("XA", "00000005", eInvoice),
-                                Unused("XA", "00000007", eInvoice)}
-            << kMixedTracks;
-        // A paper box and an e-invoice box of the same track that meet: the run of blanks breaks
-        // where the kind changes, both ways.
-        QTest::newRow("adjacent boxes of one track")
-            << QList<MediaSale>{Unused("WW", "00000001", paper),
-                                Unused("WW", "00000002", paper),
-                                Unused("WW", "00000003", paper),
-                                Unused("WW", "00000004", eInvoice),
-                                Unused("WW", "00000005", eInvoice),
-                                Unused("WW", "00000006", paper),
-                                Unused("WW", "00000007", paper)}
-            << kAdjacentBoxes;
-        QTest::newRow("voided before it was issued")
-            << QList<MediaSale>{VoidedUnused("WW", "00000001", paper),
-                                Unused("XA", "00000001", eInvoice),
-                                VoidedUnused("XA", "00000002", eInvoice),
-                                Unused("XA", "00000003", eInvoice),
-                                VoidedUnused("XA", "00000005", eInvoice)}
-            << kVoidedUnused;
+        for (const Engine e : TestEngines()) {
+            const bool paper = false, eInvoice = true;
+            EngineRow("paper and e-invoice tracks", e)
+                << QList<MediaSale>{Sold("WW", "00000001", "", paper),
+                                    Voided("WW", "00000002", paper),
+                                    Unused("WW", "00000003", paper),
+                                    Sold("XA", "00000001", "22099131", eInvoice),
+                                    Voided("XA", "00000002", eInvoice),
+                                    Unused("XA", "00000003", eInvoice),
+                                    Unused("XA", "00000004", eInvoice),
+                                    Unused("XA", "00000005", eInvoice),
+                                    Unused("XA", "00000007", eInvoice)}
+                << kMixedTracks;
+            // A paper box and an e-invoice box of the same track that meet: the run of blanks
+            // breaks where the kind changes, both ways.
+            EngineRow("adjacent boxes of one track", e)
+                << QList<MediaSale>{Unused("WW", "00000001", paper),
+                                    Unused("WW", "00000002", paper),
+                                    Unused("WW", "00000003", paper),
+                                    Unused("WW", "00000004", eInvoice),
+                                    Unused("WW", "00000005", eInvoice),
+                                    Unused("WW", "00000006", paper),
+                                    Unused("WW", "00000007", paper)}
+                << kAdjacentBoxes;
+            EngineRow("voided before it was issued", e)
+                << QList<MediaSale>{VoidedUnused("WW", "00000001", paper),
+                                    Unused("XA", "00000001", eInvoice),
+                                    VoidedUnused("XA", "00000002", eInvoice),
+                                    Unused("XA", "00000003", eInvoice),
+                                    VoidedUnused("XA", "00000005", eInvoice)}
+                << kVoidedUnused;
+        }
     }
     void eInvoiceRowsAreWrittenWithTheirOwnFormat() {
         QFETCH(QList<MediaSale>, stored);
         QFETCH(QStringList, expected);
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         SetFiler();
         StoreSales(stored);
         const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
@@ -310,20 +316,24 @@ class MediaFileTest : public QObject {
     // for a consumer), 32-39 the seller, 40-49 the original voucher, 50-61 and 63-72 positive
     // amounts, 62 the original's tax kind, 73 the purchase's deduction code.
     void allowancesAndVoucherKindsAreFiled_data() {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<std::function<void()>>("store");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QList<int>>("counts");
-        QTest::newRow("purchases and allowances received")
-            << std::function<void()>(ReceivedAllowances) << kReceivedAllowances
-            << QList<int>{0, 0, 3, 3};
-        QTest::newRow("sales allowances")
-            << std::function<void()>(SalesAllowances) << kSalesAllowances << QList<int>{3, 4, 0, 0};
+        for (const Engine e : TestEngines()) {
+            EngineRow("purchases and allowances received", e)
+                << std::function<void()>(ReceivedAllowances) << kReceivedAllowances
+                << QList<int>{0, 0, 3, 3};
+            EngineRow("sales allowances", e) << std::function<void()>(SalesAllowances)
+                                             << kSalesAllowances << QList<int>{3, 4, 0, 0};
+        }
     }
     void allowancesAndVoucherKindsAreFiled() {
         QFETCH(std::function<void()>, store);
         QFETCH(QStringList, expected);
         QFETCH(QList<int>, counts);
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         SetFiler();
         store();
         const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
@@ -416,8 +426,10 @@ class MediaFileTest : public QObject {
         QVERIFY(file.records.isEmpty());
     }
 
+    void filingWindowWritesTheFile_data() { AddEngineRows(); }
     void filingWindowWritesTheFile() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         SamplePeriod();
         FilingWindow window;
         Controls<FilingWindow> c{window};
@@ -441,8 +453,10 @@ class MediaFileTest : public QObject {
 
     // Position 81 of a zero-rated sale: an e-invoice's mark from the e-invoice settings, a paper
     // invoice's from the tab's choice, which the next window of the run shows again.
+    void zeroRatedSalesCarryTheirCustomsMark_data() { AddEngineRows(); }
     void zeroRatedSalesCarryTheirCustomsMark() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         SetFiler();
         EInvoiceSettingsRecord settings;
         settings.ZeroTaxCustoms = QStringLiteral("2");

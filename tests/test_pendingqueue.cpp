@@ -57,7 +57,9 @@ class PendingQueueTest : public QObject {
 
   private Q_SLOTS:
     void init() {
-        app_ = std::make_unique<TestAppFolder>();
+        const Engine engine = DataRowEngine();
+        REQUIRE_ENGINE(engine);
+        app_ = std::make_unique<TestAppFolder>(engine);
         screen_ = std::make_unique<InvoiceScreen>();
     }
     void cleanup() {
@@ -95,6 +97,7 @@ class PendingQueueTest : public QObject {
         QCOMPARE(PendingStoreRefusal(invoice).message, message);
     }
 
+    void aRefusedStoreLogsAndWritesNothing_data() { AddEngineRows(); }
     void aRefusedStoreLogsAndWritesNothing() {
         const ScreenControls c = controls();
         c.type("Text15", QStringLiteral("大華公司"));
@@ -108,6 +111,7 @@ class PendingQueueTest : public QObject {
         QCOMPARE(c.items()->rowCount(), 1);
     }
 
+    void threeItemsAreStoredAndFetchedBack_data() { AddEngineRows(); }
     void threeItemsAreStoredAndFetchedBack() {
         const ScreenControls c = controls();
         c.type("Text15", QStringLiteral("大華公司"));
@@ -154,20 +158,23 @@ class PendingQueueTest : public QObject {
     // Prices kept from the screen are net already; prices typed into an imported file, or in a
     // row without the mark (older books), are back-calculated.
     void fetchAppliesTheRuleBoxes_data() {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("backCalculate");
         QTest::addColumn<bool>("forceInteger");
         QTest::addColumn<QStringList>("row");
         const QStringList asStored{"杯", "3", "95.24", "1", "285.72", "0"};
         const QStringList dividedOnce{"杯", "3", "90.7", "1", "272.1", "0"};
-        QTest::newRow("as stored") << "screen" << false << false << asStored;
-        QTest::newRow("screen prices under back-calculation")
-            << "screen" << true << false << asStored;
-        QTest::newRow("imported prices divided") << "file" << true << false << dividedOnce;
-        QTest::newRow("imported prices as typed") << "file" << false << false << asStored;
-        QTest::newRow("unmarked prices divided") << "unmarked" << true << false << dividedOnce;
-        QTest::newRow("whole price")
-            << "screen" << false << true << QStringList{"杯", "3", "95", "1", "285", "0"};
+        for (const Engine e : TestEngines()) {
+            EngineRow("as stored", e) << "screen" << false << false << asStored;
+            EngineRow("screen prices under back-calculation", e)
+                << "screen" << true << false << asStored;
+            EngineRow("imported prices divided", e) << "file" << true << false << dividedOnce;
+            EngineRow("imported prices as typed", e) << "file" << false << false << asStored;
+            EngineRow("unmarked prices divided", e) << "unmarked" << true << false << dividedOnce;
+            EngineRow("whole price", e)
+                << "screen" << false << true << QStringList{"杯", "3", "95", "1", "285", "0"};
+        }
     }
     void fetchAppliesTheRuleBoxes() {
         QFETCH(QString, source);
@@ -228,6 +235,7 @@ class PendingQueueTest : public QObject {
         QCOMPARE(c.items()->text(0, 0), QStringLiteral("杯"));
     }
 
+    void fetchingARowAlreadyGoneEmptiesTheItems_data() { AddEngineRows(); }
     void fetchingARowAlreadyGoneEmptiesTheItems() {
         StorePending(Parked(1));
         StorePending(Parked(2));
@@ -250,6 +258,7 @@ class PendingQueueTest : public QObject {
         QCOMPARE(QueueRows().size(), 1);
     }
 
+    void deletingAsksThenRemovesTheRow_data() { AddEngineRows(); }
     void deletingAsksThenRemovesTheRow() {
         PendingInvoice first = Parked(1);
         first.customerName = QStringLiteral("小明");

@@ -275,8 +275,10 @@ class PurchaseEntryTest : public QObject {
         QVERIFY(!form.dialog().isVisible());
     }
 
+    void theStoredTaxFollowsTheRateInTheBox_data() { AddEngineRows(); }
     void theStoredTaxFollowsTheRateInTheBox() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         EntryForm form;
         form.header(QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("12345678"));
         form.addItem(QStringLiteral("紙杯"), QStringLiteral("1"), QStringLiteral("100"));
@@ -294,8 +296,10 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(q.value(2).toDouble(), 110.0);
     }
 
+    void threeItemsGiveOnePurchaseAndThreeStockRows_data() { AddEngineRows(); }
     void threeItemsGiveOnePurchaseAndThreeStockRows() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         EntryForm form;
         QCOMPARE(form.box("Text10")->text(), QStringLiteral("115-12-15"));
         form.set("Text11", QStringLiteral("大同行"));
@@ -341,11 +345,16 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(p.value(QStringLiteral("稅金")).toDouble(), 28.0);
         QCOMPARE(p.value(QStringLiteral("含稅")).toDouble(), 593.0);
         QVERIFY(!p.next());
-        QSqlQuery numbers =
-            db.exec(QStringLiteral("SELECT typeof(數量1), typeof(單價2), typeof(金額3), "
-                                   "typeof(稅率) FROM 進項"));
-        QVERIFY(numbers.next());
-        for (int c = 0; c < 4; ++c) QCOMPARE(numbers.value(c).toString(), QStringLiteral("real"));
+        // The server's number columns hold nothing else; SQLite's would take the typed text.
+        if (engine == Engine::File) {
+            QSqlQuery numbers =
+                db.exec(QStringLiteral("SELECT typeof(數量1), typeof(單價2), typeof(金額3), "
+                                       "typeof(稅率) FROM 進項"));
+            QVERIFY(numbers.next());
+            for (int c = 0; c < 4; ++c) {
+                QCOMPARE(numbers.value(c).toString(), QStringLiteral("real"));
+            }
+        }
 
         QSqlQuery s =
             db.exec(QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,出貨日期 "
@@ -398,8 +407,10 @@ class PurchaseEntryTest : public QObject {
         QVERIFY(q.value(1).toDouble() > 0);
     }
 
+    void aRepeatedNumberIsStoredOnlyWhenForced_data() { AddEngineRows(); }
     void aRepeatedNumberIsStoredOnlyWhenForced() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         EntryForm form;
         const auto enter = [&form](const QString& track) {
             form.header(QStringLiteral("115-12-01"), track, QStringLiteral("12345678"));
@@ -471,8 +482,10 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(StoreLogLines(app), 0);
     }
 
+    void quotesAndWildcardsAreStoredAsTyped_data() { AddEngineRows(); }
     void quotesAndWildcardsAreStoredAsTyped() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         EntryForm form;
         const QString supplier = QStringLiteral("O'Neil 100%_商行");
         const QString item = QStringLiteral("5' 50%_杯'); DROP TABLE 留抵;--");
@@ -491,13 +504,18 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(q.value(3).toString(), item);
     }
 
+    void aStoreFailingPartWayLeavesNothing_data() { AddEngineRows(); }
     void aStoreFailingPartWayLeavesNothing() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         {
             Db db;
             db.exec(
-                QStringLiteral("CREATE TRIGGER 壞貨 BEFORE INSERT ON 留抵 "
-                               "WHEN NEW.品名 = '壞' BEGIN SELECT RAISE(ABORT, '磁碟已滿'); END"));
+                engine == Engine::File
+                    ? QStringLiteral("CREATE TRIGGER 壞貨 BEFORE INSERT ON 留抵 WHEN NEW.品名 = "
+                                     "'壞' BEGIN SELECT RAISE(ABORT, '磁碟已滿'); END")
+                    : QStringLiteral("ALTER TABLE 留抵 ADD CONSTRAINT 磁碟已滿 "
+                                     "CHECK (品名 <> '壞')"));
         }
         EntryForm form;
         form.header(QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("12345678"));

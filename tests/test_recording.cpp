@@ -55,13 +55,6 @@ int CountOf(const QString& table) {
     return query.value(0).toInt();
 }
 
-// The messages of the day's log, without date, time and invoice label.
-QStringList Messages(const TestAppFolder& app) {
-    QStringList messages;
-    for (const QString& line : app.logLines()) messages << line.section(u' ', 3);
-    return messages;
-}
-
 // An invoice of two items, the first taken from stock row 7, for customer 12.
 InvoiceSnapshot StockAndCustomerInvoice() {
     InvoiceSnapshot invoice = SampleInvoice(2);
@@ -112,26 +105,29 @@ class RecordingTest : public QObject {
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().text.startsWith(told), qPrintable(shown.first().text));
-        const QStringList messages = Messages(*app_);
+        const QStringList messages = app_->logMessages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first(), QStringLiteral("列印--") + shown.first().text);
     }
 
   private Q_SLOTS:
     void init() {
-        app_ = std::make_unique<TestAppFolder>();
+        const Engine engine = DataRowEngine();
+        REQUIRE_ENGINE(engine);
+        app_ = std::make_unique<TestAppFolder>(engine);
         InsertBlankRow("12345678");
         setUpShop();
     }
     void cleanup() { app_.reset(); }
 
+    void recordsEverythingInOrder_data() { AddEngineRows(); }
     void recordsEverythingInOrder() {
         InvoiceSnapshot invoice = StockAndCustomerInvoice();
         invoice.issueTime = QStringLiteral("10:20:30");
         QVERIFY(RecordPrintedInvoice(invoice, nullptr));
 
-        QCOMPARE(Messages(*app_), QStringList({"列印--產生備份檔", "列印--客戶交易金額累計(12)",
-                                               "列印--扣除留抵稅額", "列印--寫入銷項資料"}));
+        QCOMPARE(app_->logMessages(), QStringList({"列印--產生備份檔", "列印--客戶交易金額累計(12)",
+                                                   "列印--扣除留抵稅額", "列印--寫入銷項資料"}));
         // The customer's running total grows by the invoice total; name and number follow the
         // screen.
         QCOMPARE(CustomerRow(12), QStringList({"大華公司", "12345676", "1578", "115-12-15"}));
@@ -202,11 +198,14 @@ class RecordingTest : public QObject {
     }
 
     void customerWithoutCodeIsAddedEveryTime_data() {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("code");
-        QTest::newRow("code 0") << "0";
-        QTest::newRow("empty box") << "";
-        QTest::newRow("not a number") << "abc";
-        QTest::newRow("no such customer") << "999";
+        for (const Engine e : TestEngines()) {
+            EngineRow("code 0", e) << "0";
+            EngineRow("empty box", e) << "";
+            EngineRow("not a number", e) << "abc";
+            EngineRow("no such customer", e) << "999";
+        }
     }
     void customerWithoutCodeIsAddedEveryTime() {
         QFETCH(QString, code);
@@ -222,8 +221,9 @@ class RecordingTest : public QObject {
         QCOMPARE(CountOf("客戶"), before + 2);
         QCOMPARE(CustomerRow(12), known);
         Db db;
-        QSqlQuery added = db.exec(QStringLiteral(
-            "SELECT 客戶名稱,客戶統編,交易統計,交易日期 FROM 客戶 WHERE 流水號<>12"));
+        QSqlQuery added = db.exec(
+            QStringLiteral("SELECT 客戶名稱,客戶統編,交易統計,交易日期 FROM 客戶 WHERE 流水號<>12 "
+                           "ORDER BY 流水號"));
         for (int i = 0; i < 2; ++i) {
             QVERIFY(added.next());
             QCOMPARE(added.value(0).toString(), QStringLiteral("大華公司"));
@@ -233,18 +233,21 @@ class RecordingTest : public QObject {
         }
         const QString expectedCode = code == u"999" ? code : QStringLiteral("0");
         QCOMPARE(SalesRow("12345678").at(7), expectedCode);
-        QVERIFY(Messages(*app_).contains(QStringLiteral("列印--新增客戶(大華公司)")));
+        QVERIFY(app_->logMessages().contains(QStringLiteral("列印--新增客戶(大華公司)")));
     }
 
     void nextNumber_data() {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("next");
-        QTest::newRow("plain") << "12345678"
-                               << "12345679";
-        QTest::newRow("carry") << "00000099"
-                               << "00000100";
-        QTest::newRow("wraps to zeros") << "99999999"
-                                        << "00000000";
+        for (const Engine e : TestEngines()) {
+            EngineRow("plain", e) << "12345678"
+                                  << "12345679";
+            EngineRow("carry", e) << "00000099"
+                                  << "00000100";
+            EngineRow("wraps to zeros", e) << "99999999"
+                                           << "00000000";
+        }
     }
     void nextNumber() {
         QFETCH(QString, number);
@@ -262,7 +265,7 @@ class RecordingTest : public QObject {
         AppSettings().BackupAfterPrint = "0";
         QVERIFY(RecordPrintedInvoice(SampleInvoice(), nullptr));
         QVERIFY(!QFile::exists(BackupFilePath(SampleInvoice())));
-        QVERIFY(!Messages(*app_).contains(QStringLiteral("列印--產生備份檔")));
+        QVERIFY(!app_->logMessages().contains(QStringLiteral("列印--產生備份檔")));
         QCOMPARE(SalesRow("12345678").at(SalesColumns().indexOf(QStringLiteral("狀態"))),
                  QStringLiteral("應稅"));
     }
@@ -318,21 +321,28 @@ class RecordingTest : public QObject {
     }
 
     void databaseFaultRollsEverythingBack_data() {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("invoice row refused") << "trigger";
-        QTest::newRow("row already issued") << "issued";
-        QTest::newRow("row missing") << "missing";
-        QTest::newRow("quantity not a number") << "quantity";
+        for (const Engine e : TestEngines()) {
+            EngineRow("invoice row refused", e) << "refused";
+            EngineRow("row already issued", e) << "issued";
+            EngineRow("row missing", e) << "missing";
+            EngineRow("quantity not a number", e) << "quantity";
+        }
     }
     void databaseFaultRollsEverythingBack() {
+        QFETCH(Engine, engine);
         QFETCH(QString, fault);
         InvoiceSnapshot invoice = StockAndCustomerInvoice();
         {
             Db db;
-            if (fault == u"trigger") {
-                db.exec(
-                    QStringLiteral("CREATE TRIGGER [refuse] BEFORE UPDATE ON 銷項 BEGIN "
-                                   "SELECT RAISE(ABORT, 'refused'); END"));
+            if (fault == u"refused") {
+                // A rule the issued row breaks, refusing the last write of the recording.
+                db.exec(engine == Engine::File
+                            ? QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON 銷項 BEGIN "
+                                             "SELECT RAISE(ABORT, 'refused'); END")
+                            : QStringLiteral("ALTER TABLE 銷項 ADD CONSTRAINT refuse "
+                                             "CHECK (狀態='空白') NOT VALID"));
             } else if (fault == u"issued") {
                 db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='應稅' WHERE 發票八碼='12345678'"));
             } else if (fault == u"missing") {

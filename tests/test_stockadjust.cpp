@@ -77,8 +77,10 @@ int LogLines(const TestAppFolder& app, const QString& message) {
 class StockAdjustTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    void searchListsRowsOfEveryQuantity_data() { AddEngineRows(); }
     void searchListsRowsOfEveryQuantity() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         AddStock({{QStringLiteral("紙杯"), 5.0, 2.5},
                   {QStringLiteral("馬克杯"), 0.0, 120.0},
                   {QStringLiteral("保溫杯"), -2.0, 300.0},
@@ -102,8 +104,10 @@ class StockAdjustTest : public QObject {
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
 
+    void namesWithQuotesAndWildcardsAreFound_data() { AddEngineRows(); }
     void namesWithQuotesAndWildcardsAreFound() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         const QString odd = QStringLiteral("5' 50%_杯");
         AddStock({{odd, 1.0, 1.0},
                   {QStringLiteral("5' 500x杯"), 1.0, 1.0},
@@ -113,31 +117,43 @@ class StockAdjustTest : public QObject {
         QCOMPARE(form.column(1), (QStringList{odd, QStringLiteral("5' 500x杯")}));
         form.search(QStringLiteral("' OR ''='"));
         QCOMPARE(form.list()->rowCount(), 0);
+        // A backslash is a character like any other.
+        const QString slashed = QStringLiteral("A\\B杯");
+        AddStock({{slashed, 1.0, 1.0}, {QStringLiteral("AB杯"), 1.0, 1.0}});
+        form.search(QStringLiteral("a\\b"));
+        QCOMPARE(form.column(1), QStringList{slashed});
     }
 
     void valuation_data() {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QList<StockRow>>("rows");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("no stock") << QList<StockRow>{} << "留抵金額合計: 0.00";
-        QTest::newRow("only zero quantities")
-            << QList<StockRow>{{QStringLiteral("甲"), 0.0, 99.0}} << "留抵金額合計: 0.00";
-        QTest::newRow("negative quantity lowers it")
-            << QList<StockRow>{{QStringLiteral("甲"), 5.0, 10.0},
-                               {QStringLiteral("乙"), -2.0, 10.0},
-                               {QStringLiteral("丙"), 0.0, 999.0}}
-            << "留抵金額合計: 30.00";
-        QTest::newRow("grouped") << QList<StockRow>{{QStringLiteral("甲"), 1.0, 1234567.5}}
-                                 << "留抵金額合計: 1,234,567.50";
-        QTest::newRow("empty price counts 0")
-            << QList<StockRow>{{QStringLiteral("甲"), 3.0, QStringLiteral("")},
-                               {QStringLiteral("乙"), 4.0, QVariant()},
-                               {QStringLiteral("丙"), 1.0, 10.0}}
-            << "留抵金額合計: 10.00";
+        for (const Engine e : TestEngines()) {
+            EngineRow("no stock", e) << QList<StockRow>{} << "留抵金額合計: 0.00";
+            EngineRow("only zero quantities", e)
+                << QList<StockRow>{{QStringLiteral("甲"), 0.0, 99.0}} << "留抵金額合計: 0.00";
+            EngineRow("negative quantity lowers it", e)
+                << QList<StockRow>{{QStringLiteral("甲"), 5.0, 10.0},
+                                   {QStringLiteral("乙"), -2.0, 10.0},
+                                   {QStringLiteral("丙"), 0.0, 999.0}}
+                << "留抵金額合計: 30.00";
+            EngineRow("grouped", e) << QList<StockRow>{{QStringLiteral("甲"), 1.0, 1234567.5}}
+                                    << "留抵金額合計: 1,234,567.50";
+            // An empty text in a number column is left from older files; the server refuses it.
+            if (e == Engine::File) {
+                EngineRow("empty price counts 0", e)
+                    << QList<StockRow>{{QStringLiteral("甲"), 3.0, QStringLiteral("")},
+                                       {QStringLiteral("乙"), 4.0, QVariant()},
+                                       {QStringLiteral("丙"), 1.0, 10.0}}
+                    << "留抵金額合計: 10.00";
+            }
+        }
     }
     void valuation() {
         QFETCH(QList<StockRow>, rows);
         QFETCH(QString, shown);
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         AddStock(rows);
         StockForm form;
         form.click("Command1");  // answered Cancel
@@ -156,8 +172,10 @@ class StockAdjustTest : public QObject {
         QCOMPARE(LogLines(app, QStringLiteral("調整--統計留抵金額")), 1);
     }
 
+    void anUpdateShowsInTheListWithoutANewSearch_data() { AddEngineRows(); }
     void anUpdateShowsInTheListWithoutANewSearch() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         AddStock({{QStringLiteral("紙杯"), 5.0, 2.5}, {QStringLiteral("馬克杯"), 1.0, 120.0}});
         StockForm form;
         form.click("Command3");  // nothing picked: nothing happens
@@ -191,8 +209,12 @@ class StockAdjustTest : public QObject {
             QVERIFY2(form.box(name)->text().isEmpty(), name);
         }
         Db db;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT 品名,數量,單價,廠商,出貨日期,typeof(數量) "
-                                             "FROM 留抵 WHERE 流水號=?"),
+        // The server's number columns hold nothing else; SQLite's would take the typed text.
+        const QString quantityType =
+            engine == Engine::File ? QStringLiteral("typeof(數量)") : QStringLiteral("'real'");
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 品名,數量,單價,廠商,出貨日期,%1 "
+                                             "FROM 留抵 WHERE 流水號=?")
+                                  .arg(quantityType),
                               {serial.toLongLong()});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("馬克杯(大)"));

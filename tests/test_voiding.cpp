@@ -41,7 +41,9 @@ class VoidingTest : public QObject {
 
   private Q_SLOTS:
     void init() {
-        app_ = std::make_unique<TestAppFolder>();
+        const Engine engine = DataRowEngine();
+        REQUIRE_ENGINE(engine);
+        app_ = std::make_unique<TestAppFolder>(engine);
         Db db;
         for (int code : {17, 18}) {
             db.exec(QStringLiteral("INSERT INTO 留抵 (流水號,品名,數量,單價) "
@@ -67,6 +69,7 @@ class VoidingTest : public QObject {
     }
     void cleanup() { app_.reset(); }
 
+    void voidingAnIssuedInvoiceGivesTheStockBackOnce_data() { AddEngineRows(); }
     void voidingAnIssuedInvoiceGivesTheStockBackOnce() {
         InvoiceScreen screen;
         const ScreenControls c{screen};
@@ -96,16 +99,20 @@ class VoidingTest : public QObject {
     }
 
     void outcomes_data() {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("track");
         QTest::addColumn<QString>("number");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("status");
         const QString track = AppSettings().CurrentTrack;
-        QTest::newRow("issued") << track << "12345678" << int(VoidOutcome::VoidedIssued) << "作廢";
-        QTest::newRow("lower-case track")
-            << track.toLower() << "12345678" << int(VoidOutcome::VoidedIssued) << "作廢";
-        QTest::newRow("blank") << track << "12345679" << int(VoidOutcome::VoidedBlank) << "作廢";
-        QTest::newRow("no row") << track << "12345680" << int(VoidOutcome::NotFound) << "";
+        for (const Engine e : TestEngines()) {
+            EngineRow("issued", e)
+                << track << "12345678" << int(VoidOutcome::VoidedIssued) << "作廢";
+            EngineRow("lower-case track", e)
+                << track.toLower() << "12345678" << int(VoidOutcome::VoidedIssued) << "作廢";
+            EngineRow("blank", e) << track << "12345679" << int(VoidOutcome::VoidedBlank) << "作廢";
+            EngineRow("no row", e) << track << "12345680" << int(VoidOutcome::NotFound) << "";
+        }
     }
     void outcomes() {
         QFETCH(QString, track);
@@ -195,12 +202,17 @@ class VoidingTest : public QObject {
 
     // A fault half-way leaves stock and status as they were; a caller's transaction takes the
     // voiding in and can undo it.
+    void allOrNothing_data() { AddEngineRows(); }
     void allOrNothing() {
+        QFETCH(Engine, engine);
         {
             Db db;
-            db.exec(
-                QStringLiteral("CREATE TRIGGER [no18] BEFORE UPDATE ON 留抵 WHEN "
-                               "OLD.流水號=18 BEGIN SELECT RAISE(ABORT,'locked'); END"));
+            // Stock row 18 refuses the quantity given back to it.
+            db.exec(engine == Engine::File
+                        ? QStringLiteral("CREATE TRIGGER no18 BEFORE UPDATE ON 留抵 WHEN "
+                                         "OLD.流水號=18 BEGIN SELECT RAISE(ABORT,'locked'); END")
+                        : QStringLiteral("ALTER TABLE 留抵 ADD CONSTRAINT no18 "
+                                         "CHECK (流水號<>18 OR 數量<=5) NOT VALID"));
             QVERIFY_THROWS_EXCEPTION(DbError, VoidInvoice(db, KeyOf("12345678")));
         }
         QCOMPARE(StockQuantity(17), 5.0);
@@ -208,7 +220,9 @@ class VoidingTest : public QObject {
                  QStringLiteral("應稅"));
         {
             Db db;
-            db.exec(QStringLiteral("DROP TRIGGER [no18]"));
+            db.exec(engine == Engine::File
+                        ? QStringLiteral("DROP TRIGGER no18")
+                        : QStringLiteral("ALTER TABLE 留抵 DROP CONSTRAINT no18"));
             Transaction outer(db);
             QCOMPARE(VoidInvoice(db, KeyOf("12345678")), VoidOutcome::VoidedIssued);
             QCOMPARE(StockQuantity(17), 5.0);  // not yet visible to another connection

@@ -291,8 +291,8 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
     if (engine_ == Engine::Server && values.isEmpty()) {
         // The server prepares only queries and changes of rows, not schema statements; a
         // statement without values needs no preparing anyway.
+        // Its rows come whole, as for prepared statements below.
         QSqlQuery query(db_);
-        query.setForwardOnly(true);
         if (!query.exec(sql)) {
             throw DbError(
                 Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError(), query.driver()));
@@ -307,7 +307,10 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
 
 QSqlQuery Db::prepare(const QString& sql) {
     QSqlQuery query(db_);
-    query.setForwardOnly(true);
+    // The server streams a forward-only query's rows one by one, and any statement run on the
+    // connection meanwhile (even the release of a query replaced by the next) drops the rest: its
+    // rows come whole instead.
+    query.setForwardOnly(engine_ == Engine::File);
     if (!query.prepare(sql)) {
         throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), query.lastError(), query.driver()));
     }
@@ -336,22 +339,52 @@ Transaction::Transaction(Db& db) : db_(db) {
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             throw DbError(Fault(QStringLiteral("無法開始資料庫交易: "), begin.lastError()));
         }
-        return;
-    }
-    if (!db_.handle().transaction()) {
+    } else if (!db_.handle().transaction()) {
         throw DbError(Fault(QStringLiteral("無法開始資料庫交易: "), db_.handle().lastError(),
                             db_.handle().driver()));
     }
+    db_.inTransaction_ = true;
 }
 
 Transaction::~Transaction() {
-    if (open_) db_.handle().rollback();
+    if (!open_) return;
+    db_.handle().rollback();
+    db_.inTransaction_ = false;
 }
 
 void Transaction::commit() {
     if (!db_.handle().commit()) {
         throw DbError(Fault(QStringLiteral("資料庫交易無法完成: "), db_.handle().lastError(),
                             db_.handle().driver()));
+    }
+    open_ = false;
+    db_.inTransaction_ = false;
+}
+
+Savepoint::Savepoint(Db& db, const QString& name) : db_(db), name_(name) {
+    if (db_.inTransaction()) {
+        db_.exec(QStringLiteral("SAVEPOINT ") + name_);
+    } else {
+        own_.emplace(db_);
+    }
+}
+
+Savepoint::~Savepoint() {
+    // A transaction of its own rolls back by itself.
+    if (!open_ || own_) return;
+    try {
+        db_.exec(QStringLiteral("ROLLBACK TO ") + name_);
+        db_.exec(QStringLiteral("RELEASE ") + name_);
+    } catch (const DbError&) {
+        // The caller's transaction fails with the connection and is undone there.
+    }
+}
+
+void Savepoint::release() {
+    if (own_) {
+        own_->commit();
+    } else {
+        db_.exec(QStringLiteral("RELEASE ") + name_);
     }
     open_ = false;
 }

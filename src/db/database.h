@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -47,8 +48,12 @@ class Db {
     static void run(QSqlQuery& query);
     QSqlDatabase& handle() { return db_; }
     Engine engine() const { return engine_; }
+    // Whether a Transaction on this Db is open.
+    bool inTransaction() const { return inTransaction_; }
 
   private:
+    friend class Transaction;
+    bool inTransaction_ = false;
     QString file_;
     Engine engine_;
     Access access_;
@@ -128,6 +133,24 @@ class Transaction {
 
   private:
     Db& db_;
+    bool open_ = true;
+};
+
+// A step that undoes itself unless released: a savepoint inside the caller's transaction, which
+// can then take the step in or undo it, else a transaction of its own (the server keeps
+// savepoints to transactions). Throws DbError.
+class Savepoint {
+  public:
+    Savepoint(Db& db, const QString& name);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release();
+
+  private:
+    Db& db_;
+    QString name_;
+    std::optional<Transaction> own_;
     bool open_ = true;
 };
 

@@ -42,9 +42,15 @@ QString RowLock(Engine engine) {
 }
 
 QString IndexHint(Engine engine, const QString& index) {
-    if (engine != Engine::File) return {};
-    return index.isEmpty() ? QStringLiteral(" NOT INDEXED")
-                           : QStringLiteral(" INDEXED BY ") + index;
+    return engine == Engine::File ? QStringLiteral(" INDEXED BY ") + index : QString();
+}
+
+QString ScanHint(Engine engine) {
+    return engine == Engine::File ? QStringLiteral(" NOT INDEXED") : QString();
+}
+
+QString LikeAsTyped(Engine engine) {
+    return engine == Engine::File ? QString() : QStringLiteral(" ESCAPE ''");
 }
 
 QString NameOrder(Engine engine, const QString& column) {

@@ -29,9 +29,13 @@ QString KeyAfterCopy(Engine engine, const QString& table);
 // server, where another till may change them meanwhile; nothing in SQLite, whose writer holds
 // the whole file.
 QString RowLock(Engine engine);
-// " INDEXED BY index" where SQLite needs the hint, or " NOT INDEXED" for no index (a table read
-// straight through); the server's planner chooses on its own.
-QString IndexHint(Engine engine, const QString& index = {});
+// " INDEXED BY index" where SQLite needs the hint; the server's planner chooses on its own.
+QString IndexHint(Engine engine, const QString& index);
+// " NOT INDEXED" where SQLite must read a table straight through; nothing on the server.
+QString ScanHint(Engine engine);
+// The clause after a LIKE pattern that matches a backslash as itself: the server's LIKE takes it
+// for an escape unless told otherwise, SQLite's never does.
+QString LikeAsTyped(Engine engine);
 // An ORDER BY term for names in the order of the lists (CompareNames): SQLite sorts with the
 // program's own collation; the server sorts plainly and the program sorts the rows again
 // (NamesSortedByProgram), since no server collation gives that order.

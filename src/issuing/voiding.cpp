@@ -44,35 +44,10 @@ void GiveBackStock(Db& db, const QList<std::pair<double, double>>& itemSlots) {
     }
 }
 
-// A savepoint rather than a transaction, so that a caller's transaction can take the voiding in.
-class Savepoint {
-  public:
-    explicit Savepoint(Db& db) : db_(db) { db_.exec(QStringLiteral("SAVEPOINT 作廢")); }
-    ~Savepoint() {
-        if (!open_) return;
-        try {
-            db_.exec(QStringLiteral("ROLLBACK TO 作廢"));
-            db_.exec(QStringLiteral("RELEASE 作廢"));
-        } catch (const DbError&) {
-            // The connection closes right after; SQLite drops what was not released.
-        }
-    }
-    Savepoint(const Savepoint&) = delete;
-    Savepoint& operator=(const Savepoint&) = delete;
-    void release() {
-        db_.exec(QStringLiteral("RELEASE 作廢"));
-        open_ = false;
-    }
-
-  private:
-    Db& db_;
-    bool open_ = true;
-};
-
 }  // namespace
 
 VoidOutcome VoidInvoice(Db& db, const InvoiceKey& key) {
-    Savepoint savepoint(db);
+    Savepoint savepoint(db, QStringLiteral("作廢"));
     QString status;
     qint64 serial = 0;
     QList<std::pair<double, double>> itemSlots;

@@ -229,8 +229,9 @@ QList<QStringList> QueryPurchases(const PurchasePatterns& patterns) {
     QList<QStringList> rows =
         TextRows(db,
                  QStringLiteral("SELECT 發票日期,廠商,字軌,發票八碼,未稅,稅金,含稅,流水號,"
-                                "廠商統編,憑證種類 FROM 進項 WHERE 廠商 LIKE ? AND 發票日期 LIKE ? "
-                                "AND 字軌 LIKE ? AND 發票八碼 LIKE ?"),
+                                "廠商統編,憑證種類 FROM 進項 WHERE 廠商 LIKE ?%1 AND 發票日期 "
+                                "LIKE ?%1 AND 字軌 LIKE ?%1 AND 發票八碼 LIKE ?%1")
+                     .arg(LikeAsTyped(db.engine())),
                  {LikePattern(patterns.supplier), LikePattern(patterns.date),
                   LikePattern(patterns.track), LikePattern(patterns.number)},
                  10);

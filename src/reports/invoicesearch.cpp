@@ -1,6 +1,7 @@
 #include "reports/invoicesearch.h"
 
 #include "db/database.h"
+#include "db/dialect.h"
 #include "einvoice/uploadwatcher.h"
 
 QList<QStringList> SearchInvoices(const SearchCriteria& c) {
@@ -20,28 +21,29 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
         sql += QStringLiteral(" AND 字軌 = ?");
         values << BoundText(c.track);
     }
+    Db db;
     const QString pattern = u'%' + c.text + u'%';
+    const QString like = QStringLiteral(" LIKE ?") + LikeAsTyped(db.engine());
     switch (c.by) {
         case SearchCriteria::By::ItemName: {
             QStringList conditions;
             for (int n = 1; n <= 6; ++n) {
-                conditions << QStringLiteral("品名%1 LIKE ?").arg(n);
+                conditions << QStringLiteral("品名%1").arg(n) + like;
                 values << pattern;
             }
             sql += QStringLiteral(" AND (") + conditions.join(QStringLiteral(" OR ")) + u')';
             break;
         }
         case SearchCriteria::By::BusinessNumber:
-            sql += QStringLiteral(" AND 客戶統編 LIKE ?");
+            sql += QStringLiteral(" AND 客戶統編") + like;
             values << pattern;
             break;
         case SearchCriteria::By::Number:
-            sql += QStringLiteral(" AND 發票八碼 LIKE ?");
+            sql += QStringLiteral(" AND 發票八碼") + like;
             values << pattern;
             break;
     }
     sql += QStringLiteral(" ORDER BY 發票日期, 發票八碼");
-    Db db;
     RowReader rows(db, sql, values);
     QList<QStringList> hits;
     while (rows.next()) {
