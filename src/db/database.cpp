@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlResult>
 #include <QThread>
 #include <atomic>
@@ -168,6 +169,69 @@ void RegisterNameCollation(QSqlDatabase& db) {
     }
 }
 
+// The statements a server connection has prepared, by their SQL text; a child of the
+// connection's driver, so it goes with the connection (and a new connection starts afresh).
+class PreparedStatements : public QObject {
+  public:
+    using QObject::QObject;
+    QHash<QString, QString> names;
+};
+
+// The SQL with its ? markers numbered ($1, $2, …) as the server wants them; quoted text and
+// quoted names keep theirs.
+QString NumberedMarkers(const QString& sql) {
+    QString numbered;
+    numbered.reserve(sql.size() + 16);
+    QChar quote;
+    int marker = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            numbered += u'$' + QString::number(++marker);
+            continue;
+        }
+        numbered += c;
+    }
+    return numbered;
+}
+
+// A statement with values on the server: prepared once per connection and then run by name, one
+// round trip, where Qt's driver prepares, runs and deallocates it again on every call. The values
+// are formatted by the driver exactly as its own EXECUTE does.
+QSqlQuery ExecOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    QSqlDriver* driver = db.driver();
+    auto* prepared = driver->findChild<PreparedStatements*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!prepared) prepared = new PreparedStatements(driver);
+    QString name = prepared->names.value(sql);
+    if (name.isEmpty()) {
+        const QString candidate = QStringLiteral("talvorn_%1").arg(prepared->names.size() + 1);
+        QSqlQuery prepare(db);
+        if (!prepare.exec(
+                QStringLiteral("PREPARE %1 AS %2").arg(candidate, NumberedMarkers(sql)))) {
+            throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), prepare.lastError()));
+        }
+        // A prepared statement outlives the transaction it was made in, even a rolled back one.
+        prepared->names.insert(sql, candidate);
+        name = candidate;
+    }
+    QStringList texts;
+    texts.reserve(values.size());
+    for (const QVariant& value : values) {
+        QSqlField field(QString(), value.metaType());
+        field.setValue(value);
+        texts << driver->formatValue(field);
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("EXECUTE %1 (%2)").arg(name, texts.join(u',')))) {
+        throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError()));
+    }
+    return query;
+}
+
 }  // namespace
 
 CopyUnderWay::CopyUnderWay() {
@@ -249,7 +313,8 @@ Db::~Db() {
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
-    if (engine_ == Engine::Server && values.isEmpty()) {
+    if (engine_ == Engine::Server && !values.isEmpty()) return ExecOnServer(db_, sql, values);
+    if (engine_ == Engine::Server) {
         // The server prepares only queries and changes of rows, not schema statements; a
         // statement without values needs no preparing anyway.
         QSqlQuery query(db_);
