@@ -198,6 +198,17 @@ QString NumberedMarkers(const QString& sql) {
     return numbered;
 }
 
+// A statement run as it stands on the server. Its rows come whole, as one result: a forward-only
+// query there streams row by row, at a cost for every row, and a second statement on the
+// connection cuts the first one's remaining rows off.
+QSqlQuery RunOnServer(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql)) {
+        throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError()));
+    }
+    return query;
+}
+
 // A statement with values on the server: prepared once per connection and then run by name, one
 // round trip, where Qt's driver prepares, runs and deallocates it again on every call. The values
 // are formatted by the driver exactly as its own EXECUTE does.
@@ -224,12 +235,7 @@ QSqlQuery ExecOnServer(QSqlDatabase& db, const QString& sql, const QVariantList&
         field.setValue(value);
         texts << driver->formatValue(field);
     }
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("EXECUTE %1 (%2)").arg(name, texts.join(u',')))) {
-        throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError()));
-    }
-    return query;
+    return RunOnServer(db, QStringLiteral("EXECUTE %1 (%2)").arg(name, texts.join(u',')));
 }
 
 }  // namespace
@@ -314,16 +320,9 @@ Db::~Db() {
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
     if (engine_ == Engine::Server && !values.isEmpty()) return ExecOnServer(db_, sql, values);
-    if (engine_ == Engine::Server) {
-        // The server prepares only queries and changes of rows, not schema statements; a
-        // statement without values needs no preparing anyway.
-        QSqlQuery query(db_);
-        query.setForwardOnly(true);
-        if (!query.exec(sql)) {
-            throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError()));
-        }
-        return query;
-    }
+    // The server prepares only queries and changes of rows, not schema statements; a statement
+    // without values needs no preparing anyway.
+    if (engine_ == Engine::Server) return RunOnServer(db_, sql);
     QSqlQuery query = prepare(sql);
     for (const QVariant& v : values) query.addBindValue(v);
     run(query);
@@ -332,7 +331,7 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
 
 QSqlQuery Db::prepare(const QString& sql) {
     QSqlQuery query(db_);
-    query.setForwardOnly(true);
+    query.setForwardOnly(engine_ == Engine::File);
     if (!query.prepare(sql)) {
         throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), query.lastError()));
     }

@@ -26,10 +26,8 @@ const QString& InvoiceRowStatement() {
                 columns << QString::fromUtf16(word) + QString::number(n);
             }
         }
-        return QStringLiteral("SELECT [") + columns.join(QStringLiteral("],[")) +
-               QStringLiteral(
-                   "] FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
-                   "發票八碼=?");
+        return QStringLiteral("SELECT ") + ColumnList(columns) +
+               QStringLiteral(" FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND 發票八碼=?");
     }();
     return sql;
 }
