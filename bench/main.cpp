@@ -185,20 +185,28 @@ int main(int argc, char** argv) {
         << (onServer ? " server_ms server/sqlite" : "") << Qt::endl;
     QStringList misses;
     for (const BenchAction& action : startupOnly ? std::vector<BenchAction>{} : Actions()) {
-        const Figures file = Time(action, true);
-        out << action.name << ' ' << Ms(file.ms) << ' '
-            << (file.rawMs > 0 ? Ms(file.rawMs) + u' ' + Ms(file.ms / file.rawMs)
-                               : QStringLiteral("- -"));
-        if (onServer && action.serverLimit > 0) {
-            UseBooks(server.conninfo);
-            const Figures books = Time(action, false);
-            UseBooks({});
-            const double ratio = file.ms > 0 ? books.ms / file.ms : 0;
-            out << ' ' << Ms(books.ms) << ' ' << Ms(ratio);
-            if (ratio > action.serverLimit) {
-                out << " over " << action.serverLimit << 'x';
-                misses << action.name;
+        // A failing action is reported and the rest go on, so that the server is stopped.
+        try {
+            const Figures file = Time(action, true);
+            out << action.name << ' ' << Ms(file.ms) << ' '
+                << (file.rawMs > 0 ? Ms(file.rawMs) + u' ' + Ms(file.ms / file.rawMs)
+                                   : QStringLiteral("- -"));
+            if (onServer && action.serverLimit > 0) {
+                UseBooks(server.conninfo);
+                const Figures books = Time(action, false);
+                UseBooks({});
+                const double ratio = file.ms > 0 ? books.ms / file.ms : 0;
+                out << ' ' << Ms(books.ms) << ' ' << Ms(ratio);
+                if (ratio > action.serverLimit) {
+                    out << " over " << action.serverLimit << 'x';
+                    misses << action.name;
+                }
             }
+        } catch (const DbError& error) {
+            UseBooks({});
+            out << " failed: " << error.message();
+            misses << action.name;
+            status = 1;
         }
         out << Qt::endl;
     }

@@ -11,6 +11,7 @@
 #include "db/schema.h"
 #include "fixture.h"
 #include "issuing/invoicerows.h"
+#include "purchases/stockstore.h"
 
 namespace {
 
@@ -290,6 +291,12 @@ class ServerBooksTest : public QObject {
             {QStringLiteral("null")}, 3);
         QCOMPARE(customers, (QList<QStringList>{{name, QStringLiteral("null"), TextOf(0.1 + 0.2)},
                                                 {QStringLiteral("?"), QString(), TextOf(-1e-7)}}));
+
+        db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
+                {QStringLiteral("保溫杯"), 3.0});
+        const QList<QStringList> stock = SearchStock(QStringLiteral("溫"));
+        QCOMPARE(stock.size(), 1);
+        QCOMPARE(stock.first().at(1), QStringLiteral("保溫杯"));
     }
 
     // Backups are the file's: on server books --backup and --restore say where backups belong.

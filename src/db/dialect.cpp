@@ -45,6 +45,10 @@ QString IndexHint(Engine engine, const QString& index) {
     return engine == Engine::File ? QStringLiteral(" INDEXED BY ") + index : QString();
 }
 
+QString NoIndexHint(Engine engine) {
+    return engine == Engine::File ? QStringLiteral(" NOT INDEXED") : QString();
+}
+
 QString NameOrder(Engine engine, const QString& column) {
     return engine == Engine::File
                ? column + QStringLiteral(" COLLATE ") + QLatin1String(kNameCollation)

@@ -31,6 +31,8 @@ QString KeyAfterCopy(Engine engine, const QString& table);
 QString RowLock(Engine engine);
 // " INDEXED BY index" where SQLite needs the hint; the server's planner chooses on its own.
 QString IndexHint(Engine engine, const QString& index);
+// " NOT INDEXED" where SQLite would otherwise walk an index for a match no index can serve.
+QString NoIndexHint(Engine engine);
 // An ORDER BY term for names in the order of the lists (CompareNames): SQLite sorts with the
 // program's own collation; the server sorts plainly and the program sorts the rows again
 // (NamesSortedByProgram), since no server collation gives that order.

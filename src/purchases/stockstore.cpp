@@ -4,17 +4,18 @@
 #include "common/cp950.h"
 #include "common/numbers.h"
 #include "db/database.h"
+#include "db/dialect.h"
 
 QList<QStringList> SearchStock(const QString& keyword) {
     Db db;
     // A part of a name cannot use the name index: the table is read straight through, and the
     // rows are sorted here, where each name's sort key is made once.
-    QList<QStringList> rows = TextRows(db,
-                                       QStringLiteral("SELECT 進貨日期,品名,數量,單價,"
-                                                      "廠商,字軌,發票八碼,出貨日期,"
-                                                      "流水號 FROM 留抵 NOT INDEXED WHERE "
-                                                      "品名 LIKE ?"),
-                                       {u'%' + keyword + u'%'}, 9);
+    QList<QStringList> rows = TextRows(
+        db,
+        QStringLiteral(
+            "SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,出貨日期,流水號 FROM 留抵") +
+            NoIndexHint(db.engine()) + QStringLiteral(" WHERE 品名 LIKE ?"),
+        {u'%' + keyword + u'%'}, 9);
     SortByName(rows, 1);
     return rows;
 }
