@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QSqlResult>
 #include <QThread>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -419,11 +421,34 @@ void Bind(sqlite3_stmt* statement, int position, const QVariant& value) {
     }
 }
 
+// Whether a server column holds numbers (int2, int4, int8, float4, float8, numeric): the
+// program reads them as doubles, as from SQLite.
+bool IsNumberType(Oid type) {
+    return type == 20 || type == 21 || type == 23 || type == 700 || type == 701 || type == 1700;
+}
+
+// A number as the server writes it; "Infinity" and "NaN" too.
+double ServerNumber(const char* text, int length) {
+    double number = 0;
+    const char* begin = text;
+    if (length > 0 && *begin == '+') ++begin;
+    std::from_chars(begin, text + length, number);
+    return number;
+}
+
 }  // namespace
 
 RowReader::RowReader(Db& db, const QString& sql, const QVariantList& values) {
     if (db.engine() == Engine::Server) {
         query_ = std::make_unique<QSqlQuery>(db.exec(sql, values));
+        // The values are read from the server's result as it came, as from SQLite's statement.
+        const QVariant handle = query_->result()->handle();
+        // Qt names the type either way, by where it was first met.
+        if (qstrcmp(handle.typeName(), "PGresult*") != 0 &&
+            qstrcmp(handle.typeName(), "pg_result*") != 0) {
+            throw DbError(QStringLiteral("資料庫未開啟"));
+        }
+        result_ = *static_cast<PGresult* const*>(handle.constData());
         return;
     }
     sqlite3* handle = Handle(db.handle());
@@ -448,7 +473,7 @@ RowReader::~RowReader() {
 }
 
 bool RowReader::next() {
-    if (query_) return query_->next();
+    if (result_) return ++row_ < PQntuples(result_);
     const int step = sqlite3_step(statement_);
     if (step == SQLITE_ROW) return true;
     if (step == SQLITE_DONE) return false;
@@ -456,42 +481,73 @@ bool RowReader::next() {
                         SqliteError(sqlite3_db_handle(statement_))));
 }
 
-QString RowReader::text(int column) const {
-    if (query_) return TextOf(query_->value(column));
-    const int type = sqlite3_column_type(statement_, column);
-    if (type == SQLITE_NULL) return {};
+const QString* RowReader::kept(int column, char type, const char* bytes, std::size_t length) const {
     if (column >= int(columns_.size())) columns_.resize(column + 1);
     ColumnTexts& kept = columns_[column];
-    // The key is the value's type and its bytes, numbers bit for bit (so that 0 and -0 keep
-    // texts of their own).
-    std::string& key = kept.key;
-    key.assign(1, static_cast<char>(type));
-    if (type == SQLITE_INTEGER) {
-        const qint64 whole = sqlite3_column_int64(statement_, column);
-        key.append(reinterpret_cast<const char*>(&whole), sizeof whole);
-    } else if (type == SQLITE_FLOAT) {
-        const double number = sqlite3_column_double(statement_, column);
-        key.append(reinterpret_cast<const char*>(&number), sizeof number);
-    } else {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        key.append(bytes ? bytes : "",
-                   static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
-    }
-    if (const auto found = kept.texts.find(key); found != kept.texts.end()) return found->second;
-    QString text;
-    if (type == SQLITE_INTEGER) {
-        text = QString::number(sqlite3_column_int64(statement_, column));
-    } else if (type == SQLITE_FLOAT) {
-        text = TextOf(sqlite3_column_double(statement_, column));
-    } else {
-        text = QString::fromUtf8(key.data() + 1, static_cast<qsizetype>(key.size() - 1));
-    }
-    if (kept.texts.size() < kKeptTexts) kept.texts.emplace(key, text);
+    kept.key.assign(1, type);
+    kept.key.append(bytes, length);
+    const auto found = kept.texts.find(kept.key);
+    return found == kept.texts.end() ? nullptr : &found->second;
+}
+
+QString RowReader::keep(int column, QString text) const {
+    ColumnTexts& kept = columns_[column];
+    if (kept.texts.size() < kKeptTexts) kept.texts.emplace(kept.key, text);
     return text;
 }
 
+QString RowReader::text(int column) const {
+    if (result_) {
+        if (PQgetisnull(result_, row_, column)) return {};
+        const char* bytes = PQgetvalue(result_, row_, column);
+        const int length = PQgetlength(result_, row_, column);
+        if (IsNumberType(PQftype(result_, column))) {
+            if (const QString* text = kept(column, 'n', bytes, std::size_t(length))) {
+                return *text;
+            }
+            return keep(column, TextOf(ServerNumber(bytes, length)));
+        }
+        if (const QString* text = kept(column, 't', bytes, std::size_t(length))) {
+            return *text;
+        }
+        return keep(column, QString::fromUtf8(bytes, length));
+    }
+    const int type = sqlite3_column_type(statement_, column);
+    if (type == SQLITE_NULL) return {};
+    // The key is the value's type and its bytes, numbers bit for bit (so that 0 and -0 keep
+    // texts of their own).
+    if (type == SQLITE_INTEGER) {
+        const qint64 whole = sqlite3_column_int64(statement_, column);
+        if (const QString* text =
+                kept(column, char(type), reinterpret_cast<const char*>(&whole), sizeof whole)) {
+            return *text;
+        }
+        return keep(column, QString::number(whole));
+    }
+    if (type == SQLITE_FLOAT) {
+        const double number = sqlite3_column_double(statement_, column);
+        if (const QString* text =
+                kept(column, char(type), reinterpret_cast<const char*>(&number), sizeof number)) {
+            return *text;
+        }
+        return keep(column, TextOf(number));
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    const int length = sqlite3_column_bytes(statement_, column);
+    if (const QString* text = kept(column, char(type), bytes ? bytes : "", std::size_t(length))) {
+        return *text;
+    }
+    return keep(column, QString::fromUtf8(bytes, length));
+}
+
 double RowReader::number(int column) const {
-    if (query_) return query_->value(column).toDouble();
+    if (result_) {
+        if (PQgetisnull(result_, row_, column)) return 0;
+        const char* bytes = PQgetvalue(result_, row_, column);
+        const int length = PQgetlength(result_, row_, column);
+        if (IsNumberType(PQftype(result_, column))) return ServerNumber(bytes, length);
+        return QString::fromUtf8(bytes, length).toDouble();
+    }
     // Text is read as Qt reads it into a double: the whole text a number, else 0.
     if (sqlite3_column_type(statement_, column) == SQLITE_TEXT) return text(column).toDouble();
     return sqlite3_column_double(statement_, column);
