@@ -12,6 +12,9 @@ struct BenchAction {
     std::function<void()> run;
     int runs = 21;
     std::function<void()> raw = {};
+    // The most the action may take on server books, as a multiple of its time on the SQLite
+    // file; 0 for an action that does not touch the books.
+    double serverLimit = 3;
 };
 
 // Registers an action from a file-scope object: static BenchRegistrar r({...});

@@ -53,6 +53,9 @@ const BenchRegistrar portScan({
     QStringLiteral("port_scan"),
     [] { Window(); },
     [] { Window().findChild<QAbstractButton*>(QStringLiteral("Command3"))->click(); },
+    21,
+    {},
+    0,
 });
 
 }  // namespace

@@ -103,6 +103,9 @@ const BenchRegistrar customerSearch({
         Q_EMIT Box("Text15")->returnPressed();
         Expect(List("ListView2")->rowCount() == 11, "customers");
     },
+    21,
+    {},
+    1.5,
 });
 
 const BenchRegistrar stockLookup({
@@ -113,6 +116,9 @@ const BenchRegistrar stockLookup({
         Q_EMIT Box("Text21")->returnPressed();
         Expect(List("ListView3")->rowCount() > 100, "stock");
     },
+    21,
+    {},
+    1.5,
 });
 
 const BenchRegistrar voidInvoice({

@@ -119,10 +119,10 @@ void RawValueStock() {
 const BenchRegistrar purchaseStore(
     {510, QStringLiteral("purchase_store"), {}, StoreSixItems, 21, RawStoreSixItems});
 const BenchRegistrar purchaseQuery(
-    {520, QStringLiteral("purchase_query"), {}, QuerySupplier, 21, RawQuerySupplier});
+    {520, QStringLiteral("purchase_query"), {}, QuerySupplier, 21, RawQuerySupplier, 1.5});
 const BenchRegistrar stockSearch(
-    {530, QStringLiteral("stock_search"), {}, SearchCups, 21, RawSearchCups});
+    {530, QStringLiteral("stock_search"), {}, SearchCups, 21, RawSearchCups, 1.5});
 const BenchRegistrar stockValuation(
-    {540, QStringLiteral("stock_valuation"), {}, ValueStock, 21, RawValueStock});
+    {540, QStringLiteral("stock_valuation"), {}, ValueStock, 21, RawValueStock, 1.5});
 
 }  // namespace

@@ -109,11 +109,19 @@ void RawSearch() {
 }
 
 const BenchRegistrar perBox(
-    {610, QStringLiteral("per_box_calculation"), {}, PerBox, 21, RawPerBox});
-const BenchRegistrar amounts(
-    {620, QStringLiteral("amount_calculation"), {}, AmountCalculation, 21, RawAmountCalculation});
-const BenchRegistrar search({630, QStringLiteral("invoice_search"), {}, Search, 21, RawSearch});
-const BenchRegistrar boxReport({640, QStringLiteral("box_report"), [] { BenchBox(); }, BoxReport});
-const BenchRegistrar mediaFile({650, QStringLiteral("media_file"), {}, MediaFileOfPeriod});
+    {610, QStringLiteral("per_box_calculation"), {}, PerBox, 21, RawPerBox, 1.5});
+const BenchRegistrar amounts({620,
+                              QStringLiteral("amount_calculation"),
+                              {},
+                              AmountCalculation,
+                              21,
+                              RawAmountCalculation,
+                              1.5});
+const BenchRegistrar search(
+    {630, QStringLiteral("invoice_search"), {}, Search, 21, RawSearch, 1.5});
+const BenchRegistrar boxReport(
+    {640, QStringLiteral("box_report"), [] { BenchBox(); }, BoxReport, 21, {}, 1.5});
+const BenchRegistrar mediaFile(
+    {650, QStringLiteral("media_file"), {}, MediaFileOfPeriod, 21, {}, 1.5});
 
 }  // namespace

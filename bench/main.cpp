@@ -1,8 +1,10 @@
-// Times each user action on a large database: ten years of a busy shop.
+// Times each user action on a large database: ten years of a busy shop, on the SQLite file and
+// again on server books filled from it.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "common/roc.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "db/copybooks.h"
 #include "db/database.h"
 #include "largedb.h"
 #include "startup.h"
@@ -23,6 +26,108 @@ std::vector<BenchAction>& Actions() {
     static std::vector<BenchAction> actions;
     return actions;
 }
+
+double Median(std::vector<double> times) {
+    if (times.empty()) return 0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The server the actions run on a second time: "--server CONNINFO" names an empty database;
+// without it a private server is started for the run with the tests' script (Unix socket only)
+// and stopped at the end. "--sqlite-only" runs without a server.
+class BenchServer {
+  public:
+    explicit BenchServer(const QStringList& arguments) {
+        if (arguments.contains(QStringLiteral("--sqlite-only"))) return;
+        if (const qsizetype given = arguments.indexOf(QStringLiteral("--server")); given > 0) {
+            conninfo = arguments.value(given + 1);
+            return;
+        }
+        QProcess script;
+        script.start(Script(), {QStringLiteral("start"), folder_.path()});
+        script.waitForFinished(120000);
+        if (script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
+            error = QString::fromLocal8Bit(script.readAllStandardError()).trimmed();
+            return;
+        }
+        started_ = true;
+        conninfo = QString::fromLocal8Bit(script.readAllStandardOutput()).trimmed();
+    }
+    ~BenchServer() {
+        if (!started_) return;
+        CloseIdleConnection();
+        QProcess::execute(Script(), {QStringLiteral("stop"), folder_.path()});
+    }
+    BenchServer(const BenchServer&) = delete;
+    BenchServer& operator=(const BenchServer&) = delete;
+
+    QString conninfo;
+    QString error;
+
+  private:
+    static QString Script() {
+        return QStringLiteral(TALVORN_SOURCE_DIR "/scripts/pg-test-server.sh");
+    }
+    QTemporaryDir folder_;
+    bool started_ = false;
+};
+
+// The books the actions run on: the working copy, or the server (as --database would set it).
+void UseBooks(const QString& conninfo) {
+    SetCommandLineBooks(conninfo);
+    LoadSettings();
+}
+
+// --copy-books there and back: the working copy to the server, the server into a new file. The
+// new file must hold the rows and sums of the first. False on any difference.
+bool CopyRoundTrip(const Books& file, const Books& server, const QString& back, QTextStream& out) {
+    QElapsedTimer timer;
+    timer.start();
+    const BooksCopy there = CopyBooks(file, server);
+    out << "copy_books_to_server_ms " << timer.elapsed() << Qt::endl;
+    timer.restart();
+    const BooksCopy home = CopyBooks(server, FileBooks(back));
+    out << "copy_books_back_to_file_ms " << timer.elapsed() << Qt::endl;
+    const BooksCopy roundTrip{there.source, home.target};
+    qint64 rows = 0;
+    for (const TableTally& table : there.source) rows += table.rows;
+    const bool same = there.same() && home.same() && roundTrip.same();
+    out << "copy_books_round_trip " << (same ? "same" : "DIFFERENT") << " (" << rows << " rows in "
+        << there.source.size() << " tables, rows and sums compared)" << Qt::endl;
+    if (!same) {
+        for (const QString& line : roundTrip.report()) out << "  " << line << Qt::endl;
+    }
+    return same;
+}
+
+struct Figures {
+    double ms = 0;
+    double rawMs = 0;  // 0 without a bare connection
+};
+
+// The action's runs on the books in use. The program and the bare connection take turns, so that
+// both meet the same machine.
+Figures Time(const BenchAction& action, bool withRaw) {
+    std::vector<double> times, rawTimes;
+    for (int i = 0; i < action.runs; ++i) {
+        if (action.prepare) action.prepare();
+        QElapsedTimer timer;
+        timer.start();
+        action.run();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        if (!withRaw || !action.raw) continue;
+        timer.restart();
+        action.raw();
+        rawTimes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return {Median(times), Median(rawTimes)};
+}
+
+QString Ms(double ms) {
+    return QString::number(ms, 'f', 2);
+}
+
 }  // namespace
 
 BenchRegistrar::BenchRegistrar(BenchAction action) {
@@ -60,33 +165,54 @@ int main(int argc, char** argv) {
         const QString name = arguments.value(only + 1);
         std::erase_if(Actions(), [&](const BenchAction& a) { return a.name != name; });
     }
-    const auto median = [](std::vector<double>& times) {
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    };
-    out << "action program_ms raw_sqlite_ms ratio" << Qt::endl;
-    for (const BenchAction& action : startupOnly ? std::vector<BenchAction>{} : Actions()) {
-        // The program and the bare connection take turns, so that both meet the same machine.
-        std::vector<double> times, rawTimes;
-        for (int i = 0; i < action.runs; ++i) {
-            if (action.prepare) action.prepare();
-            QElapsedTimer timer;
-            timer.start();
-            action.run();
-            times.push_back(timer.nsecsElapsed() / 1e6);
-            if (!action.raw) continue;
-            timer.restart();
-            action.raw();
-            rawTimes.push_back(timer.nsecsElapsed() / 1e6);
+    int status = 0;
+    BenchServer server(startupOnly ? QStringList{QStringLiteral("--sqlite-only")} : arguments);
+    if (!server.error.isEmpty()) out << "no server: " << server.error << Qt::endl;
+    if (!server.conninfo.isEmpty()) {
+        // Filled before any action changes the working copy, so both books start alike.
+        try {
+            if (!CopyRoundTrip(FileBooks(ConnectionString()), ServerBooksAt(server.conninfo),
+                               work.path() + QStringLiteral("/back.db"), out)) {
+                status = 1;
+            }
+        } catch (const DbError& error) {
+            out << "copy_books failed: " << error.message() << Qt::endl;
+            return 1;
         }
-        const double ms = median(times);
-        out << action.name << ' ' << QString::number(ms, 'f', 2);
-        if (!rawTimes.empty()) {
-            const double raw = median(rawTimes);
-            out << ' ' << QString::number(raw, 'f', 2) << ' '
-                << QString::number(raw > 0 ? ms / raw : 0, 'f', 2);
+    }
+    const bool onServer = !server.conninfo.isEmpty();
+    out << "action sqlite_ms raw_sqlite_ms program/raw"
+        << (onServer ? " server_ms server/sqlite" : "") << Qt::endl;
+    QStringList misses;
+    for (const BenchAction& action : startupOnly ? std::vector<BenchAction>{} : Actions()) {
+        // A failing action is reported and the rest go on, so that the server is stopped.
+        try {
+            const Figures file = Time(action, true);
+            out << action.name << ' ' << Ms(file.ms) << ' '
+                << (file.rawMs > 0 ? Ms(file.rawMs) + u' ' + Ms(file.ms / file.rawMs)
+                                   : QStringLiteral("- -"));
+            if (onServer && action.serverLimit > 0) {
+                UseBooks(server.conninfo);
+                const Figures books = Time(action, false);
+                UseBooks({});
+                const double ratio = file.ms > 0 ? books.ms / file.ms : 0;
+                out << ' ' << Ms(books.ms) << ' ' << Ms(ratio);
+                if (ratio > action.serverLimit) {
+                    out << " over " << action.serverLimit << 'x';
+                    misses << action.name;
+                }
+            }
+        } catch (const DbError& error) {
+            UseBooks({});
+            out << " failed: " << error.message();
+            misses << action.name;
+            status = 1;
         }
         out << Qt::endl;
+    }
+    if (onServer && !startupOnly) {
+        out << "server_within_limits "
+            << (misses.isEmpty() ? QStringLiteral("all") : misses.join(u',')) << Qt::endl;
     }
     const QString program = qEnvironmentVariableIsSet("TALVORN_PROGRAM")
                                 ? qEnvironmentVariable("TALVORN_PROGRAM")
@@ -111,5 +237,5 @@ int main(int argc, char** argv) {
             << Qt::endl;
     }
     out << "bench done" << Qt::endl;
-    return 0;
+    return status;
 }

@@ -2,6 +2,7 @@
 
 #include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "book/blankbox.h"
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -9,6 +10,8 @@
 #include "db/database.h"
 #include "db/schema.h"
 #include "fixture.h"
+#include "issuing/invoicerows.h"
+#include "purchases/stockstore.h"
 
 namespace {
 
@@ -255,6 +258,65 @@ class ServerBooksTest : public QObject {
         QCOMPARE(AllRows(server, QStringLiteral("留抵")).at(0).mid(1, 4),
                  (QStringList{"", "碗", "12", ""}));
         DropTestBooks(server);
+    }
+
+    // One connection runs the same statements again and again, as a till does all day: nested
+    // in their own reading, after a rolled back transaction, with values that need quoting; the
+    // invoice row reads as the screen reads it.
+    void statementsRunAgainOnOneConnection_data() { AddEngineRows(); }
+    void statementsRunAgainOnOneConnection() {
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
+        Db db;
+        QVERIFY(GenerateBox(db, BlankBox{QStringLiteral("115"), QStringLiteral("11-12"),
+                                         QStringLiteral("AB"), 12345600, 5}));
+        const std::optional<StoredInvoice> row =
+            ReadInvoiceRow(db, {QStringLiteral("115"), QStringLiteral("11-12"),
+                                QStringLiteral("AB"), QStringLiteral("12345602")});
+        QVERIFY(row);
+        QCOMPARE(row->status, QStringLiteral("空白"));
+        QCOMPARE(row->number, QStringLiteral("12345602"));
+
+        const QString numbers =
+            QStringLiteral("SELECT 發票八碼 FROM 銷項 WHERE 字軌=? ORDER BY 發票八碼");
+        QStringList outer;
+        RowReader reader(db, numbers, {QStringLiteral("AB")});
+        while (reader.next()) {
+            outer << reader.text(0);
+            QCOMPARE(TextRows(db, numbers, {QStringLiteral("AB")}, 1).size(), 5);
+        }
+        QCOMPARE(outer.size(), 5);
+        QCOMPARE(outer.last(), QStringLiteral("12345604"));
+
+        const QString mark =
+            QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 字軌=? AND 發票八碼=? AND 狀態=?");
+        const QVariantList voidFirst{QStringLiteral("作廢"), QStringLiteral("AB"),
+                                     QStringLiteral("12345600"), QStringLiteral("空白")};
+        {
+            Transaction rolledBack(db);
+            QCOMPARE(db.exec(mark, voidFirst).numRowsAffected(), 1);
+        }
+        QCOMPARE(db.exec(mark, voidFirst).numRowsAffected(), 1);
+        QCOMPARE(db.exec(mark, voidFirst).numRowsAffected(), 0);
+
+        const QString name = QStringLiteral("O'Brien \\ 紙杯 \"; --");
+        const QString insert =
+            QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計) VALUES (?,?,?)");
+        db.exec(insert, {name, QVariant(QMetaType::fromType<QString>()), 0.1 + 0.2});
+        db.exec(insert, {QStringLiteral("?"), QStringLiteral(""), -1e-7});
+        const QList<QStringList> customers = TextRows(
+            db,
+            QStringLiteral("SELECT 客戶名稱, COALESCE(客戶統編, ?), 交易統計 FROM 客戶 ORDER BY "
+                           "流水號"),
+            {QStringLiteral("null")}, 3);
+        QCOMPARE(customers, (QList<QStringList>{{name, QStringLiteral("null"), TextOf(0.1 + 0.2)},
+                                                {QStringLiteral("?"), QString(), TextOf(-1e-7)}}));
+
+        db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
+                {QStringLiteral("保溫杯"), 3.0});
+        const QList<QStringList> stock = SearchStock(QStringLiteral("溫"));
+        QCOMPARE(stock.size(), 1);
+        QCOMPARE(stock.first().at(1), QStringLiteral("保溫杯"));
     }
 
     // Backups are the file's: on server books --backup and --restore say where backups belong.

@@ -114,6 +114,9 @@ BooksCopy CopyBooks(const Books& from, const Books& to) {
             for (const TableDefinition& table : Tables()) CopyTable(source, target, table);
             transaction.commit();
         }
+        // The planner knows nothing of rows loaded at once until it is told: without this the
+        // server plans the first lookups on the copied books as if the tables were empty.
+        target.exec(QStringLiteral("ANALYZE"));
         for (const TableDefinition& table : Tables()) {
             copy.source << Tally(source, table.name);
             copy.target << Tally(target, table.name);

@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlResult>
 #include <QThread>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -204,6 +206,75 @@ void RegisterNameCollation(QSqlDatabase& db) {
     }
 }
 
+// The statements a server connection has prepared, by their SQL text; a child of the
+// connection's driver, so it goes with the connection (and a new connection starts afresh).
+class PreparedStatements : public QObject {
+  public:
+    using QObject::QObject;
+    QHash<QString, QString> names;
+};
+
+// The SQL with its ? markers numbered ($1, $2, …) as the server wants them; quoted text and
+// quoted names keep theirs.
+QString NumberedMarkers(const QString& sql) {
+    QString numbered;
+    numbered.reserve(sql.size() + 16);
+    QChar quote;
+    int marker = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            numbered += u'$' + QString::number(++marker);
+            continue;
+        }
+        numbered += c;
+    }
+    return numbered;
+}
+
+// A statement run as it stands on the server. Its rows come whole, as one result: a forward-only
+// query there streams row by row, at a cost for every row, and a second statement on the
+// connection cuts the first one's remaining rows off.
+QSqlQuery RunOnServer(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql)) {
+        throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError()));
+    }
+    return query;
+}
+
+// A statement with values on the server: prepared once per connection and then run by name, one
+// round trip, where Qt's driver prepares, runs and deallocates it again on every call. The values
+// are formatted by the driver exactly as its own EXECUTE does.
+QSqlQuery ExecOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    QSqlDriver* driver = db.driver();
+    auto* prepared = driver->findChild<PreparedStatements*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!prepared) prepared = new PreparedStatements(driver);
+    QString name = prepared->names.value(sql);
+    if (name.isEmpty()) {
+        const QString candidate = QStringLiteral("talvorn_%1").arg(prepared->names.size() + 1);
+        QSqlQuery prepare(db);
+        if (!prepare.exec(
+                QStringLiteral("PREPARE %1 AS %2").arg(candidate, NumberedMarkers(sql)))) {
+            throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), prepare.lastError()));
+        }
+        // A prepared statement outlives the transaction it was made in, even a rolled back one.
+        prepared->names.insert(sql, candidate);
+        name = candidate;
+    }
+    QStringList texts;
+    texts.reserve(values.size());
+    for (const QVariant& value : values) {
+        QSqlField field(QString(), value.metaType());
+        field.setValue(value);
+        texts << driver->formatValue(field);
+    }
+    return RunOnServer(db, QStringLiteral("EXECUTE %1 (%2)").arg(name, texts.join(u',')));
+}
+
 }  // namespace
 
 CopyUnderWay::CopyUnderWay() {
@@ -288,17 +359,10 @@ Db::~Db() {
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
-    if (engine_ == Engine::Server && values.isEmpty()) {
-        // The server prepares only queries and changes of rows, not schema statements; a
-        // statement without values needs no preparing anyway.
-        // Its rows come whole, as for prepared statements below.
-        QSqlQuery query(db_);
-        if (!query.exec(sql)) {
-            throw DbError(
-                Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError(), query.driver()));
-        }
-        return query;
-    }
+    if (engine_ == Engine::Server && !values.isEmpty()) return ExecOnServer(db_, sql, values);
+    // The server prepares only queries and changes of rows, not schema statements; a statement
+    // without values needs no preparing anyway.
+    if (engine_ == Engine::Server) return RunOnServer(db_, sql);
     QSqlQuery query = prepare(sql);
     for (const QVariant& v : values) query.addBindValue(v);
     run(query);
@@ -431,11 +495,35 @@ void Bind(sqlite3_stmt* statement, int position, const QVariant& value) {
     }
 }
 
+// Whether a server column holds numbers (int2, int4, int8, float4, float8, numeric): the
+// program reads them as doubles, as from SQLite.
+bool IsNumberType(Oid type) {
+    return type == 20 || type == 21 || type == 23 || type == 700 || type == 701 || type == 1700;
+}
+
+// A number as the server writes it; "Infinity" and "NaN" too.
+double ServerNumber(const char* text, int length) {
+    double number = 0;
+    const char* begin = text;
+    if (length > 0 && *begin == '+') ++begin;
+    std::from_chars(begin, text + length, number);
+    return number;
+}
+
 }  // namespace
 
 RowReader::RowReader(Db& db, const QString& sql, const QVariantList& values) {
     if (db.engine() == Engine::Server) {
         query_ = std::make_unique<QSqlQuery>(db.exec(sql, values));
+        // The values are read from the server's result as it came, as from SQLite's statement.
+        const QVariant handle = query_->result()->handle();
+        // Qt names the type either way, by where it was first met.
+        if (qstrcmp(handle.typeName(), "PGresult*") != 0 &&
+            qstrcmp(handle.typeName(), "pg_result*") != 0) {
+            throw DbError(QStringLiteral("資料庫未開啟"));
+        }
+        result_ = *static_cast<PGresult* const*>(handle.constData());
+        columns_.resize(static_cast<std::size_t>(PQnfields(result_)));
         return;
     }
     sqlite3* handle = Handle(db.handle());
@@ -461,7 +549,7 @@ RowReader::~RowReader() {
 }
 
 bool RowReader::next() {
-    if (query_) return query_->next();
+    if (result_) return ++row_ < PQntuples(result_);
     const int step = sqlite3_step(statement_);
     if (step == SQLITE_ROW) return true;
     if (step == SQLITE_DONE) return false;
@@ -470,7 +558,15 @@ bool RowReader::next() {
 }
 
 QString RowReader::text(int column) const {
-    if (query_) return TextOf(query_->value(column));
+    if (result_) {
+        if (PQgetisnull(result_, row_, column)) return {};
+        const char* bytes = PQgetvalue(result_, row_, column);
+        const int length = PQgetlength(result_, row_, column);
+        const char type = IsNumberType(PQftype(result_, column)) ? 'n' : 't';
+        if (const QString* text = kept(column, type, bytes, std::size_t(length))) return *text;
+        return keep(column, type == 'n' ? TextOf(ServerNumber(bytes, length))
+                                        : QString::fromUtf8(bytes, length));
+    }
     const int type = sqlite3_column_type(statement_, column);
     if (type == SQLITE_NULL) return {};
     ColumnTexts& kept = columns_[column];
@@ -513,8 +609,72 @@ QString RowReader::text(int column) const {
     return *kept.previous;
 }
 
+const QString* RowReader::kept(int column, char type, const char* bytes, std::size_t length) const {
+    ColumnTexts& kept = columns_[column];
+    kept.key.assign(1, type);
+    kept.key.append(bytes, length);
+    const auto found = kept.texts.find(kept.key);
+    return found == kept.texts.end() ? nullptr : &found->second;
+}
+
+QString RowReader::keep(int column, QString text) const {
+    ColumnTexts& kept = columns_[column];
+    if (kept.texts.size() < kKeptTexts) kept.texts.emplace(kept.key, text);
+    return text;
+}
+
+QString RowReader::text(int column) const {
+    if (result_) {
+        if (PQgetisnull(result_, row_, column)) return {};
+        const char* bytes = PQgetvalue(result_, row_, column);
+        const int length = PQgetlength(result_, row_, column);
+        if (IsNumberType(PQftype(result_, column))) {
+            if (const QString* text = kept(column, 'n', bytes, std::size_t(length))) {
+                return *text;
+            }
+            return keep(column, TextOf(ServerNumber(bytes, length)));
+        }
+        if (const QString* text = kept(column, 't', bytes, std::size_t(length))) {
+            return *text;
+        }
+        return keep(column, QString::fromUtf8(bytes, length));
+    }
+    const int type = sqlite3_column_type(statement_, column);
+    if (type == SQLITE_NULL) return {};
+    // The key is the value's type and its bytes, numbers bit for bit (so that 0 and -0 keep
+    // texts of their own).
+    if (type == SQLITE_INTEGER) {
+        const qint64 whole = sqlite3_column_int64(statement_, column);
+        if (const QString* text =
+                kept(column, char(type), reinterpret_cast<const char*>(&whole), sizeof whole)) {
+            return *text;
+        }
+        return keep(column, QString::number(whole));
+    }
+    if (type == SQLITE_FLOAT) {
+        const double number = sqlite3_column_double(statement_, column);
+        if (const QString* text =
+                kept(column, char(type), reinterpret_cast<const char*>(&number), sizeof number)) {
+            return *text;
+        }
+        return keep(column, TextOf(number));
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    const int length = sqlite3_column_bytes(statement_, column);
+    if (const QString* text = kept(column, char(type), bytes ? bytes : "", std::size_t(length))) {
+        return *text;
+    }
+    return keep(column, QString::fromUtf8(bytes, length));
+}
+
 double RowReader::number(int column) const {
-    if (query_) return query_->value(column).toDouble();
+    if (result_) {
+        if (PQgetisnull(result_, row_, column)) return 0;
+        const char* bytes = PQgetvalue(result_, row_, column);
+        const int length = PQgetlength(result_, row_, column);
+        if (IsNumberType(PQftype(result_, column))) return ServerNumber(bytes, length);
+        return QString::fromUtf8(bytes, length).toDouble();
+    }
     // Text is read as Qt reads it into a double: the whole text a number, else 0.
     if (sqlite3_column_type(statement_, column) == SQLITE_TEXT) return text(column).toDouble();
     return sqlite3_column_double(statement_, column);

@@ -82,7 +82,7 @@ void HoldWrites(std::function<void()> gate);
 
 // The rows of a SELECT read straight from SQLite, each value converted only when asked for:
 // Qt SQL copies every value of every row into variants first. On the server the rows come
-// through a forward-only query. Throws DbError.
+// from the result the server sent, in the same way. Throws DbError.
 class RowReader {
   public:
     RowReader(Db& db, const QString& sql, const QVariantList& values = {});
@@ -112,8 +112,15 @@ class RowReader {
     };
     static constexpr std::size_t kKeptTexts = 2048;
     static constexpr std::size_t kTrialLooks = 1024;
+    // The text kept for a server value of the column, keyed by its type and bytes, or null;
+    // keep() then keeps the text made for that value.
+    const QString* kept(int column, char type, const char* bytes, std::size_t length) const;
+    QString keep(int column, QString text) const;
     struct sqlite3_stmt* statement_ = nullptr;
     std::unique_ptr<QSqlQuery> query_;
+    // The server's rows, read straight from its result (owned by query_).
+    struct pg_result* result_ = nullptr;
+    int row_ = -1;
     // One per column of the statement, made at once and never moved: `previous` may point at
     // the column's own `made`.
     mutable std::vector<ColumnTexts> columns_;
