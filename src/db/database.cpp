@@ -241,7 +241,8 @@ QString NumberedMarkers(const QString& sql) {
 QSqlQuery RunOnServer(QSqlDatabase& db, const QString& sql) {
     QSqlQuery query(db);
     if (!query.exec(sql)) {
-        throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError()));
+        throw DbError(
+            Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError(), query.driver()));
     }
     return query;
 }
@@ -259,7 +260,8 @@ QSqlQuery ExecOnServer(QSqlDatabase& db, const QString& sql, const QVariantList&
         QSqlQuery prepare(db);
         if (!prepare.exec(
                 QStringLiteral("PREPARE %1 AS %2").arg(candidate, NumberedMarkers(sql)))) {
-            throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), prepare.lastError()));
+            throw DbError(
+                Fault(QStringLiteral("資料庫指令錯誤: "), prepare.lastError(), prepare.driver()));
         }
         // A prepared statement outlives the transaction it was made in, even a rolled back one.
         prepared->names.insert(sql, candidate);
@@ -621,50 +623,6 @@ QString RowReader::keep(int column, QString text) const {
     ColumnTexts& kept = columns_[column];
     if (kept.texts.size() < kKeptTexts) kept.texts.emplace(kept.key, text);
     return text;
-}
-
-QString RowReader::text(int column) const {
-    if (result_) {
-        if (PQgetisnull(result_, row_, column)) return {};
-        const char* bytes = PQgetvalue(result_, row_, column);
-        const int length = PQgetlength(result_, row_, column);
-        if (IsNumberType(PQftype(result_, column))) {
-            if (const QString* text = kept(column, 'n', bytes, std::size_t(length))) {
-                return *text;
-            }
-            return keep(column, TextOf(ServerNumber(bytes, length)));
-        }
-        if (const QString* text = kept(column, 't', bytes, std::size_t(length))) {
-            return *text;
-        }
-        return keep(column, QString::fromUtf8(bytes, length));
-    }
-    const int type = sqlite3_column_type(statement_, column);
-    if (type == SQLITE_NULL) return {};
-    // The key is the value's type and its bytes, numbers bit for bit (so that 0 and -0 keep
-    // texts of their own).
-    if (type == SQLITE_INTEGER) {
-        const qint64 whole = sqlite3_column_int64(statement_, column);
-        if (const QString* text =
-                kept(column, char(type), reinterpret_cast<const char*>(&whole), sizeof whole)) {
-            return *text;
-        }
-        return keep(column, QString::number(whole));
-    }
-    if (type == SQLITE_FLOAT) {
-        const double number = sqlite3_column_double(statement_, column);
-        if (const QString* text =
-                kept(column, char(type), reinterpret_cast<const char*>(&number), sizeof number)) {
-            return *text;
-        }
-        return keep(column, TextOf(number));
-    }
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    const int length = sqlite3_column_bytes(statement_, column);
-    if (const QString* text = kept(column, char(type), bytes ? bytes : "", std::size_t(length))) {
-        return *text;
-    }
-    return keep(column, QString::fromUtf8(bytes, length));
 }
 
 double RowReader::number(int column) const {
