@@ -10,6 +10,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "fixture.h"
 
@@ -101,6 +102,56 @@ class DatabaseTest : public QObject {
         QVERIFY(tracks.next());
         QCOMPARE(tracks.value(0).toString(), QStringLiteral("CD"));
         QVERIFY(!tracks.next());
+    }
+
+    // A search for part of a name finds the same rows on both engines, by whichever way the text
+    // is matched: letters in either case, "%" and "_" as wildcards or as typed, a backslash as
+    // itself, and never an empty name.
+    void containsFindsTheSameRowsEitherWay_data() {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wildcards");
+        QTest::addColumn<QStringList>("found");
+        const QStringList all{"100%純", "C:\\路徑", "Cup 杯", "a_b", "axb", "紙杯"};
+        for (const Engine e : TestEngines()) {
+            EngineRow("Chinese", e) << "杯" << true << QStringList{"Cup 杯", "紙杯"};
+            EngineRow("letters in another case", e) << "cUP" << true << QStringList{"Cup 杯"};
+            EngineRow("nothing typed", e) << "" << true << all;
+            EngineRow("percent as wildcard", e) << "%" << true << all;
+            EngineRow("percent as typed", e) << "%" << false << QStringList{"100%純"};
+            EngineRow("underscore with letters as wildcard", e)
+                << "A_B" << true << QStringList{"a_b", "axb"};
+            EngineRow("underscore with letters as typed", e)
+                << "A_B" << false << QStringList{"a_b"};
+            EngineRow("backslash", e) << "\\路" << true << QStringList{"C:\\路徑"};
+            EngineRow("backslash with a letter", e) << "c:\\" << true << QStringList{"C:\\路徑"};
+            EngineRow("backslash with a letter as typed", e)
+                << "c:\\" << false << QStringList{"C:\\路徑"};
+        }
+    }
+    void containsFindsTheSameRowsEitherWay() {
+        QFETCH_ENGINE();
+        QFETCH(QString, text);
+        QFETCH(bool, wildcards);
+        QFETCH(QStringList, found);
+        TestAppFolder app(engine);
+        Db db;
+        db.exec(QStringLiteral("INSERT INTO 留抵 (品名) VALUES (NULL)"));
+        for (const char* name : {"100%純", "C:\\路徑", "Cup 杯", "a_b", "axb", "紙杯"}) {
+            db.exec(QStringLiteral("INSERT INTO 留抵 (品名) VALUES (?)"),
+                    {QString::fromUtf8(name)});
+        }
+        const BoundCondition condition =
+            Contains(db.engine(), QStringLiteral("品名"), text,
+                     wildcards ? Wildcards::Match : Wildcards::AsTyped);
+        QStringList names;
+        for (const QStringList& row :
+             TextRows(db, QStringLiteral("SELECT 品名 FROM 留抵 WHERE ") + condition.sql,
+                      {condition.value}, 1)) {
+            names << row.first();
+        }
+        names.sort();
+        QCOMPARE(names, found);
     }
 
     // Names in the order a Taiwanese reader expects: digits, then Chinese by strokes (which code

@@ -10,27 +10,40 @@
 
 namespace {
 
-// The values of a blank row in the order of SalesColumns(); the number is bound per row.
-QVariantList BlankRowValues(const BlankBox& box) {
+// The columns and values of a blank row; the number is bound per row. Server books are always
+// made by this program, every column with its default ('' or 0): there only the values that
+// differ are sent, a fraction of the row. A file may come from an older program whose columns
+// have no defaults, and gets every value.
+struct BlankRow {
+    QStringList columns;
     QVariantList values;
+};
+
+BlankRow BlankRowOf(const BlankBox& box, Engine engine) {
+    BlankRow row;
     for (const QString& column : SalesColumns()) {
+        QVariant value;
         if (column == QStringLiteral("年度")) {
-            values << box.year;
+            value = box.year;
         } else if (column == QStringLiteral("月份")) {
-            values << box.period;
+            value = box.period;
         } else if (column == QStringLiteral("字軌")) {
-            values << box.track;
+            value = box.track;
+        } else if (column == QStringLiteral("發票八碼")) {
+            value = QString();
         } else if (column == QStringLiteral("狀態")) {
-            values << QStringLiteral("空白");
-        } else if (column == QStringLiteral("電子發票")) {
-            values << (box.eInvoice ? QStringLiteral("1") : QStringLiteral(""));
-        } else if (IsNumberColumn(column)) {
-            values << 0.0;
+            value = QStringLiteral("空白");
+        } else if (column == QStringLiteral("電子發票") && box.eInvoice) {
+            value = QStringLiteral("1");
+        } else if (engine == Engine::Server) {
+            continue;
         } else {
-            values << QStringLiteral("");
+            value = IsNumberColumn(column) ? QVariant(0.0) : QVariant(QStringLiteral(""));
         }
+        row.columns << column;
+        row.values << value;
     }
-    return values;
+    return row;
 }
 
 }  // namespace
@@ -63,24 +76,19 @@ bool BoxClashes(Db& db, const BlankBox& box) {
 
 bool GenerateBox(Db& db, const BlankBox& box,
                  const std::function<void(const QString& number)>& progress) {
-    const QStringList columns = SalesColumns();
-    const int numberColumn = static_cast<int>(columns.indexOf(QStringLiteral("發票八碼")));
+    BlankRow row = BlankRowOf(box, db.engine());
+    const int numberColumn = static_cast<int>(row.columns.indexOf(QStringLiteral("發票八碼")));
     try {
         Transaction transaction(db);
         if (BoxClashes(db, box)) return false;
-        {
-            QSqlQuery insert =
-                db.prepare(QStringLiteral("INSERT INTO 銷項 (%1) VALUES (%2)")
-                               .arg(ColumnList(columns), Placeholders(columns.size())));
-            const QVariantList values = BlankRowValues(box);
-            for (int c = 0; c < values.size(); ++c) insert.bindValue(c, values.at(c));
-            for (int i = 0; i < box.count; ++i) {
-                const QString number = box.number(i);
-                if (progress) progress(number);
-                insert.bindValue(numberColumn, number);
-                Db::run(insert);
-            }
+        RowInserter insert(db, QStringLiteral("銷項"), row.columns);
+        for (int i = 0; i < box.count; ++i) {
+            const QString number = box.number(i);
+            if (progress) progress(number);
+            row.values[numberColumn] = number;
+            insert.add(row.values);
         }
+        insert.finish();
         transaction.commit();
     } catch (const DbError&) {
         // The key refused a number another till's box committed meanwhile.

@@ -52,20 +52,21 @@ void CopyTable(Db& source, Db& target, const TableDefinition& table) {
     const QStringList columns = QStringList{kKey} + table.columns;
     QList<bool> number;
     for (const QString& column : columns) number << IsNumberColumn(column);
-    QSqlQuery insert =
-        target.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(table.name, ColumnList(columns), Placeholders(columns.size())));
+    RowInserter insert(target, table.name, columns);
     QSqlQuery rows = source.exec(
         QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(ColumnList(columns), table.name, kKey));
+    QVariantList row;
     while (rows.next()) {
         const QVariant key = rows.value(0);
+        row.clear();
         for (int c = 0; c < columns.size(); ++c) {
             const QVariant value = rows.value(c);
-            insert.addBindValue(
-                number.at(c) && c > 0 ? NumberValue(value, table.name, key, columns.at(c)) : value);
+            row << (number.at(c) && c > 0 ? NumberValue(value, table.name, key, columns.at(c))
+                                          : value);
         }
-        Db::run(insert);
+        insert.add(row);
     }
+    insert.finish();
     if (const QString next = KeyAfterCopy(target.engine(), table.name); !next.isEmpty()) {
         target.exec(next);
     }

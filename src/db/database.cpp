@@ -11,6 +11,7 @@
 #include <QSqlField>
 #include <QSqlResult>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -643,6 +644,60 @@ QStringList RowReader::texts(int count) const {
     cells.reserve(count);
     for (int c = 0; c < count; ++c) cells << text(c);
     return cells;
+}
+
+RowInserter::RowInserter(Db& db, const QString& table, const QStringList& columns)
+    : db_(db),
+      table_(table),
+      columns_(columns),
+      // Well under the bound values the server takes in one statement.
+      batch_(std::clamp<qsizetype>(30000 / std::max<qsizetype>(columns.size(), 1), 1, 500)) {
+    if (db.engine() == Engine::Server) return;
+    // SQLite has no round trips to save: one statement of one row, prepared once.
+    sqlite3* handle = Handle(db.handle());
+    if (!handle) throw DbError(QStringLiteral("資料庫未開啟"));
+    const QString sql = statement(1);
+    if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * 2), &statement_, nullptr) !=
+        SQLITE_OK) {
+        const QSqlError error = SqliteError(handle);
+        sqlite3_finalize(statement_);
+        statement_ = nullptr;
+        throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), error));
+    }
+    PassWriteGate(statement_);
+}
+
+RowInserter::~RowInserter() {
+    sqlite3_finalize(statement_);
+}
+
+QString RowInserter::statement(qsizetype rows) const {
+    const QString row = u'(' + Placeholders(columns_.size()) + u')';
+    QStringList all;
+    all.reserve(rows);
+    for (qsizetype r = 0; r < rows; ++r) all << row;
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table_, ColumnList(columns_)) +
+           all.join(u',');
+}
+
+void RowInserter::add(const QVariantList& row) {
+    if (statement_) {
+        sqlite3_reset(statement_);
+        for (int c = 0; c < row.size(); ++c) Bind(statement_, c + 1, row.at(c));
+        if (sqlite3_step(statement_) != SQLITE_DONE) {
+            throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "),
+                                SqliteError(sqlite3_db_handle(statement_))));
+        }
+        return;
+    }
+    values_ << row;
+    if (values_.size() >= batch_ * columns_.size()) finish();
+}
+
+void RowInserter::finish() {
+    if (values_.isEmpty()) return;
+    db_.exec(statement(values_.size() / columns_.size()), values_);
+    values_.clear();
 }
 
 QList<QStringList> TextRows(Db& db, const QString& sql, const QVariantList& values, int count) {

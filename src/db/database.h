@@ -129,6 +129,28 @@ class RowReader {
 // Every row of a SELECT, its first `count` columns as texts. Throws DbError.
 QList<QStringList> TextRows(Db& db, const QString& sql, const QVariantList& values, int count);
 
+// Rows added to a table: on the server many to a statement, so that one round trip carries a
+// batch of rows rather than one; there rows are sent when a batch is full and by finish(), which
+// must be called before the transaction commits. Throws DbError.
+class RowInserter {
+  public:
+    RowInserter(Db& db, const QString& table, const QStringList& columns);
+    ~RowInserter();
+    RowInserter(const RowInserter&) = delete;
+    RowInserter& operator=(const RowInserter&) = delete;
+    void add(const QVariantList& row);
+    void finish();
+
+  private:
+    QString statement(qsizetype rows) const;
+    Db& db_;
+    QString table_;
+    QStringList columns_;
+    qsizetype batch_;
+    QVariantList values_;
+    struct sqlite3_stmt* statement_ = nullptr;
+};
+
 // A transaction on a Db: rolled back unless committed.
 class Transaction {
   public:

@@ -1,6 +1,7 @@
 #include "db/dialect.h"
 
 #include <QStringList>
+#include <algorithm>
 
 const char kNameCollation[] = "NAMES";
 
@@ -49,8 +50,31 @@ QString ScanHint(Engine engine) {
     return engine == Engine::File ? QStringLiteral(" NOT INDEXED") : QString();
 }
 
-QString LikeAsTyped(Engine engine) {
-    return engine == Engine::File ? QString() : QStringLiteral(" ESCAPE ''");
+BoundCondition Contains(Engine engine, const QString& column, const QString& text,
+                        Wildcards wildcards) {
+    const auto special = [wildcards](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+               (wildcards == Wildcards::Match && (c == u'%' || c == u'_'));
+    };
+    if (std::none_of(text.begin(), text.end(), special)) {
+        // The server's column is citext: its plain text has no case folding to do.
+        return {engine == Engine::File ? QStringLiteral("instr(%1,?)>0").arg(column)
+                                       : QStringLiteral("strpos(%1::text,?)>0").arg(column),
+                text};
+    }
+    // A backslash is itself on both engines: SQLite's LIKE has no escape unless told, the
+    // server's has one unless told otherwise.
+    if (wildcards == Wildcards::Match) {
+        return {column + (engine == Engine::File ? QStringLiteral(" LIKE ?")
+                                                 : QStringLiteral(" LIKE ? ESCAPE ''")),
+                u'%' + text + u'%'};
+    }
+    QString pattern = QStringLiteral("%");
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\') pattern += u'\\';
+        pattern += c;
+    }
+    return {column + QStringLiteral(" LIKE ? ESCAPE '\\'"), pattern + u'%'};
 }
 
 QString NameOrder(Engine engine, const QString& column) {

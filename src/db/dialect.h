@@ -33,9 +33,19 @@ QString RowLock(Engine engine);
 QString IndexHint(Engine engine, const QString& index);
 // " NOT INDEXED" where SQLite must read a table straight through; nothing on the server.
 QString ScanHint(Engine engine);
-// The clause after a LIKE pattern that matches a backslash as itself: the server's LIKE takes it
-// for an escape unless told otherwise, SQLite's never does.
-QString LikeAsTyped(Engine engine);
+// "column holds the text somewhere", with the one value bound to it, for the searches: ASCII
+// letters match in either case, as SQLite's LIKE and the server's citext do. With wildcards the
+// text's "%" and "_" match as LIKE's do (the searches kept that from their first days); without,
+// the lookups find the text exactly as typed. A text with no letter and no wildcard is found by
+// its position (instr, strpos): the same rows, without LIKE's case folding of every character,
+// several times faster on the server's citext.
+struct BoundCondition {
+    QString sql;
+    QString value;
+};
+enum class Wildcards { Match, AsTyped };
+BoundCondition Contains(Engine engine, const QString& column, const QString& text,
+                        Wildcards wildcards);
 // An ORDER BY term for names in the order of the lists (CompareNames): SQLite sorts with the
 // program's own collation; the server sorts plainly and the program sorts the rows again
 // (NamesSortedByProgram), since no server collation gives that order.

@@ -1,22 +1,23 @@
 #include "issuing/customerlookup.h"
 
 #include "db/database.h"
-#include "issuing/lookuppattern.h"
+#include "db/dialect.h"
 
 QList<CustomerRow> SearchCustomers(CustomerField field, const QString& text) {
     Db db;
-    const QString sql = field == CustomerField::Name
-                            ? QStringLiteral(
-                                  "SELECT 客戶名稱,客戶統編,交易統計,交易日期,"
-                                  "流水號 FROM 客戶 WHERE 客戶名稱 LIKE ? ESCAPE ?")
-                            : QStringLiteral(
-                                  "SELECT 客戶名稱,客戶統編,交易統計,交易日期,"
-                                  "流水號 FROM 客戶 WHERE 客戶統編 LIKE ? ESCAPE ?");
-    QSqlQuery query = db.exec(sql, {ContainsPattern(text), QString(kLikeEscape)});
+    const BoundCondition found = Contains(
+        db.engine(),
+        field == CustomerField::Name ? QStringLiteral("客戶名稱") : QStringLiteral("客戶統編"),
+        text, Wildcards::AsTyped);
+    RowReader query(db,
+                    QStringLiteral("SELECT 客戶名稱,客戶統編,交易統計,交易日期,流水號 FROM 客戶 "
+                                   "WHERE ") +
+                        found.sql,
+                    {found.value});
     QList<CustomerRow> rows;
     while (query.next()) {
-        rows << CustomerRow{TextOf(query.value(0)), TextOf(query.value(1)), TextOf(query.value(2)),
-                            TextOf(query.value(3)), TextOf(query.value(4))};
+        rows << CustomerRow{query.text(0), query.text(1), query.text(2), query.text(3),
+                            query.text(4)};
     }
     return rows;
 }

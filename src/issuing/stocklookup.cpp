@@ -6,7 +6,6 @@
 #include "common/numbers.h"
 #include "db/database.h"
 #include "db/dialect.h"
-#include "issuing/lookuppattern.h"
 
 bool StockRow::exhausted() const {
     return Val(quantity) <= 0;
@@ -14,22 +13,22 @@ bool StockRow::exhausted() const {
 
 QList<StockRow> SearchStockByName(const QString& text, bool hideExhausted) {
     Db db;
+    const BoundCondition name =
+        Contains(db.engine(), QStringLiteral("品名"), text, Wildcards::AsTyped);
     // A part of a name cannot seek in the name index, but the index alone is far smaller than
     // the table: the names are matched there, and only the matching rows are read.
-    QString sql =
-        QStringLiteral(
-            "SELECT s.品名,s.數量,s.單價,s.進貨日期,s.廠商,s.字軌,s.發票八碼,"
-            "s.出貨日期,s.流水號 FROM (SELECT 流水號 AS 鍵 FROM 留抵") +
-        IndexHint(db.engine(), QStringLiteral("留抵_品名")) +
-        QStringLiteral(" WHERE 品名 LIKE ? ESCAPE ?) AS m JOIN 留抵 AS s ON s.流水號=m.鍵");
+    QString sql = QStringLiteral(
+                      "SELECT s.品名,s.數量,s.單價,s.進貨日期,s.廠商,s.字軌,s.發票八碼,"
+                      "s.出貨日期,s.流水號 FROM (SELECT 流水號 AS 鍵 FROM 留抵") +
+                  IndexHint(db.engine(), QStringLiteral("留抵_品名")) + QStringLiteral(" WHERE ") +
+                  name.sql + QStringLiteral(") AS m JOIN 留抵 AS s ON s.流水號=m.鍵");
     if (hideExhausted) sql += QStringLiteral(" WHERE s.數量 > 0");
     sql += QStringLiteral(" ORDER BY ") + NameOrder(db.engine(), QStringLiteral("s.品名"));
-    QSqlQuery query = db.exec(sql, {ContainsPattern(text), QString(kLikeEscape)});
+    RowReader query(db, sql, {name.value});
     QList<StockRow> rows;
     while (query.next()) {
-        rows << StockRow{TextOf(query.value(0)), TextOf(query.value(1)), TextOf(query.value(2)),
-                         TextOf(query.value(3)), TextOf(query.value(4)), TextOf(query.value(5)),
-                         TextOf(query.value(6)), TextOf(query.value(7)), TextOf(query.value(8))};
+        rows << StockRow{query.text(0), query.text(1), query.text(2), query.text(3), query.text(4),
+                         query.text(5), query.text(6), query.text(7), query.text(8)};
     }
     if (NamesSortedByProgram(db.engine())) {
         std::stable_sort(rows.begin(), rows.end(), [](const StockRow& a, const StockRow& b) {

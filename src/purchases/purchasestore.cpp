@@ -62,10 +62,6 @@ bool AllNumbers(const QStringList& texts) {
                        [](const QString& t) { return IsSingleNumber(t); });
 }
 
-QString LikePattern(const QString& text) {
-    return u'%' + text + u'%';
-}
-
 }  // namespace
 
 QString TaxKindWord(TaxKind kind) {
@@ -226,15 +222,22 @@ bool PurchasePatterns::isEmpty() const {
 
 QList<QStringList> QueryPurchases(const PurchasePatterns& patterns) {
     Db db;
+    QStringList conditions;
+    QVariantList values;
+    for (const auto& [column, text] : {std::pair{QStringLiteral("廠商"), patterns.supplier},
+                                       std::pair{QStringLiteral("發票日期"), patterns.date},
+                                       std::pair{QStringLiteral("字軌"), patterns.track},
+                                       std::pair{QStringLiteral("發票八碼"), patterns.number}}) {
+        const BoundCondition condition = Contains(db.engine(), column, text, Wildcards::Match);
+        conditions << condition.sql;
+        values << condition.value;
+    }
     QList<QStringList> rows =
         TextRows(db,
                  QStringLiteral("SELECT 發票日期,廠商,字軌,發票八碼,未稅,稅金,含稅,流水號,"
-                                "廠商統編,憑證種類 FROM 進項 WHERE 廠商 LIKE ?%1 AND 發票日期 "
-                                "LIKE ?%1 AND 字軌 LIKE ?%1 AND 發票八碼 LIKE ?%1")
-                     .arg(LikeAsTyped(db.engine())),
-                 {LikePattern(patterns.supplier), LikePattern(patterns.date),
-                  LikePattern(patterns.track), LikePattern(patterns.number)},
-                 10);
+                                "廠商統編,憑證種類 FROM 進項 WHERE ") +
+                     conditions.join(QStringLiteral(" AND ")),
+                 values, 10);
     for (QStringList& row : rows) row.last() = VoucherKindWord(VoucherKindOf(row.last()));
     return rows;
 }

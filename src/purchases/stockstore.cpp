@@ -8,14 +8,16 @@
 
 QList<QStringList> SearchStock(const QString& keyword) {
     Db db;
+    const BoundCondition name =
+        Contains(db.engine(), QStringLiteral("品名"), keyword, Wildcards::Match);
     // A part of a name cannot use the name index: the table is read straight through, and the
     // rows are sorted here, where each name's sort key is made once.
-    QList<QStringList> rows = TextRows(
-        db,
-        QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,出貨日期,"
-                       "流水號 FROM 留抵") +
-            ScanHint(db.engine()) + QStringLiteral(" WHERE 品名 LIKE ?") + LikeAsTyped(db.engine()),
-        {u'%' + keyword + u'%'}, 9);
+    QList<QStringList> rows =
+        TextRows(db,
+                 QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,"
+                                "發票八碼,出貨日期,流水號 FROM 留抵") +
+                     ScanHint(db.engine()) + QStringLiteral(" WHERE ") + name.sql,
+                 {name.value}, 9);
     SortByName(rows, 1);
     return rows;
 }

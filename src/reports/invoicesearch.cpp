@@ -22,25 +22,23 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
         values << BoundText(c.track);
     }
     Db db;
-    const QString pattern = u'%' + c.text + u'%';
-    const QString like = QStringLiteral(" LIKE ?") + LikeAsTyped(db.engine());
+    const auto contains = [&](const QString& column) {
+        const BoundCondition condition = Contains(db.engine(), column, c.text, Wildcards::Match);
+        values << condition.value;
+        return condition.sql;
+    };
     switch (c.by) {
         case SearchCriteria::By::ItemName: {
             QStringList conditions;
-            for (int n = 1; n <= 6; ++n) {
-                conditions << QStringLiteral("品名%1").arg(n) + like;
-                values << pattern;
-            }
+            for (int n = 1; n <= 6; ++n) conditions << contains(QStringLiteral("品名%1").arg(n));
             sql += QStringLiteral(" AND (") + conditions.join(QStringLiteral(" OR ")) + u')';
             break;
         }
         case SearchCriteria::By::BusinessNumber:
-            sql += QStringLiteral(" AND 客戶統編") + like;
-            values << pattern;
+            sql += QStringLiteral(" AND ") + contains(QStringLiteral("客戶統編"));
             break;
         case SearchCriteria::By::Number:
-            sql += QStringLiteral(" AND 發票八碼") + like;
-            values << pattern;
+            sql += QStringLiteral(" AND ") + contains(QStringLiteral("發票八碼"));
             break;
     }
     sql += QStringLiteral(" ORDER BY 發票日期, 發票八碼");
