@@ -106,20 +106,24 @@ struct Figures {
     double rawMs = 0;  // 0 without a bare connection
 };
 
+double Timed(const std::function<void()>& run) {
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1e6;
+}
+
 // The action's runs on the books in use. The program and the bare connection take turns, so that
-// both meet the same machine.
+// both meet the same machine, and each goes first in every other run: the one right after the
+// preparation's writes meets the disk still busy with them.
 Figures Time(const BenchAction& action, bool withRaw) {
     std::vector<double> times, rawTimes;
     for (int i = 0; i < action.runs; ++i) {
         if (action.prepare) action.prepare();
-        QElapsedTimer timer;
-        timer.start();
-        action.run();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-        if (!withRaw || !action.raw) continue;
-        timer.restart();
-        action.raw();
-        rawTimes.push_back(timer.nsecsElapsed() / 1e6);
+        const bool raw = withRaw && action.raw;
+        if (raw && i % 2 == 1) rawTimes.push_back(Timed(action.raw));
+        times.push_back(Timed(action.run));
+        if (raw && i % 2 == 0) rawTimes.push_back(Timed(action.raw));
     }
     return {Median(times), Median(rawTimes)};
 }

@@ -396,6 +396,42 @@ class DatabaseTest : public QObject {
     }
 
     // Held writes meet the gate before they run; reads pass it untouched.
+    // A reader's statement is kept for the next reader of the same text; a reader inside it
+    // gets one of its own, and closing the connection lets go of the file entirely.
+    void keptStatementsServeAgainAndCloseWithTheirConnection() {
+        TestAppFolder app;
+        const QString sql =
+            QStringLiteral("SELECT 客戶名稱 FROM 客戶 WHERE 交易統計 > ? ORDER BY 流水號");
+        {
+            Db db;
+            for (const char* name : {"甲", "乙"}) {
+                db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,交易統計) VALUES (?,?)"),
+                        {QString::fromUtf8(name), 5.0});
+            }
+            for (int round = 0; round < 2; ++round) {
+                RowReader outer(db, sql, {1.0});
+                QStringList pairs;
+                while (outer.next()) {
+                    RowReader inner(db, sql, {1.0});
+                    while (inner.next()) pairs << outer.text(0) + inner.text(0);
+                }
+                QCOMPARE(pairs, QStringList({"甲甲", "甲乙", "乙甲", "乙乙"}));
+            }
+            RowReader none(db, sql, {10.0});
+            QVERIFY(!none.next());
+        }
+        const auto fileOpen = [] {
+            const QString path = QFileInfo(ConnectionString()).canonicalFilePath();
+            for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList()) {
+                if (fd.symLinkTarget() == path) return true;
+            }
+            return false;
+        };
+        QVERIFY(fileOpen());
+        CloseIdleConnection();
+        QVERIFY(!fileOpen());
+    }
+
     void heldWritesMeetTheGate() {
         TestAppFolder app;
         int calls = 0;

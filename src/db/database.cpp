@@ -106,7 +106,50 @@ QString Fault(const QString& doing, const QSqlError& error, const QSqlDriver* dr
     return advice + QStringLiteral(" (") + Reason(error) + u')';
 }
 
+sqlite3* Handle(QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// The SELECTs of RowReader kept prepared on their SQLite connection, by text, for its next
+// reader: making the statement of a row of sixty columns costs more than reading the row on a
+// kept connection. A statement in use is out of the list, so that a reader inside another of the
+// same text makes its own. Per thread, as the connections are.
+using KeptStatements = std::unordered_map<sqlite3*, QHash<QString, sqlite3_stmt*>>;
+KeptStatements& Kept() {
+    thread_local KeptStatements kept;
+    return kept;
+}
+constexpr qsizetype kKeptStatements = 64;
+
+sqlite3_stmt* TakeKeptStatement(sqlite3* handle, const QString& sql) {
+    const auto connection = Kept().find(handle);
+    if (connection == Kept().end()) return nullptr;
+    return connection->second.take(sql);
+}
+
+void KeepStatement(const QString& sql, sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    QHash<QString, sqlite3_stmt*>& statements = Kept()[sqlite3_db_handle(statement)];
+    if (statements.size() >= kKeptStatements || statements.contains(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    statements.insert(sql, statement);
+}
+
+// A connection closes only once every statement made on it is finalized.
 void Remove(QSqlDatabase& db, const QString& name) {
+    if (db.isOpen() && db.driverName() == QLatin1String("QSQLITE")) {
+        if (const auto connection = Kept().find(Handle(db)); connection != Kept().end()) {
+            for (sqlite3_stmt* statement : std::as_const(connection->second)) {
+                sqlite3_finalize(statement);
+            }
+            Kept().erase(connection);
+        }
+    }
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
@@ -130,12 +173,6 @@ std::optional<IdleConnection>& Idle() {
 bool OnMainThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
-}
-
-sqlite3* Handle(QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 // Whether the file under the connection was renamed or deleted since it was opened (a restore
@@ -531,8 +568,10 @@ RowReader::RowReader(Db& db, const QString& sql, const QVariantList& values) {
     }
     sqlite3* handle = Handle(db.handle());
     if (!handle) throw DbError(QStringLiteral("資料庫未開啟"));
-    if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * 2), &statement_, nullptr) !=
-        SQLITE_OK) {
+    sql_ = sql;
+    statement_ = TakeKeptStatement(handle, sql);
+    if (!statement_ && sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * 2), &statement_,
+                                            nullptr) != SQLITE_OK) {
         const QSqlError error = SqliteError(handle);
         sqlite3_finalize(statement_);
         throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), error));
@@ -548,7 +587,7 @@ RowReader::RowReader(Db& db, const QString& sql, const QVariantList& values) {
 }
 
 RowReader::~RowReader() {
-    sqlite3_finalize(statement_);
+    if (statement_) KeepStatement(sql_, statement_);
 }
 
 bool RowReader::next() {

@@ -116,6 +116,7 @@ class RowReader {
     // keep() then keeps the text made for that value.
     const QString* kept(int column, char type, const char* bytes, std::size_t length) const;
     QString keep(int column, QString text) const;
+    QString sql_;
     struct sqlite3_stmt* statement_ = nullptr;
     std::unique_ptr<QSqlQuery> query_;
     // The server's rows, read straight from its result (owned by query_).

@@ -58,6 +58,12 @@ InvoiceItemRow ItemRowOf(const ReportList& list, int index) {
     return {t.value(0), t.value(1), t.value(2), t.value(3), t.value(4), t.value(5)};
 }
 
+// A box lays its text out anew whenever it is set, the same text too; showing an invoice sets
+// most boxes twice (the defaults, then the row), mostly to what they already show.
+void ShowText(QLineEdit* box, const QString& text) {
+    if (box->text() != text) box->setText(text);
+}
+
 void SelectComboText(QComboBox* combo, const QString& text) {
     const int index = combo->findText(text);
     if (index >= 0) combo->setCurrentIndex(index);
@@ -283,20 +289,20 @@ void InvoiceScreen::appendToLogBox(const QString& line) {
 void InvoiceScreen::resetToNewInvoice() {
     const AppSettingsRecord& s = AppSettings();
     showKeeping({}, false, true);
-    date_->setText(TodayRoc());
+    ShowText(date_, TodayRoc());
     SelectComboText(taxType_, s.TaxType);
-    header1_->setText(s.Header1);
-    header2_->setText(s.Header2);
-    header3_->setText(s.Header3);
-    remark1_->setText(s.Remark1);
-    remark2_->setText(s.Remark2);
-    rate_->setText(s.TaxRate);
-    status_->setText(QStringLiteral("不存在"));
+    ShowText(header1_, s.Header1);
+    ShowText(header2_, s.Header2);
+    ShowText(header3_, s.Header3);
+    ShowText(remark1_, s.Remark1);
+    ShowText(remark2_, s.Remark2);
+    ShowText(rate_, s.TaxRate);
+    ShowText(status_, QStringLiteral("不存在"));
     kind_->clear();
     eInvoiceBox_ = false;
-    customerName_->clear();
-    businessNumber_->clear();
-    customerCode_->setText(QStringLiteral("0"));
+    ShowText(customerName_, {});
+    ShowText(businessNumber_, {});
+    ShowText(customerCode_, QStringLiteral("0"));
 }
 
 void InvoiceScreen::showUploadStatus() {
@@ -326,26 +332,26 @@ void InvoiceScreen::LoadCurrentInvoice() {
         const std::optional<StoredInvoice> row =
             ReadInvoiceRow({year_->text(), period_->text(), track_->text(), number_->text()});
         if (row) {
-            status_->setText(row->status);
+            ShowText(status_, row->status);
             kind_->setText(InvoiceKindText(row->eInvoice));
             eInvoiceBox_ = row->eInvoice;
-            track_->setText(row->track);
-            number_->setText(row->number);
+            ShowText(track_, row->track);
+            ShowText(number_, row->number);
             if (row->status != QStringLiteral("空白")) {
-                header1_->setText(row->header1);
-                header2_->setText(row->header2);
-                header3_->setText(row->header3);
-                date_->setText(row->date);
-                remark1_->setText(row->remark1);
-                remark2_->setText(row->remark2);
-                customerName_->setText(row->customerName);
-                businessNumber_->setText(row->businessNumber);
-                customerCode_->setText(row->customerCode);
+                ShowText(header1_, row->header1);
+                ShowText(header2_, row->header2);
+                ShowText(header3_, row->header3);
+                ShowText(date_, row->date);
+                ShowText(remark1_, row->remark1);
+                ShowText(remark2_, row->remark2);
+                ShowText(customerName_, row->customerName);
+                ShowText(businessNumber_, row->businessNumber);
+                ShowText(customerCode_, row->customerCode);
                 // An issued invoice shows its own tax type and rate, as on its paper; a void one
                 // keeps the defaults.
                 if (TaxTypes().contains(row->status)) {
                     SelectComboText(taxType_, row->status);
-                    rate_->setText(row->rate);
+                    ShowText(rate_, row->rate);
                 }
                 for (const InvoiceItemRow& item : row->items) items_->addRow(RowTexts(item));
             }
