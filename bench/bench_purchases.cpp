@@ -113,7 +113,7 @@ void RawSearchCups() {
 
 void RawValueStock() {
     RawConnection db(ConnectionString());
-    db.run(QStringLiteral("SELECT 數量,單價 FROM 留抵 WHERE 數量 <> 0"));
+    db.run(QStringLiteral("SELECT SUM(數量*單價) FROM 留抵 WHERE 數量 <> 0"));
 }
 
 const BenchRegistrar purchaseStore(

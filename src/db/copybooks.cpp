@@ -117,7 +117,7 @@ BooksCopy CopyBooks(const Books& from, const Books& to) {
         }
         // The planner knows nothing of rows loaded at once until it is told: without this the
         // server plans the first lookups on the copied books as if the tables were empty.
-        target.exec(QStringLiteral("ANALYZE"));
+        target.exec(AfterLoading(target.engine()));
         for (const TableDefinition& table : Tables()) {
             copy.source << Tally(source, table.name);
             copy.target << Tally(target, table.name);

@@ -678,6 +678,11 @@ double RowReader::number(int column) const {
     return sqlite3_column_double(statement_, column);
 }
 
+std::optional<int> RowReader::knownCount() const {
+    if (!result_) return std::nullopt;
+    return PQntuples(result_);
+}
+
 QStringList RowReader::texts(int count) const {
     QStringList cells;
     cells.reserve(count);

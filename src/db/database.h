@@ -96,6 +96,8 @@ class RowReader {
     double number(int column) const;
     // The first `count` columns as texts.
     QStringList texts(int count) const;
+    // How many rows there are, when they are all at hand already (the server's result).
+    std::optional<int> knownCount() const;
 
   private:
     // The texts already made for a column's values: a list repeats a few hundred dates, prices,

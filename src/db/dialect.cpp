@@ -50,10 +50,6 @@ QString RowLock(Engine engine) {
     return engine == Engine::File ? QString() : QStringLiteral(" FOR UPDATE");
 }
 
-QString IndexHint(Engine engine, const QString& index) {
-    return engine == Engine::File ? QStringLiteral(" INDEXED BY ") + index : QString();
-}
-
 QString ScanHint(Engine engine) {
     return engine == Engine::File ? QStringLiteral(" NOT INDEXED") : QString();
 }
@@ -85,6 +81,19 @@ BoundCondition Contains(Engine engine, const QString& column, const QString& tex
     return {column + QStringLiteral(" LIKE ? ESCAPE '\\'"), pattern + u'%'};
 }
 
+QString MatchedRows(Engine engine, const QString& table, const QString& index, const QString& match,
+                    const QString& further) {
+    if (engine == Engine::Server) {
+        return QStringLiteral("FROM %1 AS s WHERE %2").arg(table, match) +
+               (further.isEmpty() ? QString() : QStringLiteral(" AND ") + further);
+    }
+    return QStringLiteral(
+               "FROM (SELECT 流水號 AS 鍵 FROM %1 INDEXED BY %2 WHERE %3) AS m "
+               "JOIN %1 AS s ON s.流水號=m.鍵")
+               .arg(table, index, match) +
+           (further.isEmpty() ? QString() : QStringLiteral(" WHERE ") + further);
+}
+
 QString NameOrder(Engine engine, const QString& column) {
     return engine == Engine::File
                ? column + QStringLiteral(" COLLATE ") + QLatin1String(kNameCollation)
@@ -93,6 +102,10 @@ QString NameOrder(Engine engine, const QString& column) {
 
 bool NamesSortedByProgram(Engine engine) {
     return engine == Engine::Server;
+}
+
+QString AfterLoading(Engine engine) {
+    return engine == Engine::File ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE");
 }
 
 QString KeyAfterCopy(Engine engine, const QString& table) {

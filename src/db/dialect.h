@@ -21,6 +21,10 @@ QStringList SchemaPreparation(Engine engine);
 // A SELECT of the names of a table's present columns; the table name is its one bound value.
 QString ColumnListing(Engine engine);
 
+// The statement after many rows were loaded at once: both engines learn the tables' figures for
+// their plans; the server also vacuums, which it would otherwise start by itself in the next
+// minutes, in the middle of the first day's work on the new books.
+QString AfterLoading(Engine engine);
 // After rows were copied with their own keys: the statement that moves the server's identity of
 // the table past them (empty for SQLite, whose AUTOINCREMENT follows on its own).
 QString KeyAfterCopy(Engine engine, const QString& table);
@@ -29,8 +33,6 @@ QString KeyAfterCopy(Engine engine, const QString& table);
 // server, where another till may change them meanwhile; nothing in SQLite, whose writer holds
 // the whole file.
 QString RowLock(Engine engine);
-// " INDEXED BY index" where SQLite needs the hint; the server's planner chooses on its own.
-QString IndexHint(Engine engine, const QString& index);
 // " NOT INDEXED" where SQLite must read a table straight through; nothing on the server.
 QString ScanHint(Engine engine);
 // "column holds the text somewhere", with the one value bound to it, for the searches: ASCII
@@ -46,6 +48,12 @@ struct BoundCondition {
 enum class Wildcards { Match, AsTyped };
 BoundCondition Contains(Engine engine, const QString& column, const QString& text,
                         Wildcards wildcards);
+// "FROM table AS s WHERE ..." for a search whose text condition (on an indexed column, as
+// Contains makes it) narrows the table to a few rows, and, when given, a further condition on s.
+// SQLite matches within the index alone, far smaller than the table, and then reads only the
+// matching rows; the server reads the table once.
+QString MatchedRows(Engine engine, const QString& table, const QString& index, const QString& match,
+                    const QString& further = {});
 // An ORDER BY term for names in the order of the lists (CompareNames): SQLite sorts with the
 // program's own collation; the server sorts plainly and the program sorts the rows again
 // (NamesSortedByProgram), since no server collation gives that order.

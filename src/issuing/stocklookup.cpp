@@ -15,14 +15,12 @@ QList<StockRow> SearchStockByName(const QString& text, bool hideExhausted) {
     Db db;
     const BoundCondition name =
         Contains(db.engine(), QStringLiteral("品名"), text, Wildcards::AsTyped);
-    // A part of a name cannot seek in the name index, but the index alone is far smaller than
-    // the table: the names are matched there, and only the matching rows are read.
+    // A part of a name cannot seek in the name index; it narrows the stock to a few rows.
     QString sql = QStringLiteral(
                       "SELECT s.品名,s.數量,s.單價,s.進貨日期,s.廠商,s.字軌,s.發票八碼,"
-                      "s.出貨日期,s.流水號 FROM (SELECT 流水號 AS 鍵 FROM 留抵") +
-                  IndexHint(db.engine(), QStringLiteral("留抵_品名")) + QStringLiteral(" WHERE ") +
-                  name.sql + QStringLiteral(") AS m JOIN 留抵 AS s ON s.流水號=m.鍵");
-    if (hideExhausted) sql += QStringLiteral(" WHERE s.數量 > 0");
+                      "s.出貨日期,s.流水號 ") +
+                  MatchedRows(db.engine(), QStringLiteral("留抵"), QStringLiteral("留抵_品名"),
+                              name.sql, hideExhausted ? QStringLiteral("s.數量 > 0") : QString());
     sql += QStringLiteral(" ORDER BY ") + NameOrder(db.engine(), QStringLiteral("s.品名"));
     RowReader query(db, sql, {name.value});
     QList<StockRow> rows;

@@ -53,11 +53,10 @@ QString StockNumberText(const QString& typed) {
 
 double StockValuation() {
     Db db;
-    RowReader rows(db, QStringLiteral("SELECT 數量,單價 FROM 留抵 WHERE 數量 <> 0"));
-    // An empty or missing price reads as 0.
-    double sum = 0.0;
-    while (rows.next()) sum += rows.number(1) * rows.number(0);
-    return sum;
+    // Summed where the rows are: on the server no row need travel. An empty or missing price
+    // counts as 0.
+    RowReader sum(db, QStringLiteral("SELECT SUM(數量*單價) FROM 留抵 WHERE 數量 <> 0"));
+    return sum.next() ? sum.number(0) : 0.0;
 }
 
 QString StockValuationText(double sum) {

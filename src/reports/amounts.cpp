@@ -7,7 +7,10 @@
 
 namespace {
 
-int CountRows(Db& db, const QString& table, const QVariantList& values) {
+// The rows a reader of the period's table will give, for the progress: the server sent them
+// already; SQLite counts them in the period's index.
+int RowCount(Db& db, const RowReader& reader, const QString& table, const QVariantList& values) {
+    if (const std::optional<int> known = reader.knownCount()) return *known;
     RowReader q(db,
                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 年度 = ? AND 月份 = ?").arg(table),
                 values);
@@ -51,20 +54,20 @@ PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* row
     rows->purchases.clear();
     Db db;
 
-    int total = CountRows(db, QStringLiteral("銷項"), key);
+    RowReader sales(db,
+                    QStringLiteral("SELECT 發票日期, 客戶統編, 字軌, 發票八碼, 未稅, "
+                                   "稅金, 狀態, 客戶名稱 FROM 銷項 "
+                                   "WHERE 年度 = ? AND 月份 = ? ORDER BY 字軌, 發票八碼"),
+                    key);
+    int total = RowCount(db, sales, QStringLiteral("銷項"), key);
     int done = 0;
-    for (RowReader q(db,
-                     QStringLiteral("SELECT 發票日期, 客戶統編, 字軌, 發票八碼, 未稅, "
-                                    "稅金, 狀態, 客戶名稱 FROM 銷項 "
-                                    "WHERE 年度 = ? AND 月份 = ? ORDER BY 字軌, 發票八碼"),
-                     key);
-         q.next();) {
-        const QString status = q.text(6);
-        const float untaxed = static_cast<float>(q.number(4));
+    while (sales.next()) {
+        const QString status = sales.text(6);
+        const float untaxed = static_cast<float>(sales.number(4));
         bool listed = true;
         if (status == QStringLiteral("應稅")) {
             s.salesTaxable += untaxed;
-            s.salesTax += static_cast<float>(q.number(5));
+            s.salesTax += static_cast<float>(sales.number(5));
         } else if (status == QStringLiteral("零稅")) {
             s.salesZero += untaxed;
         } else if (status == QStringLiteral("免稅")) {
@@ -72,32 +75,32 @@ PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* row
         } else {
             listed = false;
         }
-        if (listed) rows->sales << q.texts(8);
+        if (listed) rows->sales << sales.texts(8);
         if (progress) progress(AmountTable::Sales, ++done, total);
     }
     for (const PeriodAllowance& a : SaleAllowancesOf(db, year, period)) {
         TakeOff(a, &s.salesTaxable, &s.salesTax, &s.salesZero, &s.salesExempt, &rows->sales, true);
     }
 
-    total = CountRows(db, QStringLiteral("進項"), key);
+    RowReader purchases(db,
+                        QStringLiteral("SELECT 發票日期, 廠商, 字軌, 發票八碼, 未稅, 稅金, "
+                                       "稅別 FROM 進項 WHERE 年度 = ? AND 月份 = ? "
+                                       "ORDER BY 流水號"),
+                        key);
+    total = RowCount(db, purchases, QStringLiteral("進項"), key);
     done = 0;
-    for (RowReader q(db,
-                     QStringLiteral("SELECT 發票日期, 廠商, 字軌, 發票八碼, 未稅, 稅金, "
-                                    "稅別 FROM 進項 WHERE 年度 = ? AND 月份 = ? "
-                                    "ORDER BY 流水號"),
-                     key);
-         q.next();) {
-        const QString kind = q.text(6);
-        const float untaxed = static_cast<float>(q.number(4));
+    while (purchases.next()) {
+        const QString kind = purchases.text(6);
+        const float untaxed = static_cast<float>(purchases.number(4));
         if (kind == QStringLiteral("應稅")) {
             s.purchTaxable += untaxed;
-            s.purchTax += static_cast<float>(q.number(5));
+            s.purchTax += static_cast<float>(purchases.number(5));
         } else if (kind == QStringLiteral("零稅")) {
             s.purchZero += untaxed;
         } else if (kind == QStringLiteral("免稅")) {
             s.purchExempt += untaxed;
         }
-        rows->purchases << q.texts(7);
+        rows->purchases << purchases.texts(7);
         if (progress) progress(AmountTable::Purchases, ++done, total);
     }
     for (const PeriodAllowance& a : PurchaseAllowancesOf(db, year, period)) {
