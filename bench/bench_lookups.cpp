@@ -129,7 +129,8 @@ const BenchRegistrar voidInvoice({
         Click("Command9");
         Expect(Box("Text32")->text() == QStringLiteral("作廢"), "void");
     },
-    21,
+    // A write waits on the disk, whose time varies more than the work: more runs.
+    61,
     RawVoid,
 });
 

@@ -429,6 +429,14 @@ void Db::run(QSqlQuery& query) {
     }
 }
 
+int Db::change(const QString& sql, const QVariantList& values) {
+    if (engine_ == Engine::Server) return exec(sql, values).numRowsAffected();
+    RowReader statement(*this, sql, values);
+    while (statement.next()) {
+    }
+    return sqlite3_changes(Handle(db_));
+}
+
 bool Db::exists(const QString& sql, const QVariantList& values) {
     QSqlQuery query = exec(sql, values);
     return query.next();
@@ -467,7 +475,7 @@ void Transaction::commit() {
 
 Savepoint::Savepoint(Db& db, const QString& name) : db_(db), name_(name) {
     if (db_.inTransaction()) {
-        db_.exec(QStringLiteral("SAVEPOINT ") + name_);
+        db_.change(QStringLiteral("SAVEPOINT ") + name_);
     } else {
         own_.emplace(db_);
     }
@@ -488,7 +496,7 @@ void Savepoint::release() {
     if (own_) {
         own_->commit();
     } else {
-        db_.exec(QStringLiteral("RELEASE ") + name_);
+        db_.change(QStringLiteral("RELEASE ") + name_);
     }
     open_ = false;
 }

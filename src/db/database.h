@@ -40,6 +40,9 @@ class Db {
 
     // Runs a statement with its values bound in order; throws DbError on failure.
     QSqlQuery exec(const QString& sql, const QVariantList& values = {});
+    // Runs a statement that changes rows and returns how many it changed; on SQLite its
+    // statement is kept prepared for the next time, as a RowReader's is. Throws DbError.
+    int change(const QString& sql, const QVariantList& values = {});
     // Whether a SELECT finds any row.
     bool exists(const QString& sql, const QVariantList& values = {});
     // A statement prepared once to run many times with new values; throws DbError.

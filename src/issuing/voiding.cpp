@@ -1,7 +1,6 @@
 #include "issuing/voiding.h"
 
 #include <QList>
-#include <optional>
 #include <utility>
 
 #include "db/database.h"
@@ -28,19 +27,13 @@ const QString& VoidRowStatement() {
 
 namespace {
 
-// Each slot's quantity back to the stock row its code names, through one prepared statement;
-// itemSlots without an item hold 0 and 0, and typed items (code 0) name no row. A missing quantity
-// gives nothing back, rather than blanking the stock row's count.
+// Each slot's quantity back to the stock row its code names; itemSlots without an item hold 0
+// and 0, and typed items (code 0) name no row. A missing quantity gives nothing back, rather than
+// blanking the stock row's count.
 void GiveBackStock(Db& db, const QList<std::pair<double, double>>& itemSlots) {
-    std::optional<QSqlQuery> update;
     for (const auto& [quantity, code] : itemSlots) {
         if (quantity == 0 || code == 0) continue;
-        if (!update) {
-            update = db.prepare(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"));
-        }
-        update->addBindValue(quantity);
-        update->addBindValue(code);
-        Db::run(*update);
+        db.change(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"), {quantity, code});
     }
 }
 
@@ -69,10 +62,8 @@ VoidOutcome VoidInvoice(Db& db, const InvoiceKey& key) {
     }
     // Only the row as it was read is voided: had another till recorded or voided it meanwhile,
     // the stock given back above would be wrong.
-    const QSqlQuery update =
-        db.exec(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 流水號=? AND 狀態=?"),
-                {QStringLiteral("作廢"), serial, status});
-    if (update.numRowsAffected() != 1) {
+    if (db.change(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 流水號=? AND 狀態=?"),
+                  {QStringLiteral("作廢"), serial, status}) != 1) {
         throw DbError(QStringLiteral("發票 ") + key.track.toUpper() + key.number +
                       QStringLiteral(" 剛被另一台收銀機變更, 沒有作廢; 請重新查詢後再作廢"));
     }
