@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "book/blankbox.h"
+#include "common/cp950.h"
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -317,6 +318,29 @@ class ServerBooksTest : public QObject {
         const QList<QStringList> stock = SearchStock(QStringLiteral("溫"));
         QCOMPARE(stock.size(), 1);
         QCOMPARE(stock.first().at(1), QStringLiteral("保溫杯"));
+    }
+
+    // The first till on new, empty server books makes the tables before its window reads the
+    // invoice on screen, so its log starts without a fault.
+    void firstTillOnNewBooksMakesTheTablesFirst() {
+        REQUIRE_ENGINE(Engine::Server);
+        TestAppFolder app;
+        const Books books = NewTestServerBooks();
+        SetCommandLineBooks(books.location);
+        LoadSettings();
+        QVERIFY(PrepareProgram());
+        {
+            const std::unique_ptr<MainWindow> window = StartMainWindow();
+            QVERIFY(window);
+            QFile log(LogFilePath());
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            const QString text = Cp950Decode(log.readAll());
+            QVERIFY2(!text.contains(QStringLiteral("錯誤")), qPrintable(text));
+        }
+        Db db;
+        QVERIFY(!db.exists(QStringLiteral("SELECT 1 FROM 銷項")));
+        SetCommandLineBooks({});
+        DropTestBooks(books);
     }
 
     // Backups are the file's: on server books --backup and --restore say where backups belong.

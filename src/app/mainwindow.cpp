@@ -126,6 +126,8 @@ bool PrepareProgram() {
         }
         LogAction(QStringLiteral("帳冊在資料庫伺服器 ") + BooksLabel(CurrentBooks()));
         LogAction(ServerBackupNote());
+        // Before the window reads them: the first till on new books makes the tables.
+        CompleteDatabase();
         return true;
     }
     if (!TidyBooksAtStart(nullptr)) return false;
@@ -377,9 +379,11 @@ std::unique_ptr<MainWindow> StartMainWindow() {
     window->show();
     QElapsedTimer shown;
     shown.start();
-    if (check && !check->passed(window.get())) return nullptr;
-    check.reset();
-    CompleteDatabase();
+    if (check) {
+        if (!check->passed(window.get())) return nullptr;
+        check.reset();
+        CompleteDatabase();
+    }
     window->backups()->startDaily();
     WaitLettingEventsRun(std::max<int>(0, 2000 - static_cast<int>(shown.elapsed())));
     return window;
