@@ -20,13 +20,10 @@ QString ColumnType(Engine engine, bool number) {
 
 QStringList SessionSettings(Engine engine) {
     // A savepoint inside a transaction keeps its pages in a sub-journal, which needs no disk:
-    // in memory it costs no temporary file per savepoint. The kept connection holds up to 32 MB
-    // of the file's pages between actions (SQLite's default is 2 MB), so that a search or a
-    // report run again reads them from memory rather than from the file.
+    // in memory it costs no temporary file per savepoint.
     if (engine == Engine::File) {
         return {QStringLiteral("PRAGMA synchronous=FULL"),
-                QStringLiteral("PRAGMA temp_store=MEMORY"),
-                QStringLiteral("PRAGMA cache_size=-32768")};
+                QStringLiteral("PRAGMA temp_store=MEMORY")};
     }
     return {QStringLiteral("SET client_min_messages TO warning")};
 }

@@ -44,18 +44,16 @@ InvoiceItemRow EmptySlot() {
 void TakeCustomer(Db& db, const InvoiceSnapshot& invoice, const QString& code,
                   QStringList* messages) {
     const QVariant total = Number(invoice.total, QStringLiteral("含稅總價"));
-    const QSqlQuery update =
-        db.exec(QStringLiteral("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+?, 客戶名稱=?, "
-                               "客戶統編=?, 交易日期=? WHERE 流水號=?"),
-                {total, invoice.customerName, invoice.businessNumber, invoice.date,
-                 Number(code, QStringLiteral("客戶代碼"))});
-    if (update.numRowsAffected() > 0) {
+    if (db.change(QStringLiteral("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+?, 客戶名稱=?, "
+                                 "客戶統編=?, 交易日期=? WHERE 流水號=?"),
+                  {total, invoice.customerName, invoice.businessNumber, invoice.date,
+                   Number(code, QStringLiteral("客戶代碼"))}) > 0) {
         messages->append(QStringLiteral("列印--客戶交易金額累計(") + code + u')');
         return;
     }
-    db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
-                           "VALUES (?,?,?,?)"),
-            {invoice.customerName, invoice.businessNumber, total, invoice.date});
+    db.change(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
+                             "VALUES (?,?,?,?)"),
+              {invoice.customerName, invoice.businessNumber, total, invoice.date});
     messages->append(QStringLiteral("列印--新增客戶(") + invoice.customerName + u')');
 }
 
@@ -64,9 +62,9 @@ void TakeStock(Db& db, const InvoiceSnapshot& invoice, QStringList* messages) {
         const InvoiceItemRow& item = invoice.items.at(i);
         if (item.quantity == u"0" || item.code == u"0") continue;
         const QString slot = Slot(static_cast<int>(i) + 1);
-        db.exec(QStringLiteral("UPDATE 留抵 SET 數量=數量-?, 出貨日期=? WHERE 流水號=?"),
-                {Number(item.quantity, QStringLiteral("數量") + slot), invoice.date,
-                 Number(item.code, QStringLiteral("編號") + slot)});
+        db.change(QStringLiteral("UPDATE 留抵 SET 數量=數量-?, 出貨日期=? WHERE 流水號=?"),
+                  {Number(item.quantity, QStringLiteral("數量") + slot), invoice.date,
+                   Number(item.code, QStringLiteral("編號") + slot)});
     }
     messages->append(QStringLiteral("列印--扣除留抵稅額"));
 }
@@ -114,13 +112,11 @@ void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
     }
     values << invoice.year << invoice.period << invoice.track << invoice.number
            << QStringLiteral("空白");
-    const QSqlQuery update =
-        db.exec(QStringLiteral("UPDATE 銷項 SET ") + assignments.join(u',') +
-                    QStringLiteral(" WHERE 年度=? AND 月份=? AND 字軌=? AND 發票八碼=? "
-                                   "AND 狀態=?"),
-                values);
     // Only a blank row of this number may take the invoice: never two rows, never an issued one.
-    if (update.numRowsAffected() != 1) {
+    if (db.change(QStringLiteral("UPDATE 銷項 SET ") + assignments.join(u',') +
+                      QStringLiteral(" WHERE 年度=? AND 月份=? AND 字軌=? AND 發票八碼=? "
+                                     "AND 狀態=?"),
+                  values) != 1) {
         throw DbError(QStringLiteral("找不到空白的發票 ") + invoice.year + u' ' + invoice.period +
                       u' ' + invoice.track + invoice.number);
     }

@@ -200,13 +200,11 @@ StoreResult StorePurchase(const PurchaseInput& input) {
             return {StoreOutcome::Repeat,
                     QStringLiteral("這個發票號碼已經進貨了, 您可以勾選強制重複進貨")};
         }
-        db.exec(InsertStatement(QStringLiteral("進項"), PurchaseColumns()),
-                PurchaseRowValues(input));
-        QSqlQuery stockInsert = db.prepare(InsertStatement(QStringLiteral("留抵"), StockColumns()));
+        db.change(InsertStatement(QStringLiteral("進項"), PurchaseColumns()),
+                  PurchaseRowValues(input));
+        const QString stockInsert = InsertStatement(QStringLiteral("留抵"), StockColumns());
         for (const PurchaseItem& item : input.items) {
-            const QVariantList values = StockRowValues(input, item);
-            for (int c = 0; c < values.size(); ++c) stockInsert.bindValue(c, values.at(c));
-            Db::run(stockInsert);
+            db.change(stockInsert, StockRowValues(input, item));
         }
         transaction.commit();
     } catch (const DbError& error) {
