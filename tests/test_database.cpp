@@ -13,6 +13,7 @@
 #include "db/dialect.h"
 #include "db/schema.h"
 #include "fixture.h"
+#include "issuing/stocklookup.h"
 
 class DatabaseTest : public QObject {
     Q_OBJECT
@@ -152,6 +153,31 @@ class DatabaseTest : public QObject {
         }
         names.sort();
         QCOMPARE(names, found);
+    }
+
+    // The stock lookup on either engine: the rows whose name holds the text, in name order,
+    // the exhausted ones only when asked for.
+    void stockLookupFindsTheSameRowsOnBothEngines_data() { AddEngineRows(); }
+    void stockLookupFindsTheSameRowsOnBothEngines() {
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
+        Db db;
+        for (const auto& [name, quantity] :
+             {std::pair{"紙杯大", 3.0}, std::pair{"碗", 5.0}, std::pair{"紙杯小", 0.0},
+              std::pair{"Cup 紙杯", -1.0}}) {
+            db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
+                    {QString::fromUtf8(name), quantity});
+        }
+        const auto names = [](const QList<StockRow>& rows) {
+            QStringList list;
+            for (const StockRow& row : rows) list << row.name + u'=' + row.quantity;
+            return list;
+        };
+        QCOMPARE(names(SearchStockByName(QStringLiteral("紙杯"), false)),
+                 QStringList({"紙杯大=3", "紙杯小=0", "Cup 紙杯=-1"}));
+        QCOMPARE(names(SearchStockByName(QStringLiteral("紙杯"), true)), QStringList({"紙杯大=3"}));
+        QCOMPARE(names(SearchStockByName(QStringLiteral("cup"), false)),
+                 QStringList({"Cup 紙杯=-1"}));
     }
 
     // Names in the order a Taiwanese reader expects: digits, then Chinese by strokes (which code
