@@ -112,10 +112,10 @@ sqlite3* Handle(QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// The SELECTs of RowReader kept prepared on their SQLite connection, by text, for its next
-// reader: making the statement of a row of sixty columns costs more than reading the row on a
-// kept connection. A statement in use is out of the list, so that a reader inside another of the
-// same text makes its own. Per thread, as the connections are.
+// The statements of RowReader and Db::change kept prepared on their SQLite connection, by text,
+// for their next run: making the statement of a row of sixty columns costs more than reading or
+// writing the row on a kept connection. A statement in use is out of the list, so that a reader
+// inside another of the same text makes its own. Per thread, as the connections are.
 using KeptStatements = std::unordered_map<sqlite3*, QHash<QString, sqlite3_stmt*>>;
 KeptStatements& Kept() {
     thread_local KeptStatements kept;
