@@ -705,7 +705,8 @@ RowInserter::RowInserter(Db& db, const QString& table, const QStringList& column
       // Well under the bound values the server takes in one statement.
       batch_(std::clamp<qsizetype>(30000 / std::max<qsizetype>(columns.size(), 1), 1, 500)) {
     if (db.engine() == Engine::Server) return;
-    // SQLite has no round trips to save: one statement of one row, prepared once.
+    // SQLite has no round trips to save: one statement of one row, prepared once and held here
+    // (Db::change would look it up by its long text for every row).
     sqlite3* handle = Handle(db.handle());
     if (!handle) throw DbError(QStringLiteral("資料庫未開啟"));
     const QString sql = statement(1);
