@@ -46,6 +46,17 @@ class CommonTest : public QObject {
         QTest::newRow("no number") << "abc" << 0.0;
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("negative") << "-3" << -3.0;
+        QTest::newRow("tab inside") << "1\t5.5" << 15.5;
+        QTest::newRow("plus sign") << "+7" << 7.0;
+        QTest::newRow("leading point") << ".5x" << 0.5;
+        QTest::newRow("point after digits") << "3.元" << 3.0;
+        QTest::newRow("point alone") << ".e5" << 0.0;
+        QTest::newRow("sign alone") << "-abc" << 0.0;
+        QTest::newRow("exponent") << "1.5e3kg" << 1500.0;
+        QTest::newRow("exponent with sign") << "2E-2" << 0.02;
+        QTest::newRow("exponent without digits") << "4e+" << 4.0;
+        QTest::newRow("wide digits read as none") << "１２" << 0.0;
+        QTest::newRow("wide digit after a number") << "2１" << 2.0;
     }
     void val() {
         QFETCH(QString, text);

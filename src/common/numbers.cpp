@@ -10,15 +10,43 @@ bool IsNumber(const QString& text) {
     return pattern.match(text).hasMatch();
 }
 
-double Val(const QString& text) {
-    QString compact;
-    for (QChar c : text) {
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t')) compact.append(c);
+namespace {
+
+// The end of the ASCII digits from `at` on.
+qsizetype DigitsEnd(QStringView text, qsizetype at) {
+    while (at < text.size() && text[at] >= u'0' && text[at] <= u'9') ++at;
+    return at;
+}
+
+// The length of the number that opens the text: [+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?, or 0.
+qsizetype LeadingNumber(QStringView text) {
+    qsizetype at = !text.isEmpty() && (text[0] == u'+' || text[0] == u'-') ? 1 : 0;
+    const qsizetype whole = DigitsEnd(text, at);
+    if (whole > at) {
+        at = whole;
+        if (at < text.size() && text[at] == u'.') at = DigitsEnd(text, at + 1);
+    } else if (at < text.size() && text[at] == u'.' && DigitsEnd(text, at + 1) > at + 1) {
+        at = DigitsEnd(text, at + 1);
+    } else {
+        return 0;
     }
-    static const QRegularExpression leading(
-        QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"));
-    const auto match = leading.match(compact);
-    return match.hasMatch() ? match.captured(0).toDouble() : 0.0;
+    if (at < text.size() && (text[at] == u'e' || text[at] == u'E')) {
+        const qsizetype sign =
+            at + 1 < text.size() && (text[at + 1] == u'+' || text[at + 1] == u'-') ? 1 : 0;
+        const qsizetype power = DigitsEnd(text, at + 1 + sign);
+        if (power > at + 1 + sign) at = power;
+    }
+    return at;
+}
+
+}  // namespace
+
+double Val(const QString& text) {
+    // Blanks inside a number are skipped; most texts have none, and are read in place.
+    const bool blanks = text.contains(u' ') || text.contains(u'\t');
+    const QString compact = blanks ? QString(text).remove(u' ').remove(u'\t') : text;
+    const qsizetype length = LeadingNumber(compact);
+    return length > 0 ? QStringView(compact).left(length).toDouble() : 0.0;
 }
 
 long long WholeVal(const QString& text) {

@@ -607,22 +607,44 @@ bool RowReader::next() {
                         SqliteError(sqlite3_db_handle(statement_))));
 }
 
-QString RowReader::text(int column) const {
-    if (result_) {
-        if (PQgetisnull(result_, row_, column)) return {};
-        const char* bytes = PQgetvalue(result_, row_, column);
-        const int length = PQgetlength(result_, row_, column);
-        const char type = IsNumberType(PQftype(result_, column)) ? 'n' : 't';
-        if (const QString* text = kept(column, type, bytes, std::size_t(length))) return *text;
-        return keep(column, type == 'n' ? TextOf(ServerNumber(bytes, length))
-                                        : QString::fromUtf8(bytes, length));
+template <typename Make>
+const QString& RowReader::shared(ColumnTexts& kept, Make make) {
+    if (kept.previous && kept.key == kept.previousKey) return *kept.previous;
+    // Keeping pays in a column whose values come again; one that has hardly repeated over its
+    // first looks is left alone.
+    const bool looking = kept.looks < kTrialLooks || kept.hits * 4 >= kept.looks;
+    const bool full = !looking || kept.texts.size() >= kKeptTexts;
+    const auto found = looking ? kept.texts.find(kept.key) : kept.texts.end();
+    ++kept.looks;
+    if (found != kept.texts.end()) {
+        ++kept.hits;
+        kept.previous = &found->second;
+    } else {
+        kept.made = make();
+        kept.previous = full ? &kept.made : &kept.texts.emplace(kept.key, kept.made).first->second;
     }
-    const int type = sqlite3_column_type(statement_, column);
-    if (type == SQLITE_NULL) return {};
+    kept.key.swap(kept.previousKey);
+    return *kept.previous;
+}
+
+QString RowReader::text(int column) const {
     ColumnTexts& kept = columns_[column];
     // The key is the value's type and its bytes, numbers bit for bit (so that 0 and -0 keep
     // texts of their own).
     std::string& key = kept.key;
+    if (result_) {
+        if (PQgetisnull(result_, row_, column)) return {};
+        const char* bytes = PQgetvalue(result_, row_, column);
+        const int length = PQgetlength(result_, row_, column);
+        const bool number = IsNumberType(PQftype(result_, column));
+        key.assign(1, number ? 'n' : 't');
+        key.append(bytes, static_cast<std::size_t>(length));
+        return shared(kept, [&] {
+            return number ? TextOf(ServerNumber(bytes, length)) : QString::fromUtf8(bytes, length);
+        });
+    }
+    const int type = sqlite3_column_type(statement_, column);
+    if (type == SQLITE_NULL) return {};
     key.assign(1, static_cast<char>(type));
     if (type == SQLITE_INTEGER) {
         const qint64 whole = sqlite3_column_int64(statement_, column);
@@ -635,42 +657,12 @@ QString RowReader::text(int column) const {
         key.append(bytes ? bytes : "",
                    static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
     }
-    if (kept.previous && key == kept.previousKey) return *kept.previous;
-    // Keeping pays in a column whose values come again; one that has hardly repeated over its
-    // first looks is left alone.
-    const bool looking = kept.looks < kTrialLooks || kept.hits * 4 >= kept.looks;
-    const bool full = !looking || kept.texts.size() >= kKeptTexts;
-    const auto found = looking ? kept.texts.find(key) : kept.texts.end();
-    ++kept.looks;
-    if (found != kept.texts.end()) {
-        ++kept.hits;
-        kept.previous = &found->second;
-    } else {
-        if (type == SQLITE_INTEGER) {
-            kept.made = QString::number(sqlite3_column_int64(statement_, column));
-        } else if (type == SQLITE_FLOAT) {
-            kept.made = TextOf(sqlite3_column_double(statement_, column));
-        } else {
-            kept.made = QString::fromUtf8(key.data() + 1, static_cast<qsizetype>(key.size() - 1));
-        }
-        kept.previous = full ? &kept.made : &kept.texts.emplace(key, kept.made).first->second;
-    }
-    key.swap(kept.previousKey);
-    return *kept.previous;
-}
-
-const QString* RowReader::kept(int column, char type, const char* bytes, std::size_t length) const {
-    ColumnTexts& kept = columns_[column];
-    kept.key.assign(1, type);
-    kept.key.append(bytes, length);
-    const auto found = kept.texts.find(kept.key);
-    return found == kept.texts.end() ? nullptr : &found->second;
-}
-
-QString RowReader::keep(int column, QString text) const {
-    ColumnTexts& kept = columns_[column];
-    if (kept.texts.size() < kKeptTexts) kept.texts.emplace(kept.key, text);
-    return text;
+    return shared(kept, [&] {
+        if (type == SQLITE_INTEGER)
+            return QString::number(sqlite3_column_int64(statement_, column));
+        if (type == SQLITE_FLOAT) return TextOf(sqlite3_column_double(statement_, column));
+        return QString::fromUtf8(key.data() + 1, static_cast<qsizetype>(key.size() - 1));
+    });
 }
 
 double RowReader::number(int column) const {

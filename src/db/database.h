@@ -117,10 +117,9 @@ class RowReader {
     };
     static constexpr std::size_t kKeptTexts = 2048;
     static constexpr std::size_t kTrialLooks = 1024;
-    // The text kept for a server value of the column, keyed by its type and bytes, or null;
-    // keep() then keeps the text made for that value.
-    const QString* kept(int column, char type, const char* bytes, std::size_t length) const;
-    QString keep(int column, QString text) const;
+    // The text for the value whose key is in kept.key: the one kept for it, else make()'s.
+    template <typename Make>
+    static const QString& shared(ColumnTexts& kept, Make make);
     QString sql_;
     struct sqlite3_stmt* statement_ = nullptr;
     std::unique_ptr<QSqlQuery> query_;
