@@ -118,6 +118,7 @@ class DatabaseTest : public QObject {
             EngineRow("Chinese", e) << "杯" << true << QStringList{"Cup 杯", "紙杯"};
             EngineRow("letters in another case", e) << "cUP" << true << QStringList{"Cup 杯"};
             EngineRow("nothing typed", e) << "" << true << all;
+            EngineRow("nothing typed, null", e) << QString() << true << all;
             EngineRow("percent as wildcard", e) << "%" << true << all;
             EngineRow("percent as typed", e) << "%" << false << QStringList{"100%純"};
             EngineRow("underscore with letters as wildcard", e)
@@ -153,6 +154,30 @@ class DatabaseTest : public QObject {
         }
         names.sort();
         QCOMPARE(names, found);
+    }
+
+    // Values reach the kept statements alike on either engine: numbers keep their exact value,
+    // a truth value is 1, a null variant is NULL and a null QString empty text.
+    void valuesBindAlikeOnBothEngines_data() { AddEngineRows(); }
+    void valuesBindAlikeOnBothEngines() {
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
+        Db db;
+        const QVariantList values{QString(), 0.1 + 0.2, qint64(1) << 40, true};
+        QCOMPARE(
+            db.change(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價,廠商) VALUES (?,?,?,?)"),
+                      values),
+            1);
+        RowReader reader(db,
+                         QStringLiteral("SELECT CASE WHEN 品名 IS NULL THEN 1 ELSE 0 END, "
+                                        "CASE WHEN 數量=? THEN 1 ELSE 0 END, 單價, 廠商, "
+                                        "COALESCE(?, 'none') FROM 留抵"),
+                         {values.at(1), QVariant()});
+        QVERIFY(reader.next());
+        QCOMPARE(reader.texts(5), QStringList({"0", "1", "1099511627776", "1", "none"}));
+        QCOMPARE(
+            db.change(QStringLiteral("UPDATE 留抵 SET 數量=數量-? WHERE 品名=?"), {0.3, QString()}),
+            1);
     }
 
     // The stock lookup on either engine: the rows whose name holds the text, in name order,

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -244,6 +246,20 @@ void RegisterNameCollation(QSqlDatabase& db) {
     }
 }
 
+// Throws DbError unless the server's result says the statement ran; a result is missing when
+// the connection failed before any came.
+void CheckServerResult(const PGresult* result, const QSqlDriver* driver, const QString& doing) {
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return;
+    const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString text = QString::fromUtf8(result ? PQresultErrorMessage(result)
+                                                  : PQerrorMessage(ServerConnection(driver)));
+    throw DbError(Fault(doing,
+                        QSqlError(QString(), text, QSqlError::StatementError,
+                                  code ? QString::fromLatin1(code) : QString()),
+                        driver));
+}
+
 // The statements a server connection has prepared, by their SQL text; a child of the
 // connection's driver, so it goes with the connection (and a new connection starts afresh).
 class PreparedStatements : public QObject {
@@ -285,37 +301,94 @@ QSqlQuery RunOnServer(QSqlDatabase& db, const QString& sql) {
     return query;
 }
 
-// A statement with values on the server: prepared once per connection and then run by name, one
-// round trip, where Qt's driver prepares, runs and deallocates it again on every call. The values
-// are formatted by the driver exactly as its own EXECUTE does.
-QSqlQuery ExecOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+// The name of the statement prepared for the SQL on this server connection; the first call
+// prepares it. A prepared statement outlives the transaction it was made in, even a rolled back
+// one.
+QString PreparedOnServer(QSqlDatabase& db, const QString& sql) {
     QSqlDriver* driver = db.driver();
     auto* prepared = driver->findChild<PreparedStatements*>(QString(), Qt::FindDirectChildrenOnly);
     if (!prepared) prepared = new PreparedStatements(driver);
-    QString name = prepared->names.value(sql);
-    if (name.isEmpty()) {
-        const QString candidate = QStringLiteral("talvorn_%1").arg(prepared->names.size() + 1);
-        QSqlQuery prepare(db);
-        if (!prepare.exec(
-                QStringLiteral("PREPARE %1 AS %2").arg(candidate, NumberedMarkers(sql)))) {
-            throw DbError(
-                Fault(QStringLiteral("資料庫指令錯誤: "), prepare.lastError(), prepare.driver()));
-        }
-        // A prepared statement outlives the transaction it was made in, even a rolled back one.
-        prepared->names.insert(sql, candidate);
-        name = candidate;
-    }
+    const QString known = prepared->names.value(sql);
+    if (!known.isEmpty()) return known;
+    const QString name = QStringLiteral("talvorn_%1").arg(prepared->names.size() + 1);
+    const ServerResult made(PQprepare(ServerConnection(driver), name.toUtf8().constData(),
+                                      NumberedMarkers(sql).toUtf8().constData(), 0, nullptr));
+    CheckServerResult(made.get(), driver, QStringLiteral("資料庫指令錯誤: "));
+    prepared->names.insert(sql, name);
+    return name;
+}
+
+// A statement with values on the server as Qt's query, for callers that read it so: run by the
+// name it was prepared under, where Qt's driver prepares, runs and deallocates it again on every
+// call. The values are formatted by the driver exactly as its own EXECUTE does.
+QSqlQuery ExecOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    const QString name = PreparedOnServer(db, sql);
     QStringList texts;
     texts.reserve(values.size());
     for (const QVariant& value : values) {
         QSqlField field(QString(), value.metaType());
         field.setValue(value);
-        texts << driver->formatValue(field);
+        texts << db.driver()->formatValue(field);
     }
     return RunOnServer(db, QStringLiteral("EXECUTE %1 (%2)").arg(name, texts.join(u',')));
 }
 
+// A value as the server reads a parameter's text; a null variant has none (a null QString is
+// empty text, as RowReader binds it on SQLite). Whole numbers and truth values go as SQLite
+// stores them, doubles in their shortest exact form.
+std::optional<QByteArray> ParameterText(const QVariant& value) {
+    if (value.isNull()) return std::nullopt;
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return QByteArray::number(value.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double number = value.toDouble();
+            if (std::isnan(number)) return QByteArrayLiteral("NaN");
+            if (std::isinf(number)) {
+                return number < 0 ? QByteArrayLiteral("-Infinity") : QByteArrayLiteral("Infinity");
+            }
+            return QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+        }
+        default:
+            return value.toString().toUtf8();
+    }
+}
+
+// A statement run on the server straight through libpq, its result whole: with values by the
+// name it was prepared under, the values sent apart from the SQL (one round trip, nothing for
+// the server to parse); without, as it stands.
+ServerResult RunDirectlyOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    PGconn* connection = ServerConnection(db.driver());
+    if (!connection) throw DbError(QStringLiteral("資料庫未開啟"));
+    if (values.isEmpty()) {
+        ServerResult result(PQexec(connection, sql.toUtf8().constData()));
+        CheckServerResult(result.get(), db.driver(), QStringLiteral("資料庫寫入或讀取失敗: "));
+        return result;
+    }
+    const QByteArray name = PreparedOnServer(db, sql).toUtf8();
+    std::vector<std::optional<QByteArray>> texts;
+    texts.reserve(static_cast<std::size_t>(values.size()));
+    std::vector<const char*> parameters;
+    parameters.reserve(static_cast<std::size_t>(values.size()));
+    for (const QVariant& value : values) {
+        texts.push_back(ParameterText(value));
+        parameters.push_back(texts.back() ? texts.back()->constData() : nullptr);
+    }
+    ServerResult result(PQexecPrepared(connection, name.constData(), int(parameters.size()),
+                                       parameters.data(), nullptr, nullptr, 0));
+    CheckServerResult(result.get(), db.driver(), QStringLiteral("資料庫寫入或讀取失敗: "));
+    return result;
+}
+
 }  // namespace
+
+void ServerResultFree::operator()(pg_result* result) const {
+    PQclear(result);
+}
 
 CopyUnderWay::CopyUnderWay() {
     ++CopiesUnderWay();
@@ -430,7 +503,10 @@ void Db::run(QSqlQuery& query) {
 }
 
 int Db::change(const QString& sql, const QVariantList& values) {
-    if (engine_ == Engine::Server) return exec(sql, values).numRowsAffected();
+    if (engine_ == Engine::Server) {
+        const ServerResult result = RunDirectlyOnServer(db_, sql, values);
+        return std::atoi(PQcmdTuples(result.get()));
+    }
     RowReader statement(*this, sql, values);
     while (statement.next()) {
     }
@@ -562,16 +638,8 @@ double ServerNumber(const char* text, int length) {
 
 RowReader::RowReader(Db& db, const QString& sql, const QVariantList& values) {
     if (db.engine() == Engine::Server) {
-        query_ = std::make_unique<QSqlQuery>(db.exec(sql, values));
-        // The values are read from the server's result as it came, as from SQLite's statement.
-        const QVariant handle = query_->result()->handle();
-        // Qt names the type either way, by where it was first met.
-        if (qstrcmp(handle.typeName(), "PGresult*") != 0 &&
-            qstrcmp(handle.typeName(), "pg_result*") != 0) {
-            throw DbError(QStringLiteral("資料庫未開啟"));
-        }
-        result_ = *static_cast<PGresult* const*>(handle.constData());
-        columns_.resize(static_cast<std::size_t>(PQnfields(result_)));
+        result_ = RunDirectlyOnServer(db.handle(), sql, values);
+        columns_.resize(static_cast<std::size_t>(PQnfields(result_.get())));
         return;
     }
     sqlite3* handle = Handle(db.handle());
@@ -599,7 +667,7 @@ RowReader::~RowReader() {
 }
 
 bool RowReader::next() {
-    if (result_) return ++row_ < PQntuples(result_);
+    if (result_) return ++row_ < PQntuples(result_.get());
     const int step = sqlite3_step(statement_);
     if (step == SQLITE_ROW) return true;
     if (step == SQLITE_DONE) return false;
@@ -633,10 +701,10 @@ QString RowReader::text(int column) const {
     // texts of their own).
     std::string& key = kept.key;
     if (result_) {
-        if (PQgetisnull(result_, row_, column)) return {};
-        const char* bytes = PQgetvalue(result_, row_, column);
-        const int length = PQgetlength(result_, row_, column);
-        const bool number = IsNumberType(PQftype(result_, column));
+        if (PQgetisnull(result_.get(), row_, column)) return {};
+        const char* bytes = PQgetvalue(result_.get(), row_, column);
+        const int length = PQgetlength(result_.get(), row_, column);
+        const bool number = IsNumberType(PQftype(result_.get(), column));
         key.assign(1, number ? 'n' : 't');
         key.append(bytes, static_cast<std::size_t>(length));
         return shared(kept, [&] {
@@ -667,10 +735,10 @@ QString RowReader::text(int column) const {
 
 double RowReader::number(int column) const {
     if (result_) {
-        if (PQgetisnull(result_, row_, column)) return 0;
-        const char* bytes = PQgetvalue(result_, row_, column);
-        const int length = PQgetlength(result_, row_, column);
-        if (IsNumberType(PQftype(result_, column))) return ServerNumber(bytes, length);
+        if (PQgetisnull(result_.get(), row_, column)) return 0;
+        const char* bytes = PQgetvalue(result_.get(), row_, column);
+        const int length = PQgetlength(result_.get(), row_, column);
+        if (IsNumberType(PQftype(result_.get(), column))) return ServerNumber(bytes, length);
         return QString::fromUtf8(bytes, length).toDouble();
     }
     // Text is read as Qt reads it into a double: the whole text a number, else 0.
@@ -680,7 +748,7 @@ double RowReader::number(int column) const {
 
 std::optional<int> RowReader::knownCount() const {
     if (!result_) return std::nullopt;
-    return PQntuples(result_);
+    return PQntuples(result_.get());
 }
 
 QStringList RowReader::texts(int count) const {

@@ -83,6 +83,12 @@ void CloseIdleConnection();
 // be written. An empty gate lets every statement through.
 void HoldWrites(std::function<void()> gate);
 
+// A result of the server, freed with the reader or statement that holds it.
+struct ServerResultFree {
+    void operator()(struct pg_result* result) const;
+};
+using ServerResult = std::unique_ptr<struct pg_result, ServerResultFree>;
+
 // The rows of a SELECT read straight from SQLite, each value converted only when asked for:
 // Qt SQL copies every value of every row into variants first. On the server the rows come
 // from the result the server sent, in the same way. Throws DbError.
@@ -122,9 +128,8 @@ class RowReader {
     static const QString& shared(ColumnTexts& kept, Make make);
     QString sql_;
     struct sqlite3_stmt* statement_ = nullptr;
-    std::unique_ptr<QSqlQuery> query_;
-    // The server's rows, read straight from its result (owned by query_).
-    struct pg_result* result_ = nullptr;
+    // The server's rows, read straight from its result.
+    ServerResult result_;
     int row_ = -1;
     // One per column of the statement, made at once and never moved: `previous` may point at
     // the column's own `made`.
