@@ -1,5 +1,6 @@
 // Times each user action on a large database: ten years of a busy shop, on the SQLite file and
 // again on server books filled from it.
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -101,6 +102,18 @@ bool CopyRoundTrip(const Books& file, const Books& server, const QString& back, 
     return same;
 }
 
+// The copy leaves the server with its pages still to write and the disk with the files' pages:
+// written now, rather than by the server's checkpointer and the kernel in the middle of the
+// timed runs. A server that does not let this user checkpoint writes them later instead.
+void SettleAfterCopy(const QString& conninfo) {
+    try {
+        Db db(ServerBooksAt(conninfo));
+        db.exec(QStringLiteral("CHECKPOINT"));
+    } catch (const DbError&) {
+    }
+    ::sync();
+}
+
 struct Figures {
     double ms = 0;
     double rawMs = 0;  // 0 without a bare connection
@@ -183,6 +196,7 @@ int main(int argc, char** argv) {
             out << "copy_books failed: " << error.message() << Qt::endl;
             return 1;
         }
+        SettleAfterCopy(server.conninfo);
     }
     const bool onServer = !server.conninfo.isEmpty();
     out << "action sqlite_ms raw_sqlite_ms program/raw"
