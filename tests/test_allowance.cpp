@@ -564,10 +564,17 @@ class AllowanceTest : public QObject {
         QCOMPARE(items->item(1, 0)->text(), QStringLiteral("馬克杯"));
         items->item(0, 4)->setText(QStringLiteral("1"));
         QCOMPARE(items->item(0, 5)->text(), QStringLiteral("150"));
-        dialog.findChild<QLineEdit*>(QStringLiteral("AllowanceReason"))
-            ->setText(QStringLiteral("瑕疵退貨"));
         QVERIFY(dialog.findChild<QCheckBox*>(QStringLiteral("AllowanceToStock"))->isChecked());
         MessageBox::takeShown();
+        // Without a reason nothing is asked about the upload: the refusal comes first.
+        dialog.findChild<QPushButton*>(QStringLiteral("AllowanceIssue"))->click();
+        const QList<MessageBox::Shown> refused = MessageBox::takeShown();
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(!refused.first().question);
+        QCOMPARE(refused.first().text, QStringLiteral("請輸入折讓原因"));
+        QCOMPARE(list->rowCount(), 0);
+        dialog.findChild<QLineEdit*>(QStringLiteral("AllowanceReason"))
+            ->setText(QStringLiteral("瑕疵退貨"));
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);  // not yet accepted: issue anyway
         dialog.findChild<QPushButton*>(QStringLiteral("AllowanceIssue"))->click();
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();

@@ -198,6 +198,14 @@ void AllowanceDialog::issue() {
     QString problem;
     const EInvoiceSettingsRecord settings = LoadEInvoiceSettings(&problem);
     if (!problem.isEmpty()) return refuse(problem);
+    // What the operator typed is checked before the question about the upload: answering it and
+    // then being refused for a missing reason or a wrong amount wastes the answer. The issue
+    // checks it again against the row as it then stands.
+    PlannedAllowance planned;
+    if (const QString wrong = PlanAllowance(*source_, request(), Now(), &planned);
+        !wrong.isEmpty()) {
+        return refuse(wrong);
+    }
     QString warning;
     const QString held =
         AllowanceUploadRefusal(LatestUploadReading(), source_->invoice.number, &warning);
