@@ -678,12 +678,14 @@ bool RowReader::next() {
 template <typename Make>
 const QString& RowReader::shared(ColumnTexts& kept, Make make) {
     if (kept.previous && kept.key == kept.previousKey) return *kept.previous;
-    // Keeping pays in a column whose values come again; one that has hardly repeated over its
-    // first looks is left alone.
-    const bool looking = kept.looks < kTrialLooks || kept.hits * 4 >= kept.looks;
+    // A short list (a box, a page) spends more on keeping than keeping saves it, so keeping
+    // begins after its first values. From there it pays in a column whose values come again; one
+    // that has hardly repeated over its trial looks is left alone.
+    const bool started = kept.skipped == kSkippedTexts;
+    const bool looking = started && (kept.looks < kTrialLooks || kept.hits * 4 >= kept.looks);
     const bool full = !looking || kept.texts.size() >= kKeptTexts;
     const auto found = looking ? kept.texts.find(kept.key) : kept.texts.end();
-    ++kept.looks;
+    ++(started ? kept.looks : kept.skipped);
     if (found != kept.texts.end()) {
         ++kept.hits;
         kept.previous = &found->second;

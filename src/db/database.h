@@ -111,16 +111,18 @@ class RowReader {
   private:
     // The texts already made for a column's values: a list repeats a few hundred dates, prices,
     // names and suppliers over thousands of rows, and each repeat then shares the text made for
-    // it before. A column stops adding once it holds kKeptTexts, and a column of unique values (a
-    // serial) stops looking once a trial of looks has mostly missed. A value as in the row before
-    // is the commonest repeat and is taken without a look.
+    // it before. A column starts keeping after kSkippedTexts values, stops adding once it holds
+    // kKeptTexts, and a column of unique values (a serial) stops looking once a trial of looks has
+    // mostly missed. A value as in the row before is the commonest repeat and is taken without a
+    // look.
     struct ColumnTexts {
         std::unordered_map<std::string, QString> texts;
         std::string key, previousKey;
         QString made;  // the last text made that the map does not hold
         const QString* previous = nullptr;
-        std::size_t looks = 0, hits = 0;
+        std::size_t skipped = 0, looks = 0, hits = 0;
     };
+    static constexpr std::size_t kSkippedTexts = 256;
     static constexpr std::size_t kKeptTexts = 2048;
     static constexpr std::size_t kTrialLooks = 1024;
     // The text for the value whose key is in kept.key: the one kept for it, else make()'s.
