@@ -44,6 +44,7 @@ QList<BoxRow> ReadBox(const QString& year, const QString& period, const QString&
                        "月份 = ? AND 字軌 = ? ORDER BY 發票八碼 LIMIT ?"),
         {BoundText(firstNumber), BoundText(year), BoundText(period), BoundText(track), count});
     QList<BoxRow> rows;
+    rows.reserve(count);
     while (q.next()) {
         BoxRow row;
         row.date = q.text(0);
@@ -56,7 +57,7 @@ QList<BoxRow> ReadBox(const QString& year, const QString& period, const QString&
         row.amount = voided ? QStringLiteral("0") : q.text(5);
         row.tax = voided ? QStringLiteral("0") : q.text(6);
         row.serial = q.text(8);
-        rows << row;
+        rows << std::move(row);
     }
     return rows;
 }
