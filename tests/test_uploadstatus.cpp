@@ -18,6 +18,7 @@
 #include "einvoice/einvoicesettingsdialog.h"
 #include "einvoice/messages.h"
 #include "einvoice/uploadstatus.h"
+#include "einvoice/uploadstatusdialog.h"
 #include "einvoice/uploadwatcher.h"
 #include "einvoice_testkit.h"
 #include "fixture.h"
@@ -286,6 +287,29 @@ class UploadStatusTest : public QObject {
 
     // The books, the client's folders and the screens together: an issued invoice the platform
     // refused, one whose message is nowhere, a void still waiting.
+    // A reading that cannot be made says why in the window, rather than "讀取中..." for good.
+    void windowSaysWhyNothingWasRead() {
+        TestAppFolder app;
+        UploadWatcher watcher;
+        const auto summary = [&watcher] {
+            UploadStatusDialog dialog(&watcher);
+            return dialog.findChild<QLabel*>(QStringLiteral("UploadStatusSummary"))->text();
+        };
+        QVERIFY(summary().contains(QStringLiteral("尚未設定上傳程式目錄或處理結果目錄")));
+
+        QTemporaryDir client;
+        EInvoiceSettingsRecord s;
+        s.UploadFolder = client.path();
+        QString error;
+        QVERIFY(SaveEInvoiceSettings(s, &error));
+        QVERIFY(QFile::remove(ConnectionString()));
+        QVERIFY(QDir().mkdir(ConnectionString()));
+        const QString shown = summary();
+        QVERIFY2(shown.startsWith(QStringLiteral("電子發票上傳--")) &&
+                     !shown.contains(QStringLiteral("讀取中")),
+                 qPrintable(shown));
+    }
+
     void shownInTheWindowOnTheScreenAndInTheSearch() {
         TestAppFolder app;
         QTemporaryDir client, unpack;

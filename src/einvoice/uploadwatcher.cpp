@@ -51,15 +51,26 @@ void UploadWatcher::refresh() {
         again_ = true;
         return;
     }
+    // A request that reads nothing still ends in `updated`, so that a window waiting for it says
+    // why instead of waiting on.
     const EInvoiceSettingsRecord settings = LoadEInvoiceSettings();
-    if (settings.UploadFolder.isEmpty() && settings.ResultFolder.isEmpty()) return;
+    if (settings.UploadFolder.isEmpty() && settings.ResultFolder.isEmpty()) {
+        Latest() = UploadReading{};
+        Latest().problems << QStringLiteral("電子發票上傳--尚未設定上傳程式目錄或處理結果目錄");
+        emit updated();
+        return;
+    }
     const QDateTime now = Now();
     QList<BookMessage> books;
     try {
         Db db;
         books = BookMessages(db, now.date().addDays(-kFollowedDays));
     } catch (const DbError& error) {
-        LogAction(QStringLiteral("電子發票上傳--") + error.message());
+        const QString problem = QStringLiteral("電子發票上傳--") + error.message();
+        LogAction(problem);
+        // The statuses read before stay on the screens.
+        Latest().problems = QStringList{problem};
+        emit updated();
         return;
     }
     auto result = std::make_shared<UploadReading>();
