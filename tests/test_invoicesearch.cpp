@@ -110,8 +110,26 @@ class InvoiceSearchTest : public QObject {
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("搜尋--搜尋發票")), 5);
     }
 
+    void itemsAreFoundInAnySlotInDateOrder_data() { AddEngineRows(); }
+    void itemsAreFoundInAnySlotInDateOrder() {
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
+        SampleBooks();
+        Issue("00000002", QStringLiteral("應稅"), 50, 3,
+              {{QStringLiteral("品名1"), QStringLiteral("筆")},
+               {QStringLiteral("品名4"), QStringLiteral("保溫瓶")},
+               {QStringLiteral("發票日期"), QStringLiteral("115-11-02")}});
+        SearchCriteria criteria;
+        criteria.text = QStringLiteral("保溫");
+        QStringList numbers;
+        for (const QStringList& hit : SearchInvoices(criteria)) numbers << hit.at(kHitNumber);
+        QCOMPARE(numbers, (QStringList{"00001234", "00000002", "00000003", "00000001"}));
+    }
+
+    void trackCriterionIsUsedAsTyped_data() { AddEngineRows(); }
     void trackCriterionIsUsedAsTyped() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         SampleBooks();
         SearchCriteria criteria;
         criteria.byTrack = true;

@@ -52,15 +52,18 @@ QString ScanHint(Engine engine) {
 }
 
 BoundCondition Contains(Engine engine, const QString& column, const QString& text,
-                        Wildcards wildcards) {
+                        Wildcards wildcards, Filled filled) {
     const auto special = [wildcards](QChar c) {
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
                (wildcards == Wildcards::Match && (c == u'%' || c == u'_'));
     };
     if (std::none_of(text.begin(), text.end(), special)) {
         // The server's column is citext: its plain text has no case folding to do.
-        return {engine == Engine::File ? QStringLiteral("instr(%1,?)>0").arg(column)
-                                       : QStringLiteral("strpos(%1::text,?)>0").arg(column),
+        if (engine == Engine::Server)
+            return {QStringLiteral("strpos(%1::text,?)>0").arg(column), text};
+        return {filled == Filled::Seldom && !text.isEmpty()
+                    ? QStringLiteral("(%1<>'' AND instr(%1,?)>0)").arg(column)
+                    : QStringLiteral("instr(%1,?)>0").arg(column),
                 text};
     }
     // A backslash is itself on both engines: SQLite's LIKE has no escape unless told, the
@@ -95,6 +98,10 @@ QString NameOrder(Engine engine, const QString& column) {
     return engine == Engine::File
                ? column + QStringLiteral(" COLLATE ") + QLatin1String(kNameCollation)
                : column;
+}
+
+QString DigitOrder(Engine engine, const QString& column) {
+    return engine == Engine::File ? column : column + QStringLiteral("::text");
 }
 
 bool NamesSortedByProgram(Engine engine) {

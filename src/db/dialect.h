@@ -40,14 +40,17 @@ QString ScanHint(Engine engine);
 // text's "%" and "_" match as LIKE's do (the searches kept that from their first days); without,
 // the lookups find the text exactly as typed. A text with no letter and no wildcard is found by
 // its position (instr, strpos): the same rows, without LIKE's case folding of every character,
-// several times faster on the server's citext.
+// several times faster on the server's citext. A column that is seldom filled (an invoice's
+// later item names) is passed over when empty before SQLite calls instr: the comparison costs
+// less than the call, and an empty column never holds a text that is not empty.
 struct BoundCondition {
     QString sql;
     QString value;
 };
 enum class Wildcards { Match, AsTyped };
+enum class Filled { Mostly, Seldom };
 BoundCondition Contains(Engine engine, const QString& column, const QString& text,
-                        Wildcards wildcards);
+                        Wildcards wildcards, Filled filled = Filled::Mostly);
 // "FROM table AS s WHERE ..." for a search whose text condition (on an indexed column, as
 // Contains makes it) narrows the table to a few rows, and, when given, a further condition on s.
 // SQLite matches within the index alone, far smaller than the table, and then reads only the
@@ -58,6 +61,10 @@ QString MatchedRows(Engine engine, const QString& table, const QString& index, c
 // program's own collation; the server sorts plainly and the program sorts the rows again
 // (NamesSortedByProgram), since no server collation gives that order.
 QString NameOrder(Engine engine, const QString& column);
+// An ORDER BY term for a column of digits and dashes (dates, invoice numbers), which no case
+// folding changes: the server compares it as plain text, in the same order, without lowering both
+// sides of every comparison as citext does.
+QString DigitOrder(Engine engine, const QString& column);
 bool NamesSortedByProgram(Engine engine);
 // The name of SQLite's collation behind NameOrder.
 extern const char kNameCollation[];

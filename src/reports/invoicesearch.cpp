@@ -22,15 +22,20 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
         values << BoundText(c.track);
     }
     Db db;
-    const auto contains = [&](const QString& column) {
-        const BoundCondition condition = Contains(db.engine(), column, c.text, Wildcards::Match);
+    const auto contains = [&](const QString& column, Filled filled = Filled::Mostly) {
+        const BoundCondition condition =
+            Contains(db.engine(), column, c.text, Wildcards::Match, filled);
         values << condition.value;
         return condition.sql;
     };
     switch (c.by) {
         case SearchCriteria::By::ItemName: {
             QStringList conditions;
-            for (int n = 1; n <= 6; ++n) conditions << contains(QStringLiteral("品名%1").arg(n));
+            // Most invoices fill the first item line or few more.
+            for (int n = 1; n <= 6; ++n) {
+                conditions << contains(QStringLiteral("品名%1").arg(n),
+                                       n == 1 ? Filled::Mostly : Filled::Seldom);
+            }
             sql += QStringLiteral(" AND (") + conditions.join(QStringLiteral(" OR ")) + u')';
             break;
         }
@@ -41,7 +46,8 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
             sql += QStringLiteral(" AND ") + contains(QStringLiteral("發票八碼"));
             break;
     }
-    sql += QStringLiteral(" ORDER BY 發票日期, 發票八碼");
+    sql += QStringLiteral(" ORDER BY ") + DigitOrder(db.engine(), QStringLiteral("發票日期")) +
+           u',' + DigitOrder(db.engine(), QStringLiteral("發票八碼"));
     RowReader rows(db, sql, values);
     QList<QStringList> hits;
     while (rows.next()) {
