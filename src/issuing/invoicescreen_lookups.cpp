@@ -220,10 +220,7 @@ void InvoiceScreen::voidInvoice() {
             Log(VoidMessage(
                 VoidEInvoice(db, key, *row, *reason, eSettings, QDateTime::currentDateTime())));
         } else {
-            Transaction transaction(db);
-            const VoidOutcome outcome = VoidInvoice(db, key);
-            transaction.commit();
-            Log(VoidMessage(outcome));
+            Log(VoidMessage(VoidInvoice(db, key)));
         }
     } catch (const DbError& error) {
         Log(QStringLiteral("作廢--") + error.message());
