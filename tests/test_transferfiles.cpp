@@ -340,13 +340,19 @@ class TransferFilesTest : public QObject {
         QCOMPARE(rows.at(0).at(3), QStringLiteral("2.5"));
     }
 
+    void exportedCustomersReadBackTheSame_data() { AddEngineRows(); }
     void exportedCustomersReadBackTheSame() {
-        TestAppFolder app;
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
         const QList<CustomerRecord> customers{
             {"12345678", "大同行"}, {"87654321", "O'Neil 'x'"}, {"11112222", "許功蓋"}};
         WriteCustomers(customers);
         QList<QStringList> listed = DatabaseCustomers();
         for (QStringList& row : listed) row = row.mid(0, 2);
+        // In the lists' name order: Chinese by strokes, then Latin letters.
+        QCOMPARE(listed,
+                 (QList<QStringList>{
+                     {"12345678", "大同行"}, {"11112222", "許功蓋"}, {"87654321", "O'Neil 'x'"}}));
         const QString path = app.file(QStringLiteral("output.TXT"));
         QVERIFY(WriteFileWhole(path, ExportFileBytes(listed)).isEmpty());
         const std::optional<QByteArray> bytes = ReadFileStart(path, 1 << 20);

@@ -238,7 +238,7 @@ int CompareNameTexts(void*, int lengthA, const void* a, int lengthB, const void*
                         QString::fromRawData(static_cast<const QChar*>(b), lengthB / 2));
 }
 
-// Makes the name order of the lists known to the connection, for NameOrder.
+// Makes the name order of the lists known to the connection, for NameOrderBy.
 void RegisterNameCollation(QSqlDatabase& db) {
     if (sqlite3* connection = Handle(db)) {
         sqlite3_create_collation(connection, kNameCollation, SQLITE_UTF16, nullptr,
@@ -402,8 +402,8 @@ bool CopyUnderWay::any() {
     return CopiesUnderWay() > 0;
 }
 
-QString NameOrder(const QString& column) {
-    return NameOrder(BooksOnServer() ? Engine::Server : Engine::File, column);
+QString NameOrderBy(const QString& column) {
+    return NameOrderBy(BooksOnServer() ? Engine::Server : Engine::File, column);
 }
 
 void HoldWrites(std::function<void()> gate) {

@@ -94,10 +94,10 @@ QString MatchedRows(Engine engine, const QString& table, const QString& index, c
            (further.isEmpty() ? QString() : QStringLiteral(" WHERE ") + further);
 }
 
-QString NameOrder(Engine engine, const QString& column) {
-    return engine == Engine::File
-               ? column + QStringLiteral(" COLLATE ") + QLatin1String(kNameCollation)
-               : column;
+QString NameOrderBy(Engine engine, const QString& column) {
+    return engine == Engine::File ? QStringLiteral(" ORDER BY ") + column +
+                                        QStringLiteral(" COLLATE ") + QLatin1String(kNameCollation)
+                                  : QString();
 }
 
 QString DigitOrder(Engine engine, const QString& column) {

@@ -57,14 +57,15 @@ BoundCondition Contains(Engine engine, const QString& column, const QString& tex
 // matching rows; the server reads the table once.
 QString MatchedRows(Engine engine, const QString& table, const QString& index, const QString& match,
                     const QString& further = {});
-// An ORDER BY term for names in the order of the lists (CompareNames): SQLite sorts with the
-// program's own collation; the server sorts plainly and the program sorts the rows again
-// (NamesSortedByProgram), since no server collation gives that order.
-QString NameOrder(Engine engine, const QString& column);
+// The ORDER BY clause, with its leading space, for names in the order of the lists
+// (CompareNames): SQLite sorts with the program's own collation. No server collation gives that
+// order, so the server sends the rows unsorted and the program sorts them (NamesSortedByProgram):
+// a sort there would only be thrown away.
+QString NameOrderBy(Engine engine, const QString& column);
+bool NamesSortedByProgram(Engine engine);
+// The name of SQLite's collation behind NameOrderBy.
+extern const char kNameCollation[];
 // An ORDER BY term for a column of digits and dashes (dates, invoice numbers), which no case
 // folding changes: the server compares it as plain text, in the same order, without lowering both
 // sides of every comparison as citext does.
 QString DigitOrder(Engine engine, const QString& column);
-bool NamesSortedByProgram(Engine engine);
-// The name of SQLite's collation behind NameOrder.
-extern const char kNameCollation[];

@@ -21,7 +21,7 @@ QList<StockRow> SearchStockByName(const QString& text, bool hideExhausted) {
                       "s.出貨日期,s.流水號 ") +
                   MatchedRows(db.engine(), QStringLiteral("留抵"), QStringLiteral("留抵_品名"),
                               name.sql, hideExhausted ? QStringLiteral("s.數量 > 0") : QString());
-    sql += QStringLiteral(" ORDER BY ") + NameOrder(db.engine(), QStringLiteral("s.品名"));
+    sql += NameOrderBy(db.engine(), QStringLiteral("s.品名"));
     RowReader query(db, sql, {name.value});
     QList<StockRow> rows;
     while (query.next()) {

@@ -40,7 +40,7 @@ RecordFileRead<Record> ReadRecords(const QByteArray& bytes, Make make) {
     return read;
 }
 
-// The rows of a SELECT as texts; a name column ordered by NameOrder is sorted here where the
+// The rows of a SELECT as texts; a name column ordered by NameOrderBy is sorted here where the
 // server cannot sort in the program's name order.
 QList<QStringList> ReadTexts(const QString& sql, int columns, int nameColumn = -1) {
     Db db;
@@ -154,16 +154,15 @@ int WriteStock(const QList<StockRecord>& entries) {
 }
 
 QList<QStringList> DatabaseCustomers() {
-    return ReadTexts(QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM "
-                                    "客戶 ORDER BY ") +
-                         NameOrder(QStringLiteral("客戶名稱")),
+    return ReadTexts(QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM 客戶") +
+                         NameOrderBy(QStringLiteral("客戶名稱")),
                      4, 1);
 }
 
 QList<QStringList> DatabaseStock() {
-    return ReadTexts(QStringLiteral("SELECT 品名,數量,單價 FROM 留抵 ORDER BY ") +
-                         NameOrder(QStringLiteral("品名")),
-                     3, 0);
+    return ReadTexts(
+        QStringLiteral("SELECT 品名,數量,單價 FROM 留抵") + NameOrderBy(QStringLiteral("品名")), 3,
+        0);
 }
 
 bool ExportNameIsAccepted(const QString& name) {
