@@ -180,6 +180,40 @@ class DatabaseTest : public QObject {
             1);
     }
 
+    // Rows added one after another keep each value of their own, whether it changed from the
+    // row before or not: to null and back, and between equal numbers of another type.
+    void insertedRowsKeepTheirOwnValues_data() { AddEngineRows(); }
+    void insertedRowsKeepTheirOwnValues() {
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
+        Db db;
+        {
+            Transaction transaction(db);
+            RowInserter insert(db, QStringLiteral("留抵"),
+                               {QStringLiteral("品名"), QStringLiteral("廠商"),
+                                QStringLiteral("數量"), QStringLiteral("進貨日期")});
+            for (const QVariantList& row :
+                 {QVariantList{QStringLiteral("甲"), QStringLiteral("a"), 1.5, "115-01-01"},
+                  QVariantList{QStringLiteral("甲"), QStringLiteral("a"), 1.5, "115-01-02"},
+                  QVariantList{QStringLiteral("乙"), QVariant(), 1.5, "115-01-02"},
+                  QVariantList{QStringLiteral("乙"), QString(), 2, "115-01-02"},
+                  QVariantList{QStringLiteral("乙"), QStringLiteral("A"), 2.0, "115-01-02"}}) {
+                insert.add(row);
+            }
+            insert.finish();
+            transaction.commit();
+        }
+        QCOMPARE(TextRows(db,
+                          QStringLiteral("SELECT 品名, COALESCE(廠商, 'null'), 數量, 進貨日期 "
+                                         "FROM 留抵 ORDER BY 流水號"),
+                          {}, 4),
+                 (QList<QStringList>{{"甲", "a", "1.5", "115-01-01"},
+                                     {"甲", "a", "1.5", "115-01-02"},
+                                     {"乙", "null", "1.5", "115-01-02"},
+                                     {"乙", "", "2", "115-01-02"},
+                                     {"乙", "A", "2", "115-01-02"}}));
+    }
+
     // The stock lookup on either engine: the rows whose name holds the text, in name order,
     // the exhausted ones only when asked for.
     void stockLookupFindsTheSameRowsOnBothEngines_data() { AddEngineRows(); }

@@ -798,7 +798,16 @@ QString RowInserter::statement(qsizetype rows) const {
 void RowInserter::add(const QVariantList& row) {
     if (statement_) {
         sqlite3_reset(statement_);
-        for (int c = 0; c < row.size(); ++c) Bind(statement_, c + 1, row.at(c));
+        // A value bound stays bound: only the values that changed since the last row are bound
+        // again (a box's rows differ in their number alone).
+        const bool first = bound_.size() != row.size();
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant& value = row.at(c);
+            if (first || value.typeId() != bound_.at(c).typeId() || value != bound_.at(c)) {
+                Bind(statement_, c + 1, value);
+            }
+        }
+        bound_ = row;
         if (sqlite3_step(statement_) != SQLITE_DONE) {
             throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "),
                                 SqliteError(sqlite3_db_handle(statement_))));

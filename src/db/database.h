@@ -161,6 +161,7 @@ class RowInserter {
     qsizetype batch_;
     QVariantList values_;
     struct sqlite3_stmt* statement_ = nullptr;
+    QVariantList bound_;  // the values the SQLite statement holds
 };
 
 // A transaction on a Db: rolled back unless committed.
