@@ -31,7 +31,7 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
     switch (c.by) {
         case SearchCriteria::By::ItemName: {
             QStringList conditions;
-            // Most invoices fill the first item line or few more.
+            // An invoice fills its first item line; the later ones are mostly empty.
             for (int n = 1; n <= 6; ++n) {
                 conditions << contains(QStringLiteral("品名%1").arg(n),
                                        n == 1 ? Filled::Mostly : Filled::Seldom);
