@@ -391,6 +391,53 @@ class ReportPagesTest : public QObject {
         }
         QCOMPARE(sizes, QStringList({"20:40", "28:56"}));
     }
+
+    // A whole box prints fifty rows to a sheet and the figures on a sheet of their own, on the
+    // printer and in a saved PDF alike (last: its saving moves the folder a save starts in): a
+    // sheet of rows once came out a line too tall, and its page break then left every other sheet
+    // blank.
+    void fullBoxPrintsFiftyRowsASheet_data() {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("printer") << false;
+        QTest::newRow("saved PDF") << true;
+    }
+    void fullBoxPrintsFiftyRowsASheet() {
+        QFETCH(bool, saved);
+        TestAppFolder app;
+        const QString box = ReportFolder() + QStringLiteral("onebox.htm");
+        QCOMPARE(WriteReportFile(
+                     box, BoxReportLines(QStringLiteral("好好"), Rows(250), QDate(2026, 12, 15))),
+                 QString());
+        ReportView view(QStringLiteral("WebBrowser1"), nullptr);
+        const QString pdf = app.file("box.pdf");
+        ReportView::setPrinterChooser([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        ReportView::setPdfPathChooser([&](QWidget*, const QString&) { return pdf; });
+        QVERIFY(view.showReport(box, QStringLiteral("單盒報表_WW00000001.pdf"), !saved));
+        if (saved) QCOMPARE(view.saveAsPdf(), pdf);
+        ReportView::setPrinterChooser({});
+        ReportView::setPdfPathChooser({});
+        MessageBox::takeShown();
+
+        const QStringList sheets = PdfText(pdf).split(u'\f');
+        QStringList faults;
+        for (int sheet = 0; sheet < 5; ++sheet) {
+            const QString text = sheets.value(sheet);
+            for (int row : {50 * sheet + 1, 50 * sheet + 50}) {
+                if (!text.contains(QStringLiteral("%1").arg(row, 8, 10, QLatin1Char('0')))) {
+                    faults << QStringLiteral("row %1 not on sheet %2").arg(row).arg(sheet + 1);
+                }
+            }
+        }
+        if (!sheets.value(5).contains(QStringLiteral("發票範圍")))
+            faults << "no figures on sheet 6";
+        if (!sheets.mid(6).join(QString()).trimmed().isEmpty())
+            faults << "sheets after the figures";
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
 };
 
 QTEST_MAIN(ReportPagesTest)

@@ -40,6 +40,26 @@ QImage DrawSvg(const QString& svg, int size) {
     return reader.read();
 }
 
+// The pages a document's forced page breaks make: one more than its breaks, tables' and
+// paragraphs' alike.
+int ForcedPages(const QTextDocument& document) {
+    int breaks = 0;
+    const auto count = [&breaks](QTextFormat::PageBreakFlags policy) {
+        if (policy & QTextFormat::PageBreak_AlwaysBefore) ++breaks;
+        if (policy & QTextFormat::PageBreak_AlwaysAfter) ++breaks;
+    };
+    QList<const QTextFrame*> frames{document.rootFrame()};
+    while (!frames.isEmpty()) {
+        const QTextFrame* frame = frames.takeLast();
+        count(frame->frameFormat().pageBreakPolicy());
+        for (const QTextFrame* child : frame->childFrames()) frames << child;
+    }
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        count(block.blockFormat().pageBreakPolicy());
+    }
+    return breaks + 1;
+}
+
 }  // namespace
 
 PageView::PageView(QWidget* parent) : QTextBrowser(parent) {
@@ -140,8 +160,18 @@ void PageView::printTo(QPagedPaintDevice* device) const {
             break;
         }
     }
-    copy->setPageSize(
-        QSizeF(device->widthMM() / 25.4 * kScreenDpi, device->heightMM() / 25.4 * kScreenDpi));
+    const QSizeF sheet(device->widthMM() / 25.4 * kScreenDpi,
+                       device->heightMM() / 25.4 * kScreenDpi);
+    copy->setPageSize(sheet);
+    // A page of the box report a line taller than the sheet pushes its last rows or its page
+    // break onto a sheet of their own. A page that forces its breaks is laid out a little smaller
+    // then, by a fifth at most, until each forced page fits one sheet.
+    if (const int forced = ForcedPages(*copy); forced > 1) {
+        for (qreal scale = 1.05; copy->pageCount() > forced && scale < 1.26; scale += 0.05) {
+            copy->setPageSize(sheet * scale);
+        }
+        if (copy->pageCount() > forced) copy->setPageSize(sheet);
+    }
     copy->print(device);
 }
 
