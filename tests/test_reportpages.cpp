@@ -58,6 +58,15 @@ QList<int> BreakRowsBefore(const QStringList& lines) {
     return rows;
 }
 
+// The box report of a whole box of Rows, written where the filing window writes it; empty when
+// it could not be written.
+QString WriteFullBox() {
+    const QString box = ReportFolder() + QStringLiteral("onebox.htm");
+    const QString failure = WriteReportFile(
+        box, BoxReportLines(QStringLiteral("好好"), Rows(250), QDate(2026, 12, 15)));
+    return failure.isEmpty() ? box : QString();
+}
+
 QString PdfText(const QString& pdf) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -279,16 +288,12 @@ class ReportPagesTest : public QObject {
         QCOMPARE(MessageBox::takeShown().at(0).text, QStringLiteral("請先顯示報表"));
     }
 
-    // Saving as PDF offers the report's name in the documents folder, then in the folder of the
-    // last save, and replaces an existing file only when the operator says so.
     // A whole box of 250 rows shows at once: the page's face was once set cell by cell, with the
     // page laid out again after each, and the window froze for minutes.
     void fullBoxShowsAtOnce() {
         TestAppFolder app;
-        const QString box = ReportFolder() + QStringLiteral("onebox.htm");
-        QCOMPARE(WriteReportFile(
-                     box, BoxReportLines(QStringLiteral("好好"), Rows(250), QDate(2026, 12, 15))),
-                 QString());
+        const QString box = WriteFullBox();
+        QVERIFY(!box.isEmpty());
         ReportView view(QStringLiteral("WebBrowser1"), nullptr);
         view.resize(800, 600);
         view.show();
@@ -298,6 +303,8 @@ class ReportPagesTest : public QObject {
         QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     }
 
+    // Saving as PDF offers the report's name in the documents folder, then in the folder of the
+    // last save, and replaces an existing file only when the operator says so.
     void pdfGoesWhereTheOperatorSays() {
         TestAppFolder app;
         const QString path = ReportFolder() + QStringLiteral("amount.htm");
@@ -404,10 +411,8 @@ class ReportPagesTest : public QObject {
     void fullBoxPrintsFiftyRowsASheet() {
         QFETCH(bool, saved);
         TestAppFolder app;
-        const QString box = ReportFolder() + QStringLiteral("onebox.htm");
-        QCOMPARE(WriteReportFile(
-                     box, BoxReportLines(QStringLiteral("好好"), Rows(250), QDate(2026, 12, 15))),
-                 QString());
+        const QString box = WriteFullBox();
+        QVERIFY(!box.isEmpty());
         ReportView view(QStringLiteral("WebBrowser1"), nullptr);
         const QString pdf = app.file("box.pdf");
         ReportView::setPrinterChooser([&](QPrinter& printer, QWidget*) {
