@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "common/collation.h"
 #include "core/settings.h"
@@ -676,22 +677,31 @@ bool RowReader::next() {
 }
 
 template <typename Make>
-const QString& RowReader::shared(ColumnTexts& kept, Make make) {
-    if (kept.previous && kept.key == kept.previousKey) return *kept.previous;
+const QString& RowReader::shared(ColumnTexts& kept, char type, std::string_view value, Make make) {
+    // The key is the value's type and its bytes, numbers bit for bit (so that 0 and -0 keep
+    // texts of their own). A value as in the row before, the commonest repeat, is known without
+    // making its key.
+    const std::string_view before = kept.previousKey;
+    if (kept.previous && before.size() == value.size() + 1 && before.front() == type &&
+        before.substr(1) == value) {
+        return *kept.previous;
+    }
+    kept.key.assign(1, type);
+    kept.key.append(value);
     // A short list (a box, a page) spends more on keeping than keeping saves it, so keeping
     // begins after its first values. From there it pays in a column whose values come again; one
     // that has hardly repeated over its trial looks is left alone.
     const bool started = kept.skipped == kSkippedTexts;
     const bool looking = started && (kept.looks < kTrialLooks || kept.hits * 4 >= kept.looks);
     const bool full = !looking || kept.texts.size() >= kKeptTexts;
-    const auto found = looking ? kept.texts.find(kept.key) : kept.texts.end();
+    const QString* found = looking ? kept.texts.find(kept.key) : nullptr;
     ++(started ? kept.looks : kept.skipped);
-    if (found != kept.texts.end()) {
+    if (found) {
         ++kept.hits;
-        kept.previous = &found->second;
+        kept.previous = found;
     } else {
         kept.made = make();
-        kept.previous = full ? &kept.made : &kept.texts.emplace(kept.key, kept.made).first->second;
+        kept.previous = full ? &kept.made : kept.texts.insert(kept.key, kept.made);
     }
     kept.key.swap(kept.previousKey);
     return *kept.previous;
@@ -699,40 +709,32 @@ const QString& RowReader::shared(ColumnTexts& kept, Make make) {
 
 QString RowReader::text(int column) const {
     ColumnTexts& kept = columns_[column];
-    // The key is the value's type and its bytes, numbers bit for bit (so that 0 and -0 keep
-    // texts of their own).
-    std::string& key = kept.key;
     if (result_) {
         if (PQgetisnull(result_.get(), row_, column)) return {};
         const char* bytes = PQgetvalue(result_.get(), row_, column);
         const int length = PQgetlength(result_.get(), row_, column);
         const bool number = IsNumberType(PQftype(result_.get(), column));
-        key.assign(1, number ? 'n' : 't');
-        key.append(bytes, static_cast<std::size_t>(length));
-        return shared(kept, [&] {
+        return shared(kept, number ? 'n' : 't', {bytes, static_cast<std::size_t>(length)}, [&] {
             return number ? TextOf(ServerNumber(bytes, length)) : QString::fromUtf8(bytes, length);
         });
     }
     const int type = sqlite3_column_type(statement_, column);
+    const char kind = static_cast<char>(type);
     if (type == SQLITE_NULL) return {};
-    key.assign(1, static_cast<char>(type));
     if (type == SQLITE_INTEGER) {
         const qint64 whole = sqlite3_column_int64(statement_, column);
-        key.append(reinterpret_cast<const char*>(&whole), sizeof whole);
-    } else if (type == SQLITE_FLOAT) {
-        const double number = sqlite3_column_double(statement_, column);
-        key.append(reinterpret_cast<const char*>(&number), sizeof number);
-    } else {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        key.append(bytes ? bytes : "",
-                   static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+        return shared(kept, kind, {reinterpret_cast<const char*>(&whole), sizeof whole},
+                      [&] { return QString::number(whole); });
     }
-    return shared(kept, [&] {
-        if (type == SQLITE_INTEGER)
-            return QString::number(sqlite3_column_int64(statement_, column));
-        if (type == SQLITE_FLOAT) return TextOf(sqlite3_column_double(statement_, column));
-        return QString::fromUtf8(key.data() + 1, static_cast<qsizetype>(key.size() - 1));
-    });
+    if (type == SQLITE_FLOAT) {
+        const double number = sqlite3_column_double(statement_, column);
+        return shared(kept, kind, {reinterpret_cast<const char*>(&number), sizeof number},
+                      [&] { return TextOf(number); });
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
+    return shared(kept, kind, {bytes ? bytes : "", length},
+                  [&] { return QString::fromUtf8(bytes, static_cast<qsizetype>(length)); });
 }
 
 double RowReader::number(int column) const {

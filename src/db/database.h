@@ -10,10 +10,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "db/books.h"
+#include "db/kepttexts.h"
 
 // A database fault, with a message in the operator's words.
 class DbError : public std::runtime_error {
@@ -116,18 +117,18 @@ class RowReader {
     // mostly missed. A value as in the row before is the commonest repeat and is taken without a
     // look.
     struct ColumnTexts {
-        std::unordered_map<std::string, QString> texts;
+        KeptTexts texts;
         std::string key, previousKey;
-        QString made;  // the last text made that the map does not hold
+        QString made;  // the last text made that the table does not hold
         const QString* previous = nullptr;
         std::size_t skipped = 0, looks = 0, hits = 0;
     };
     static constexpr std::size_t kSkippedTexts = 256;
     static constexpr std::size_t kKeptTexts = 2048;
     static constexpr std::size_t kTrialLooks = 1024;
-    // The text for the value whose key is in kept.key: the one kept for it, else make()'s.
+    // The text for a value of this type and these bytes: the one kept for it, else make()'s.
     template <typename Make>
-    static const QString& shared(ColumnTexts& kept, Make make);
+    static const QString& shared(ColumnTexts& kept, char type, std::string_view value, Make make);
     QString sql_;
     struct sqlite3_stmt* statement_ = nullptr;
     // The server's rows, read straight from its result.
