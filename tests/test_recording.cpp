@@ -236,6 +236,37 @@ class RecordingTest : public QObject {
         QVERIFY(app_->logMessages().contains(QStringLiteral("列印--新增客戶(大華公司)")));
     }
 
+    // A consumer who gave no name adds no customer row (a day of retail sales would fill the
+    // list with empty ones); a named one, and any business buyer, is added as before.
+    void namelessConsumerIsNotAdded_data() {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("buyer");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("added");
+        for (const Engine e : TestEngines()) {
+            EngineRow("empty box, no name", e) << ""
+                                               << "" << false;
+            EngineRow("eight zeros, blank name", e) << "00000000"
+                                                    << " " << false;
+            EngineRow("consumer with a name", e) << "00000000"
+                                                 << "王小明" << true;
+            EngineRow("business buyer without a name", e) << "12345676"
+                                                          << "" << true;
+        }
+    }
+    void namelessConsumerIsNotAdded() {
+        QFETCH(QString, buyer);
+        QFETCH(QString, name);
+        QFETCH(bool, added);
+        InvoiceSnapshot invoice = SampleInvoice();
+        invoice.businessNumber = buyer;
+        invoice.customerName = name;
+        const int before = CountOf("客戶");
+        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QCOMPARE(CountOf("客戶"), before + (added ? 1 : 0));
+        QCOMPARE(SalesRow("12345678").at(7), QStringLiteral("0"));
+    }
+
     void nextNumber_data() {
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("number");

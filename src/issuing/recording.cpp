@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "common/consumer.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
@@ -49,6 +50,10 @@ void TakeCustomer(Db& db, const InvoiceSnapshot& invoice, const QString& code,
                   {total, invoice.customerName, invoice.businessNumber, invoice.date,
                    Number(code, QStringLiteral("客戶代碼"))}) > 0) {
         messages->append(QStringLiteral("列印--客戶交易金額累計(") + code + u')');
+        return;
+    }
+    // A consumer who gave no name is no one to find again: each sale would add an empty row.
+    if (invoice.customerName.trimmed().isEmpty() && IsConsumerNumber(invoice.businessNumber)) {
         return;
     }
     db.change(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
