@@ -2,7 +2,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "common/collation.h"
 #include "common/reportlist.h"
@@ -12,6 +15,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/schema.h"
+#include "db/textblocks.h"
 #include "fixture.h"
 #include "issuing/stocklookup.h"
 
@@ -451,6 +455,56 @@ class DatabaseTest : public QObject {
         }
         QCOMPARE(viaQt.size(), 6000);
         QCOMPARE(TextRows(db, sql, {}, 4), viaQt);
+    }
+
+    // A text cut from a shared block is the text QString::fromUtf8 makes, ends in a null, lives
+    // on after the blocks' owner, and changing one text leaves the others as they were.
+    void textBlocksMakeOrdinaryTexts() {
+        std::vector<std::string> values{"",
+                                        "0",
+                                        "AB12345678",
+                                        "紙杯<&>",
+                                        "\xEF\xBB\xBF"
+                                        "bom",
+                                        "bad\xFF\xC3",
+                                        std::string(63, 'x'),
+                                        std::string(64, 'y'),
+                                        std::string(21, 'z') + "溫"};
+        for (int i = 0; i < 3000; ++i) values.push_back(std::to_string(i * 7919));
+        QStringList made, expected;
+        {
+            TextBlocks blocks;
+            for (const std::string& value : values) {
+                made << blocks.fromUtf8(value);
+                expected << QString::fromUtf8(value.data(), qsizetype(value.size()));
+            }
+            for (const qint64 whole : {qint64(0), qint64(-5), std::numeric_limits<qint64>::min(),
+                                       std::numeric_limits<qint64>::max()}) {
+                made << blocks.number(whole);
+                expected << QString::number(whole);
+            }
+        }
+        QCOMPARE(made, expected);
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            const auto* stored = reinterpret_cast<const char16_t*>(made.at(i).utf16());
+            QCOMPARE(std::char_traits<char16_t>::length(stored), std::size_t(made.at(i).size()));
+            QCOMPARE(made.at(i).isNull(), expected.at(i).isNull());
+        }
+        // Changed in place, at the end and at the front, while the others share the block.
+        made[10].append(u'!');
+        made[11][0] = u'#';
+        made[12].prepend(u'-');
+        made[13].truncate(1);
+        expected[10].append(u'!');
+        expected[11][0] = u'#';
+        expected[12].prepend(u'-');
+        expected[13].truncate(1);
+        QCOMPARE(made, expected);
+        // The last text of a block grows over the room the others left.
+        QString last = made.at(2000);
+        made.clear();
+        last.append(QString(40, u'w'));
+        QCOMPARE(last, expected.at(2000) + QString(40, u'w'));
     }
 
     // The connection kept between actions is the books' own: a file put in its place is read at

@@ -578,10 +578,22 @@ void Savepoint::release() {
     open_ = false;
 }
 
+namespace {
+
+// A number shown without a fraction: whole numbers, most amounts and quantities, skip the slower
+// general conversion.
+std::optional<qint64> Whole(double d) {
+    if (std::abs(d) < 1e15 && d == std::trunc(d) && !(d == 0 && std::signbit(d))) {
+        return static_cast<qint64>(d);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 QString TextOf(double d) {
-    // Whole numbers, most amounts and quantities, skip the slower general conversion.
-    const bool whole = std::abs(d) < 1e15 && d == std::trunc(d) && !(d == 0 && std::signbit(d));
-    return whole ? QString::number(static_cast<qint64>(d)) : QString::number(d, 'g', 15);
+    const std::optional<qint64> whole = Whole(d);
+    return whole ? QString::number(*whole) : QString::number(d, 'g', 15);
 }
 
 QString TextOf(const QVariant& value) {
@@ -715,7 +727,8 @@ QString RowReader::text(int column) const {
         const int length = PQgetlength(result_.get(), row_, column);
         const bool number = IsNumberType(PQftype(result_.get(), column));
         return shared(kept, number ? 'n' : 't', {bytes, static_cast<std::size_t>(length)}, [&] {
-            return number ? TextOf(ServerNumber(bytes, length)) : QString::fromUtf8(bytes, length);
+            return number ? numberText(ServerNumber(bytes, length))
+                          : blocks_.fromUtf8({bytes, static_cast<std::size_t>(length)});
         });
     }
     const int type = sqlite3_column_type(statement_, column);
@@ -724,17 +737,22 @@ QString RowReader::text(int column) const {
     if (type == SQLITE_INTEGER) {
         const qint64 whole = sqlite3_column_int64(statement_, column);
         return shared(kept, kind, {reinterpret_cast<const char*>(&whole), sizeof whole},
-                      [&] { return QString::number(whole); });
+                      [&] { return blocks_.number(whole); });
     }
     if (type == SQLITE_FLOAT) {
         const double number = sqlite3_column_double(statement_, column);
         return shared(kept, kind, {reinterpret_cast<const char*>(&number), sizeof number},
-                      [&] { return TextOf(number); });
+                      [&] { return numberText(number); });
     }
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
-    return shared(kept, kind, {bytes ? bytes : "", length},
-                  [&] { return QString::fromUtf8(bytes, static_cast<qsizetype>(length)); });
+    const std::string_view value{
+        bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
+    return shared(kept, kind, value, [&] { return blocks_.fromUtf8(value); });
+}
+
+QString RowReader::numberText(double number) const {
+    const std::optional<qint64> whole = Whole(number);
+    return whole ? blocks_.number(*whole) : TextOf(number);
 }
 
 double RowReader::number(int column) const {

@@ -15,6 +15,7 @@
 
 #include "db/books.h"
 #include "db/kepttexts.h"
+#include "db/textblocks.h"
 
 // A database fault, with a message in the operator's words.
 class DbError : public std::runtime_error {
@@ -127,6 +128,8 @@ class RowReader {
     static constexpr std::size_t kKeptTexts = 2048;
     static constexpr std::size_t kTrialLooks = 1024;
     // The text for a value of this type and these bytes: the one kept for it, else make()'s.
+    // As TextOf shows the number.
+    QString numberText(double number) const;
     template <typename Make>
     static const QString& shared(ColumnTexts& kept, char type, std::string_view value, Make make);
     QString sql_;
@@ -137,6 +140,7 @@ class RowReader {
     // One per column of the statement, made at once and never moved: `previous` may point at
     // the column's own `made`.
     mutable std::vector<ColumnTexts> columns_;
+    mutable TextBlocks blocks_;
 };
 
 // Every row of a SELECT, its first `count` columns as texts. Throws DbError.
