@@ -417,6 +417,7 @@ class InvoiceScreenTest : public QObject {
             expected += LastLogLine() + QStringLiteral("\r\n");
             if (expected.size() <= 8192) {
                 QCOMPARE(c.logBox()->toPlainText(), QString(expected).replace("\r\n", "\n"));
+                QCOMPARE(c.logBox()->textCursor().position(), c.logBox()->toPlainText().size());
             }
         }
         expected = expected.right(4096);

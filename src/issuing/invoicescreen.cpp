@@ -274,35 +274,56 @@ void InvoiceScreen::appendToLogBox(const QString& line) {
         // Only the new line is laid out; the whole box again only when its start was cut off.
         QTextCursor end(logBox_->document());
         end.movePosition(QTextCursor::End);
+        // The box's own cursor at the end moves on with the inserted line by itself; placing it
+        // again would measure where it stands on screen for nothing.
+        const QTextCursor shown = logBox_->textCursor();
+        const bool atEnd = !shown.hasSelection() && shown.position() == end.position();
         end.insertText(line + u'\n');
+        if (!atEnd) logBox_->moveCursor(QTextCursor::End);
     } else {
         QString shown = logText_;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         logBox_->setPlainText(shown);
+        logBox_->moveCursor(QTextCursor::End);
     }
-    logBox_->moveCursor(QTextCursor::End);
     logBox_->verticalScrollBar()->setValue(logBox_->verticalScrollBar()->maximum());
 }
 
 // ---- Loading the current invoice
 
-void InvoiceScreen::resetToNewInvoice() {
+void InvoiceScreen::showInvoice(const std::optional<StoredInvoice>& row) {
+    // Each box is set once, to the stored invoice's value or to what a new invoice starts with:
+    // a box set twice is laid out twice, and a box that keeps its text is not touched.
     const AppSettingsRecord& s = AppSettings();
-    showKeeping({}, false, true);
-    ShowText(date_, TodayRoc());
-    SelectComboText(taxType_, s.TaxType);
-    ShowText(header1_, s.Header1);
-    ShowText(header2_, s.Header2);
-    ShowText(header3_, s.Header3);
-    ShowText(remark1_, s.Remark1);
-    ShowText(remark2_, s.Remark2);
-    ShowText(rate_, s.TaxRate);
-    ShowText(status_, QStringLiteral("不存在"));
-    kind_->clear();
-    eInvoiceBox_ = false;
-    ShowText(customerName_, {});
-    ShowText(businessNumber_, {});
-    ShowText(customerCode_, QStringLiteral("0"));
+    const StoredInvoice* issued = row && row->status != QStringLiteral("空白") ? &*row : nullptr;
+    const auto pick = [issued](QString StoredInvoice::*field, const QString& otherwise) {
+        return issued ? issued->*field : otherwise;
+    };
+    ShowText(status_, row ? row->status : QStringLiteral("不存在"));
+    kind_->setText(row ? InvoiceKindText(row->eInvoice) : QString());
+    eInvoiceBox_ = row && row->eInvoice;
+    if (row) {
+        ShowText(track_, row->track);
+        ShowText(number_, row->number);
+    }
+    ShowText(date_, pick(&StoredInvoice::date, TodayRoc()));
+    ShowText(header1_, pick(&StoredInvoice::header1, s.Header1));
+    ShowText(header2_, pick(&StoredInvoice::header2, s.Header2));
+    ShowText(header3_, pick(&StoredInvoice::header3, s.Header3));
+    ShowText(remark1_, pick(&StoredInvoice::remark1, s.Remark1));
+    ShowText(remark2_, pick(&StoredInvoice::remark2, s.Remark2));
+    ShowText(customerName_, pick(&StoredInvoice::customerName, {}));
+    ShowText(businessNumber_, pick(&StoredInvoice::businessNumber, {}));
+    ShowText(customerCode_, pick(&StoredInvoice::customerCode, QStringLiteral("0")));
+    // An issued invoice shows its own tax type and rate, as on its paper; a void one keeps the
+    // defaults.
+    const bool ownRate = issued && TaxTypes().contains(issued->status);
+    SelectComboText(taxType_, ownRate ? issued->status : s.TaxType);
+    ShowText(rate_, ownRate ? issued->rate : s.TaxRate);
+    if (issued) {
+        for (const InvoiceItemRow& item : issued->items) items_->addRow(RowTexts(item));
+    }
+    showKeeping(issued ? issued->keeping : InvoiceKeeping{}, eInvoiceBox_, !issued);
 }
 
 void InvoiceScreen::showUploadStatus() {
@@ -325,43 +346,14 @@ void InvoiceScreen::LoadCurrentInvoice() {
     items_->clear();
     AppSettingsRecord& s = AppSettings();
     if (!TaxTypes().contains(s.TaxType)) s.TaxType = TaxTypes().first();
-    resetToNewInvoice();
-
+    std::optional<StoredInvoice> row;
     try {
         BusyCursor busy;
-        const std::optional<StoredInvoice> row =
-            ReadInvoiceRow({year_->text(), period_->text(), track_->text(), number_->text()});
-        if (row) {
-            ShowText(status_, row->status);
-            kind_->setText(InvoiceKindText(row->eInvoice));
-            eInvoiceBox_ = row->eInvoice;
-            ShowText(track_, row->track);
-            ShowText(number_, row->number);
-            if (row->status != QStringLiteral("空白")) {
-                ShowText(header1_, row->header1);
-                ShowText(header2_, row->header2);
-                ShowText(header3_, row->header3);
-                ShowText(date_, row->date);
-                ShowText(remark1_, row->remark1);
-                ShowText(remark2_, row->remark2);
-                ShowText(customerName_, row->customerName);
-                ShowText(businessNumber_, row->businessNumber);
-                ShowText(customerCode_, row->customerCode);
-                // An issued invoice shows its own tax type and rate, as on its paper; a void one
-                // keeps the defaults.
-                if (TaxTypes().contains(row->status)) {
-                    SelectComboText(taxType_, row->status);
-                    ShowText(rate_, row->rate);
-                }
-                for (const InvoiceItemRow& item : row->items) items_->addRow(RowTexts(item));
-            }
-            const bool blank = row->status == QStringLiteral("空白");
-            showKeeping(blank ? InvoiceKeeping{} : row->keeping, row->eInvoice, blank);
-        }
+        row = ReadInvoiceRow({year_->text(), period_->text(), track_->text(), number_->text()});
     } catch (const DbError& error) {
         LogAction(QStringLiteral("發票--") + error.message(), true);
     }
-
+    showInvoice(row);
     showStatusPicture(status_->text());
     colourDate();
     showItemCount();

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "issuing/invoicesnapshot.h"
 
@@ -16,6 +17,7 @@ class QTimer;
 class QToolButton;
 class ReportList;
 class SerialLink;
+struct StoredInvoice;
 
 // The invoice screen (Form1): the main window's only child for the whole run. It shows the
 // current invoice, identified by the year, period, track and number of the settings, and the
@@ -92,7 +94,7 @@ class InvoiceScreen : public QWidget {
     QWidget* boxOf(ScreenBox box) const;
 
     void appendToLogBox(const QString& line);
-    void resetToNewInvoice();
+    void showInvoice(const std::optional<StoredInvoice>& row);
     void showStatusPicture(const QString& status);
     void colourDate();
     void showItemCount();
