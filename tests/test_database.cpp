@@ -153,7 +153,7 @@ class DatabaseTest : public QObject {
         QStringList names;
         for (const QStringList& row :
              TextRows(db, QStringLiteral("SELECT 品名 FROM 留抵 WHERE ") + condition.sql,
-                      {condition.value}, 1)) {
+                      condition.values, 1)) {
             names << row.first();
         }
         names.sort();

@@ -57,28 +57,28 @@ BoundCondition Contains(Engine engine, const QString& column, const QString& tex
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
                (wildcards == Wildcards::Match && (c == u'%' || c == u'_'));
     };
+    if (text.isEmpty()) return {column + QStringLiteral(" IS NOT NULL"), {}};
     if (std::none_of(text.begin(), text.end(), special)) {
         // The server's column is citext: its plain text has no case folding to do.
         if (engine == Engine::Server)
-            return {QStringLiteral("strpos(%1::text,?)>0").arg(column), text};
-        return {filled == Filled::Seldom && !text.isEmpty()
-                    ? QStringLiteral("(%1<>'' AND instr(%1,?)>0)").arg(column)
-                    : QStringLiteral("instr(%1,?)>0").arg(column),
-                text};
+            return {QStringLiteral("strpos(%1::text,?)>0").arg(column), {text}};
+        return {filled == Filled::Seldom ? QStringLiteral("(%1<>'' AND instr(%1,?)>0)").arg(column)
+                                         : QStringLiteral("instr(%1,?)>0").arg(column),
+                {text}};
     }
     // A backslash is itself on both engines: SQLite's LIKE has no escape unless told, the
     // server's has one unless told otherwise.
     if (wildcards == Wildcards::Match) {
         return {column + (engine == Engine::File ? QStringLiteral(" LIKE ?")
                                                  : QStringLiteral(" LIKE ? ESCAPE ''")),
-                u'%' + text + u'%'};
+                {u'%' + text + u'%'}};
     }
     QString pattern = QStringLiteral("%");
     for (const QChar c : text) {
         if (c == u'%' || c == u'_' || c == u'\\') pattern += u'\\';
         pattern += c;
     }
-    return {column + QStringLiteral(" LIKE ? ESCAPE '\\'"), pattern + u'%'};
+    return {column + QStringLiteral(" LIKE ? ESCAPE '\\'"), {pattern + u'%'}};
 }
 
 QString MatchedRows(Engine engine, const QString& table, const QString& index, const QString& match,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include "db/books.h"
 
@@ -42,10 +43,11 @@ QString ScanHint(Engine engine);
 // its position (instr, strpos): the same rows, without LIKE's case folding of every character,
 // several times faster on the server's citext. A column that is seldom filled (an invoice's
 // later item names) is passed over when empty before SQLite calls instr: the comparison costs
-// less than the call, and an empty column never holds a text that is not empty.
+// less than the call, and an empty column never holds a text that is not empty. Nothing typed
+// finds every row whose column is not null, without a look at the text of any.
 struct BoundCondition {
     QString sql;
-    QString value;
+    QVariantList values;
 };
 enum class Wildcards { Match, AsTyped };
 enum class Filled { Mostly, Seldom };

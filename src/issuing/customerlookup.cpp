@@ -13,7 +13,7 @@ QList<CustomerRow> SearchCustomers(CustomerField field, const QString& text) {
                     QStringLiteral("SELECT 客戶名稱,客戶統編,交易統計,交易日期,流水號 FROM 客戶 "
                                    "WHERE ") +
                         found.sql,
-                    {found.value});
+                    found.values);
     QList<CustomerRow> rows;
     while (query.next()) {
         rows << CustomerRow{query.text(0), query.text(1), query.text(2), query.text(3),

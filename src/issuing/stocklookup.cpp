@@ -22,7 +22,7 @@ QList<StockRow> SearchStockByName(const QString& text, bool hideExhausted) {
                   MatchedRows(db.engine(), QStringLiteral("留抵"), QStringLiteral("留抵_品名"),
                               name.sql, hideExhausted ? QStringLiteral("s.數量 > 0") : QString());
     sql += NameOrderBy(db.engine(), QStringLiteral("s.品名"));
-    RowReader query(db, sql, {name.value});
+    RowReader query(db, sql, name.values);
     QList<StockRow> rows;
     while (query.next()) {
         rows << StockRow{query.text(0), query.text(1), query.text(2), query.text(3), query.text(4),

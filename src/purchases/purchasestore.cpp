@@ -228,7 +228,7 @@ QList<QStringList> QueryPurchases(const PurchasePatterns& patterns) {
                                        std::pair{QStringLiteral("發票八碼"), patterns.number}}) {
         const BoundCondition condition = Contains(db.engine(), column, text, Wildcards::Match);
         conditions << condition.sql;
-        values << condition.value;
+        values << condition.values;
     }
     QList<QStringList> rows =
         TextRows(db,

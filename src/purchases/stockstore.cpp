@@ -17,7 +17,7 @@ QList<QStringList> SearchStock(const QString& keyword) {
                  QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,"
                                 "發票八碼,出貨日期,流水號 FROM 留抵") +
                      ScanHint(db.engine()) + QStringLiteral(" WHERE ") + name.sql,
-                 {name.value}, 9);
+                 name.values, 9);
     SortByName(rows, 1);
     return rows;
 }

@@ -25,7 +25,7 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
     const auto contains = [&](const QString& column, Filled filled = Filled::Mostly) {
         const BoundCondition condition =
             Contains(db.engine(), column, c.text, Wildcards::Match, filled);
-        values << condition.value;
+        values << condition.values;
         return condition.sql;
     };
     switch (c.by) {
