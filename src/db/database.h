@@ -127,9 +127,9 @@ class RowReader {
     static constexpr std::size_t kSkippedTexts = 256;
     static constexpr std::size_t kKeptTexts = 2048;
     static constexpr std::size_t kTrialLooks = 1024;
-    // The text for a value of this type and these bytes: the one kept for it, else make()'s.
     // As TextOf shows the number.
     QString numberText(double number) const;
+    // The text for a value of this type and these bytes: the one kept for it, else make()'s.
     template <typename Make>
     static const QString& shared(ColumnTexts& kept, char type, std::string_view value, Make make);
     QString sql_;
