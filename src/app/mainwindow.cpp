@@ -40,6 +40,7 @@
 #include "einvoice/uploadstatusdialog.h"
 #include "einvoice/uploadwatcher.h"
 #include "issuing/invoicescreen.h"
+#include "issuing/productsdialog.h"
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
 #include "purchases/stockadjust.h"
@@ -73,6 +74,7 @@ constexpr ToolButton kToolButtons[] = {
     {&MainWindow::ToolStrip::eInvoice, "EInvoiceButton", 7650, u"電子發票設定", "einvoice"},
     {&MainWindow::ToolStrip::uploadStatus, "UploadStatusButton", 8370, u"電子發票上傳狀態",
      "upload-status"},
+    {&MainWindow::ToolStrip::products, "ProductsButton", 9090, u"商品資料", "products"},
 };
 
 constexpr int kStripTwips = 720;
@@ -227,6 +229,10 @@ MainWindow::MainWindow()
         dialog.exec();
         invoiceScreen_->setRuleBoxesFromSettings();
         invoiceScreen_->LoadCurrentInvoice();
+    });
+    setToolWindow(tools_.products, [](QWidget* owner) {
+        ProductsDialog dialog(owner);
+        dialog.exec();
     });
     setToolWindow(tools_.log, [](QWidget* owner) {
         LogViewer viewer(owner);

@@ -44,6 +44,7 @@ class MainWindow : public QMainWindow {
         QToolButton* help;           // Command15
         QToolButton* eInvoice;       // EInvoiceButton
         QToolButton* uploadStatus;   // UploadStatusButton
+        QToolButton* products;       // ProductsButton
     };
     const ToolStrip& toolStrip() const { return tools_; }
 

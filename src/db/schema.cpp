@@ -21,7 +21,8 @@ const QSet<QString>& NumberColumns() {
             QStringLiteral("客戶編號"), QStringLiteral("未稅"),     QStringLiteral("稅率"),
             QStringLiteral("稅金"),     QStringLiteral("含稅"),     QStringLiteral("數量"),
             QStringLiteral("單價"),     QStringLiteral("交易統計"), QStringLiteral("金額"),
-            QStringLiteral("序號"),     QStringLiteral("編號"),     QStringLiteral("進項流水號")};
+            QStringLiteral("序號"),     QStringLiteral("編號"),     QStringLiteral("進項流水號"),
+            QStringLiteral("售價"),     QStringLiteral("成本")};
         for (int n = 1; n <= 6; ++n) {
             for (const char16_t* w : {u"數量", u"單價", u"成本", u"小計", u"編號", u"金額"}) {
                 set.insert(QString::fromUtf16(w) + QString::number(n));
@@ -112,6 +113,11 @@ QStringList PurchaseAllowanceColumns() {
             QStringLiteral("稅金"),       QStringLiteral("狀態"),     QStringLiteral("作廢日期")};
 }
 
+QStringList ProductColumns() {
+    return {QStringLiteral("商品代碼"), QStringLiteral("條碼"), QStringLiteral("品名"),
+            QStringLiteral("售價"),     QStringLiteral("稅別"), QStringLiteral("成本")};
+}
+
 QStringList CustomerColumns() {
     return {QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"), QStringLiteral("交易統計"),
             QStringLiteral("交易日期")};
@@ -141,6 +147,7 @@ QList<TableDefinition> Tables() {
         {QStringLiteral("客戶"), CustomerColumns()},
         {QStringLiteral("折讓"), AllowanceColumns(), true},
         {QStringLiteral("進項折讓"), PurchaseAllowanceColumns(), true},
+        {QStringLiteral("商品"), ProductColumns(), true},
     };
 }
 
@@ -170,5 +177,9 @@ QStringList IndexStatements() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS 折讓_期別 ON 折讓 (年度, 月份)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 進項折讓_進項 ON 進項折讓 (進項流水號)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 進項折讓_期別 ON 進項折讓 (年度, 月份)"),
+        // A scan must find one product: a code and a barcode name one product each.
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 商品_代碼 ON 商品 (商品代碼)"),
+        QStringLiteral(
+            "CREATE UNIQUE INDEX IF NOT EXISTS 商品_條碼 ON 商品 (條碼) WHERE 條碼 <> ''"),
     };
 }

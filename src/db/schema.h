@@ -12,6 +12,8 @@ QStringList PendingColumns();   // 待印: 33 columns, and the mark below
 // The column of 待印 that marks where a row's prices come from (see db/pendingqueue.h).
 QString PendingPriceSourceColumn();
 QStringList CustomerColumns();  // 客戶: 4 columns
+// 商品: the shop's products; 售價 is the shelf price, 稅別 "應稅", "零稅" or "免稅".
+QStringList ProductColumns();
 // 折讓: one row per item line of a sales allowance; the allowance's own columns repeat on each.
 QStringList AllowanceColumns();
 // 進項折讓: allowances received from suppliers, one row each, against the 進項 row named by

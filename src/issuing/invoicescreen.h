@@ -133,6 +133,9 @@ class InvoiceScreen : public QWidget {
     void pickCustomer();
     void resetCustomerTotals();
     void searchStock();
+    // Products sold by a scanned barcode or a typed code (invoicescreen_products.cpp): true when
+    // the text was taken as a code, whether or not it named a product.
+    bool sellByCode(const QString& text);
     void takeOverStock(int row);
     void pickStock();
     void deleteExhaustedStock();
