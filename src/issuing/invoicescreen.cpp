@@ -96,7 +96,10 @@ InvoiceScreen::InvoiceScreen(QWidget* parent)
     statusLineTimer_ = new QTimer(this);
     statusLineTimer_->setSingleShot(true);
     statusLineTimer_->setInterval(kStatusLineMilliseconds);
-    connect(statusLineTimer_, &QTimer::timeout, statusLine_, &QLabel::clear);
+    connect(statusLineTimer_, &QTimer::timeout, this, [this] {
+        statusLine_->clear();
+        paymentLine_->show();
+    });
 
     setUpLists();
     taxType_->addItems(TaxTypes());
@@ -151,6 +154,8 @@ void InvoiceScreen::setUpKeys() {
         {next_, Qt::Key_F6},   {storePending_, Qt::Key_F7}, {fetchPending_, Qt::Key_F8},
         {print_, Qt::Key_F9},  {void_, Qt::Key_F12},
     };
+    connect(new QShortcut(QKeySequence(Qt::Key_F11), this), &QShortcut::activated, this,
+            &InvoiceScreen::takePayment);
     for (const auto& [button, key] : keys) {
         const QKeySequence sequence(key);
         button->setToolTip(button->toolTip() + QStringLiteral(" (") +
@@ -230,6 +235,7 @@ void InvoiceScreen::showRefusal(const ScreenRefusal& refusal) {
     if (refusal.isEmpty()) return;
     if (QWidget* box = boxOf(refusal.box)) Controls::MarkAtFault(box);
     statusLine_->setText(refusal.message);
+    paymentLine_->hide();
     statusLineTimer_->start();
 }
 
@@ -359,6 +365,7 @@ void InvoiceScreen::LoadCurrentInvoice() {
     showItemCount();
     CurrentInvoiceLabel() = track_->text() + number_->text();
     showUploadStatus();
+    showPayment();
     RecalculateTotals();
     if (quickEntry_->isChecked() && customerName_->text().isEmpty() &&
         businessNumber_->text().isEmpty()) {

@@ -136,6 +136,11 @@ class InvoiceScreen : public QWidget {
     // Products sold by a scanned barcode or a typed code (invoicescreen_products.cpp): true when
     // the text was taken as a code, whether or not it named a product.
     bool sellByCode(const QString& text);
+    // F11: records how the sale on screen, or the one just printed, was paid.
+    void takePayment();
+    // The loaded invoice's payment on the payment line, under the refusals' status line.
+    void showPayment();
+    void showChangeOnDisplay(double change, double total);
     void takeOverStock(int row);
     void pickStock();
     void deleteExhaustedStock();
@@ -209,6 +214,8 @@ class InvoiceScreen : public QWidget {
     QPushButton* allowance_ = nullptr;     // AllowanceButton: the allowances of an issued one
     bool consumerTotals_ = false;
     QLabel* statusLine_ = nullptr;  // the latest refusal, in red for a few seconds
+    QLabel* paymentLine_ =
+        nullptr;  // PaymentLine: how the invoice was paid, while no refusal shows
     QTimer* statusLineTimer_ = nullptr;
 
     // Right side

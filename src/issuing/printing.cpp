@@ -151,6 +151,21 @@ bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printe
                                 InvoiceLines(invoice, InvoiceOutput::SystemPrinter), error);
 }
 
+bool PrintSlipOnInvoicePrinter(const QString& printer, SerialLink& printerPort,
+                               const QString& title, const QStringList& lines, QString* error) {
+    if (printer.isEmpty() || printer == u"不使用") {
+        *error = QStringLiteral("沒有設定發票機");
+        return false;
+    }
+    QByteArray text;
+    for (const QString& line : lines) text += Cp950Encode(line) + "\r\n";
+    if (printer == u"LPT1") return PrintOnParallelPort(text, error);
+    if (IsSerialPrinterName(printer)) {
+        return PrintOnSerialPrinter(printerPort, PortNumberOf(printer), {{text, 0}}, error);
+    }
+    return PrintOnSystemPrinter(printer, title, lines, error);
+}
+
 InvoiceSnapshot PrintedSnapshot(const InvoiceSnapshot& invoice,
                                 const std::optional<StoredInvoice>& row, bool reprint,
                                 const QTime& now) {

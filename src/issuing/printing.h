@@ -19,6 +19,10 @@ ScreenRefusal PrintRefusal(const InvoiceSnapshot& invoice, const QString& printe
 // given link) or a system printer. False with the reason.
 bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer,
                            SerialLink& printerPort, QString* error);
+// Prints plain lines (a close, a slip) on the same printer, each line as the printer's text.
+// False with the reason, also when no invoice printer is set.
+bool PrintSlipOnInvoicePrinter(const QString& printer, SerialLink& printerPort,
+                               const QString& title, const QStringList& lines, QString* error);
 
 enum class PrintEnd {
     Ignored,    // a print was running already

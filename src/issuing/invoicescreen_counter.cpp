@@ -1,14 +1,20 @@
-// Products sold by their code on the invoice screen.
+// The counter on the invoice screen: products sold by their code, and the payment of a sale.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "common/barcode.h"
 #include "common/numbers.h"
 #include "common/reportlist.h"
 #include "core/activitylog.h"
+#include "core/settings.h"
 #include "db/database.h"
+#include "devices/customerdisplay.h"
+#include "devices/ports.h"
 #include "issuing/invoicescreen.h"
 #include "issuing/itementry.h"
+#include "issuing/paymentdialog.h"
+#include "issuing/payments.h"
 #include "issuing/products.h"
 
 namespace {
@@ -85,4 +91,50 @@ bool InvoiceScreen::sellByCode(const QString& text) {
     itemName_->clear();
     itemName_->setFocus();
     return true;
+}
+
+void InvoiceScreen::takePayment() {
+    const InvoiceKey onScreen{year_->text(), period_->text(), track_->text(), number_->text()};
+    std::optional<InvoiceKey> invoice;
+    double total = 0;
+    try {
+        Db db;
+        invoice = InvoiceToBePaid(db, onScreen);
+        if (invoice) total = InvoiceTotal(db, *invoice);
+    } catch (const DbError& error) {
+        LogAction(QStringLiteral("收款--") + error.message(), true);
+        return;
+    }
+    if (!invoice) {
+        LogAction(QStringLiteral("收款--這張和前一張發票都還沒有開立, 沒有可以收款的發票"), true);
+        return;
+    }
+    PaymentDialog dialog(*invoice, total, this);
+    connect(&dialog, &PaymentDialog::recorded, this,
+            [this, total](double change) { showChangeOnDisplay(change, total); });
+    dialog.exec();
+    showPayment();
+}
+
+void InvoiceScreen::showPayment() {
+    QString text;
+    if (IsIssuedStatus(status_->text())) {
+        try {
+            Db db;
+            const std::optional<SalePayment> payment = PaymentOfSale(
+                db, {year_->text(), period_->text(), track_->text(), number_->text()});
+            if (payment) text = QStringLiteral("付款: ") + PaymentSummary(*payment);
+        } catch (const DbError& error) {
+            text = QStringLiteral("付款: ") + error.message();
+        }
+    }
+    paymentLine_->setText(text);
+}
+
+void InvoiceScreen::showChangeOnDisplay(double change, double total) {
+    const QString setting = AppSettings().CustomerDisplayPort;
+    QString error;
+    const bool shown = ShowOnCustomerDisplay(*displayPort_, PortNumberOf(setting),
+                                             ChangeDisplayText(change), WholeText(total), &error);
+    LogAction(QStringLiteral("來客顯示器--") + (shown ? ChangeDisplayText(change) : error), true);
 }
