@@ -20,6 +20,7 @@
 #include "invoicesample.h"
 #include "issuing/invoicerows.h"
 #include "issuing/printing.h"
+#include "printing_testkit.h"
 #include "issuing/recording.h"
 #include "issuing/voiding.h"
 #include "purchases/stockstore.h"
@@ -371,9 +372,9 @@ class TillsTest : public QObject {
         QVERIFY(other.finish(30000));
         QCOMPARE(other.process(0).exitCode(), 0);
 
-        SerialLink display;
+        DeviceQueue devices;
         MessageBox::takeShown();
-        QCOMPARE(IssueInvoice(SampleInvoice(), false, false, display, nullptr).end,
+        QCOMPARE(IssueAndWait(SampleInvoice(), false, false, devices).end,
                  PrintEnd::Taken);
         QCOMPARE(QFileInfo(port.fileName()).size(), 0);
         QList<MessageBox::Shown> shown = MessageBox::takeShown();
