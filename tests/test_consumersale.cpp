@@ -13,7 +13,6 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
-#include "devices/ports.h"
 #include "einvoice/consumer.h"
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/proof.h"

@@ -17,8 +17,8 @@ namespace {
 // Where the screen differs from the stored row of the number it shows; empty when it does not.
 QString Mismatch(const ScreenControls& c) {
     const QString number = c.text("Text24");
-    const std::optional<StoredInvoice> row = ReadInvoiceRow(
-        {c.text("Text30"), c.text("Text31"), c.text("Text23"), number});
+    const std::optional<StoredInvoice> row =
+        ReadInvoiceRow({c.text("Text30"), c.text("Text31"), c.text("Text23"), number});
     if (!row) return number + QStringLiteral(": no row");
     const bool issued = row->status != u"空白";
     QStringList storedItems;
@@ -31,8 +31,8 @@ QString Mismatch(const ScreenControls& c) {
                              issued ? row->businessNumber : QString(),
                              issued ? row->customerCode : QStringLiteral("0"),
                              storedItems.join(u',')};
-    const QStringList shown{c.text("Text32"), c.text("Text15"), c.text("Text16"),
-                            c.text("Text25"), shownItems.join(u',')};
+    const QStringList shown{c.text("Text32"), c.text("Text15"), c.text("Text16"), c.text("Text25"),
+                            shownItems.join(u',')};
     return stored == shown ? QString()
                            : number + QStringLiteral(": stored ") + stored.join(u'|') +
                                  QStringLiteral(", shown ") + shown.join(u'|');
@@ -150,8 +150,7 @@ class CustomerDisplayTest : public QObject {
         devices.showOnCustomerDisplay(7, QStringLiteral("綠茶"), QStringLiteral("42"));
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 3, 10000);
         QCOMPARE(shown.mid(1), (QStringList{QStringLiteral("紅茶"), QStringLiteral("綠茶")}));
-        QCOMPARE(peer.bytes(), latest +
-                                   Conversation(QStringLiteral("紅茶"), QStringLiteral("21")) +
+        QCOMPARE(peer.bytes(), latest + Conversation(QStringLiteral("紅茶"), QStringLiteral("21")) +
                                    Conversation(QStringLiteral("綠茶"), QStringLiteral("42")));
     }
 
@@ -187,7 +186,8 @@ class CustomerDisplayTest : public QObject {
             InsertSale(number, QStringLiteral("應稅"),
                        {{QStringLiteral("電子發票"), QStringLiteral("1")},
                         {QStringLiteral("客戶統編"), buyer},
-                        {QStringLiteral("客戶名稱"), buyer == u"00000000" ? QString() : QStringLiteral("大同文具行")},
+                        {QStringLiteral("客戶名稱"),
+                         buyer == u"00000000" ? QString() : QStringLiteral("大同文具行")},
                         {QStringLiteral("客戶編號"), buyer == u"00000000" ? 0.0 : 17.0},
                         {QStringLiteral("稅率"), 0.05},
                         {QStringLiteral("品名1"), item},
@@ -223,11 +223,11 @@ class CustomerDisplayTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(pressed, keys.size(), 30000);
         faults << Mismatch(c);
         faults.removeAll(QString());
-        QCOMPARE(faults, QStringList());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         QCOMPARE(c.text("Text24"), QStringLiteral("12345680"));
         // The display ends on the screen's blank invoice.
-        QTRY_VERIFY_WITH_TIMEOUT(peer.bytes().endsWith(Conversation(QString(), QStringLiteral("0"))),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            peer.bytes().endsWith(Conversation(QString(), QStringLiteral("0"))), 10000);
     }
 };
 

@@ -20,7 +20,6 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
-#include "devices/ports.h"
 #include "einvoice/blanknumbers.h"
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/einvoicesettingsdialog.h"
@@ -33,8 +32,8 @@
 #include "issuing/einvoiceprint.h"
 #include "issuing/invoicescreen.h"
 #include "issuing/printing.h"
-#include "printing_testkit.h"
 #include "issuing/recording.h"
+#include "printing_testkit.h"
 #include "reportkit.h"
 
 using namespace einvoicetest;
@@ -356,8 +355,7 @@ class EInvoiceIssueTest : public QObject {
         s.UploadFolder = upload_->filePath(QStringLiteral("gone"));
         saveSettings(s);
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end,
-                 PrintEnd::Refused);
+        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Refused);
         QCOMPARE(Messages(*app_).last(),
                  QStringLiteral("列印--電子發票--找不到上傳目錄, 請在電子發票設定選擇"));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));

@@ -7,7 +7,6 @@
 #include "common/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
-#include "devices/ports.h"
 #include "fixture.h"
 #include "invoicesample.h"
 #include "issuing/itementry.h"

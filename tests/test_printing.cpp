@@ -13,13 +13,12 @@
 #include "common/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
-#include "devices/ports.h"
 #include "fixture.h"
 #include "invoicesample.h"
 #include "issuing/invoicescreen.h"
 #include "issuing/printing.h"
-#include "printing_testkit.h"
 #include "issuing/printlayout.h"
+#include "printing_testkit.h"
 #include "serialpeer.h"
 
 Q_DECLARE_METATYPE(InvoiceSnapshot)
@@ -263,8 +262,7 @@ class PrintingTest : public QObject {
         AppSettings().CashDrawerPort = "COM6";
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end,
-                 PrintEnd::Cancelled);
+        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Cancelled);
         QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (COM5)"}));
         QTest::qWait(300);
         QVERIFY(drawer.bytes().isEmpty());
@@ -302,8 +300,7 @@ class PrintingTest : public QObject {
                                "SELECT RAISE(ABORT, 'refused'); END"));
         }
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end,
-                 PrintEnd::Failed);
+        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Failed);
         const QStringList messages = Messages(*app_);
         QVERIFY2(messages.last().startsWith(lastMessageStart), qPrintable(messages.last()));
         QVERIFY(!messages.contains(QStringLiteral("列印--往下增加一號")));
@@ -348,8 +345,8 @@ class PrintingTest : public QObject {
         QCOMPARE(Box(*screen, "Text7")->text(), QStringLiteral("0 / 6"));
         {
             Db db;
-            QSqlQuery row = db.exec(
-                QStringLiteral("SELECT 品名1, 品名2 FROM 銷項 WHERE 發票八碼='12345678'"));
+            QSqlQuery row =
+                db.exec(QStringLiteral("SELECT 品名1, 品名2 FROM 銷項 WHERE 發票八碼='12345678'"));
             QVERIFY(row.next());
             QCOMPARE(row.value(0).toString(), QStringLiteral("紙杯"));
             QVERIFY(row.value(1).toString().isEmpty());

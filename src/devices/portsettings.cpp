@@ -308,8 +308,7 @@ void PortSettingsDialog::testPort() {
                 MessageBox::inform(this, port + QStringLiteral(" 正常"));
             } else {
                 MessageBox::inform(this, QStringLiteral("COM PORT 錯誤, 代碼 ") +
-                                             QString::number(fault.error) + u'\n' +
-                                             fault.reason);
+                                             QString::number(fault.error) + u'\n' + fault.reason);
             }
         });
 }

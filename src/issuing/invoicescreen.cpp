@@ -414,9 +414,8 @@ void InvoiceScreen::RecalculateTotals() {
     const QString& display = AppSettings().CustomerDisplayPort;
     if (!display.startsWith(QStringLiteral("COM"))) return;
     const int rows = items_->rowCount();
-    devices_->showOnCustomerDisplay(PortNumberOf(display),
-                                    rows > 0 ? items_->text(rows - 1, 0) : QString(),
-                                    total_->text());
+    devices_->showOnCustomerDisplay(
+        PortNumberOf(display), rows > 0 ? items_->text(rows - 1, 0) : QString(), total_->text());
 }
 
 // ---- Item entry

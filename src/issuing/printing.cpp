@@ -141,8 +141,7 @@ ScreenRefusal PrintRefusal(const InvoiceSnapshot& invoice, const QString& printe
     return FirstNonNumber(invoice);
 }
 
-bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer,
-                           QString* error) {
+bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer, QString* error) {
     if (printer == u"LPT1") return PrintOnParallelPort(ParallelPortText(invoice), error);
     return PrintOnSystemPrinter(printer, invoice.track + invoice.number,
                                 InvoiceLines(invoice, InvoiceOutput::SystemPrinter), error);
@@ -224,10 +223,10 @@ void PrintRun::testPrinterLine() {
                 return run->end(PrintEnd::Failed,
                                 QStringLiteral("列印--發票機連線測試失敗: ") + line.second);
             }
-            const bool goOn = line.first == PrinterLine::Ready ||
-                              MessageBox::ask(run->parent,
-                                              QStringLiteral("發票機未準備好,要繼續列印嗎?"),
-                                              QStringLiteral("尚未連線"));
+            const bool goOn =
+                line.first == PrinterLine::Ready ||
+                MessageBox::ask(run->parent, QStringLiteral("發票機未準備好,要繼續列印嗎?"),
+                                QStringLiteral("尚未連線"));
             run->devices->run(
                 [](DeviceLinks& links) {
                     ClosePrinterLine(links.printer);
@@ -283,8 +282,8 @@ void PrintRun::openCashDrawer() {
 void PrintRun::print() {
     if (!eInvoice && IsSerialPrinterName(printer)) {
         devices->run(
-            [port = PortNumberOf(printer), writes = SerialPrinterWrites(invoice)](
-                DeviceLinks& links) {
+            [port = PortNumberOf(printer),
+             writes = SerialPrinterWrites(invoice)](DeviceLinks& links) {
                 DeviceReport report;
                 report.ok = PrintOnSerialPrinter(links.printer, port, writes, &report.error);
                 return report;
@@ -296,9 +295,9 @@ void PrintRun::print() {
     }
     // A consumer's carrier or donated invoice has nothing to print.
     QString error;
-    const bool ok = !eInvoice ? PrintOnInvoicePrinter(invoice, printer, &error)
-                              : !issued.proofPrinted ||
-                                    PrintEInvoiceProof(issued, eSettings, reprint, &error);
+    const bool ok =
+        !eInvoice ? PrintOnInvoicePrinter(invoice, printer, &error)
+                  : !issued.proofPrinted || PrintEInvoiceProof(issued, eSettings, reprint, &error);
     printed(ok, error);
 }
 

@@ -19,8 +19,7 @@ ScreenRefusal PrintRefusal(const InvoiceSnapshot& invoice, const QString& printe
 // Prints the invoice on the parallel port when the setting is "LPT1", else on the system printer
 // it names; a serial printer's conversation runs on the device queue instead. False with the
 // reason.
-bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer,
-                           QString* error);
+bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer, QString* error);
 
 enum class PrintEnd {
     Refused,    // a check failed
