@@ -421,9 +421,12 @@ void TestPortSettings::portTest() {
     QElapsedTimer clock;
     clock.start();
     form.click("Command1");
+    // Until the test has ended the window takes no click: 確定 neither checks nor closes it.
+    if (ok) form.click("Command2");
     shown.last() = shown.last().arg(DevicePath(QStringLiteral("COM4")));
     QStringList texts;
     QTRY_COMPARE_WITH_TIMEOUT(texts += ShownTexts(), shown, 10000);
+    QVERIFY(form.dialog().isVisible());
     // Only an opened port is held for its second.
     QCOMPARE(clock.elapsed() >= 1000, shown.last().endsWith(QStringLiteral("正常")));
     QCOMPARE(app.logLines(), logBefore);
