@@ -155,7 +155,7 @@ InvoiceSnapshot PrintedSnapshot(const InvoiceSnapshot& invoice,
                                 const std::optional<StoredInvoice>& row, bool reprint,
                                 const QTime& now) {
     InvoiceSnapshot printed = invoice;
-    printed.customerCode = RecordedCustomerCode(invoice.customerCode);
+    printed.customerCode = RecordedCustomerCode(invoice);
     const bool eInvoice = row && row->eInvoice;
     if (eInvoice) printed.randomCode = reprint ? row->randomCode : NewRandomCode();
     // A reprint is of the invoice as issued: kept as it was then.
