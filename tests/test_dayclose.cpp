@@ -9,6 +9,7 @@
 #include "common/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "devices/devicequeue.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
 #include "issuing/dayclose.h"
@@ -252,7 +253,8 @@ class DayCloseTest : public QObject {
             app_->logMessages().contains(QStringLiteral("收款--") + AppSettings().CurrentTrack +
                                          QStringLiteral("00000001(現金 1050 (收 2000 找 950))")));
 
-        DayCloseDialog close;
+        DeviceQueue devices;
+        DayCloseDialog close(devices);
         close.findChild<QLineEdit*>(QStringLiteral("closeDate"))->setText(kDay);
         close.findChild<QLineEdit*>(QStringLiteral("closeFloat"))->setText("1000");
         close.findChild<QLineEdit*>(QStringLiteral("closeCounted"))->setText("2040");

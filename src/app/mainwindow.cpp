@@ -301,8 +301,8 @@ void MainWindow::setCounterMenu() {
         ProductsDialog dialog(owner);
         dialog.exec();
     });
-    add("dayCloseAction", QStringLiteral("交班 / 日結"), [](QWidget* owner) {
-        DayCloseDialog dialog(owner);
+    add("dayCloseAction", QStringLiteral("交班 / 日結"), [this](QWidget* owner) {
+        DayCloseDialog dialog(invoiceScreen_->devices(), owner);
         dialog.exec();
     });
     tools_.counter->setMenu(menu);

@@ -13,6 +13,7 @@
 
 #include "common/cp950.h"
 #include "common/filechooser.h"
+#include "common/inputhold.h"
 #include "common/linespages.h"
 #include "common/messagebox.h"
 #include "common/roc.h"
@@ -22,8 +23,6 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
-#include "devices/invoiceprinters.h"
-#include "devices/ports.h"
 #include "issuing/printing.h"
 
 namespace {
@@ -41,8 +40,8 @@ QString Now() {
 
 }  // namespace
 
-DayCloseDialog::DayCloseDialog(QWidget* parent)
-    : QDialog(parent), printerPort_(std::make_unique<SerialLink>()) {
+DayCloseDialog::DayCloseDialog(DeviceQueue& devices, QWidget* parent)
+    : QDialog(parent), devices_(devices) {
     setObjectName(QStringLiteral("DayCloseWindow"));
     setWindowTitle(QStringLiteral("交班 / 日結"));
     shift_ = new QRadioButton(QStringLiteral("本班交班"));
@@ -104,8 +103,6 @@ DayCloseDialog::DayCloseDialog(QWidget* parent)
     layout->addLayout(buttons);
     compute();
 }
-
-DayCloseDialog::~DayCloseDialog() = default;
 
 CloseScope DayCloseDialog::scope() const {
     if (allTills_->isChecked()) return {date_->text().trimmed(), {}, {}};
@@ -193,17 +190,15 @@ void DayCloseDialog::printOnPage() {
 
 void DayCloseDialog::printOnInvoicePrinter() {
     if (lines_.isEmpty() && !compute()) return;
-    const QString printer = AppSettings().InvoicePrinter;
-    QString error;
-    bool printed = false;
-    {
-        BusyCursor busy;
-        printed =
-            PrintSlipOnInvoicePrinter(printer, *printerPort_, lines_.value(0), lines_, &error);
-    }
-    if (!printed) {
-        MessageBox::inform(this, QStringLiteral("發票機無法列印: ") + error);
-        return;
-    }
-    LogAction(QStringLiteral("交班--發票機列印"));
+    // Nothing else starts here until the printer has had its say.
+    auto hold = std::make_shared<InputHold>(this);
+    PrintSlipOnInvoicePrinter(AppSettings().InvoicePrinter, lines_.value(0), lines_, devices_,
+                              [this, hold](const QString& error) {
+                                  if (!error.isEmpty()) {
+                                      MessageBox::inform(
+                                          this, QStringLiteral("發票機無法列印: ") + error);
+                                      return;
+                                  }
+                                  LogAction(QStringLiteral("交班--發票機列印"));
+                              });
 }

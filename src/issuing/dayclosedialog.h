@@ -2,22 +2,21 @@
 
 #include <QDialog>
 #include <QStringList>
-#include <memory>
 
 #include "issuing/dayclose.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
-class SerialLink;
+class DeviceQueue;
 
 // The till's close: a shift (交班), the day (日結) or every till's day, the figures against the
 // counted drawer, printed on the invoice printer or a page, saved as PDF and recorded.
 class DayCloseDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit DayCloseDialog(QWidget* parent = nullptr);
-    ~DayCloseDialog() override;
+    // Prints on a serial invoice printer through the devices of the invoice screen.
+    explicit DayCloseDialog(DeviceQueue& devices, QWidget* parent = nullptr);
     // The lines last computed.
     QStringList lines() const { return lines_; }
 
@@ -39,5 +38,5 @@ class DayCloseDialog : public QDialog {
     CloseFigures figures_;
     QStringList lines_;
     QString shiftStart_;
-    std::unique_ptr<SerialLink> printerPort_;
+    DeviceQueue& devices_;
 };

@@ -9,7 +9,7 @@
 #include "core/activitylog.h"
 #include "core/settings.h"
 #include "db/database.h"
-#include "devices/customerdisplay.h"
+#include "devices/devicequeue.h"
 #include "devices/ports.h"
 #include "issuing/invoicescreen.h"
 #include "issuing/itementry.h"
@@ -132,9 +132,8 @@ void InvoiceScreen::showPayment() {
 }
 
 void InvoiceScreen::showChangeOnDisplay(double change, double total) {
-    const QString setting = AppSettings().CustomerDisplayPort;
-    QString error;
-    const bool shown = ShowOnCustomerDisplay(*displayPort_, PortNumberOf(setting),
-                                             ChangeDisplayText(change), WholeText(total), &error);
-    LogAction(QStringLiteral("來客顯示器--") + (shown ? ChangeDisplayText(change) : error), true);
+    const QString& display = AppSettings().CustomerDisplayPort;
+    if (!display.startsWith(QStringLiteral("COM"))) return;
+    devices_->showOnCustomerDisplay(PortNumberOf(display), ChangeDisplayText(change),
+                                    WholeText(total));
 }
