@@ -293,7 +293,7 @@ class AllowanceTest : public QObject {
                                     "Main/AllowanceType=2",
                                     "ProductItem/OriginalInvoiceDate=20261215",
                                     "ProductItem/OriginalInvoiceNumber=WW12345678",
-                                    "ProductItem/OriginalSequenceNumber=1",
+                                    "ProductItem/OriginalSequenceNumber=0001",
                                     "ProductItem/OriginalDescription=紙杯",
                                     "ProductItem/Quantity=1",
                                     "ProductItem/UnitPrice=150",
@@ -303,7 +303,7 @@ class AllowanceTest : public QObject {
                                     "ProductItem/TaxType=1",
                                     "ProductItem/OriginalInvoiceDate=20261215",
                                     "ProductItem/OriginalInvoiceNumber=WW12345678",
-                                    "ProductItem/OriginalSequenceNumber=2",
+                                    "ProductItem/OriginalSequenceNumber=0002",
                                     "ProductItem/OriginalDescription=馬克杯",
                                     "ProductItem/Quantity=1",
                                     "ProductItem/UnitPrice=50",
@@ -313,6 +313,18 @@ class AllowanceTest : public QObject {
                                     "ProductItem/TaxType=1",
                                     "Amount/TaxAmount=10",
                                     "Amount/TotalAmount=200"}));
+        // The platform matches an allowance line to its invoice line as texts.
+        const auto valuesOf = [](const MessageLeaves& message, const QString& key) {
+            QStringList values;
+            for (const auto& [name, value] : message.leaves) {
+                if (name == key) values << value;
+            }
+            return values;
+        };
+        QCOMPARE(valuesOf(leaves, QStringLiteral("ProductItem/OriginalSequenceNumber")),
+                 valuesOf(ReadMessageLeaves(inFolder(QString::fromUtf16(Mig::kInvoiceMessage),
+                                                     QStringLiteral("WW12345678"))),
+                          QStringLiteral("ProductItem/SequenceNumber")));
 
         const QDateTime later(QDate(2026, 12, 16), QTime(9, 5, 0));
         QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("客戶取消退貨"), settings(), later),
@@ -365,7 +377,8 @@ class AllowanceTest : public QObject {
                  QStringLiteral("0000000000"));
     }
 
-    // The messages of the note's worked example, element for element.
+    // The messages of the note's worked example, element for element; its invoice line is named
+    // 0002, as this program's issue message numbers the lines.
     void messagesMatchTheWorkedExample() {
         EInvoiceAllowance allowance;
         allowance.number = QStringLiteral("AL2026031700001");
