@@ -202,10 +202,10 @@ QWizardPage* FirstStartGuide::buildPricesPage() {
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(Words(page, QStringLiteral("開發票時, 您輸入的單價是哪一種?")));
     withTax_ = new QRadioButton(
-        QStringLiteral("含稅價, 就是貨架上的標價 (賣給一般消費者的商店多半是這種)(&I)"), page);
+        QStringLiteral("含稅價(&I), 就是貨架上的標價 (賣給一般消費者的商店多半是這種)"), page);
     withTax_->setObjectName(QStringLiteral("pricesWithTax"));
     withoutTax_ =
-        new QRadioButton(QStringLiteral("未稅價, 營業稅另外加上去 (賣給公司行號)(&W)"), page);
+        new QRadioButton(QStringLiteral("未稅價(&W), 營業稅另外加上去 (賣給公司行號)"), page);
     withoutTax_->setObjectName(QStringLiteral("pricesWithoutTax"));
     layout->addWidget(withTax_);
     layout->addWidget(withoutTax_);
