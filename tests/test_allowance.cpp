@@ -231,6 +231,9 @@ class AllowanceTest : public QObject {
         AllowanceRequest request = Request(QStringLiteral("1:1:"));
         request.reason = QStringLiteral("  ");
         QCOMPARE(PlanAllowance(s, request, kNow, &plan), QStringLiteral("請輸入折讓原因"));
+        request.reason = QStringLiteral("瑕疵\t退貨");
+        QCOMPARE(PlanAllowance(s, request, kNow, &plan),
+                 QStringLiteral("折讓原因不可含有 Tab 或其他控制字元"));
         QCOMPARE(PlanAllowance(s, Request(QStringLiteral("1:1:")), kNow.addDays(-1), &plan),
                  QStringLiteral("折讓日期不可早於發票日期"));
         QVERIFY(PlanAllowance(s, Request(QStringLiteral("1:1:;1:1:")), kNow, &plan)

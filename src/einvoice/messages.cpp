@@ -5,6 +5,7 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 
+#include "common/controlchars.h"
 #include "einvoice/consumer.h"
 #include "einvoice/migfields.h"
 
@@ -267,6 +268,10 @@ QByteArray F0401Xml(const EInvoice& invoice) {
 }
 
 QString CancelReasonRefusal(const QString& reason) {
+    if (QString refusal = ControlCharacterRefusal(QStringLiteral("作廢原因"), reason);
+        !refusal.isEmpty()) {
+        return refusal;
+    }
     const QString trimmed = reason.trimmed();
     if (trimmed.isEmpty() || trimmed.size() > Mig::kMaxCancelReasonLength) {
         return QStringLiteral("作廢原因必須是1到%1個字").arg(Mig::kMaxCancelReasonLength);
