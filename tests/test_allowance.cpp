@@ -477,6 +477,13 @@ class AllowanceTest : public QObject {
         QCOMPARE(QDir(KeptAsideFolder(upload_->path(), kAllowance)).entryList(QDir::Files),
                  QStringList{kAllowance + QStringLiteral("_AL2026121500007.xml")});
         QCOMPARE(QDir(staging).entryList(QDir::Files), QStringList());
+        // The screen that opens next shows both repairs, which only the file held so far.
+        InvoiceScreen screen;
+        const QStringList shown = ScreenControls{screen}.loggedMessagesSince(0);
+        QCOMPARE(shown.filter(QStringLiteral("電子發票--補送 G0401_") + made.number).size(), 1);
+        QCOMPARE(
+            shown.filter(QStringLiteral("G0401_AL2026121500007.xml 的發票沒有記錄在帳上")).size(),
+            1);
     }
 
     // Allowances and their voids are followed like the invoices; the original's upload decides.
