@@ -22,10 +22,12 @@
 namespace {
 const QString kTitle = QStringLiteral("第一次使用");
 
-QLineEdit* Box(QWidget* parent, const QString& name, int maxLength) {
-    auto* box = new QLineEdit(parent);
+// A box of a form page, with its label.
+QLineEdit* FormBox(QFormLayout* form, const QString& name, const QString& label, int maxLength) {
+    auto* box = new QLineEdit;
     box->setObjectName(name);
     box->setMaxLength(maxLength);
+    form->addRow(label, box);
     return box;
 }
 
@@ -147,60 +149,58 @@ FirstStartGuide::FirstStartGuide(QWidget* parent) : QWizard(parent) {
     button(QWizard::CancelButton)->setObjectName(QStringLiteral("Command2"));
     button(QWizard::NextButton)->setObjectName(QStringLiteral("nextButton"));
     button(QWizard::BackButton)->setObjectName(QStringLiteral("backButton"));
-    setPage(CompanyPage, buildCompanyPage());
-    setPage(LinesPage, buildLinesPage());
-    setPage(PricesPage, buildPricesPage());
-    setPage(DevicesPage, buildDevicesPage());
+    buildCompanyPage();
+    buildLinesPage();
+    buildPricesPage();
+    buildDevicesPage();
     setMinimumWidth(520);
 }
 
-QWizardPage* FirstStartGuide::buildCompanyPage() {
+QVBoxLayout* FirstStartGuide::addPage(Page id, const QString& title, const QString& intro) {
     auto* page = new QWizardPage(this);
-    page->setTitle(QStringLiteral("公司資料"));
+    page->setTitle(title);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Words(page, QStringLiteral("歡迎使用! 請先填寫貴公司的資料, 它們會印在發票"
-                                                 "的抬頭, 也會用在申報的報表和媒體檔。以後可以在 "
-                                                 "[申報] 的 [關於我] 修改。")));
-    auto* form = new QFormLayout;
-    name_ = Box(page, QStringLiteral("companyName"), 60);
-    businessNumber_ = Box(page, QStringLiteral("businessNumber"), 8);
-    taxRegistration_ = Box(page, QStringLiteral("taxRegistration"), 9);
-    phone_ = Box(page, QStringLiteral("phone"), 30);
-    address_ = Box(page, QStringLiteral("address"), 80);
-    form->addRow(QStringLiteral("公司名稱(&M)"), name_);
-    form->addRow(QStringLiteral("統一編號(&U)"), businessNumber_);
-    form->addRow(QStringLiteral("稅籍編號(&T)"), taxRegistration_);
-    form->addRow(QStringLiteral("電話(&P)"), phone_);
-    form->addRow(QStringLiteral("地址(&A)"), address_);
-    layout->addLayout(form);
-    return page;
+    layout->addWidget(Words(page, intro));
+    setPage(id, page);
+    return layout;
 }
 
-QWizardPage* FirstStartGuide::buildLinesPage() {
-    auto* page = new QWizardPage(this);
-    page->setTitle(QStringLiteral("發票抬頭與備註"));
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Words(page, QStringLiteral("每一張新發票都從這幾行開始。每行最多 34 字元 "
-                                                 "(中文字算 2 個), 太長的發票不能列印。備註會印在"
-                                                 "每一張發票上, 不需要的請留空白。以後可以在 "
-                                                 "[發票內定值] 修改。")));
+void FirstStartGuide::buildCompanyPage() {
+    QVBoxLayout* layout = addPage(
+        CompanyPage, QStringLiteral("公司資料"),
+        QStringLiteral("歡迎使用! 請先填寫貴公司的資料, 它們會印在發票的抬頭, 也會用在申報的報表"
+                       "和媒體檔。以後可以在 [申報] 的 [關於我] 修改。"));
+    auto* form = new QFormLayout;
+    name_ = FormBox(form, QStringLiteral("companyName"), QStringLiteral("公司名稱(&M)"), 60);
+    businessNumber_ =
+        FormBox(form, QStringLiteral("businessNumber"), QStringLiteral("統一編號(&U)"), 8);
+    taxRegistration_ =
+        FormBox(form, QStringLiteral("taxRegistration"), QStringLiteral("稅籍編號(&T)"), 9);
+    phone_ = FormBox(form, QStringLiteral("phone"), QStringLiteral("電話(&P)"), 30);
+    address_ = FormBox(form, QStringLiteral("address"), QStringLiteral("地址(&A)"), 80);
+    layout->addLayout(form);
+}
+
+void FirstStartGuide::buildLinesPage() {
+    QVBoxLayout* layout = addPage(
+        LinesPage, QStringLiteral("發票抬頭與備註"),
+        QStringLiteral("每一張新發票都從這幾行開始。每行最多 34 字元 (中文字算 2 個), 太長的發票"
+                       "不能列印。備註會印在每一張發票上, 不需要的請留空白。以後可以在 "
+                       "[發票內定值] 修改。"));
     auto* form = new QFormLayout;
     const char* const names[] = {"header1", "header2", "header3", "remark1", "remark2"};
     const char16_t* const labels[] = {u"抬頭一(&1)", u"抬頭二(&2)", u"抬頭三(&3)", u"備註一(&4)",
                                       u"備註二(&5)"};
     for (int i = 0; i < int(std::size(lines_)); ++i) {
-        lines_[i] = Box(page, QString::fromLatin1(names[i]), 60);
-        form->addRow(QString::fromUtf16(labels[i]), lines_[i]);
+        lines_[i] = FormBox(form, QString::fromLatin1(names[i]), QString::fromUtf16(labels[i]), 60);
     }
     layout->addLayout(form);
-    return page;
 }
 
-QWizardPage* FirstStartGuide::buildPricesPage() {
-    auto* page = new QWizardPage(this);
-    page->setTitle(QStringLiteral("單價怎麼輸入"));
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Words(page, QStringLiteral("開發票時, 您輸入的單價是哪一種?")));
+void FirstStartGuide::buildPricesPage() {
+    QVBoxLayout* layout = addPage(PricesPage, QStringLiteral("單價怎麼輸入"),
+                                  QStringLiteral("開發票時, 您輸入的單價是哪一種?"));
+    QWidget* page = layout->parentWidget();
     withTax_ = new QRadioButton(
         QStringLiteral("含稅價(&I), 就是貨架上的標價 (賣給一般消費者的商店多半是這種)"), page);
     withTax_->setObjectName(QStringLiteral("pricesWithTax"));
@@ -213,26 +213,23 @@ QWizardPage* FirstStartGuide::buildPricesPage() {
                                                  "好, 程式從標價算出未稅單價。以後可以在 "
                                                  "[發票內定值] 修改。")));
     layout->addStretch();
-    return page;
 }
 
-QWizardPage* FirstStartGuide::buildDevicesPage() {
-    auto* page = new QWizardPage(this);
-    page->setTitle(QStringLiteral("接下來"));
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Words(
-        page, QStringLiteral("按 [儲存] 後還有兩步:\n"
-                             "1. 按發票畫面上方的 [設定連接埠] 按鈕, 選擇發票印表機; 有電子錢櫃或"
-                             "來客顯示器的, 也在那裡選它們的連接埠。沒有選發票印表機就不能列印"
-                             "發票。開立電子發票的, 請再按左邊的 [電子發票設定]。\n"
-                             "2. 按左邊的 [產生空白發票] 按鈕, 產生第一盒空白發票, 就可以開始開立"
-                             "發票。")));
-    openPorts_ = new QCheckBox(QStringLiteral("儲存後立刻開啟 [設定連接埠](&O)"), page);
+void FirstStartGuide::buildDevicesPage() {
+    QVBoxLayout* layout =
+        addPage(DevicesPage, QStringLiteral("接下來"),
+                QStringLiteral(
+                    "按 [儲存] 後還有兩步:\n"
+                    "1. 按發票畫面上方的 [設定連接埠] 按鈕, 選擇發票印表機; 有電子錢櫃或來客顯示"
+                    "器的, 也在那裡選它們的連接埠。沒有選發票印表機就不能列印發票。開立電子發票"
+                    "的, 請再按左邊的 [電子發票設定]。\n"
+                    "2. 按左邊的 [產生空白發票] 按鈕, 產生第一盒空白發票, 就可以開始開立發票。"));
+    openPorts_ =
+        new QCheckBox(QStringLiteral("儲存後立刻開啟 [設定連接埠](&O)"), layout->parentWidget());
     openPorts_->setObjectName(QStringLiteral("openPorts"));
     openPorts_->setChecked(true);
     layout->addWidget(openPorts_);
     layout->addStretch();
-    return page;
 }
 
 InvoiceLines FirstStartGuide::typedLines() const {

@@ -8,6 +8,7 @@ class MainWindow;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
+class QVBoxLayout;
 
 // The business's own data as typed at the first start.
 struct CompanyEntry {
@@ -65,10 +66,12 @@ class FirstStartGuide : public QWizard {
     void accept() override;
 
   private:
-    QWizardPage* buildCompanyPage();
-    QWizardPage* buildLinesPage();
-    QWizardPage* buildPricesPage();
-    QWizardPage* buildDevicesPage();
+    // A page with its title and opening words; what it asks goes into the layout given back.
+    QVBoxLayout* addPage(Page id, const QString& title, const QString& intro);
+    void buildCompanyPage();
+    void buildLinesPage();
+    void buildPricesPage();
+    void buildDevicesPage();
     InvoiceLines typedLines() const;
 
     QLineEdit* name_;
