@@ -159,8 +159,33 @@ class PrintingTest : public QObject {
                 << with([date](auto& i) { i.date = QString::fromLatin1(date); }) << lpt << true
                 << true << QStringLiteral("列印--發票日期不是正確的日期(畫面上%1)").arg(date);
         }
-        QTest::newRow("leap day") << with([](auto& i) { i.date = "113-02-29"; }) << lpt << false
-                                  << true << "";
+        QTest::newRow("leap day") << with([](auto& i) {
+            i.year = "113";
+            i.period = "01-02";
+            i.date = "113-02-29";
+        }) << lpt << false << true << "";
+        // The box's year and period hold the date: first and last day in, a day either side out.
+        for (const char* date : {"115-11-01", "115-12-31"}) {
+            QTest::addRow("date %s in the period", date)
+                << with([date](auto& i) { i.date = QString::fromLatin1(date); }) << lpt << false
+                << true << "";
+        }
+        for (const char* date : {"115-10-31", "116-01-01", "114-12-15"}) {
+            QTest::addRow("date %s outside the period", date)
+                << with([date](auto& i) { i.date = QString::fromLatin1(date); }) << lpt << false
+                << true
+                << QStringLiteral("列印--發票日期必須在這盒發票的期別115年11-12月之內(畫面上%1)")
+                       .arg(date);
+        }
+        QTest::newRow("date of the next period on a reprint")
+            << with([](auto& i) {
+                   i.year = "116";
+                   i.period = "01-02";
+                   i.date = "116-03-05";
+                   i.status = "應稅";
+               })
+            << lpt << true << true
+            << "列印--發票日期必須在這盒發票的期別116年01-02月之內(畫面上116-03-05)";
         QTest::newRow("issued invoice") << with([](auto& i) { i.status = "應稅"; }) << lpt << false
                                         << true << "列印--非空白發票只能重印";
         QTest::newRow("issued invoice reprinted")
@@ -196,20 +221,32 @@ class PrintingTest : public QObject {
         QCOMPARE(Status("12345678"), QStringLiteral("空白"));
     }
 
-    // An impossible date is refused before the drawer opens or anything is printed or recorded.
-    void impossibleDateIsNeverPrinted() {
+    // An impossible date, or one outside the box's period, is refused before the drawer opens or
+    // anything is printed or recorded.
+    void wrongDateIsNeverPrinted_data() {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("impossible") << "115-12-32"
+                                    << "列印--發票日期不是正確的日期(畫面上115-12-32)";
+        QTest::newRow("next period")
+            << "116-01-05"
+            << "列印--發票日期必須在這盒發票的期別115年11-12月之內(畫面上116-01-05)";
+    }
+    void wrongDateIsNeverPrinted() {
+        QFETCH(QString, date);
+        QFETCH(QString, message);
         SerialPeer drawer(app_->path(), "COM6");
         QVERIFY2(drawer.ready(), "socat pty pair");
         AppSettings().CashDrawerPort = "COM6";
         InvoiceSnapshot invoice = SampleInvoice();
-        invoice.date = "115-12-32";
+        invoice.date = date;
         SerialLink display;
         QCOMPARE(IssueInvoice(invoice, false, true, display, nullptr).end, PrintEnd::Refused);
-        QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (LPT1)",
-                                               "列印--發票日期不是正確的日期(畫面上115-12-32)"}));
+        QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (LPT1)", message}));
         QVERIFY(FileBytes(lpt1()).isEmpty());
         QVERIFY(drawer.waitForBytes(1, 300).isEmpty());
         QCOMPARE(Status("12345678"), QStringLiteral("空白"));
+        QVERIFY(!QDir(app_->file("backup/115-12-1")).exists());
         QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345678"));
     }
 

@@ -104,6 +104,9 @@ class RefusalMarksTest : public QObject {
         QTest::newRow("print with a long remark")
             << "print" << 1 << QStringList{"Text16", "12345675", "Text18", kLongText} << "Text18"
             << "列印--備註二最大34字元(畫面上35字元)";
+        QTest::newRow("print dated outside the box's period")
+            << "print" << 1 << QStringList{"Text16", "12345675", "Text17", "116-01-05"} << "Text17"
+            << "列印--發票日期必須在這盒發票的期別115年11-12月之內(畫面上116-01-05)";
         QTest::newRow("print of an issued invoice")
             << "print" << 1 << QStringList{"Text16", "12345675", "Text32", "應稅"} << "Check1"
             << "列印--非空白發票只能重印";

@@ -130,6 +130,8 @@ class InvoiceScreen : public QWidget {
     // Customers, stock, voiding and the queue (invoicescreen_lookups.cpp).
     void searchCustomers(bool byName);
     void takeOverCustomer(int row);
+    // The operator's change of the name or number box.
+    void customerEdited();
     void pickCustomer();
     void resetCustomerTotals();
     void searchStock();

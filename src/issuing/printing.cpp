@@ -126,8 +126,15 @@ ScreenRefusal PrintRefusal(const InvoiceSnapshot& invoice, const QString& printe
     if (!refusal.isEmpty()) return refusal;
     refusal = FirstUnprintable(invoice);
     if (!refusal.isEmpty()) return refusal;
-    if (!RealRocDate(invoice.date)) {
+    const std::optional<QDate> date = RealRocDate(invoice.date);
+    if (!date) {
         return {QStringLiteral("列印--發票日期不是正確的日期(畫面上") + invoice.date + u')',
+                ScreenBox::Date};
+    }
+    // The track is the period's: an invoice dated in another period is refused where it is filed.
+    if (!IsInPeriod(*date, invoice.year, invoice.period)) {
+        return {QStringLiteral("列印--發票日期必須在這盒發票的期別%1年%2月之內(畫面上%3)")
+                    .arg(invoice.year, invoice.period, invoice.date),
                 ScreenBox::Date};
     }
     if (!reprint && invoice.status != u"空白") {
@@ -155,7 +162,7 @@ InvoiceSnapshot PrintedSnapshot(const InvoiceSnapshot& invoice,
                                 const std::optional<StoredInvoice>& row, bool reprint,
                                 const QTime& now) {
     InvoiceSnapshot printed = invoice;
-    printed.customerCode = RecordedCustomerCode(invoice.customerCode);
+    printed.customerCode = RecordedCustomerCode(invoice);
     const bool eInvoice = row && row->eInvoice;
     if (eInvoice) printed.randomCode = reprint ? row->randomCode : NewRandomCode();
     // A reprint is of the invoice as issued: kept as it was then.
