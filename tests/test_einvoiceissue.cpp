@@ -435,8 +435,8 @@ class EInvoiceIssueTest : public QObject {
         }
     }
 
-    // On the invoice screen: the reason prompt takes 1 to 20 characters, keeps what was typed when
-    // it refuses, and Cancel leaves the invoice as it was.
+    // On the invoice screen: the reason prompt takes 1 to 20 characters and no tab, keeps what
+    // was typed when it refuses, and Cancel leaves the invoice as it was.
     void voidingOnTheScreenAsksForAReason() {
         saveSettings(settings());
         InvoiceSnapshot invoice = SampleInvoice();
@@ -452,19 +452,21 @@ class EInvoiceIssueTest : public QObject {
         const ScreenControls c{screen};
         MessageBox::takeShown();
         const QString refusal = QStringLiteral("作廢原因必須是1到20個字");
+        const QString withTab = QStringLiteral("品名\t錯誤");
 
         {
-            PromptAnswers answers({QString(), twentyOne, std::nullopt});
+            PromptAnswers answers({QString(), twentyOne, withTab, std::nullopt});
             MessageBox::setNextAnswer(MessageBox::Answer::Ok);
             c.button("Command9")->click();
             QVERIFY(answers.allUsed());
             QCOMPARE(answers.unanswered, 0);
-            QCOMPARE(answers.openedWith, (QStringList{QString(), QString(), twentyOne}));
+            QCOMPARE(answers.openedWith, (QStringList{QString(), QString(), twentyOne, withTab}));
             QCOMPARE(answers.buttonTexts,
                      (QStringList{QStringLiteral("確定"), QStringLiteral("取消")}));
         }
-        QCOMPARE(ShownTexts(), (QStringList{QStringLiteral("確定要作廢畫面上的發票？而且無法復原"),
-                                            refusal, refusal}));
+        QCOMPARE(ShownTexts(),
+                 (QStringList{QStringLiteral("確定要作廢畫面上的發票？而且無法復原"), refusal,
+                              refusal, QStringLiteral("作廢原因不可含有 Tab 或其他控制字元")}));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
         QCOMPARE(c.text("Text32"), QStringLiteral("應稅"));
         QCOMPARE(voidMessages.entryList(QDir::Files | QDir::Hidden), QStringList());
