@@ -84,7 +84,7 @@ class ProductsTest : public QObject {
         p = ok, p.name = QString(18, QChar(u'杯'));
         QTest::newRow("name of 36 bytes") << p << QStringLiteral("品名最大34字元(畫面上36字元)");
         p = ok, p.name = QStringLiteral("紙\t杯");
-        QTest::newRow("tab in name") << p << QStringLiteral("品名不能有控制字元");
+        QTest::newRow("tab in name") << p << QStringLiteral("品名不可含有 Tab 或其他控制字元");
         p = ok, p.price = "abc";
         QTest::newRow("price not a number") << p << QStringLiteral("售價只能輸入數字");
         p = ok, p.taxType = "含稅";

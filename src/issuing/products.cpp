@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "common/barcode.h"
+#include "common/controlchars.h"
 #include "common/cp950.h"
 #include "common/csv.h"
 #include "common/numbers.h"
@@ -25,19 +26,12 @@ Product ProductOfRow(const RowReader& row) {
             row.text(4), row.text(5), row.text(6)};
 }
 
-bool HasControlCharacter(const QString& text) {
-    for (QChar c : text) {
-        if (c.category() == QChar::Other_Control) return true;
-    }
-    return false;
-}
-
 QString CodeRefusal(const QString& what, const QString& code) {
     if (code.size() > kMaxCodeLength) {
         return what + QStringLiteral("最多") + QString::number(kMaxCodeLength) +
                QStringLiteral("個字");
     }
-    if (HasControlCharacter(code) || code != code.trimmed()) {
+    if (HasControlCharacters(code) || code != code.trimmed()) {
         return what + QStringLiteral("不能有空白或控制字元");
     }
     return {};
@@ -84,7 +78,10 @@ QString ProductRefusal(const Product& p) {
         return QStringLiteral("條碼") + p.barcode + QStringLiteral("的檢查碼不對");
     }
     if (p.name.isEmpty()) return QStringLiteral("品名必須有值");
-    if (HasControlCharacter(p.name)) return QStringLiteral("品名不能有控制字元");
+    if (QString refusal = ControlCharacterRefusal(QStringLiteral("品名"), p.name);
+        !refusal.isEmpty()) {
+        return refusal;
+    }
     if (QString refusal = UnprintableRefusal(QStringLiteral("品名"), p.name); !refusal.isEmpty()) {
         return refusal;
     }
