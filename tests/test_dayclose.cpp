@@ -213,9 +213,9 @@ class DayCloseTest : public QObject {
         QCOMPARE(all.cashExpected(0), 925.0 + 2100 - 210);
 
         // A shift closed at 10:00 leaves the later sales to the next shift.
-        const QStringList lines = CloseLines({kDay, QStringLiteral("一號"), {}}, one,
-                                             {QStringLiteral("500"), QStringLiteral("1400")},
-                                             QStringLiteral("115-12-15 18:00:00"));
+        const QStringList lines = CloseLines(
+            QStringLiteral("日結報表"), {kDay, QStringLiteral("一號"), {}}, one,
+            {QStringLiteral("500"), QStringLiteral("1400")}, QStringLiteral("115-12-15 18:00:00"));
         QVERIFY(lines.contains(QStringLiteral("應有現金                    1425")));
         QVERIFY(lines.contains(QStringLiteral("差額                         -25")));
         QCOMPARE(StoreShiftClose({kDay, QStringLiteral("一號"), {}}, one, {"500", "1400"},
@@ -261,6 +261,7 @@ class DayCloseTest : public QObject {
         close.findChild<QPushButton*>(QStringLiteral("closeRecord"))->click();
         const QString report =
             close.findChild<QPlainTextEdit*>(QStringLiteral("closeReport"))->toPlainText();
+        QVERIFY(report.startsWith(QStringLiteral("交班報表\n")));
         QVERIFY2(report.contains(QStringLiteral("應有現金                    2050")),
                  qPrintable(report));
         QVERIFY(report.contains(QStringLiteral("差額                         -10")));
