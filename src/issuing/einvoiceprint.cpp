@@ -15,6 +15,7 @@
 #include "einvoice/migfields.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofcodes.h"
+#include "einvoice/proofprinter.h"
 #include "einvoice/uploadfolder.h"
 #include "issuing/allowance.h"
 #include "issuing/consumersale.h"
@@ -82,8 +83,8 @@ bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& s
         if (codes.barcode.isEmpty()) return false;
         proof = RollProof(invoice, codes, reprint);
     }
-    return PrintProof(settings.ProofPrinter, invoice.number + QStringLiteral(" 電子發票證明聯"),
-                      proof, error);
+    return PrintProofAsSet(settings, invoice.number + QStringLiteral(" 電子發票證明聯"), proof,
+                           error);
 }
 
 RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings) {

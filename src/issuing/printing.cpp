@@ -15,6 +15,7 @@
 #include "devices/invoiceprinters.h"
 #include "devices/ports.h"
 #include "einvoice/consumer.h"
+#include "einvoice/proofprinter.h"
 #include "issuing/consumersale.h"
 #include "issuing/einvoiceprint.h"
 #include "issuing/invoicerows.h"
@@ -204,9 +205,7 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
     const EInvoiceSettingsRecord eSettings =
         eInvoice ? LoadEInvoiceSettings(&settingsProblem) : EInvoiceSettingsRecord{};
     if (!settingsProblem.isEmpty()) return refuse({QStringLiteral("列印--") + settingsProblem});
-    const QString printer = !eInvoice                          ? settings.InvoicePrinter
-                            : eSettings.ProofPrinter.isEmpty() ? QStringLiteral("預設印表機")
-                                                               : eSettings.ProofPrinter;
+    const QString printer = eInvoice ? ProofPrinterLabel(eSettings) : settings.InvoicePrinter;
     Log(QStringLiteral("發票列印設備 (") + printer + u')');
     if (const ScreenRefusal refusal = PrintRefusal(recorded, printer, reprint, checkBusinessNumber);
         !refusal.isEmpty()) {
@@ -254,14 +253,24 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
             return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
         }
     }
-    if (settings.CashDrawerPort.startsWith(QLatin1String("COM"))) {
-        if (!OpenCashDrawer(displayPort, PortNumberOf(settings.CashDrawerPort), &error)) {
-            return end(PrintEnd::Failed, QStringLiteral("列印--錢櫃無法開啟, 沒有列印: ") + error);
+    // A consumer's carrier or donated invoice has nothing to print.
+    const bool toPrint = !eInvoice || issued.proofPrinted;
+    // A drawer wired to the receipt printer opens through it, in place of a port of its own.
+    const EInvoiceSettingsRecord drawerSettings = eInvoice ? eSettings : LoadEInvoiceSettings();
+    const bool drawerOnPrinter = drawerSettings.drawerOnPrinter();
+    if (drawerOnPrinter || settings.CashDrawerPort.startsWith(QLatin1String("COM"))) {
+        const bool opened =
+            drawerOnPrinter
+                ? OpenDrawerOnPrinter(drawerSettings, eInvoice && toPrint, &error)
+                : OpenCashDrawer(displayPort, PortNumberOf(settings.CashDrawerPort), &error);
+        if (!opened) {
+            return end(PrintEnd::Failed,
+                       (drawerOnPrinter ? QStringLiteral("列印--錢櫃沒有開, 發票沒有印出: ")
+                                        : QStringLiteral("列印--錢櫃無法開啟, 沒有列印: ")) +
+                           error);
         }
         Log(QStringLiteral("列印--開啟錢櫃"));
     }
-    // A consumer's carrier or donated invoice has nothing to print.
-    const bool toPrint = !eInvoice || issued.proofPrinted;
     const bool printed = !eInvoice
                              ? PrintOnInvoicePrinter(invoice, printer, printerPort, &error)
                              : !toPrint || PrintEInvoiceProof(issued, eSettings, reprint, &error);
