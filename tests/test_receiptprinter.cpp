@@ -1,6 +1,10 @@
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
 #include <memory>
@@ -14,6 +18,7 @@
 #include "devices/receiptprinter.h"
 #include "einvoice/consumer.h"
 #include "einvoice/einvoicesettings.h"
+#include "einvoice/einvoicesettingsdialog.h"
 #include "einvoice/escposproof.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofcodes.h"
@@ -358,6 +363,39 @@ class ReceiptPrinterTest : public QObject {
                  }}) {
             QVERIFY(!refusal(change).isEmpty());
         }
+    }
+
+    // The settings window stores the receipt printer as typed and shows it again; the system
+    // printer's choice is off while a receipt printer is chosen.
+    void settingsWindowStoresTheReceiptPrinter() {
+        {
+            EInvoiceSettingsDialog dialog;
+            auto* kind = dialog.findChild<QComboBox*>("proofPrinterKind");
+            auto* drawer = dialog.findChild<QCheckBox*>("drawerOnPrinter");
+            QVERIFY(!drawer->isEnabled());
+            kind->setCurrentIndex(kind->findData(QStringLiteral("network")));
+            QVERIFY(!dialog.findChild<QComboBox*>("ProofPrinter")->isEnabled());
+            QVERIFY(!dialog.findChild<QComboBox*>("proofPrinterBaud")->isEnabled());
+            dialog.findChild<QLineEdit*>("proofPrinterPort")
+                ->setText(QStringLiteral("10.0.0.7:9100"));
+            auto* width = dialog.findChild<QComboBox*>("proofPaperWidth");
+            width->setCurrentIndex(width->findData(QStringLiteral("80")));
+            auto* profile = dialog.findChild<QComboBox*>("proofPrinterProfile");
+            profile->setCurrentIndex(profile->findData(QStringLiteral("image")));
+            drawer->setChecked(true);
+            dialog.findChild<QPushButton*>("SaveEInvoice")->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        const EInvoiceSettingsRecord stored = LoadEInvoiceSettings();
+        QCOMPARE(stored.receiptPlace().link, ReceiptLink::Network);
+        QCOMPARE(stored.receiptPlace().port, QStringLiteral("10.0.0.7:9100"));
+        QVERIFY(!stored.receiptPlace().askStatus);
+        QCOMPARE(stored.receiptLayout().widthDots, kReceipt80Dots);
+        QVERIFY(stored.drawerOnPrinter());
+        EInvoiceSettingsDialog again;
+        QCOMPARE(again.findChild<QLineEdit*>("proofPrinterPort")->text(),
+                 QStringLiteral("10.0.0.7:9100"));
+        QVERIFY(again.findChild<QCheckBox*>("drawerOnPrinter")->isChecked());
     }
 
     // A consumer's sale with the drawer on the receipt printer: the pulse, the status, the proof
