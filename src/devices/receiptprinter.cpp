@@ -75,8 +75,8 @@ class Channel {
                 !device_->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
                 *error = Printer() + u' ' + place_.port +
                          QStringLiteral(
-                             " 沒有回應 (等了%1秒), 請檢查印表機的電源及連接線, "
-                             "或在電子發票設定不查詢印表機狀態")
+                             " 沒有回應 (等了%1秒), 請檢查印表機的電源及連接線; "
+                             "不回報狀態的印表機, 請在電子發票設定把收據印表機語言改為「通用」")
                              .arg(place_.answerMs / 1000.0);
                 return false;
             }
