@@ -345,23 +345,34 @@ class ReceiptPrinterTest : public QObject {
                      s.ProofPrinterPort = QStringLiteral("192.168.1.50:9100");
                  }),
                  QString());
-        for (auto change : std::initializer_list<void (*)(EInvoiceSettingsRecord&)>{
-                 [](EInvoiceSettingsRecord& s) { s.ProofPrinterPort = QStringLiteral("COM17"); },
-                 [](EInvoiceSettingsRecord& s) {
-                     s.ProofPrinterKind = QStringLiteral("network");
-                     s.ProofPrinterPort = QStringLiteral("192.168.1.50");
-                 },
-                 [](EInvoiceSettingsRecord& s) {
-                     s.ProofPrinterKind = QStringLiteral("usb");
-                     s.ProofPrinterPort = QStringLiteral("/dev/usb/lp0");
-                 },
-                 [](EInvoiceSettingsRecord& s) { s.ProofPaperWidth = QStringLiteral("57"); },
-                 [](EInvoiceSettingsRecord& s) { s.ProofPaper = QStringLiteral("A4"); },
-                 [](EInvoiceSettingsRecord& s) {
-                     s.ProofPrinterKind.clear();
-                     s.DrawerOnPrinter = QStringLiteral("1");
-                 }}) {
-            QVERIFY(!refusal(change).isEmpty());
+        using Change = void (*)(EInvoiceSettingsRecord&);
+        const QList<std::pair<Change, QString>> refused{
+            {[](EInvoiceSettingsRecord& s) { s.ProofPrinterPort = QStringLiteral("COM17"); },
+             QStringLiteral("COM1到COM16")},
+            {[](EInvoiceSettingsRecord& s) {
+                 s.ProofPrinterKind = QStringLiteral("network");
+                 s.ProofPrinterPort = QStringLiteral("192.168.1.50");
+             },
+             QStringLiteral("主機:埠號")},
+            {[](EInvoiceSettingsRecord& s) {
+                 s.ProofPrinterKind = QStringLiteral("usb");
+                 s.ProofPrinterPort = QStringLiteral("/dev/usb/lp0");
+             },
+             QStringLiteral("USB1到USB9")},
+            {[](EInvoiceSettingsRecord& s) { s.ProofPaperWidth = QStringLiteral("57"); },
+             QStringLiteral("紙寬")},
+            {[](EInvoiceSettingsRecord& s) { s.ProofPaper = QStringLiteral("A4"); },
+             QStringLiteral("5.7公分")},
+            {[](EInvoiceSettingsRecord& s) {
+                 s.ProofPrinterKind.clear();
+                 s.DrawerOnPrinter = QStringLiteral("1");
+             },
+             QStringLiteral("必須是收據印表機")},
+            {[](EInvoiceSettingsRecord&) { AppSettings().CustomerDisplayPort = "COM3"; },
+             QStringLiteral("連接埠衝突")}};
+        for (const auto& [change, said] : refused) {
+            const QString why = refusal(change);
+            QVERIFY2(why.contains(said), qPrintable(why));
         }
     }
 

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QTcpSocket>
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <memory>
@@ -45,7 +46,7 @@ int WriteTimeMs(const ReceiptPrinterPlace& place, qsizetype bytes) {
 // bounded waits.
 class Channel {
   public:
-    Channel(const ReceiptPrinterPlace& place) : place_(place) {}
+    explicit Channel(const ReceiptPrinterPlace& place) : place_(place) {}
 
     bool open(QString* error) {
         if (place_.link == ReceiptLink::Serial) return openSerial(error);

@@ -64,6 +64,16 @@ QString ReceiptPrinterRefusal(const EInvoiceSettingsRecord& s) {
     if (s.ProofPrinterKind == u"serial" && !IsSerialPrinterName(port)) {
         return QStringLiteral("收據印表機的序列埠必須是COM1到COM%1").arg(kComPortCount);
     }
+    if (s.ProofPrinterKind == u"serial") {
+        const AppSettingsRecord& devices = AppSettings();
+        for (const QString& other :
+             {devices.InvoicePrinter, devices.CashDrawerPort, devices.CustomerDisplayPort}) {
+            if (other == port) {
+                return QStringLiteral("連接埠衝突: ") + port +
+                       QStringLiteral(" 已設為發票機、錢櫃或來客顯示器");
+            }
+        }
+    }
     if (s.ProofPrinterKind == u"usb" && !IsUsbPrinterName(port)) {
         return QStringLiteral("收據印表機的USB埠必須是USB1到USB%1").arg(kUsbPrinterCount);
     }
