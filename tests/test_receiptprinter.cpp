@@ -31,6 +31,7 @@
 #include "issuing/printing.h"
 #include "issuing/recording.h"
 #include "printerpeer.h"
+#include "printing_testkit.h"
 
 using namespace einvoicetest;
 
@@ -430,13 +431,13 @@ class ReceiptPrinterTest : public QObject {
         invoice.untaxed = totals.untaxed;
         invoice.tax = totals.tax;
         invoice.total = totals.total;
-        SerialLink display;
+        DeviceQueue devices;
         const QByteArray cut = QByteArray("\x1dVB", 3) + '\0';
         const QByteArray pulse = ReceiptDrawerPulse();
 
         // No paper: the drawer stays shut, nothing is recorded, the number stays blank.
         printer.answer(0x1a, 0x32, 0x72);
-        QCOMPARE(IssueInvoice(invoice, false, true, display, nullptr).end, PrintEnd::Failed);
+        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Failed);
         QVERIFY2(app_->logMessages().last().contains(QStringLiteral("沒有紙了")),
                  qPrintable(app_->logMessages().last()));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
@@ -445,7 +446,7 @@ class ReceiptPrinterTest : public QObject {
 
         printer.clear();
         printer.answer(0x12, 0x12, 0x12);
-        QCOMPARE(IssueInvoice(invoice, false, true, display, nullptr).end, PrintEnd::Recorded);
+        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Recorded);
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
         QVERIFY(QFile::exists(uploaded()));
         const QByteArray sale = printer.waitForTail(cut);
@@ -468,10 +469,10 @@ class ReceiptPrinterTest : public QObject {
         const QString number = AppSettings().CurrentNumber;
         printer.clear();
         printer.answer(0x1a, 0x32, 0x72);
-        QCOMPARE(IssueInvoice(invoice, true, true, display, nullptr).end, PrintEnd::Failed);
+        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Failed);
         printer.clear();
         printer.answer(0x12, 0x12, 0x12);
-        QCOMPARE(IssueInvoice(invoice, true, true, display, nullptr).end, PrintEnd::Reprinted);
+        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Reprinted);
         const escpos::Roll copy = escpos::Decode(printer.waitForTail(cut), kReceipt58Dots);
         QCOMPARE(copy.texts().filter(QStringLiteral("電子發票證明聯補印")).size(), 1);
         QCOMPARE(RollCodes(copy), SystemProofCodes(system));
