@@ -6,20 +6,13 @@
 #include <QTcpSocket>
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <memory>
 
 #include "devices/ports.h"
 
+using namespace EscPos;
+
 namespace {
-
-constexpr char kDle = 0x10;
-constexpr char kEot = 0x04;
-constexpr char kEsc = 0x1b;
-
-QByteArray Bytes(std::initializer_list<char> bytes) {
-    return QByteArray(bytes.begin(), qsizetype(bytes.size()));
-}
 
 // Every status byte has bits 1 and 4 set and bits 0 and 7 clear.
 bool IsStatusByte(char byte) {
@@ -159,6 +152,10 @@ bool AskStatus(Channel& channel, QString* error) {
 }
 
 }  // namespace
+
+QByteArray EscPos::Bytes(std::initializer_list<char> bytes) {
+    return QByteArray(bytes.begin(), qsizetype(bytes.size()));
+}
 
 bool IsUsbPrinterName(const QString& port) {
     for (int n = 1; n <= kUsbPrinterCount; ++n) {

@@ -2,6 +2,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
+
+// The command set's lead bytes, and a command written as its bytes.
+namespace EscPos {
+inline constexpr char kDle = 0x10;
+inline constexpr char kEot = 0x04;
+inline constexpr char kEsc = 0x1b;
+inline constexpr char kFs = 0x1c;
+inline constexpr char kGs = 0x1d;
+QByteArray Bytes(std::initializer_list<char> bytes);
+}  // namespace EscPos
 
 // How a receipt printer is reached: a serial port (COM1 ... COM16), a USB printer device (USB1 ...
 // USB9, written as a device file) or the network (host:port, raw printing as on port 9100).

@@ -2,19 +2,14 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <initializer_list>
 
 #include "common/cp950.h"
+#include "devices/receiptprinter.h"
+
+using namespace EscPos;
 
 namespace {
 
-constexpr char kEsc = 0x1b;
-constexpr char kGs = 0x1d;
-constexpr char kFs = 0x1c;
-
-QByteArray Bytes(std::initializer_list<char> bytes) {
-    return QByteArray(bytes.begin(), qsizetype(bytes.size()));
-}
 constexpr int kCharDots = 12;        // a half-width character of the printer's font; Chinese is two
 constexpr int kDotsPerMm = 8;        // 203 dpi, on both paper widths
 constexpr double kLargePoints = 13;  // the title, the period and the number
