@@ -412,7 +412,7 @@ class ReceiptPrinterTest : public QObject {
 
     // A consumer's sale with the drawer on the receipt printer: the pulse, the status, the proof
     // with the codes of the system printer's proof; paper out stops a sale before the drawer and
-    // the books, and a reprint records nothing.
+    // the books, and a reprint, here over the network, records nothing.
     void consumerSaleOnTheReceiptPrinter() {
         PrinterPeer printer(app_->path(), QStringLiteral("COM3"));
         QVERIFY(printer.ready());
@@ -470,10 +470,15 @@ class ReceiptPrinterTest : public QObject {
         printer.clear();
         printer.answer(0x1a, 0x32, 0x72);
         QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Failed);
-        printer.clear();
-        printer.answer(0x12, 0x12, 0x12);
+        // The printer moved onto the network: the copy goes there, the drawer opens there.
+        PrinterPeer network;
+        QVERIFY(network.ready());
+        s.ProofPrinterKind = QStringLiteral("network");
+        s.ProofPrinterPort = network.address();
+        QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
         QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Reprinted);
-        const escpos::Roll copy = escpos::Decode(printer.waitForTail(cut), kReceipt58Dots);
+        const escpos::Roll copy = escpos::Decode(network.waitForTail(cut), kReceipt58Dots);
+        QCOMPARE(copy.drawerPulses, 1);
         QCOMPARE(copy.texts().filter(QStringLiteral("電子發票證明聯補印")).size(), 1);
         QCOMPARE(RollCodes(copy), SystemProofCodes(system));
         QVERIFY(!QFile::exists(uploaded()));
