@@ -335,9 +335,9 @@ class BackupTest : public QObject {
         QVERIFY(log.contains(QStringLiteral("已移除未完成的複本")));
     }
 
-    // A sale recorded while the copy runs is recorded at once, not after the copy; the copy is
-    // still of one moment, with the sale in it.
-    void writerDoesNotWaitForTheCopy() {
+    // A sale recorded while the copy runs is recorded, not refused or kept for after the copy;
+    // the copy is still of one moment, with the sale in it.
+    void saleDuringTheCopyIsInTheCopy() {
         TestAppFolder app;
         AddCustomers(ConnectionString(), 20000, QStringLiteral("庚"));
         const QString folder = DatabaseBackupFolder();
@@ -347,13 +347,42 @@ class BackupTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(
             !QDir(folder).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty(), 30000);
         AddCustomers(ConnectionString(), 1, QStringLiteral("辛"));
-        // Recorded while the copy is still under way.
-        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.partial")}, QDir::Files).size(), 1);
         QVERIFY(done.wait(60000));
         const QList<BackupCopy> copies = ListBackups(folder);
         QCOMPARE(copies.size(), 1);
         QVERIFY(CheckRestorable(copies.first().path).isEmpty());
         QCOMPARE(Customers(copies.first().path).size(), 20001);
+    }
+
+    // A shop that keeps writing while the day's copy runs: every write is another start over
+    // for a copy made a few pages at a time, yet the copy ends while the writes go on, and it is
+    // of one moment.
+    void copyEndsWhileWritesGoOn() {
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 20000, QStringLiteral("庚"));
+        BackgroundBackups backups;
+        QSignalSpy done(&backups, &BackgroundBackups::finished);
+        backups.startNow();
+        QDeadlineTimer deadline(60000);
+        int writes = 0;
+        while (done.isEmpty() && !deadline.hasExpired()) {
+            AddCustomers(ConnectionString(), 1, QStringLiteral("辛"));
+            ++writes;
+            QTest::qWait(20);
+        }
+        const bool endedWhileWriting = !done.isEmpty();
+        // Otherwise it ends only now that nothing writes.
+        backups.waitForAll();
+        QVERIFY2(endedWhileWriting, qPrintable(QStringLiteral("%1 writes").arg(writes)));
+        QVERIFY2(app.logLines().last().contains(QStringLiteral("帳冊備份 ")),
+                 qPrintable(app.logLines().last()));
+        const QList<BackupCopy> copies = ListBackups(DatabaseBackupFolder());
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(CheckRestorable(copies.first().path).isEmpty());
+        const QStringList copied = Customers(copies.first().path);
+        QVERIFY2(copied.size() >= 20000 && copied.size() <= 20000 + writes,
+                 qPrintable(QString::number(copied.size())));
+        QCOMPARE(copied, Customers(ConnectionString()).mid(0, copied.size()));
     }
 
     // A write that times out behind the program's own copy says so.
