@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "book/blankbox.h"
 #include "common/cp950.h"
+#include "common/messagebox.h"
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -96,28 +97,69 @@ class ServerBooksTest : public QObject {
         }
     }
 
+    // A secret (libpq's password keywords) or a text libpq cannot read is refused; the refusal
+    // names the keyword and never shows the value, not even a piece libpq quotes back.
     void passwordsAndBrokenStringsAreRefused_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("said");
+        QTest::addColumn<QStringList>("said");
         QTest::newRow("password") << "host=db dbname=b password=secret"
-                                  << ".pgpass";
-        QTest::newRow("uri password") << "postgresql://u:secret@db/b"
-                                      << ".pgpass";
-        QTest::newRow("unknown keyword") << "host=db colour=red"
-                                         << "無法辨識";
-        QTest::newRow("open quote") << "host='db"
-                                    << "無法辨識";
+                                  << QStringList{"password=", ".pgpass"};
+        QTest::newRow("uri password")
+            << "postgresql://u:secret@db/b" << QStringList{"password=", ".pgpass"};
+        QTest::newRow("sslpassword")
+            << "host=db sslpassword=secret" << QStringList{"(sslpassword=)", ".pgpass"};
+        QTest::newRow("both") << "sslpassword=secret host=db password='secret'"
+                              << QStringList{"(password=、sslpassword=)"};
+        QTest::newRow("unknown keyword") << "host=db colour=red" << QStringList{"無法辨識"};
+        QTest::newRow("open quote") << "host='db password=secret" << QStringList{"無法辨識"};
+        QTest::newRow("blank in a password")
+            << "host=db password=top secret" << QStringList{"無法辨識", "\"=\""};
+        QTest::newRow("uri with an open bracket")
+            << "postgresql://u:secret@[::1/db" << QStringList{"無法辨識", "\"]\""};
+        QTest::newRow("uri with a broken escape")
+            << "postgresql://u:secret%zz@db/b" << QStringList{"無法辨識"};
     }
     void passwordsAndBrokenStringsAreRefused() {
         QFETCH(QString, text);
-        QFETCH(QString, said);
+        QFETCH(QStringList, said);
         try {
             ServerBooksAt(text);
             QFAIL("accepted");
         } catch (const DbError& error) {
-            QVERIFY2(error.message().contains(said), qPrintable(error.message()));
-            QVERIFY(!error.message().contains(QStringLiteral("secret")));
+            for (const QString& part : said) {
+                QVERIFY2(error.message().contains(part), qPrintable(error.message()));
+            }
+            QVERIFY2(!error.message().contains(QStringLiteral("secret")),
+                     qPrintable(error.message()));
         }
+    }
+
+    // A till file with a secret: the start ends with a message that names the file and the
+    // keywords, never the values.
+    void tillFileWithASecretIsRefusedAtStart() {
+        TestAppFolder app;
+        WriteTillFile(QStringLiteral("database=host=db password=hunter2 sslpassword=swordfish\n"));
+        QVERIFY(!PrepareProgram());
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        const QString text = shown.first().text;
+        QVERIFY2(text.contains(QStringLiteral("password=、sslpassword=")), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(TillFilePath())), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("hunter2")) &&
+                     !text.contains(QStringLiteral("swordfish")),
+                 qPrintable(text));
+        QFile::remove(TillFilePath());
+        LoadSettings();
+    }
+
+    // The words of a connection string that was not quoted are refused without their values.
+    void unquotedConnectionStringIsNotEchoed() {
+        const StartOptions o = ParseStartOptions(
+            {QStringLiteral("Talvorn"), QStringLiteral("--database"), QStringLiteral("host=db"),
+             QStringLiteral("password=secret"), QStringLiteral("postgresql://u:secret@db/b")});
+        QVERIFY2(o.error.startsWith(QStringLiteral("無法辨識的參數: password=… postgresql://…")),
+                 qPrintable(o.error));
+        QVERIFY(!o.error.contains(QStringLiteral("secret")));
     }
 
     // The till file names the books and the till; without it nothing changes for a lone till.
