@@ -194,6 +194,37 @@ class ServerBooksTest : public QObject {
         QVERIFY(!BooksOnServer());
     }
 
+    // A till name with a control character is refused where it is written, the file and its
+    // key named; the host name stands in, in the log too, and the start goes on.
+    void tillNameWithAControlCharacterIsRefused_data() {
+        QTest::addColumn<QChar>("control");
+        QTest::newRow("tab") << QChar(u'\t');
+        QTest::newRow("ESC") << QChar(0x1b);
+        QTest::newRow("VT") << QChar(u'\v');
+        QTest::newRow("NUL") << QChar(0);
+        QTest::newRow("C1 NEL") << QChar(0x85);
+    }
+    void tillNameWithAControlCharacterIsRefused() {
+        QFETCH(QChar, control);
+        TestAppFolder app;
+        WriteTillFile(QChar(0xFEFF) + QStringLiteral("till=一號") + control +
+                      QStringLiteral("櫃台\r\n"));
+        QVERIFY(PrepareProgram());
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().text.startsWith(QDir::toNativeSeparators(TillFilePath()) +
+                                               QStringLiteral(" 的收銀台名稱 (till=)不可含有")),
+                 qPrintable(shown.first().text));
+        QCOMPARE(TillName(), QSysInfo::machineHostName());
+        LogAction(QStringLiteral("開始"));
+        QVERIFY2(
+            LastLogLine().endsWith(u' ' + QSysInfo::machineHostName() + QStringLiteral("  開始")),
+            qPrintable(LastLogLine()));
+        QVERIFY(!app.logLines().join(u'\n').contains(QStringLiteral("一號")));
+        QFile::remove(TillFilePath());
+        LoadSettings();
+    }
+
     void startOptionsNameTheBooksAndTheCopy() {
         StartOptions o =
             ParseStartOptions({QStringLiteral("Talvorn"), QStringLiteral("--copy-books"),
