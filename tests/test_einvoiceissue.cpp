@@ -228,6 +228,34 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(saved.QrKey, DummyKey());
     }
 
+    // The switch holds what the dialog writes, 0 or 1; any other value, a number too large for
+    // any whole number included, is reported as the file's fault (so no box is made on it), and
+    // is read as a whole number where one is held.
+    void switchOtherThanZeroOrOneIsReported_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("1e81") << "1e81" << false;
+        QTest::newRow("-1e81") << "-1e81" << false;
+        QTest::newRow("past the whole numbers") << "9.3e18" << false;
+        QTest::newRow("two") << "2" << true;
+        QTest::newRow("text") << "是" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void switchOtherThanZeroOrOneIsReported() {
+        QFETCH(QString, value);
+        QFETCH(bool, on);
+        const QByteArray bytes =
+            Cp950Encode(QStringLiteral("上傳目錄=") + upload_->path() +
+                        QStringLiteral("\r\n電子發票=") + value + QStringLiteral("\r\n"));
+        QFile file(EInvoiceSettingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        QString problem;
+        QCOMPARE(LoadEInvoiceSettings(&problem).enabled(), on);
+        QVERIFY2(problem.endsWith(QStringLiteral("第2行的電子發票只能是0或1")),
+                 qPrintable(problem));
+    }
+
     void boxesAreMarkedOnlyWhileEInvoicesAreOn() {
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 2));
