@@ -158,8 +158,9 @@ void ReportCopyWhileWriting(QTextStream& out) {
         int writeEveryMs;
         bool cold;
     };
-    for (const Run& run : {Run{"_warm", 1000, false}, Run{"_cold", 1000, true},
-                           Run{"_warm_writes_every_25ms", 25, false}}) {
+    for (const Run& run :
+         {Run{"_warm", 1000, false}, Run{"_cold", 1000, true},
+          Run{"_warm_writes_every_25ms", 25, false}, Run{"_cold_writes_every_25ms", 25, true}}) {
         const CopyWhileWritingFigures f =
             MeasureCopyWhileWriting(kCopies, run.writeEveryMs, run.cold);
         out << kCopyWhileWriting << run.name;
