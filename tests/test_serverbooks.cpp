@@ -182,6 +182,11 @@ class ServerBooksTest : public QObject {
         QVERIFY2(LastLogLine().contains(QStringLiteral(" 一號櫃台  開始")),
                  qPrintable(LastLogLine()));
 
+        // UTF-8 without its mark, as many editors save it.
+        WriteTillFile(QStringLiteral("till=二號櫃台\r\n"));
+        LoadSettings();
+        QCOMPARE(TillName(), QStringLiteral("二號櫃台"));
+
         WriteTillFile(QStringLiteral("database=host=db\n"));
         LoadSettings();
         QCOMPARE(TillName(), QSysInfo::machineHostName());

@@ -88,7 +88,16 @@ void LoadTillFile() {
     t.tillNameRefusal.clear();
     QFile file(TillFilePath());
     if (file.open(QIODevice::ReadOnly)) {
-        for (const QString& line : SplitLines(SettingsFileText(file.readAll()))) {
+        const QByteArray bytes = file.readAll();
+        bool valid = true;
+        QString text = SettingsFileText(bytes, &valid);
+        // Editors save UTF-8 without a mark as often as with one; such text is no code page 950.
+        if (!valid) {
+            QStringDecoder utf8(QStringConverter::Utf8);
+            const QString decoded = utf8.decode(bytes);
+            if (!utf8.hasError()) text = decoded;
+        }
+        for (const QString& line : SplitLines(text)) {
             // Written by hand by whoever sets up the till: blanks and letter case are forgiven.
             const QString key = line.section(u'=', 0, 0).trimmed();
             const QString value = line.section(u'=', 1).trimmed();
