@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -10,6 +11,7 @@
 #include "db/backup.h"
 #include "db/database.h"
 #include "fixture.h"
+#include "issuing/invoicescreen.h"
 
 namespace {
 
@@ -250,6 +252,47 @@ class BackupTest : public QObject {
         QCOMPARE(Customers(ConnectionString()).size(), 11);
         window->backups()->waitForAll();
         QCOMPARE(ListBackups(DatabaseBackupFolder()).size(), 1);
+    }
+
+    // What a start repairs reaches the file at once and the invoice screen's log box once:
+    // before the window (a copy cut short taken away) or beside it (damaged books restored).
+    void repairsAtStartShowOnceOnTheScreen_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("repair");
+        QTest::newRow("copy cut short") << false << QStringLiteral("已移除未完成的複本 ");
+        QTest::newRow("damaged books")
+            << true << QStringLiteral("以 115-12-15 09:30:12 的備份還原帳冊");
+    }
+    void repairsAtStartShowOnceOnTheScreen() {
+        QFETCH(bool, damaged);
+        QFETCH(QString, repair);
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 1000, QStringLiteral("癸"));
+        MakeBackup(ConnectionString(), DatabaseBackupFolder(), kMorning);
+        if (damaged) {
+            Damage(ConnectionString());
+            MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        } else {
+            WriteTextFile(DatabaseBackupFolder() + QStringLiteral("115-12-14_09-00-00.db.partial"));
+        }
+        const auto repaired = [&repair](const QStringList& lines) {
+            return std::count_if(lines.cbegin(), lines.cend(), [&repair](const QString& line) {
+                return LoggedMessage(line).startsWith(repair);
+            });
+        };
+        QVERIFY(PrepareProgram());
+        const std::unique_ptr<MainWindow> window = StartMainWindow();
+        QVERIFY(window);
+        MessageBox::takeShown();
+        QCOMPARE(repaired(app.logLines()), 1);
+        const auto logBoxLines = [](const InvoiceScreen& screen) {
+            return screen.findChild<QPlainTextEdit*>(QStringLiteral("Text10"))
+                ->toPlainText()
+                .split(u'\n', Qt::SkipEmptyParts);
+        };
+        QCOMPARE(repaired(logBoxLines(*window->invoiceScreen())), 1);
+        const InvoiceScreen again;
+        QCOMPARE(repaired(logBoxLines(again)), 0);
     }
 
     void missingBooksWithCopies_data() {

@@ -21,7 +21,6 @@
 #include "core/settings.h"
 #include "cupspdf.h"
 #include "db/database.h"
-#include "devices/ports.h"
 #include "einvoice/blanknumbers.h"
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/einvoicesettingsdialog.h"
@@ -35,6 +34,7 @@
 #include "issuing/invoicescreen.h"
 #include "issuing/printing.h"
 #include "issuing/recording.h"
+#include "printing_testkit.h"
 #include "reportkit.h"
 
 using namespace einvoicetest;
@@ -253,11 +253,11 @@ class EInvoiceIssueTest : public QObject {
             Db db;
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", number, 1, true));
         }
-        SerialLink display;
+        DeviceQueue devices;
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.track = QStringLiteral("WW");
         invoice.number = number;
-        const PrintResult result = IssueInvoice(invoice, false, true, display, nullptr);
+        const PrintResult result = IssueAndWait(invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Recorded);
         const QString code = Column("隨機碼", number);
         QVERIFY(QRegularExpression("^[0-9]{4}$").match(code).hasMatch());
@@ -292,7 +292,7 @@ class EInvoiceIssueTest : public QObject {
         // A reprint keeps the random code and writes no second message.
         QFile::remove(uploaded(number));
         invoice.status = QStringLiteral("應稅");
-        QCOMPARE(IssueInvoice(invoice, true, true, display, nullptr).end, PrintEnd::Reprinted);
+        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Reprinted);
         QCOMPARE(Column("隨機碼", number), code);
         QVERIFY(!QFile::exists(uploaded(number)));
         QFile::remove(WaitForPdf(QStringLiteral("WW") + number));
@@ -368,9 +368,8 @@ class EInvoiceIssueTest : public QObject {
         EInvoiceSettingsRecord s = settings();
         s.UploadFolder = upload_->filePath(QStringLiteral("gone"));
         saveSettings(s);
-        SerialLink display;
-        QCOMPARE(IssueInvoice(SampleInvoice(), false, true, display, nullptr).end,
-                 PrintEnd::Refused);
+        DeviceQueue devices;
+        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Refused);
         QCOMPARE(Messages(*app_).last(),
                  QStringLiteral("列印--電子發票--找不到上傳目錄, 請在電子發票設定選擇"));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
@@ -450,8 +449,8 @@ class EInvoiceIssueTest : public QObject {
         }
     }
 
-    // On the invoice screen: the reason prompt takes 1 to 20 characters, keeps what was typed when
-    // it refuses, and Cancel leaves the invoice as it was.
+    // On the invoice screen: the reason prompt takes 1 to 20 characters and no tab, keeps what
+    // was typed when it refuses, and Cancel leaves the invoice as it was.
     void voidingOnTheScreenAsksForAReason() {
         saveSettings(settings());
         InvoiceSnapshot invoice = SampleInvoice();
@@ -467,19 +466,21 @@ class EInvoiceIssueTest : public QObject {
         const ScreenControls c{screen};
         MessageBox::takeShown();
         const QString refusal = QStringLiteral("作廢原因必須是1到20個字");
+        const QString withTab = QStringLiteral("品名\t錯誤");
 
         {
-            PromptAnswers answers({QString(), twentyOne, std::nullopt});
+            PromptAnswers answers({QString(), twentyOne, withTab, std::nullopt});
             MessageBox::setNextAnswer(MessageBox::Answer::Ok);
             c.button("Command9")->click();
             QVERIFY(answers.allUsed());
             QCOMPARE(answers.unanswered, 0);
-            QCOMPARE(answers.openedWith, (QStringList{QString(), QString(), twentyOne}));
+            QCOMPARE(answers.openedWith, (QStringList{QString(), QString(), twentyOne, withTab}));
             QCOMPARE(answers.buttonTexts,
                      (QStringList{QStringLiteral("確定"), QStringLiteral("取消")}));
         }
-        QCOMPARE(ShownTexts(), (QStringList{QStringLiteral("確定要作廢畫面上的發票？而且無法復原"),
-                                            refusal, refusal}));
+        QCOMPARE(ShownTexts(),
+                 (QStringList{QStringLiteral("確定要作廢畫面上的發票？而且無法復原"), refusal,
+                              refusal, QStringLiteral("作廢原因不可含有 Tab 或其他控制字元")}));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
         QCOMPARE(c.text("Text32"), QStringLiteral("應稅"));
         QCOMPARE(voidMessages.entryList(QDir::Files | QDir::Hidden), QStringList());

@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "common/messagebox.h"
 #include "cupspdf.h"
 #include "devices/cashdrawer.h"
 #include "devices/invoiceprinters.h"
@@ -328,32 +327,23 @@ class PrintersTest : public QObject {
         QVERIFY(error.startsWith(QStringLiteral("COM9 無法開啟")));
     }
 
-    void printerLineTest_data() {
-        QTest::addColumn<bool>("goOn");
-        QTest::newRow("OK prints anyway") << true;
-        QTest::newRow("Cancel stops") << false;
-    }
     void printerLineTest() {
-        QFETCH(bool, goOn);
         TestAppFolder app;
         SerialPeer peer(app.path(), "COM5");
         QVERIFY2(peer.ready(), "socat pty pair");
-        MessageBox::setNextAnswer(goOn ? MessageBox::Answer::Ok : MessageBox::Answer::Cancel);
         SerialLink link;
         QString error;
         QElapsedTimer clock;
         clock.start();
-        // A pty raises no DSR, so the operator is asked.
-        const PrinterLine line = TestPrinterLine(link, 5, nullptr, &error);
+        // A pty raises no DSR; the port stays open for the operator's answer.
+        QCOMPARE(OpenPrinterLine(link, 5, &error), PrinterLine::NotReady);
+        const qint64 opened = clock.elapsed();
+        QVERIFY2(opened >= 1000 && opened < 2000, qPrintable(QString::number(opened)));
+        QVERIFY(link.isOpen());
+        ClosePrinterLine(link);
         const qint64 took = clock.elapsed();
-        QCOMPARE(line, goOn ? PrinterLine::Go : PrinterLine::Cancelled);
         QVERIFY2(took >= 2000 && took < 3500, qPrintable(QString::number(took)));
         QVERIFY(!link.isOpen());
-        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().title, QStringLiteral("尚未連線"));
-        QCOMPARE(shown.first().text, QStringLiteral("發票機未準備好,要繼續列印嗎?"));
-        QVERIFY(shown.first().question);
         QVERIFY(peer.bytes().isEmpty());
     }
 
@@ -361,9 +351,8 @@ class PrintersTest : public QObject {
         TestAppFolder app;
         SerialLink link;
         QString error;
-        QCOMPARE(TestPrinterLine(link, 9, nullptr, &error), PrinterLine::Fault);
+        QCOMPARE(OpenPrinterLine(link, 9, &error), PrinterLine::Fault);
         QVERIFY(error.startsWith(QStringLiteral("COM9 無法開啟")));
-        QVERIFY(MessageBox::takeShown().isEmpty());
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTime>
+#include <utility>
 
 #include "common/cp950.h"
 #include "common/textfile.h"
@@ -48,6 +49,8 @@ QString LogFilePath() {
 void SetLogScreenSink(std::function<void(const QString&)> sink) {
     screenSink() = std::move(sink);
     logFaultTold() = false;
+    if (!screenSink()) return;
+    for (const QString& line : std::exchange(UnshownStartRepairs(), {})) screenSink()(line);
 }
 
 namespace {
@@ -71,6 +74,12 @@ void LogAction(const QString& message, bool alsoOnScreen) {
                              QDir::toNativeSeparators(LogFolder()) + QStringLiteral(" (") +
                              failure + u')'));
     }
+}
+
+void LogStartRepair(const QString& message) {
+    if (screenSink()) return LogAction(message, true);
+    LogAction(message);
+    UnshownStartRepairs() << LastLogLine();
 }
 
 QString TrimmedLogBoxText(const QString& text) {

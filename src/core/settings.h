@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QWidget;
+
 // Every setting of the program, all as text, in the order of the settings file.
 struct AppSettingsRecord {
     QString WindowTop, WindowLeft, WindowWidth, WindowHeight;

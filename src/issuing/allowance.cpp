@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/consumer.h"
+#include "common/controlchars.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
@@ -222,6 +223,10 @@ std::optional<AllowanceAmounts> AmountsForUnits(const AllowanceSource& source, i
 
 QString PlanAllowance(const AllowanceSource& source, const AllowanceRequest& request,
                       const QDateTime& issued, PlannedAllowance* plan) {
+    if (QString refusal = ControlCharacterRefusal(QStringLiteral("折讓原因"), request.reason);
+        !refusal.isEmpty()) {
+        return refusal;
+    }
     const QString reason = request.reason.trimmed();
     if (reason.isEmpty()) return QStringLiteral("請輸入折讓原因");
     if (reason.size() > kMaxAllowanceReasonLength) {
