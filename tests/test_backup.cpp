@@ -6,12 +6,14 @@
 #include "app/bookguard.h"
 #include "app/mainwindow.h"
 #include "common/messagebox.h"
+#include "common/textfile.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/backup.h"
 #include "db/database.h"
 #include "fixture.h"
 #include "issuing/invoicescreen.h"
+#include "nospace.h"
 
 namespace {
 
@@ -101,6 +103,25 @@ class BackupTest : public QObject {
         QCOMPARE(copies.last().made, kMorning.addDays(2));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("115-12-15_09-30-12.db")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("notes.db")));
+    }
+
+    // A disk that fills in the middle of a copy: the copy says so and leaves nothing behind.
+    void copyOnAFullDiskSaysSo() {
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 200, QStringLiteral("癸"));
+        const QString target = app.file(QStringLiteral("copy.db"));
+        QString message;
+        {
+            const NoSpace full(10000);
+            try {
+                CopyDatabase(ConnectionString(), target);
+            } catch (const DbError& error) {
+                message = error.message();
+            }
+        }
+        QVERIFY2(message.contains(DiskFullText()), qPrintable(message));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".partial")));
     }
 
     void copyNeverOverwrites() {

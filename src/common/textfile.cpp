@@ -15,18 +15,20 @@ QString DiskFullText() {
     return QStringLiteral("磁碟空間已滿, 請清出磁碟空間後再試一次。");
 }
 
+bool IsNoRoomError(int errorNumber) {
+#ifdef EDQUOT
+    if (errorNumber == EDQUOT) return true;
+#endif
+    return errorNumber == ENOSPC || errorNumber == EFBIG;
+}
+
 bool WriteAll(QFileDevice& file, const QByteArray& bytes, QString* error) {
     errno = 0;
     const qint64 written = file.write(bytes);
     if (written == bytes.size() && file.flush()) return true;
     const int code = errno;
-    // A write cut short sets no error of its own: the system says only "Unknown error". A file
-    // that may grow no further (a quota, the size limit) has no room either.
-    const bool noRoom = (written >= 0 && written < bytes.size()) || code == ENOSPC ||
-                        code == EFBIG ||
-#ifdef EDQUOT
-                        code == EDQUOT ||
-#endif
+    // A write cut short sets no error of its own: the system says only "Unknown error".
+    const bool noRoom = (written >= 0 && written < bytes.size()) || IsNoRoomError(code) ||
                         file.error() == QFileDevice::ResourceError;
     if (error) *error = noRoom ? DiskFullText() : file.errorString();
     return false;

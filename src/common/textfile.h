@@ -12,6 +12,10 @@ QStringList SplitLines(const QString& text);
 // What every writer says when the disk has no room left.
 QString DiskFullText();
 
+// Whether a system error number (errno) means that there is no room: a full disk, a quota used
+// up, the size a file may reach.
+bool IsNoRoomError(int errorNumber);
+
 // Writes all the bytes to the open file and flushes them. False with the reason: a write that
 // stopped part way or was refused for want of room gives DiskFullText, any other fault the
 // system's own reason.

@@ -94,7 +94,9 @@ QString CopyInSteps(const QString& database, const QString& target) {
     sqlite3* source = nullptr;
     sqlite3* copy = nullptr;
     const auto reason = [](sqlite3* db, int code) {
-        if ((code & 0xff) == SQLITE_FULL) return DiskFullText();
+        if ((code & 0xff) == SQLITE_FULL || (db && IsNoRoomError(sqlite3_system_errno(db)))) {
+            return DiskFullText();
+        }
         return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     };
     QString failure;
