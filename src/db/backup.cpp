@@ -84,8 +84,8 @@ bool MoveWithJournal(const QString& from, const QString& to) {
 // shop's prints never wait for it. A write from another connection starts such a copy over, and
 // a shop that writes every few seconds would keep it from ever ending: from the first step that
 // got no nearer the end (a write was under way or started the copy over) the rest is copied in
-// one step, which holds writes back only while it reads the file, most of it from the cache the
-// steps before filled. The copy is always of one moment. Empty when done, else the reason.
+// one step, which holds writes back only while it reads the file once. The copy is always of one
+// moment. Empty when done, else the reason.
 QString CopyInSteps(const QString& database, const QString& target) {
     constexpr int kPagesPerStep = 64;
     constexpr int kAllPages = -1;
