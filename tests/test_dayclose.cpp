@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include "common/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "devices/customerdisplay.h"
 #include "devices/devicequeue.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
@@ -16,8 +18,13 @@
 #include "issuing/dayclosedialog.h"
 #include "issuing/paymentdialog.h"
 #include "issuing/payments.h"
+#include "serialpeer.h"
 
 namespace {
+
+QByteArray Conversation(const QString& name, const QString& total) {
+    return DisplayClearBytes() + DisplayItemBytes(name) + DisplayTotalBytes(total);
+}
 
 const QString kDay = QStringLiteral("115-12-15");
 
@@ -213,9 +220,9 @@ class DayCloseTest : public QObject {
         QCOMPARE(all.cashExpected(0), 925.0 + 2100 - 210);
 
         // A shift closed at 10:00 leaves the later sales to the next shift.
-        const QStringList lines = CloseLines({kDay, QStringLiteral("一號"), {}}, one,
-                                             {QStringLiteral("500"), QStringLiteral("1400")},
-                                             QStringLiteral("115-12-15 18:00:00"));
+        const QStringList lines = CloseLines(
+            QStringLiteral("日結報表"), {kDay, QStringLiteral("一號"), {}}, one,
+            {QStringLiteral("500"), QStringLiteral("1400")}, QStringLiteral("115-12-15 18:00:00"));
         QVERIFY(lines.contains(QStringLiteral("應有現金                    1425")));
         QVERIFY(lines.contains(QStringLiteral("差額                         -25")));
         QCOMPARE(StoreShiftClose({kDay, QStringLiteral("一號"), {}}, one, {"500", "1400"},
@@ -261,6 +268,7 @@ class DayCloseTest : public QObject {
         close.findChild<QPushButton*>(QStringLiteral("closeRecord"))->click();
         const QString report =
             close.findChild<QPlainTextEdit*>(QStringLiteral("closeReport"))->toPlainText();
+        QVERIFY(report.startsWith(QStringLiteral("交班報表\n")));
         QVERIFY2(report.contains(QStringLiteral("應有現金                    2050")),
                  qPrintable(report));
         QVERIFY(report.contains(QStringLiteral("差額                         -10")));
@@ -269,6 +277,40 @@ class DayCloseTest : public QObject {
         close.findChild<QPushButton*>(QStringLiteral("closeCompute"))->click();
         QVERIFY2(close.lines().contains(QStringLiteral("開立合計 0張                   0")),
                  qPrintable(close.lines().join(u'\n')));
+    }
+
+    // F11 on the screen takes the payment of the invoice just printed (the one before the blank
+    // on screen), and the change goes to the customer display.
+    void changeOnTheCustomerDisplay() {
+        SerialPeer peer(app_->path(), QStringLiteral("COM7"));
+        QVERIFY(peer.ready());
+        AppSettings().CustomerDisplayPort = QStringLiteral("COM7");
+        SaveSettings();
+        {
+            Db db;
+            Sale(db, "12345677", QStringLiteral("應稅"), 240, TillName(), "00:00:00");
+        }
+        InvoiceScreen screen;
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        const ScreenControls c{screen};
+        QCOMPARE(c.text("Text24"), QStringLiteral("12345678"));
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastLoggedMessage(), QStringLiteral("來客顯示器--"), 10000);
+        const qsizetype before = peer.bytes().size();
+        QTimer::singleShot(0, [] {
+            auto* payment = qobject_cast<PaymentDialog*>(QApplication::activeModalWidget());
+            QVERIFY(payment);
+            payment->findChild<QLineEdit*>(QStringLiteral("payTendered"))->setText("500");
+            auto* record = payment->findChild<QPushButton*>(QStringLiteral("payRecord"));
+            record->click();
+            record->click();  // the second press closes the window
+        });
+        QTest::keyClick(&screen, Qt::Key_F11);
+        const QByteArray change = Conversation(QStringLiteral("找零 260"), QStringLiteral("240"));
+        QCOMPARE(peer.waitForBytes(before + change.size(), 10000).mid(before), change);
+        QVERIFY(c.logBoxLines().join(u'\n').contains(
+            QStringLiteral("收款--") + AppSettings().CurrentTrack +
+            QStringLiteral("12345677(現金 240 (收 500 找 260))")));
     }
 };
 

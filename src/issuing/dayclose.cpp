@@ -152,16 +152,12 @@ QString DrawerCountRefusal(const DrawerCount& count) {
     return {};
 }
 
-QStringList CloseLines(const CloseScope& scope, const CloseFigures& f, const DrawerCount& count,
-                       const QString& printedAt) {
-    QStringList lines;
-    const bool shift = !scope.since.isEmpty() || !scope.till.isEmpty();
-    lines << (scope.till.isEmpty() ? QStringLiteral("日結報表 (全部收銀台)")
-                                   : (scope.since.isEmpty() ? QStringLiteral("日結報表")
-                                                            : QStringLiteral("交班報表")));
+QStringList CloseLines(const QString& title, const CloseScope& scope, const CloseFigures& f,
+                       const DrawerCount& count, const QString& printedAt) {
+    QStringList lines{title};
     lines << Line(QStringLiteral("日期"), scope.date);
     if (!scope.till.isEmpty()) lines << Line(QStringLiteral("收銀台"), scope.till);
-    if (shift && !scope.since.isEmpty()) lines << Line(QStringLiteral("開始於"), scope.since);
+    if (!scope.since.isEmpty()) lines << Line(QStringLiteral("開始於"), scope.since);
     lines << Line(QStringLiteral("列印時間"), printedAt);
     lines << QString(32, u'-');
     for (const QString& type :

@@ -55,7 +55,7 @@ QString DrawerCountRefusal(const DrawerCount& count);
 
 // The close as printed lines (code page 950 widths, for the invoice printer's paper as well as a
 // page): title, scope, figures, expected and counted cash and the difference.
-QStringList CloseLines(const CloseScope& scope, const CloseFigures& figures,
+QStringList CloseLines(const QString& title, const CloseScope& scope, const CloseFigures& figures,
                        const DrawerCount& count, const QString& printedAt);
 
 // Records a shift's close of this till with its count and lines; its number is the day's next.

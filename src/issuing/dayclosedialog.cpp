@@ -129,7 +129,10 @@ bool DayCloseDialog::compute() {
         MessageBox::inform(this, error.message());
         return false;
     }
-    lines_ = CloseLines(scope(), figures_, count, TodayRoc() + u' ' + Now());
+    const QString title = shift_->isChecked() ? QStringLiteral("交班報表")
+                          : day_->isChecked() ? QStringLiteral("日結報表")
+                                              : QStringLiteral("日結報表 (全部收銀台)");
+    lines_ = CloseLines(title, scope(), figures_, count, TodayRoc() + u' ' + Now());
     report_->setPlainText(lines_.join(u'\n'));
     return true;
 }

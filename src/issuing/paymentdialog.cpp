@@ -32,6 +32,7 @@ PaymentDialog::PaymentDialog(const InvoiceKey& invoice, double total, QWidget* p
     setObjectName(QStringLiteral("PaymentWindow"));
     setWindowTitle(QStringLiteral("收款 ") + invoice.track + invoice.number);
     auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("發票"), new QLabel(invoice.track + invoice.number));
     form->addRow(QStringLiteral("應收金額"),
                  Large(WholeText(total), 20, QStringLiteral("payTotal")));
     for (int i = 0; i < PayMethods().size(); ++i) {

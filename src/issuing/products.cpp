@@ -186,8 +186,10 @@ QString UnknownCodeMessage(const QString& code) {
 }
 
 QString ProductScannedMessage(const Product& product) {
-    return QStringLiteral("商品--掃描") + product.name + QStringLiteral("(條碼") +
-           (product.barcode.isEmpty() ? product.code : product.barcode) + u')';
+    return QStringLiteral("商品--掃描") + product.name +
+           (product.barcode.isEmpty() ? QStringLiteral("(代碼") + product.code
+                                      : QStringLiteral("(條碼") + product.barcode) +
+           u')';
 }
 
 ProductImport ImportProducts(const QString& path) {
