@@ -120,6 +120,10 @@ void CompleteDatabase() {
 bool PrepareProgram() {
     UseOperatorLanguageInQtDialogs();
     LoadSettings();
+    if (const QString refused = TillNameRefusal(); !refused.isEmpty()) {
+        LogAction(refused);
+        MessageBox::inform(nullptr, refused);
+    }
     if (BooksOnServer()) {
         // The server keeps the books: there is no local file to tidy, check or create.
         try {

@@ -254,10 +254,11 @@ QString PlanAllowance(const AllowanceSource& source, const AllowanceRequest& req
         }
         AllowanceAmounts amounts;
         if (!typed.isEmpty()) {
-            if (!IsNumber(typed) || Val(typed) <= 0 || Val(typed) != std::floor(Val(typed))) {
+            // WholeVal is 0 for a number no whole number holds (1e81).
+            if (!IsNumber(typed) || Val(typed) != std::floor(Val(typed)) || WholeVal(typed) <= 0) {
                 return Which(*item) + QStringLiteral("的折讓金額必須是正的整數");
             }
-            amounts.amount = static_cast<long long>(Val(typed));
+            amounts.amount = WholeVal(typed);
             amounts.tax = TaxOn(source, amounts.amount);
         } else if (count > 0) {
             amounts = AmountsForUnits(source, line.sequence, units).value_or(AllowanceAmounts{});
