@@ -13,19 +13,19 @@ inline void InsertSalesAllowance(const QString& id, int line, const QString& num
                            "發票日期, 客戶統編, 客戶名稱, 序號, 品名, 數量, 單價, 金額, 稅金, "
                            "狀態) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
             {id, QStringLiteral("115-12-02"), QStringLiteral("115"), QStringLiteral("11-12"),
-             QStringLiteral("WW"), number, QStringLiteral("115-11-20"),
-             QStringLiteral("12345676"), QStringLiteral("大華"), line, item, 1, amount, amount,
-             tax, status});
+             QStringLiteral("WW"), number, QStringLiteral("115-11-20"), QStringLiteral("12345676"),
+             QStringLiteral("大華"), line, item, 1, amount, amount, tax, status});
 }
 
 inline void InsertPurchaseRow(const QString& number, const QString& date, const QString& kind,
                               double untaxed, double tax) {
     Db db;
-    db.exec(QStringLiteral("INSERT INTO 進項 (廠商, 廠商統編, 發票日期, 字軌, 發票八碼, 年度, 月份, "
-                           "稅別, 未稅, 稅率, 稅金, 含稅) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {QStringLiteral("大同行"), QStringLiteral("04595257"), date, QStringLiteral("QA"),
-             number, QStringLiteral("115"), QStringLiteral("11-12"), kind, untaxed,
-             tax > 0 ? 0.05 : 0.0, tax, untaxed + tax});
+    db.exec(
+        QStringLiteral("INSERT INTO 進項 (廠商, 廠商統編, 發票日期, 字軌, 發票八碼, 年度, 月份, "
+                       "稅別, 未稅, 稅率, 稅金, 含稅) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {QStringLiteral("大同行"), QStringLiteral("04595257"), date, QStringLiteral("QA"), number,
+         QStringLiteral("115"), QStringLiteral("11-12"), kind, untaxed, tax > 0 ? 0.05 : 0.0, tax,
+         untaxed + tax});
 }
 
 inline void SalesBooks() {
@@ -84,9 +84,10 @@ inline void SalesBooks() {
     InsertPurchaseRow(QStringLiteral("00000012"), QStringLiteral("115-12-05"),
                       QStringLiteral("免稅"), 10, 0);
     Db db;
-    db.exec(QStringLiteral("INSERT INTO 進項折讓 (折讓日期, 年度, 月份, 進項流水號, 字軌, 發票八碼, "
-                           "廠商, 廠商統編, 未稅, 稅金) SELECT ?, ?, ?, 流水號, 字軌, 發票八碼, 廠商, "
-                           "廠商統編, ?, ? FROM 進項 WHERE 發票八碼 = ?"),
-            {QStringLiteral("115-12-06"), QStringLiteral("115"), QStringLiteral("11-12"), 200, 10,
-             QStringLiteral("00000011")});
+    db.exec(
+        QStringLiteral("INSERT INTO 進項折讓 (折讓日期, 年度, 月份, 進項流水號, 字軌, 發票八碼, "
+                       "廠商, 廠商統編, 未稅, 稅金) SELECT ?, ?, ?, 流水號, 字軌, 發票八碼, 廠商, "
+                       "廠商統編, ?, ? FROM 進項 WHERE 發票八碼 = ?"),
+        {QStringLiteral("115-12-06"), QStringLiteral("115"), QStringLiteral("11-12"), 200, 10,
+         QStringLiteral("00000011")});
 }

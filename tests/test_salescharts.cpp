@@ -79,9 +79,9 @@ class SalesChartsTest : public QObject {
         QCOMPARE(static_cast<float>(f.byTaxType[2].netUntaxed()), sums.salesExempt);
         QCOMPARE(sums.salesTaxable, 980.0f);
 
-        const BoxFigures box = CountBox(ReadBox(QStringLiteral("115"), QStringLiteral("11-12"),
-                                                QStringLiteral("WW"), QStringLiteral("00000001"),
-                                                250));
+        const BoxFigures box =
+            CountBox(ReadBox(QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"),
+                             QStringLiteral("00000001"), 250));
         QCOMPARE(f.byTaxType[0].invoices, box.taxable);
         QCOMPARE(f.byTaxType[0].untaxed, double(box.untaxedSum));
         QCOMPARE(f.byTaxType[0].tax, double(box.taxSum));
@@ -136,9 +136,9 @@ class SalesChartsTest : public QObject {
         Issue("00000003", QStringLiteral("應稅"), 40, 0,
               {{QStringLiteral("發票日期"), QStringLiteral("100-02-01")}});
         const auto total = [](const char* from, const char* to) {
-            return ReadSalesFigures(SalesRange::OfDates(QString::fromLatin1(from),
-                                                        QString::fromLatin1(to)),
-                                    SalesBy::Month)
+            return ReadSalesFigures(
+                       SalesRange::OfDates(QString::fromLatin1(from), QString::fromLatin1(to)),
+                       SalesBy::Month)
                 .total()
                 .untaxed;
         };
@@ -206,8 +206,7 @@ class SalesChartsTest : public QObject {
 
         ReportList* months = window.findChild<ReportList*>(QStringLiteral("ListByTime"));
         QCOMPARE(months->rowCount(), 3);
-        QCOMPARE(months->rowTexts(2),
-                 (QStringList{"合計", "4", "1,600.00", "55.00", "1,655.00"}));
+        QCOMPARE(months->rowTexts(2), (QStringList{"合計", "4", "1,600.00", "55.00", "1,655.00"}));
         ReportList* taxes = window.findChild<ReportList*>(QStringLiteral("ListByTax"));
         QCOMPARE(taxes->rowTexts(0), (QStringList{"應稅", "2", "1,100.00", "55.00", "120.00",
                                                   "6.00", "980.00", "49.00"}));

@@ -103,13 +103,15 @@ ExportSheet ReadFields(Db& db, const QString& name, const QList<Field>& fields, 
 }
 
 ExportSheet ReadSales(Db& db, const SalesRange& range) {
-    static const QList<Field> fields{
-        {u"發票日期", Kind::Date},   {u"年度", Kind::Text},       {u"月份", Kind::Text},
-        {u"發票號碼", Kind::InvoiceNumber},                         {u"客戶名稱", Kind::Text},
-        {u"客戶統編", Kind::Text},   {u"課稅別", Kind::Text},     {u"銷售額", Kind::Number},
-        {u"稅率", Kind::Number},     {u"稅額", Kind::Number},     {u"總計", Kind::Number},
-        {u"備註1", Kind::Text},      {u"備註2", Kind::Text},      {u"電子發票", Kind::EInvoice},
-        {u"載具類別", Kind::Text},   {u"載具號碼", Kind::Text},   {u"愛心碼", Kind::Text}};
+    static const QList<Field> fields{{u"發票日期", Kind::Date}, {u"年度", Kind::Text},
+                                     {u"月份", Kind::Text},     {u"發票號碼", Kind::InvoiceNumber},
+                                     {u"客戶名稱", Kind::Text}, {u"客戶統編", Kind::Text},
+                                     {u"課稅別", Kind::Text},   {u"銷售額", Kind::Number},
+                                     {u"稅率", Kind::Number},   {u"稅額", Kind::Number},
+                                     {u"總計", Kind::Number},   {u"備註1", Kind::Text},
+                                     {u"備註2", Kind::Text},    {u"電子發票", Kind::EInvoice},
+                                     {u"載具類別", Kind::Text}, {u"載具號碼", Kind::Text},
+                                     {u"愛心碼", Kind::Text}};
     return ReadFields(
         db, ExportTableName(ExportTable::Sales), fields,
         Select(QStringLiteral("發票日期, 年度, 月份, 字軌, 發票八碼, 客戶名稱, 客戶統編, 狀態, "
@@ -157,10 +159,9 @@ ExportSheet ReadSaleItems(Db& db, const SalesRange& range) {
 
 ExportSheet ReadVoids(Db& db, const SalesRange& range) {
     static const QList<Field> fields{
-        {u"發票日期", Kind::Date},   {u"年度", Kind::Text},     {u"月份", Kind::Text},
-        {u"發票號碼", Kind::InvoiceNumber},                       {u"客戶名稱", Kind::Text},
-        {u"客戶統編", Kind::Text},   {u"銷售額", Kind::Number}, {u"稅額", Kind::Number},
-        {u"總計", Kind::Number}};
+        {u"發票日期", Kind::Date},          {u"年度", Kind::Text},     {u"月份", Kind::Text},
+        {u"發票號碼", Kind::InvoiceNumber}, {u"客戶名稱", Kind::Text}, {u"客戶統編", Kind::Text},
+        {u"銷售額", Kind::Number},          {u"稅額", Kind::Number},   {u"總計", Kind::Number}};
     return ReadFields(
         db, ExportTableName(ExportTable::Voids), fields,
         Select(QStringLiteral("發票日期, 年度, 月份, 字軌, 發票八碼, 客戶名稱, 客戶統編, 未稅, "
@@ -171,13 +172,21 @@ ExportSheet ReadVoids(Db& db, const SalesRange& range) {
 }
 
 ExportSheet ReadAllowances(Db& db, const SalesRange& range) {
-    static const QList<Field> fields{
-        {u"折讓單號", Kind::Text},     {u"折讓日期", Kind::Date},   {u"年度", Kind::Text},
-        {u"月份", Kind::Text},         {u"原發票號碼", Kind::InvoiceNumber},
-        {u"原發票日期", Kind::Date},   {u"客戶統編", Kind::Text},   {u"客戶名稱", Kind::Text},
-        {u"課稅別", Kind::Text},       {u"序號", Kind::Number},     {u"品名", Kind::Text},
-        {u"數量", Kind::Number},       {u"單價", Kind::Number},     {u"折讓金額", Kind::Number},
-        {u"折讓稅額", Kind::Number}};
+    static const QList<Field> fields{{u"折讓單號", Kind::Text},
+                                     {u"折讓日期", Kind::Date},
+                                     {u"年度", Kind::Text},
+                                     {u"月份", Kind::Text},
+                                     {u"原發票號碼", Kind::InvoiceNumber},
+                                     {u"原發票日期", Kind::Date},
+                                     {u"客戶統編", Kind::Text},
+                                     {u"客戶名稱", Kind::Text},
+                                     {u"課稅別", Kind::Text},
+                                     {u"序號", Kind::Number},
+                                     {u"品名", Kind::Text},
+                                     {u"數量", Kind::Number},
+                                     {u"單價", Kind::Number},
+                                     {u"折讓金額", Kind::Number},
+                                     {u"折讓稅額", Kind::Number}};
     // The original invoice's tax type, from its sales row, as the period's figures take it.
     return ReadFields(
         db, ExportTableName(ExportTable::Allowances), fields,
@@ -193,10 +202,10 @@ ExportSheet ReadAllowances(Db& db, const SalesRange& range) {
 
 ExportSheet ReadPurchases(Db& db, const SalesRange& range) {
     static const QList<Field> fields{
-        {u"發票日期", Kind::Date},     {u"年度", Kind::Text},     {u"月份", Kind::Text},
-        {u"廠商", Kind::Text},         {u"廠商統編", Kind::Text}, {u"發票號碼", Kind::InvoiceNumber},
-        {u"憑證種類", Kind::Voucher},  {u"課稅別", Kind::Text},   {u"未稅", Kind::Number},
-        {u"稅率", Kind::Number},       {u"稅額", Kind::Number},   {u"總計", Kind::Number}};
+        {u"發票日期", Kind::Date},    {u"年度", Kind::Text},     {u"月份", Kind::Text},
+        {u"廠商", Kind::Text},        {u"廠商統編", Kind::Text}, {u"發票號碼", Kind::InvoiceNumber},
+        {u"憑證種類", Kind::Voucher}, {u"課稅別", Kind::Text},   {u"未稅", Kind::Number},
+        {u"稅率", Kind::Number},      {u"稅額", Kind::Number},   {u"總計", Kind::Number}};
     return ReadFields(
         db, ExportTableName(ExportTable::Purchases), fields,
         Select(QStringLiteral("發票日期, 年度, 月份, 廠商, 廠商統編, 字軌, 發票八碼, 憑證種類, "
@@ -208,9 +217,11 @@ ExportSheet ReadPurchases(Db& db, const SalesRange& range) {
 
 ExportSheet ReadPurchaseAllowances(Db& db, const SalesRange& range) {
     static const QList<Field> fields{
-        {u"折讓日期", Kind::Date},     {u"年度", Kind::Text},     {u"月份", Kind::Text},
-        {u"廠商", Kind::Text},         {u"廠商統編", Kind::Text}, {u"原發票號碼", Kind::InvoiceNumber},
-        {u"課稅別", Kind::Text},       {u"折讓金額", Kind::Number}, {u"折讓稅額", Kind::Number}};
+        {u"折讓日期", Kind::Date},  {u"年度", Kind::Text},
+        {u"月份", Kind::Text},      {u"廠商", Kind::Text},
+        {u"廠商統編", Kind::Text},  {u"原發票號碼", Kind::InvoiceNumber},
+        {u"課稅別", Kind::Text},    {u"折讓金額", Kind::Number},
+        {u"折讓稅額", Kind::Number}};
     return ReadFields(
         db, ExportTableName(ExportTable::PurchaseAllowances), fields,
         Select(QStringLiteral("a.折讓日期, a.年度, a.月份, a.廠商, a.廠商統編, a.字軌, "
@@ -249,8 +260,8 @@ QString CellText(const QVariant& cell) {
 QString CsvRecord(const QStringList& fields) {
     QStringList quoted;
     for (const QString& field : fields) {
-        const bool quote = field.contains(u',') || field.contains(u'"') ||
-                           field.contains(u'\n') || field.contains(u'\r');
+        const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\n') ||
+                           field.contains(u'\r');
         quoted << (quote ? u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"'
                          : field);
     }
@@ -264,9 +275,9 @@ std::string Utf8(const QString& text) {
 }  // namespace
 
 const QList<ExportTable>& ExportTables() {
-    static const QList<ExportTable> tables{ExportTable::Sales,      ExportTable::SaleItems,
-                                           ExportTable::Voids,      ExportTable::Allowances,
-                                           ExportTable::Purchases,  ExportTable::PurchaseAllowances};
+    static const QList<ExportTable> tables{ExportTable::Sales,     ExportTable::SaleItems,
+                                           ExportTable::Voids,     ExportTable::Allowances,
+                                           ExportTable::Purchases, ExportTable::PurchaseAllowances};
     return tables;
 }
 
@@ -357,7 +368,8 @@ QString WriteWorkbook(const QString& path, const QList<ExportSheet>& sheets) {
         return QStringLiteral("Excel 檔無法寫入: ") + QString::fromUtf8(lxw_strerror(closed));
     }
     QFile made(QFile::decodeName(file));
-    if (!made.open(QIODevice::ReadOnly)) return QStringLiteral("Excel 檔無法讀回: ") + made.errorString();
+    if (!made.open(QIODevice::ReadOnly))
+        return QStringLiteral("Excel 檔無法讀回: ") + made.errorString();
     QString error;
     if (!ReplaceFile(path, made.readAll(), &error)) return error;
     return {};

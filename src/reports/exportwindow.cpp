@@ -30,10 +30,10 @@ ExportWindow::ExportWindow(QWidget* parent) : QDialog(parent) {
     csv->setObjectName(QStringLiteral("ExportCsv"));
     auto* workbook = new QPushButton(QStringLiteral("匯出 Excel 檔 (全部資料)(&X)"), this);
     workbook->setObjectName(QStringLiteral("ExportXlsx"));
-    auto* note = new QLabel(
-        QStringLiteral("CSV 檔一次一種資料; Excel 檔把六種資料各放一個工作表。\n"
-                       "日期同時寫民國日期與西元日期, 金額為數字。"),
-        this);
+    auto* note =
+        new QLabel(QStringLiteral("CSV 檔一次一種資料; Excel 檔把六種資料各放一個工作表。\n"
+                                  "日期同時寫民國日期與西元日期, 金額為數字。"),
+                   this);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("CSV 資料"), table_);
@@ -57,10 +57,10 @@ void ExportWindow::exportCsv() {
         return;
     }
     const ExportTable table = ExportTables().at(table_->currentIndex());
-    const QString path = AskSavePath(
-        this, QStringLiteral("匯出 CSV 檔"),
-        ExportFileName(ExportTableName(table), range, QStringLiteral(".csv")),
-        QStringLiteral("CSV 檔 (*.csv)"), QStringLiteral(".csv"));
+    const QString path =
+        AskSavePath(this, QStringLiteral("匯出 CSV 檔"),
+                    ExportFileName(ExportTableName(table), range, QStringLiteral(".csv")),
+                    QStringLiteral("CSV 檔 (*.csv)"), QStringLiteral(".csv"));
     if (path.isEmpty()) return;
     ExportSheet sheet;
     QString error;
@@ -114,6 +114,6 @@ void ExportWindow::exportWorkbook() {
         for (const ExportSheet& sheet : sheets) rows += sheet.rows.size();
     }
     LogAction(QStringLiteral("匯出--Excel 檔 %1 (%2 筆)").arg(range.nameText()).arg(rows));
-    MessageBox::inform(this, QStringLiteral("已匯出 %1 筆: ").arg(rows) +
-                                 QDir::toNativeSeparators(path));
+    MessageBox::inform(this,
+                       QStringLiteral("已匯出 %1 筆: ").arg(rows) + QDir::toNativeSeparators(path));
 }

@@ -18,8 +18,8 @@
 #include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTextDocument>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include "common/controls.h"
 #include "common/messagebox.h"
@@ -83,7 +83,8 @@ void AddAxes(QChart* chart, QAbstractBarSeries* series, const QStringList& categ
 }
 
 QChart* TimeChart(const SalesFigures& f, SalesBy by) {
-    QChart* chart = NewChart(by == SalesBy::Day ? QStringLiteral("每日銷售") : QStringLiteral("每月銷售"));
+    QChart* chart =
+        NewChart(by == SalesBy::Day ? QStringLiteral("每日銷售") : QStringLiteral("每月銷售"));
     auto* untaxed = new QBarSet(QStringLiteral("銷售額"));
     auto* tax = new QBarSet(QStringLiteral("稅額"));
     QStringList days;
@@ -141,7 +142,8 @@ QStringList MoneyCells(const SalesLine& line) {
 
 QString TableHtml(const QStringList& titles, const QList<QStringList>& rows) {
     QString html = QStringLiteral("<table border=1 cellspacing=0 cellpadding=3 width=100%><tr>");
-    for (const QString& t : titles) html += QStringLiteral("<th>") + t.toHtmlEscaped() + QStringLiteral("</th>");
+    for (const QString& t : titles)
+        html += QStringLiteral("<th>") + t.toHtmlEscaped() + QStringLiteral("</th>");
     html += QStringLiteral("</tr>");
     for (const QStringList& row : rows) {
         html += QStringLiteral("<tr>");
@@ -197,13 +199,13 @@ QStringList SalesTableTitles(SalesChartWindow::Pane pane, SalesBy by) {
                     QStringLiteral("數量"), QStringLiteral("金額")};
         case SalesChartWindow::kCustomerPane:
             return {QStringLiteral("名次"), QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"),
-                    QStringLiteral("張數"), QStringLiteral("銷售額"), QStringLiteral("稅額"),
+                    QStringLiteral("張數"), QStringLiteral("銷售額"),   QStringLiteral("稅額"),
                     QStringLiteral("總計")};
         case SalesChartWindow::kTaxPane:
         case SalesChartWindow::kPaneCount:
             break;
     }
-    return {QStringLiteral("課稅別"),   QStringLiteral("張數"),     QStringLiteral("銷售額"),
+    return {QStringLiteral("課稅別"),   QStringLiteral("張數"),       QStringLiteral("銷售額"),
             QStringLiteral("稅額"),     QStringLiteral("折讓銷售額"), QStringLiteral("折讓稅額"),
             QStringLiteral("淨銷售額"), QStringLiteral("淨稅額")};
 }
@@ -213,7 +215,8 @@ QList<QStringList> SalesTableRows(SalesChartWindow::Pane pane, const SalesFigure
     const SalesLine total = f.total();
     switch (pane) {
         case SalesChartWindow::kTimePane:
-            for (const SalesLine& line : f.byTime) rows << QStringList{line.label} + MoneyCells(line);
+            for (const SalesLine& line : f.byTime)
+                rows << QStringList{line.label} + MoneyCells(line);
             rows << QStringList{total.label} + MoneyCells(total);
             return rows;
         case SalesChartWindow::kItemPane: {
@@ -226,11 +229,10 @@ QList<QStringList> SalesTableRows(SalesChartWindow::Pane pane, const SalesFigure
                 amount += line.untaxed;
             }
             if (f.otherItems.invoices > 0) {
-                rows << QStringList{QString(),
-                                    f.otherItems.label + QStringLiteral(" (%1 項)")
-                                                             .arg(f.otherItems.invoices),
-                                    QString(), Count(f.otherItems.quantity),
-                                    Amount(f.otherItems.untaxed)};
+                rows << QStringList{
+                    QString(),
+                    f.otherItems.label + QStringLiteral(" (%1 項)").arg(f.otherItems.invoices),
+                    QString(), Count(f.otherItems.quantity), Amount(f.otherItems.untaxed)};
             }
             rows << QStringList{QString(), QStringLiteral("合計"), QString(), Count(quantity),
                                 Amount(amount)};
@@ -359,8 +361,8 @@ void SalesChartWindow::showCharts() {
         tables_[p]->setColumns(columns);
         tables_[p]->refill(SalesTableRows(pane, figures_));
     }
-    tabs_->setTabText(kTimePane, by == SalesBy::Day ? QStringLiteral("每日銷售")
-                                                    : QStringLiteral("每月銷售"));
+    tabs_->setTabText(kTimePane,
+                      by == SalesBy::Day ? QStringLiteral("每日銷售") : QStringLiteral("每月銷售"));
     LogAction(QStringLiteral("圖表--銷售圖表 (") + range.nameText() + u')');
 }
 
