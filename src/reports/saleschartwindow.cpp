@@ -302,6 +302,8 @@ SalesChartWindow::SalesChartWindow(QWidget* parent) : QDialog(parent) {
         charts_[p] = new QChartView(split);
         charts_[p]->setObjectName(QStringLiteral("Chart") + QString::fromUtf16(kPanes[p].name));
         charts_[p]->setRenderHint(QPainter::Antialiasing);
+        // The picture first: the table below it scrolls.
+        charts_[p]->setMinimumHeight(360);
         tables_[p] = new ReportList(split);
         tables_[p]->setObjectName(QStringLiteral("List") + QString::fromUtf16(kPanes[p].name));
         split->setStretchFactor(0, 3);
@@ -389,11 +391,11 @@ void SalesChartWindow::savePdf() {
             const auto pane = static_cast<Pane>(p);
             const QString picture = QStringLiteral("chart%1.png").arg(p);
             document.addResource(QTextDocument::ImageResource, QUrl(picture),
-                                 ChartImage(MakeSalesChart(pane, figures_, shownBy_), {1600, 900}));
+                                 ChartImage(MakeSalesChart(pane, figures_, shownBy_), {960, 540}));
             if (p > 0) html += QStringLiteral("<p style=\"page-break-before: always\"></p>");
             html += QStringLiteral("<h3>") + windowTitle() + u' ' + shownRange_.nameText() + u' ' +
                     tabs_->tabText(p).toHtmlEscaped() + QStringLiteral("</h3>") +
-                    QStringLiteral("<img src=\"%1\" width=640>").arg(picture) +
+                    QStringLiteral("<p><img src=\"%1\" width=640 height=360></p>").arg(picture) +
                     TableHtml(SalesTableTitles(pane, shownBy_), SalesTableRows(pane, figures_));
         }
         document.setHtml(html + QStringLiteral("</body></html>"));

@@ -182,7 +182,7 @@ void SearchWindow::buildCriteria() {
     line(QStringLiteral("載具"), 2310 + 2 * kLine);
     keepingCode_ = input(QStringLiteral("TextKeepingCode"), 2310 + 2 * kLine);
     keepingCode_->setToolTip(QStringLiteral("手機條碼、自然人憑證等載具號碼, 或捐贈的愛心碼"));
-    byKeepingCode_ = new QRadioButton(QStringLiteral("載具或愛心碼(&K)"), frame);
+    byKeepingCode_ = new QRadioButton(QStringLiteral("載具愛心碼(&K)"), frame);
     place(byKeepingCode_, QStringLiteral("OptionKeeping"), 2310 + 2 * kLine);
 
     // A range takes two lines: the first bound beside its check box, the last bound below it.
