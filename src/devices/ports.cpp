@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QThread>
 #include <cstring>
 
 #include "common/numbers.h"
@@ -203,6 +204,10 @@ int SerialLink::errorNumber() const {
 
 void SerialLink::close() {
     if (port_->isOpen()) port_->close();
+}
+
+void DevicePause(int milliseconds) {
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
 bool WriteDeviceFile(const QString& portName, const QByteArray& bytes, QString* error) {

@@ -65,5 +65,9 @@ class SerialLink {
     QString name_;
 };
 
+// A device's pause: blocks the calling thread (the device thread) on a monotonic clock and runs
+// no window events.
+void DevicePause(int milliseconds);
+
 // Writes bytes to a device file such as LPT1; false with the reason on failure.
 bool WriteDeviceFile(const QString& portName, const QByteArray& bytes, QString* error);

@@ -69,6 +69,7 @@ EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem) {
     bool valid = true;
     const QStringList lines = SplitLines(SettingsFileText(bytes, &valid));
     QStringList strayLines;
+    qsizetype enabledLine = 0;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         if (lines[n].trimmed().isEmpty()) continue;
         const QString key = SettingsLineKey(lines[n]);
@@ -79,6 +80,7 @@ EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem) {
             strayLines << QString::number(n + 1);
         } else {
             settings.*known->field = lines[n].mid(key.size());
+            if (known->field == &R::Enabled) enabledLine = n + 1;
         }
     }
     // Only the line numbers are named: a line may hold the key.
@@ -87,6 +89,10 @@ EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem) {
     } else if (!strayLines.isEmpty()) {
         report(QStringLiteral("第%1行不是設定 (每行是「名稱=值」, 等號前後不可有空白)")
                    .arg(strayLines.join(QStringLiteral(", "))));
+    } else if (settings.Enabled != u"0" && settings.Enabled != u"1") {
+        // Whether boxes become e-invoice boxes is never guessed from a value the dialog does not
+        // write (2, abc, 1e81).
+        report(QStringLiteral("第%1行的電子發票只能是0或1").arg(enabledLine));
     }
     return settings;
 }

@@ -134,7 +134,7 @@ void InvoiceScreen::resetCustomerTotals() {
 
 void InvoiceScreen::searchStock() {
     const QString text = itemName_->text();
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || sellByCode(text)) return;
     QList<StockRow> rows;
     try {
         BusyCursor busy;

@@ -118,6 +118,7 @@ void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
     columns.append({QStringLiteral("隨機碼"), invoice.randomCode});
     columns.append({QStringLiteral("開立時間"), invoice.issueTime});
     columns += KeepingValues(invoice.keeping);
+    columns.append({QStringLiteral("收銀台"), TillName()});
 
     QStringList assignments;
     QVariantList values;
