@@ -7,12 +7,12 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "common/filechooser.h"
 #include "fixture.h"
 #include "reports/accountantexport.h"
 #include "reports/amounts.h"
 #include "reports/exportwindow.h"
 #include "reports/salesrange.h"
-#include "reports/savepath.h"
 #include "saleskit.h"
 
 namespace {
@@ -70,6 +70,12 @@ QStringList Texts(const ExportSheet& sheet, const char* title) {
     QStringList texts;
     for (const QVariantList& row : sheet.rows) texts << row.at(Column(sheet, title)).toString();
     return texts;
+}
+
+// The file's bytes now: a file replaced whole is a new file under the old name.
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void Press(QWidget& window, const char* button) {
@@ -151,8 +157,8 @@ class ExportsTest : public QObject {
         window.findChild<QComboBox*>(QStringLiteral("ComboPeriod"))
             ->setCurrentText(QStringLiteral("11-12"));
         QString offered, answer;
-        SetSavePathChooser([&](QWidget*, const QString& suggested) {
-            offered = QFileInfo(suggested).fileName();
+        FileChooser::setAnswer([&](FileChooser::Kind, const QString& suggested) {
+            offered = suggested;
             return answer;
         });
 
@@ -215,13 +221,19 @@ class ExportsTest : public QObject {
         Press(window, "ExportXlsx");
         QVERIFY(ShownTexts().value(0).startsWith(QStringLiteral("Excel 檔無法寫入: ")));
         QVERIFY(!QFileInfo::exists(answer));
-        answer = app.file("明細.csv");
+        // Typed without its suffix, the name of an existing file: replaced only when the operator
+        // says so (the dialog asked about the name as typed).
+        answer = app.file("明細");
         window.findChild<QComboBox*>(QStringLiteral("ComboTable"))->setCurrentIndex(2);
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         Press(window, "ExportCsv");
-        QCOMPARE(ShownTexts(), QStringList{answer + QStringLiteral(" 已經存在, 要取代嗎?")});
-        QVERIFY(csv.seek(0));
-        QCOMPARE(csv.readAll(), bytes);
+        QCOMPARE(ShownTexts(), QStringList{answer + QStringLiteral(".csv 已經存在, 要取代嗎?")});
+        QCOMPARE(FileBytes(csv.fileName()), bytes);
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        Press(window, "ExportCsv");
+        QCOMPARE(ShownTexts().value(1),
+                 QStringLiteral("已匯出 1 筆: ") + answer + QStringLiteral(".csv"));
+        QCOMPARE(FileBytes(csv.fileName()).count("\r\n"), 2);
 
         // Days: the name holds both; a day the calendar lacks is refused.
         window.findChild<QRadioButton*>(QStringLiteral("OptionDates"))->setChecked(true);
@@ -235,7 +247,7 @@ class ExportsTest : public QObject {
         Press(window, "ExportCsv");
         QCOMPARE(ShownTexts(),
                  QStringList{QStringLiteral("結束日期不正確, 請輸入民國日期, 例如 115-12-31")});
-        SetSavePathChooser({});
+        FileChooser::setAnswer({});
     }
 };
 

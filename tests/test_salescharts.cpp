@@ -8,13 +8,13 @@
 #include <QStackedBarSeries>
 #include <QtTest>
 
+#include "common/filechooser.h"
 #include "fixture.h"
 #include "reports/amounts.h"
 #include "reports/filing.h"
 #include "reports/saleschartwindow.h"
 #include "reports/salesfigures.h"
 #include "reports/salesrange.h"
-#include "reports/savepath.h"
 #include "saleskit.h"
 
 namespace {
@@ -217,13 +217,13 @@ class SalesChartsTest : public QObject {
 
         QString offered;
         const QString pdf = app.file("圖表.pdf");
-        SetSavePathChooser([&](QWidget*, const QString& suggested) {
+        FileChooser::setAnswer([&](FileChooser::Kind, const QString& suggested) {
             offered = suggested;
             return pdf;
         });
         Press(window, "SavePdf");
-        SetSavePathChooser({});
-        QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("銷售圖表_115-11-12.pdf"));
+        FileChooser::setAnswer({});
+        QCOMPARE(offered, QStringLiteral("銷售圖表_115-11-12.pdf"));
         QCOMPARE(ShownTexts().value(0), QStringLiteral("已另存 PDF 檔: ") + pdf);
         const QString text = PdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("銷售圖表 115-11-12 每月銷售")), qPrintable(text));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/csv.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/textfile.h"
@@ -256,18 +257,6 @@ QString CellText(const QVariant& cell) {
     return cell.toString();
 }
 
-// One CSV record: a field is quoted when it holds a comma, a quote or a line end.
-QString CsvRecord(const QStringList& fields) {
-    QStringList quoted;
-    for (const QString& field : fields) {
-        const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\n') ||
-                           field.contains(u'\r');
-        quoted << (quote ? u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"'
-                         : field);
-    }
-    return quoted.join(u',') + QStringLiteral("\r\n");
-}
-
 std::string Utf8(const QString& text) {
     return text.toStdString();
 }
@@ -312,13 +301,12 @@ QList<ExportSheet> ReadExportSheets(const SalesRange& range) {
 }
 
 QByteArray SheetCsvBytes(const ExportSheet& sheet) {
-    QString text = CsvRecord(sheet.titles);
+    QList<QStringList> records{sheet.titles};
     for (const QVariantList& row : sheet.rows) {
-        QStringList fields;
+        QStringList& fields = records.emplace_back();
         for (const QVariant& cell : row) fields << CellText(cell);
-        text += CsvRecord(fields);
     }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    return CsvFileBytes(records);
 }
 
 QString WriteWorkbook(const QString& path, const QList<ExportSheet>& sheets) {

@@ -58,7 +58,7 @@ void ExportWindow::exportCsv() {
     }
     const ExportTable table = ExportTables().at(table_->currentIndex());
     const QString path =
-        AskSavePath(this, QStringLiteral("匯出 CSV 檔"),
+        ChooseSavePath(this, QStringLiteral("匯出 CSV 檔"),
                     ExportFileName(ExportTableName(table), range, QStringLiteral(".csv")),
                     QStringLiteral("CSV 檔 (*.csv)"), QStringLiteral(".csv"));
     if (path.isEmpty()) return;
@@ -92,7 +92,7 @@ void ExportWindow::exportWorkbook() {
         return;
     }
     const QString path =
-        AskSavePath(this, QStringLiteral("匯出 Excel 檔"),
+        ChooseSavePath(this, QStringLiteral("匯出 Excel 檔"),
                     ExportFileName(QStringLiteral("帳務資料"), range, QStringLiteral(".xlsx")),
                     QStringLiteral("Excel 活頁簿 (*.xlsx)"), QStringLiteral(".xlsx"));
     if (path.isEmpty()) return;

@@ -374,7 +374,7 @@ void SalesChartWindow::savePdf() {
         return;
     }
     const QString path =
-        AskSavePath(this, QStringLiteral("另存 PDF 檔"),
+        ChooseSavePath(this, QStringLiteral("另存 PDF 檔"),
                     QStringLiteral("銷售圖表_") + shownRange_.nameText() + QStringLiteral(".pdf"),
                     QStringLiteral("PDF 檔 (*.pdf)"), QStringLiteral(".pdf"));
     if (path.isEmpty()) return;
