@@ -116,6 +116,14 @@ class ProductsTest : public QObject {
         QCOMPARE(SaveProduct(cup), QString());
         QCOMPARE(FindProducts("P1").value(0).price, QStringLiteral("210"));
         QCOMPARE(FindProducts({}).size(), 3);
+        {
+            Db db;
+            db.exec(
+                QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES ('紙杯',4,50),"
+                               "('紙杯',-1,50),('馬克杯',9,80)"));
+        }
+        QCOMPARE(FindProducts("P1").value(0).stock, QStringLiteral("3"));
+        QCOMPARE(FindProducts("P3").value(0).stock, QStringLiteral("0"));
         Db db;
         QCOMPARE(ProductByCode(db, "4006381333931")->name, QStringLiteral("紙杯"));
         QCOMPARE(ProductByCode(db, "P2")->name, QStringLiteral("馬克杯"));

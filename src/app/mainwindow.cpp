@@ -249,7 +249,11 @@ MainWindow::MainWindow()
             &QToolButton::click);
     setToolWindow(tools_.eInvoice, [this](QWidget* owner) {
         EInvoiceSettingsDialog dialog(owner);
-        if (dialog.exec() == QDialog::Accepted) uploads_->refresh();
+        if (dialog.exec() == QDialog::Accepted) {
+            uploads_->refresh();
+            // The drawer may now hang on the receipt printer.
+            invoiceScreen_->fillDeviceReadOuts();
+        }
     });
     setToolWindow(tools_.uploadStatus, [this](QWidget* owner) {
         UploadStatusDialog dialog(uploads_, owner);

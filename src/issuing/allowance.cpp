@@ -13,6 +13,7 @@
 #include "db/schema.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proof.h"
+#include "einvoice/proofprinter.h"
 #include "einvoice/uploadfolder.h"
 #include "einvoice/uploadstatus.h"
 #include "issuing/einvoiceprint.h"
@@ -435,6 +436,6 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
 
 bool PrintAllowanceSlip(const EInvoiceAllowance& allowance, const EInvoiceSettingsRecord& settings,
                         QString* error) {
-    return PrintProof(settings.ProofPrinter, allowance.number + QStringLiteral(" 折讓證明單"),
-                      AllowanceSlip(allowance, settings.paper()), error);
+    return PrintProofAsSet(settings, allowance.number + QStringLiteral(" 折讓證明單"),
+                           AllowanceSlip(allowance, settings.paper()), error);
 }
