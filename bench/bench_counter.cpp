@@ -20,9 +20,9 @@ void FindByBarcode() {
 
 void RawFindByBarcode() {
     RawConnection db(ConnectionString());
-    db.run(
-        QStringLiteral("SELECT 流水號,商品代碼,條碼,品名,售價,稅別,成本 FROM 商品 WHERE 條碼 = ?"),
-        {Scanned()});
+    db.run(QStringLiteral("SELECT 流水號,商品代碼,條碼,品名,售價,稅別,成本 FROM 商品 WHERE 條碼 = "
+                          "? AND 條碼 <> ''"),
+           {Scanned()});
 }
 
 const BenchRegistrar productByBarcode(

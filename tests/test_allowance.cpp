@@ -189,6 +189,9 @@ class AllowanceTest : public QObject {
         QTest::newRow("amount with cents") << false << ""
                                            << "2::10.5"
                                            << "refused:必須是正的整數";
+        QTest::newRow("amount past any whole number") << false << ""
+                                                      << "2::1e81"
+                                                      << "refused:必須是正的整數";
         QTest::newRow("nothing asked") << false << ""
                                        << "1::;2::"
                                        << "refused:請輸入退回數量或折讓金額";

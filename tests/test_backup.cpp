@@ -6,12 +6,14 @@
 #include "app/bookguard.h"
 #include "app/mainwindow.h"
 #include "common/messagebox.h"
+#include "common/textfile.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/backup.h"
 #include "db/database.h"
 #include "fixture.h"
 #include "issuing/invoicescreen.h"
+#include "nospace.h"
 
 namespace {
 
@@ -101,6 +103,25 @@ class BackupTest : public QObject {
         QCOMPARE(copies.last().made, kMorning.addDays(2));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("115-12-15_09-30-12.db")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("notes.db")));
+    }
+
+    // A disk that fills in the middle of a copy: the copy says so and leaves nothing behind.
+    void copyOnAFullDiskSaysSo() {
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 200, QStringLiteral("癸"));
+        const QString target = app.file(QStringLiteral("copy.db"));
+        QString message;
+        {
+            const NoSpace full(10000);
+            try {
+                CopyDatabase(ConnectionString(), target);
+            } catch (const DbError& error) {
+                message = error.message();
+            }
+        }
+        QVERIFY2(message.contains(DiskFullText()), qPrintable(message));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".partial")));
     }
 
     void copyNeverOverwrites() {
@@ -378,9 +399,9 @@ class BackupTest : public QObject {
         QVERIFY(log.contains(QStringLiteral("已移除未完成的複本")));
     }
 
-    // A sale recorded while the copy runs is recorded at once, not after the copy; the copy is
-    // still of one moment, with the sale in it.
-    void writerDoesNotWaitForTheCopy() {
+    // A sale recorded while the copy runs is recorded, not refused or kept for after the copy;
+    // the copy is still of one moment, with the sale in it.
+    void saleDuringTheCopyIsInTheCopy() {
         TestAppFolder app;
         AddCustomers(ConnectionString(), 20000, QStringLiteral("庚"));
         const QString folder = DatabaseBackupFolder();
@@ -390,13 +411,42 @@ class BackupTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(
             !QDir(folder).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty(), 30000);
         AddCustomers(ConnectionString(), 1, QStringLiteral("辛"));
-        // Recorded while the copy is still under way.
-        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.partial")}, QDir::Files).size(), 1);
         QVERIFY(done.wait(60000));
         const QList<BackupCopy> copies = ListBackups(folder);
         QCOMPARE(copies.size(), 1);
         QVERIFY(CheckRestorable(copies.first().path).isEmpty());
         QCOMPARE(Customers(copies.first().path).size(), 20001);
+    }
+
+    // A shop that keeps writing while the day's copy runs: every write is another start over
+    // for a copy made a few pages at a time, yet the copy ends while the writes go on, and it is
+    // of one moment.
+    void copyEndsWhileWritesGoOn() {
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 20000, QStringLiteral("庚"));
+        BackgroundBackups backups;
+        QSignalSpy done(&backups, &BackgroundBackups::finished);
+        backups.startNow();
+        QDeadlineTimer deadline(60000);
+        int writes = 0;
+        while (done.isEmpty() && !deadline.hasExpired()) {
+            AddCustomers(ConnectionString(), 1, QStringLiteral("辛"));
+            ++writes;
+            QTest::qWait(20);
+        }
+        const bool endedWhileWriting = !done.isEmpty();
+        // Otherwise it ends only now that nothing writes.
+        backups.waitForAll();
+        QVERIFY2(endedWhileWriting, qPrintable(QStringLiteral("%1 writes").arg(writes)));
+        QVERIFY2(app.logLines().last().contains(QStringLiteral("帳冊備份 ")),
+                 qPrintable(app.logLines().last()));
+        const QList<BackupCopy> copies = ListBackups(DatabaseBackupFolder());
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(CheckRestorable(copies.first().path).isEmpty());
+        const QStringList copied = Customers(copies.first().path);
+        QVERIFY2(copied.size() >= 20000 && copied.size() <= 20000 + writes,
+                 qPrintable(QString::number(copied.size())));
+        QCOMPARE(copied, Customers(ConnectionString()).mid(0, copied.size()));
     }
 
     // A write that times out behind the program's own copy says so.

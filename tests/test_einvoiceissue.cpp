@@ -1,5 +1,4 @@
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -17,8 +16,10 @@
 #include "book/blankboxdialog.h"
 #include "common/cp950.h"
 #include "common/messagebox.h"
+#include "common/roc.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "cupspdf.h"
 #include "db/database.h"
 #include "einvoice/blanknumbers.h"
 #include "einvoice/einvoicesettings.h"
@@ -44,32 +45,6 @@ QStringList Messages(const TestAppFolder& app) {
     QStringList messages;
     for (const QString& line : app.logLines()) messages << line.section(u' ', 3);
     return messages;
-}
-
-// The folder cups-pdf writes to: "Out" of its configuration, ${HOME} being the job owner's home.
-QString CupsPdfFolder() {
-    QString folder = QStringLiteral("${HOME}/PDF");
-    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (conf.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : conf.readAll().split('\n')) {
-            if (line.startsWith("Out ")) folder = QString::fromUtf8(line.mid(4).trimmed());
-        }
-    }
-    return folder.replace(QStringLiteral("${HOME}"), QDir::homePath());
-}
-
-QString WaitForPdf(const QString& label) {
-    const QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired()) {
-        const QStringList found =
-            QDir(CupsPdfFolder()).entryList({u'*' + label + u'*'}, QDir::Files);
-        if (!found.isEmpty()) {
-            QTest::qWait(800);  // let cups-pdf finish the file
-            return CupsPdfFolder() + u'/' + found.first();
-        }
-        QTest::qWait(200);
-    }
-    return {};
 }
 
 }  // namespace
@@ -228,6 +203,34 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(saved.QrKey, DummyKey());
     }
 
+    // The switch holds what the dialog writes, 0 or 1; any other value, a number too large for
+    // any whole number included, is reported as the file's fault (so no box is made on it), and
+    // is read as a whole number where one is held.
+    void switchOtherThanZeroOrOneIsReported_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("1e81") << "1e81" << false;
+        QTest::newRow("-1e81") << "-1e81" << false;
+        QTest::newRow("past the whole numbers") << "9.3e18" << false;
+        QTest::newRow("two") << "2" << true;
+        QTest::newRow("text") << "是" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void switchOtherThanZeroOrOneIsReported() {
+        QFETCH(QString, value);
+        QFETCH(bool, on);
+        const QByteArray bytes =
+            Cp950Encode(QStringLiteral("上傳目錄=") + upload_->path() +
+                        QStringLiteral("\r\n電子發票=") + value + QStringLiteral("\r\n"));
+        QFile file(EInvoiceSettingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        QString problem;
+        QCOMPARE(LoadEInvoiceSettings(&problem).enabled(), on);
+        QVERIFY2(problem.endsWith(QStringLiteral("第2行的電子發票只能是0或1")),
+                 qPrintable(problem));
+    }
+
     void boxesAreMarkedOnlyWhileEInvoicesAreOn() {
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 2));
@@ -237,51 +240,62 @@ class EInvoiceIssueTest : public QObject {
     }
 
     // The shop's first e-invoice: the proof on the roll, the message in the upload folder, the
-    // random code stored, the recording as for paper.
+    // random code stored, the recording as for paper. The number is this run's own, and with it
+    // the proof's job title and file.
     void printedEInvoiceIsRecordedWithItsMessageAndProof() {
         if (QPrinterInfo::printerInfo(QStringLiteral("TalvornPDF")).isNull()) {
             QSKIP("no CUPS queue TalvornPDF: run scripts/cups-pdf-queue.sh");
         }
         saveSettings(settings());
+        QString number = UniqueDigits();
+        while (number.startsWith(QLatin1String("123456"))) number = UniqueDigits();
+        {
+            Db db;
+            GenerateBox(db, MakeBlankBox("115", "11-12", "WW", number, 1, true));
+        }
         DeviceQueue devices;
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.track = QStringLiteral("WW");
+        invoice.number = number;
         const PrintResult result = IssueAndWait(invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Recorded);
-        const QString code = Column("隨機碼", "12345678");
+        const QString code = Column("隨機碼", number);
         QVERIFY(QRegularExpression("^[0-9]{4}$").match(code).hasMatch());
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345679"));
+        QCOMPARE(Column("狀態", number), QStringLiteral("應稅"));
+        QCOMPARE(AppSettings().CurrentNumber, EightDigit(number.toLongLong() + 1));
 
-        QFile message(uploaded("12345678"));
+        QFile message(uploaded(number));
         QVERIFY(message.open(QIODevice::ReadOnly));
         const QByteArray xml = message.readAll();
         QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
         QVERIFY(xml.contains("<RandomNumber>" + code.toLatin1() + "</RandomNumber>"));
         QVERIFY(xml.contains("<InvoiceDate>20261215</InvoiceDate>"));
-        QVERIFY(xml.contains("<InvoiceTime>" + Column("開立時間", "12345678").toLatin1() +
+        QVERIFY(xml.contains("<InvoiceTime>" + Column("開立時間", number).toLatin1() +
                              "</InvoiceTime>"));
         QVERIFY(xml.contains("<TotalAmount>578</TotalAmount>"));
-        QVERIFY(
-            Messages(*app_).contains(QStringLiteral("列印--寫入電子發票 F0401_WW12345678.xml")));
+        QVERIFY(Messages(*app_).contains(QStringLiteral("列印--寫入電子發票 F0401_WW") + number +
+                                         QStringLiteral(".xml")));
 
-        const QString pdf = WaitForPdf(QStringLiteral("WW12345678"));
+        const QString pdf = WaitForPdf(QStringLiteral("WW") + number);
         QVERIFY2(!pdf.isEmpty(), "no proof from cups-pdf within a minute");
-        const QString png = QDir::temp().filePath(QStringLiteral("talvorn-proof"));
+        const QString png = QDir::temp().filePath(QStringLiteral("talvorn-proof-") + number);
         Run(QStringLiteral("pdftoppm"), {"-png", "-r", "300", "-singlefile", pdf, png});
         QFile::remove(pdf);
         const QByteArray codes = Run(QStringLiteral("zbarimg"), {"-q", png + ".png"});
-        QVERIFY2(codes.contains("CODE-39:11512WW12345678" + code.toLatin1()), codes.constData());
-        QVERIFY2(codes.contains("QR-Code:WW123456781151215" + code.toLatin1()), codes.constData());
+        QFile::remove(png + ".png");
+        QVERIFY2(codes.contains("CODE-39:11512WW" + number.toLatin1() + code.toLatin1()),
+                 codes.constData());
+        QVERIFY2(codes.contains("QR-Code:WW" + number.toLatin1() + "1151215" + code.toLatin1()),
+                 codes.constData());
         QVERIFY2(codes.contains("QR-Code:**"), codes.constData());
 
         // A reprint keeps the random code and writes no second message.
-        QFile::remove(uploaded("12345678"));
+        QFile::remove(uploaded(number));
         invoice.status = QStringLiteral("應稅");
         QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Reprinted);
-        QCOMPARE(Column("隨機碼", "12345678"), code);
-        QVERIFY(!QFile::exists(uploaded("12345678")));
-        QFile::remove(WaitForPdf(QStringLiteral("WW12345678")));
+        QCOMPARE(Column("隨機碼", number), code);
+        QVERIFY(!QFile::exists(uploaded(number)));
+        QFile::remove(WaitForPdf(QStringLiteral("WW") + number));
     }
 
     // The screen states an e-invoice's whole sales amount and the tax on that amount, and the

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "cupspdf.h"
 #include "devices/cashdrawer.h"
 #include "devices/invoiceprinters.h"
 #include "devices/ports.h"
@@ -105,33 +106,6 @@ QStringList PageLines(QList<TextRecorder::Drawn> drawn, int firstDrawnLine, int 
     return lines;
 }
 
-// The folder cups-pdf writes to: "Out" of its configuration, ${HOME} being the job owner's home.
-QString CupsPdfFolder() {
-    QString folder = QStringLiteral("${HOME}/PDF");
-    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (conf.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : conf.readAll().split('\n')) {
-            if (line.startsWith("Out ")) folder = QString::fromUtf8(line.mid(4).trimmed());
-        }
-    }
-    return folder.replace(QStringLiteral("${HOME}"), QDir::homePath());
-}
-
-QString WaitForPdf(const QString& folder, const QString& label) {
-    const QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired()) {
-        const QStringList found =
-            QDir(folder).entryList({u'*' + label + QStringLiteral("*.pdf")}, QDir::Files);
-        if (!found.isEmpty()) {
-            const QString path = folder + u'/' + found.first();
-            QTest::qWait(500);  // let cups-pdf finish the file
-            return path;
-        }
-        QTest::qWait(200);
-    }
-    return {};
-}
-
 QString Run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
@@ -170,9 +144,9 @@ int LeftmostInk(const QImage& page) {
     return page.width();
 }
 
+// A job title of this run alone.
 QString UniqueLabel() {
-    return QStringLiteral("TV%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10,
-                                      QLatin1Char('0'));
+    return QStringLiteral("TV") + UniqueDigits();
 }
 
 }  // namespace
@@ -200,7 +174,7 @@ class PrintersTest : public QObject {
                                       InvoiceLines(SampleInvoice(2), InvoiceOutput::SystemPrinter),
                                       &error),
                  qPrintable(error));
-        const QString pdf = WaitForPdf(CupsPdfFolder(), label);
+        const QString pdf = WaitForPdf(label);
         QVERIFY2(!pdf.isEmpty(), "no PDF from cups-pdf within a minute");
 
         const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
@@ -239,11 +213,11 @@ class PrintersTest : public QObject {
         const QString chosen = UniqueLabel();
         QVERIFY2(PrintOnSystemPrinter(QStringLiteral("TalvornPDF"), chosen, lines, &error),
                  qPrintable(error));
-        QFile::remove(WaitForPdf(CupsPdfFolder(), chosen));
+        QFile::remove(WaitForPdf(chosen));
         const QString label = UniqueLabel();
         QVERIFY2(PrintOnSystemPrinter(QStringLiteral("talvornpdf"), label, lines, &error),
                  qPrintable(error));
-        const QString pdf = WaitForPdf(CupsPdfFolder(), label);
+        const QString pdf = WaitForPdf(label);
         QVERIFY2(!pdf.isEmpty(), "the job went elsewhere");
         QFile::remove(pdf);
     }

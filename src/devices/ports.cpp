@@ -29,6 +29,9 @@ QString PlatformDevice(const QString& portName) {
     if (portName.startsWith(QLatin1String("LPT"))) {
         return QStringLiteral("/dev/lp%1").arg(WholeVal(portName.mid(3)) - 1);
     }
+    if (portName.startsWith(QLatin1String("USB"))) {
+        return QStringLiteral("/dev/usb/lp%1").arg(WholeVal(portName.mid(3)) - 1);
+    }
     return QStringLiteral("/dev/ttyS%1").arg(WholeVal(portName.mid(3)) - 1);
 #endif
 }

@@ -13,6 +13,7 @@
 #include "db/schema.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proof.h"
+#include "einvoice/proofprinter.h"
 #include "einvoice/uploadfolder.h"
 #include "einvoice/uploadstatus.h"
 #include "issuing/einvoiceprint.h"
@@ -254,10 +255,11 @@ QString PlanAllowance(const AllowanceSource& source, const AllowanceRequest& req
         }
         AllowanceAmounts amounts;
         if (!typed.isEmpty()) {
-            if (!IsNumber(typed) || Val(typed) <= 0 || Val(typed) != std::floor(Val(typed))) {
+            // WholeVal is 0 for a number no whole number holds (1e81).
+            if (!IsNumber(typed) || Val(typed) != std::floor(Val(typed)) || WholeVal(typed) <= 0) {
                 return Which(*item) + QStringLiteral("的折讓金額必須是正的整數");
             }
-            amounts.amount = static_cast<long long>(Val(typed));
+            amounts.amount = WholeVal(typed);
             amounts.tax = TaxOn(source, amounts.amount);
         } else if (count > 0) {
             amounts = AmountsForUnits(source, line.sequence, units).value_or(AllowanceAmounts{});
@@ -434,6 +436,6 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
 
 bool PrintAllowanceSlip(const EInvoiceAllowance& allowance, const EInvoiceSettingsRecord& settings,
                         QString* error) {
-    return PrintProof(settings.ProofPrinter, allowance.number + QStringLiteral(" 折讓證明單"),
-                      AllowanceSlip(allowance, settings.paper()), error);
+    return PrintProofAsSet(settings, allowance.number + QStringLiteral(" 折讓證明單"),
+                           AllowanceSlip(allowance, settings.paper()), error);
 }

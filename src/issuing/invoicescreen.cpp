@@ -27,6 +27,7 @@
 #include "db/database.h"
 #include "devices/devicequeue.h"
 #include "devices/ports.h"
+#include "einvoice/einvoicesettings.h"
 #include "einvoice/uploadwatcher.h"
 #include "issuing/consumersale.h"
 #include "issuing/invoicerows.h"
@@ -261,7 +262,10 @@ void InvoiceScreen::copyIdentityFromSettings() {
 
 void InvoiceScreen::fillDeviceReadOuts() {
     const AppSettingsRecord& s = AppSettings();
-    drawerReadOut_->setText(QStringLiteral("電子錢櫃 (") + s.CashDrawerPort + u')');
+    // A drawer on the receipt printer is opened through it, whatever its own port says.
+    const QString drawer =
+        LoadEInvoiceSettings().drawerOnPrinter() ? QStringLiteral("收據印表機") : s.CashDrawerPort;
+    drawerReadOut_->setText(QStringLiteral("電子錢櫃 (") + drawer + u')');
     displayReadOut_->setText(QStringLiteral("來客顯示器 (") + s.CustomerDisplayPort + u')');
     printerReadOut_->setText(QStringLiteral("發票列印設備 (") + s.InvoicePrinter + u')');
 }

@@ -15,7 +15,9 @@
 #include "devices/devicequeue.h"
 #include "devices/invoiceprinters.h"
 #include "devices/ports.h"
+#include "devices/receiptprinter.h"
 #include "einvoice/consumer.h"
+#include "einvoice/proofprinter.h"
 #include "issuing/consumersale.h"
 #include "issuing/einvoiceprint.h"
 #include "issuing/invoicerows.h"
@@ -293,18 +295,26 @@ void PrintRun::holdTheNumber() {
 }
 
 void PrintRun::openCashDrawer() {
-    if (!settings.CashDrawerPort.startsWith(QLatin1String("COM"))) return print();
+    // A drawer wired to the receipt printer opens through it, in place of a port of its own.
+    const EInvoiceSettingsRecord drawerSettings = eInvoice ? eSettings : LoadEInvoiceSettings();
+    const bool onPrinter = drawerSettings.drawerOnPrinter();
+    if (!onPrinter && !settings.CashDrawerPort.startsWith(QLatin1String("COM"))) return print();
     const int port = PortNumberOf(settings.CashDrawerPort);
+    // Before a proof, a printer that could not print it keeps the drawer shut.
+    const bool proofFollows = eInvoice && issued.proofPrinted;
     devices->run(
-        [port](DeviceLinks& links) {
+        [onPrinter, drawerSettings, proofFollows, port](DeviceLinks& links) {
             DeviceReport report;
-            report.ok = OpenCashDrawer(links.display, port, &report.error);
+            report.ok = onPrinter ? OpenDrawerOnPrinter(drawerSettings, proofFollows, &report.error)
+                                  : OpenCashDrawer(links.display, port, &report.error);
             return report;
         },
-        [run = shared_from_this()](const DeviceReport& drawer) {
+        [run = shared_from_this(), onPrinter](const DeviceReport& drawer) {
             if (!drawer.ok) {
                 return run->end(PrintEnd::Failed,
-                                QStringLiteral("列印--錢櫃無法開啟, 沒有列印: ") + drawer.error);
+                                (onPrinter ? QStringLiteral("列印--錢櫃沒有開, 發票沒有印出: ")
+                                           : QStringLiteral("列印--錢櫃無法開啟, 沒有列印: ")) +
+                                    drawer.error);
             }
             Log(QStringLiteral("列印--開啟錢櫃"));
             run->print();
@@ -318,6 +328,22 @@ void PrintRun::print() {
              writes = SerialPrinterWrites(invoice)](DeviceLinks& links) {
                 DeviceReport report;
                 report.ok = PrintOnSerialPrinter(links.printer, port, writes, &report.error);
+                return report;
+            },
+            [run = shared_from_this()](const DeviceReport& report) {
+                run->printed(report.ok, report.error);
+            });
+        return;
+    }
+    // The receipt printer's job is made here and sent from the device thread.
+    if (eInvoice && issued.proofPrinted && eSettings.usesReceiptPrinter()) {
+        QString error;
+        const QByteArray job = ReceiptProofJob(issued, eSettings, reprint, &error);
+        if (job.isEmpty()) return printed(false, error);
+        devices->run(
+            [place = eSettings.receiptPlace(), job](DeviceLinks&) {
+                DeviceReport report;
+                report.ok = SendToReceiptPrinter(place, job, &report.error);
                 return report;
             },
             [run = shared_from_this()](const DeviceReport& report) {
@@ -380,9 +406,7 @@ void IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusine
     run->eSettings = eInvoice ? LoadEInvoiceSettings(&settingsProblem) : EInvoiceSettingsRecord{};
     const EInvoiceSettingsRecord& eSettings = run->eSettings;
     if (!settingsProblem.isEmpty()) return refuse({QStringLiteral("列印--") + settingsProblem});
-    run->printer = !eInvoice                          ? settings.InvoicePrinter
-                   : eSettings.ProofPrinter.isEmpty() ? QStringLiteral("預設印表機")
-                                                      : eSettings.ProofPrinter;
+    run->printer = eInvoice ? ProofPrinterLabel(eSettings) : settings.InvoicePrinter;
     const QString& printer = run->printer;
     Log(QStringLiteral("發票列印設備 (") + printer + u')');
     if (const ScreenRefusal refusal = PrintRefusal(recorded, printer, reprint, checkBusinessNumber);

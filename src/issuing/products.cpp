@@ -128,7 +128,9 @@ void DeleteProduct(const QString& serial) {
 
 QList<Product> FindProducts(const QString& text) {
     Db db;
-    QString sql = kSelect;
+    QString sql = QStringLiteral(
+        "SELECT 流水號,商品代碼,條碼,品名,售價,稅別,成本,"
+        "(SELECT COALESCE(SUM(s.數量), 0) FROM 留抵 AS s WHERE s.品名 = 商品.品名) FROM 商品");
     QVariantList values;
     if (!text.isEmpty()) {
         QStringList conditions;
@@ -144,19 +146,21 @@ QList<Product> FindProducts(const QString& text) {
     sql += QStringLiteral(" ORDER BY ") + DigitOrder(db.engine(), QStringLiteral("商品代碼"));
     RowReader rows(db, sql, values);
     QList<Product> products;
-    while (rows.next()) products << ProductOfRow(rows);
+    while (rows.next()) {
+        products << ProductOfRow(rows);
+        products.last().stock = rows.text(7);
+    }
     return products;
 }
 
 std::optional<Product> ProductByCode(Db& db, const QString& text) {
     if (text.isEmpty()) return std::nullopt;
     // The barcode first: a shop's own code may look like another product's barcode only by
-    // mistake, and what the scanner reads is a barcode.
-    for (const char16_t* column : {u"條碼", u"商品代碼"}) {
-        RowReader row(db,
-                      kSelect + QStringLiteral(" WHERE ") + QString::fromUtf16(column) +
-                          QStringLiteral(" = ?"),
-                      {text});
+    // mistake, and what the scanner reads is a barcode. The barcode's index holds only products
+    // that have one; saying so lets SQLite seek in it.
+    for (const QString& where : {QStringLiteral(" WHERE 條碼 = ? AND 條碼 <> ''"),
+                                 QStringLiteral(" WHERE 商品代碼 = ?")}) {
+        RowReader row(db, kSelect + where, {text});
         if (row.next()) return ProductOfRow(row);
     }
     return std::nullopt;

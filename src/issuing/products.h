@@ -12,6 +12,7 @@ class Db;
 struct Product {
     QString serial;  // 流水號; empty for a product not stored yet
     QString code, barcode, name, price, taxType, cost;
+    QString stock = {};  // read only: the quantity left in the stock rows of the same name
 };
 
 // The columns of a product CSV file, in their order.
@@ -26,7 +27,8 @@ QString ProductRefusal(const Product& product);
 QString SaveProduct(const Product& product);
 // Deletes the product with the serial; one already gone deletes nothing. Throws DbError.
 void DeleteProduct(const QString& serial);
-// Products whose code, barcode or name holds the text (all for an empty text), by code.
+// Products whose code, barcode or name holds the text (all for an empty text), by code, each
+// with the stock left under its name.
 // Throws DbError.
 QList<Product> FindProducts(const QString& text);
 // The product whose barcode or code is exactly the text, if any. Throws DbError.

@@ -25,10 +25,10 @@ constexpr int kListTop = 600;
 constexpr int kListHeight = 4200;
 constexpr int kEditTop = kListTop + kListHeight + 240;
 
-enum Column { kCode, kBarcode, kName, kPrice, kTaxType, kCost, kSerial };
+enum Column { kCode, kBarcode, kName, kPrice, kTaxType, kCost, kStock, kSerial };
 
 QStringList TextsOf(const Product& p) {
-    return {p.code, p.barcode, p.name, p.price, p.taxType, p.cost, p.serial};
+    return {p.code, p.barcode, p.name, p.price, p.taxType, p.cost, p.stock, p.serial};
 }
 
 QPushButton* Button(QWidget* parent, const QString& name, const QString& caption, int left, int top,
@@ -66,10 +66,11 @@ void ProductsDialog::buildList() {
     list_->setObjectName(QStringLiteral("productList"));
     list_->setColumns({{QStringLiteral("商品代碼"), 1500},
                        {QStringLiteral("條碼"), 1800},
-                       {QStringLiteral("品名"), 3600},
-                       {QStringLiteral("售價"), 1200, true},
-                       {QStringLiteral("稅別"), 900},
-                       {QStringLiteral("成本"), 1200, true},
+                       {QStringLiteral("品名"), 3000},
+                       {QStringLiteral("售價"), 1050, true},
+                       {QStringLiteral("稅別"), 750},
+                       {QStringLiteral("成本"), 1050, true},
+                       {QStringLiteral("庫存"), 1050, true},
                        {QStringLiteral("流水號"), 0}});
     PlaceTwips(list_, kLeft, kListTop, kWidth, kListHeight);
     connect(search_, &QLineEdit::returnPressed, this, &ProductsDialog::search);
