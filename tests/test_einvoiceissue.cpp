@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -502,12 +503,57 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(tracks.first().ranges,
                  (QList<NumberRange>{{"12345678", "12345679"}, {"12345681", "12345681"}}));
         QString error;
-        const QStringList paths = WriteBlankMessages(tracks, upload_->path(), &error);
+        const QStringList paths =
+            WriteBlankMessages(db, tracks, upload_->path(), QDateTime::currentDateTime(), &error);
         QCOMPARE(paths,
                  QStringList{upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml")});
         QFile file(paths.first());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(Validates(file.readAll(), QStringLiteral("E0402.xsd")));
+    }
+
+    // Reported blank before the period ends, a number could still be issued afterwards: the
+    // report asks first, and a number it reported is refused at printing.
+    void blankNumbersReportedEarlyAskFirstAndAreNeverIssued() {
+        saveSettings(settings());
+        const QString e0402 = upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml");
+        EInvoiceSettingsDialog dialog;
+        auto* period = dialog.findChild<QComboBox*>(QStringLiteral("BlankPeriod"));
+        auto* write = dialog.findChild<QPushButton*>(QStringLiteral("WriteBlankNumbers"));
+
+        // A period that has ended is reported without a question.
+        period->setCurrentText(QStringLiteral("09-10"));
+        write->click();
+        const QList<MessageBox::Shown> ended = MessageBox::takeShown();
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().text, QStringLiteral("這一期沒有空白的電子發票號碼"));
+
+        period->setCurrentText(QStringLiteral("11-12"));
+        write->click();
+        const MessageBox::Shown question = MessageBox::takeShown().value(0);
+        QVERIFY(question.question);
+        QVERIFY2(question.text.contains(QStringLiteral("115-12-31 才結束")) &&
+                     question.text.contains(QStringLiteral("之後就不能再開立")),
+                 qPrintable(question.text));
+        QVERIFY(!QFile::exists(e0402));
+        Db db;
+        QCOMPARE(BlankReportMade(db, "115", "11-12"), QString());
+
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        write->click();
+        QVERIFY(QFile::exists(e0402));
+        QVERIFY(BlankReportMade(db, "115", "11-12").startsWith(QStringLiteral("115-12-15 ")));
+
+        SerialLink display;
+        InvoiceSnapshot invoice = SampleInvoice(2);
+        invoice.track = QStringLiteral("WW");
+        const PrintResult result = IssueInvoice(invoice, false, true, display, nullptr);
+        QCOMPARE(result.end, PrintEnd::Refused);
+        QCOMPARE(result.refusal.message,
+                 QStringLiteral("列印--電子發票--這個號碼已在 115-12-15 以期末空白號碼上傳, "
+                                "不能再開立, 請改用下一個號碼"));
+        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
+        QVERIFY(!QFile::exists(uploaded("12345678")));
     }
 };
 

@@ -112,6 +112,12 @@ QStringList PurchaseAllowanceColumns() {
             QStringLiteral("稅金"),       QStringLiteral("狀態"),     QStringLiteral("作廢日期")};
 }
 
+QStringList ReportedBlankColumns() {
+    return {QStringLiteral("年度"),    QStringLiteral("月份"), QStringLiteral("字軌"),
+            QStringLiteral("起號"),    QStringLiteral("迄號"), QStringLiteral("產生日期"),
+            QStringLiteral("產生時間")};
+}
+
 QStringList CustomerColumns() {
     return {QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"), QStringLiteral("交易統計"),
             QStringLiteral("交易日期")};
@@ -141,6 +147,7 @@ QList<TableDefinition> Tables() {
         {QStringLiteral("客戶"), CustomerColumns()},
         {QStringLiteral("折讓"), AllowanceColumns(), true},
         {QStringLiteral("進項折讓"), PurchaseAllowanceColumns(), true},
+        {QStringLiteral("空白申報"), ReportedBlankColumns(), true},
     };
 }
 
@@ -170,5 +177,6 @@ QStringList IndexStatements() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS 折讓_期別 ON 折讓 (年度, 月份)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 進項折讓_進項 ON 進項折讓 (進項流水號)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 進項折讓_期別 ON 進項折讓 (年度, 月份)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 空白申報_期別 ON 空白申報 (年度, 月份, 字軌)"),
     };
 }

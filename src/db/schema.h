@@ -21,6 +21,9 @@ QStringList PurchaseAllowanceColumns();
 // printed proof (empty on older rows: printed). The last columns of 銷項, and of 待印 beyond
 // the 33 of PendingColumns.
 QStringList KeepingColumns();
+// 空白申報: the ranges a period's blank-number message reported unused, and when it was made;
+// those numbers are never issued afterwards.
+QStringList ReportedBlankColumns();
 
 // Whether a column holds a number (REAL); all other columns but the key hold text.
 bool IsNumberColumn(const QString& column);

@@ -2,7 +2,9 @@
 
 #include <QMap>
 
+#include "common/roc.h"
 #include "db/database.h"
+#include "db/schema.h"
 #include "einvoice/migfields.h"
 #include "einvoice/uploadfolder.h"
 
@@ -28,15 +30,61 @@ QList<BlankTrack> PeriodBlankTracks(Db& db, const QString& sellerBan, const QStr
     return tracks;
 }
 
-QStringList WriteBlankMessages(const QList<BlankTrack>& tracks, const QString& uploadHome,
-                               QString* error) {
+QDate PeriodLastDay(const QString& rocYear, const QString& period) {
+    bool ok = false;
+    const int year = rocYear.toInt(&ok);
+    const qsizetype index = Periods().indexOf(period);
+    if (!ok || index < 0) return {};
+    return QDate(year + 1911, 2 * static_cast<int>(index) + 2, 1).addMonths(1).addDays(-1);
+}
+
+QStringList WriteBlankMessages(Db& db, const QList<BlankTrack>& tracks, const QString& uploadHome,
+                               const QDateTime& made, QString* error) {
     QStringList paths;
+    const QString day = RocDate(made.date());
+    const QString time = made.time().toString(QStringLiteral("HH:mm:ss"));
     for (const BlankTrack& track : tracks) {
-        const QString path = WriteMessageFile(
-            uploadHome, QString::fromUtf16(Mig::kBlankMessage),
-            track.track + PeriodYearMonth(track.rocYear, track.period), E0402Xml(track), error);
-        if (path.isEmpty()) break;
-        paths << path;
+        try {
+            Transaction transaction(db);
+            // A report made again replaces the one before: it names every number still unused.
+            db.change(QStringLiteral("DELETE FROM 空白申報 WHERE 年度=? AND 月份=? AND 字軌=?"),
+                      {track.rocYear, track.period, track.track});
+            RowInserter insert(db, QStringLiteral("空白申報"), ReportedBlankColumns());
+            for (const NumberRange& range : track.ranges) {
+                insert.add(
+                    {track.rocYear, track.period, track.track, range.first, range.last, day, time});
+            }
+            insert.finish();
+            const QString path = WriteMessageFile(
+                uploadHome, QString::fromUtf16(Mig::kBlankMessage),
+                track.track + PeriodYearMonth(track.rocYear, track.period), E0402Xml(track), error);
+            if (path.isEmpty()) break;
+            transaction.commit();
+            paths << path;
+        } catch (const DbError& fault) {
+            *error = fault.message();
+            break;
+        }
     }
     return paths;
+}
+
+QString BlankReportMade(Db& db, const QString& year, const QString& period) {
+    QSqlQuery query = db.exec(QStringLiteral("SELECT 產生日期, 產生時間 FROM 空白申報 WHERE 年度=? "
+                                             "AND 月份=? ORDER BY 產生日期 DESC, 產生時間 DESC"),
+                              {year, period});
+    return query.next() ? TextOf(query.value(0)) + u' ' + TextOf(query.value(1)) : QString();
+}
+
+QString ReportedBlankRefusal(Db& db, const QString& year, const QString& period,
+                             const QString& track, const QString& number) {
+    QSqlQuery query = db.exec(
+        QStringLiteral("SELECT 產生日期 FROM 空白申報 WHERE 年度=? AND 月份=? AND 字軌=? AND "
+                       "起號<=? AND 迄號>=?"),
+        {year, period, track.toUpper(), number, number});
+    if (!query.next()) return {};
+    return QStringLiteral(
+               "電子發票--這個號碼已在 %1 以期末空白號碼上傳, 不能再開立, "
+               "請改用下一個號碼")
+        .arg(TextOf(query.value(0)));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,7 +19,21 @@ bool IsUnusedEInvoiceNumber(const QString& status, const QString& randomCode);
 QList<BlankTrack> PeriodBlankTracks(Db& db, const QString& sellerBan, const QString& year,
                                     const QString& period);
 
-// Writes one blank-numbers message per track into the upload client's folder. Gives the paths
-// written; on a failure stops with the reason (the messages written before it stay, each whole).
-QStringList WriteBlankMessages(const QList<BlankTrack>& tracks, const QString& uploadHome,
-                               QString* error);
+// The last day of a period; invalid for a year or period that is none.
+QDate PeriodLastDay(const QString& rocYear, const QString& period);
+
+// Writes one blank-numbers message per track into the upload client's folder, and records in the
+// books, with the time it was made, which numbers it reported: from then on they are never
+// issued. A track's record and its file stand or fall together. Gives the paths written; on a
+// failure stops with the reason (the messages written before it stay, each whole and recorded).
+QStringList WriteBlankMessages(Db& db, const QList<BlankTrack>& tracks, const QString& uploadHome,
+                               const QDateTime& made, QString* error);
+
+// When the period's blank numbers were last reported, as "ROC date HH:mm:ss"; empty when never.
+// Throws DbError.
+QString BlankReportMade(Db& db, const QString& year, const QString& period);
+
+// Why the number may not be issued because it was reported as unused, in the operator's words;
+// empty when it was not. Throws DbError.
+QString ReportedBlankRefusal(Db& db, const QString& year, const QString& period,
+                             const QString& track, const QString& number);

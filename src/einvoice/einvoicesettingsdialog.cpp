@@ -14,6 +14,7 @@
 #include "common/messagebox.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/blanknumbers.h"
@@ -195,27 +196,39 @@ void EInvoiceSettingsDialog::writeBlankNumbers() {
         MessageBox::inform(this, QStringLiteral("年度不正確"));
         return;
     }
-    QList<BlankTrack> tracks;
+    const QString year = blankYear_->text().trimmed();
+    const QString period = blankPeriod_->currentText();
+    // Made before the period ends, the report takes numbers the shop may still want to issue.
+    const QDate lastDay = PeriodLastDay(year, period);
+    if (ProgramNow().date() <= lastDay &&
+        !MessageBox::ask(this,
+                         QStringLiteral("這一期到 %1 才結束。現在產生空白號碼上傳檔, 列出的空白號碼"
+                                        "之後就不能再開立。\n確定要產生嗎?")
+                             .arg(RocDate(lastDay)),
+                         QStringLiteral("警告"), true)) {
+        return;
+    }
     try {
         Db db;
-        tracks = PeriodBlankTracks(db, AppSettings().MyBusinessNumber, blankYear_->text().trimmed(),
-                                   blankPeriod_->currentText());
+        const QList<BlankTrack> tracks =
+            PeriodBlankTracks(db, AppSettings().MyBusinessNumber, year, period);
+        if (tracks.isEmpty()) {
+            MessageBox::inform(this, QStringLiteral("這一期沒有空白的電子發票號碼"));
+            return;
+        }
+        QString error;
+        const QStringList paths =
+            WriteBlankMessages(db, tracks, settings.UploadFolder, ProgramNow(), &error);
+        for (const QString& path : paths) {
+            LogAction(QStringLiteral("電子發票--寫入空白號碼 ") + QDir::toNativeSeparators(path));
+        }
+        if (!error.isEmpty()) {
+            MessageBox::inform(this, error);
+            return;
+        }
+        MessageBox::inform(this,
+                           QStringLiteral("已寫入%1個字軌的空白號碼上傳檔").arg(paths.size()));
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
-        return;
     }
-    if (tracks.isEmpty()) {
-        MessageBox::inform(this, QStringLiteral("這一期沒有空白的電子發票號碼"));
-        return;
-    }
-    QString error;
-    const QStringList paths = WriteBlankMessages(tracks, settings.UploadFolder, &error);
-    for (const QString& path : paths) {
-        LogAction(QStringLiteral("電子發票--寫入空白號碼 ") + QDir::toNativeSeparators(path));
-    }
-    if (!error.isEmpty()) {
-        MessageBox::inform(this, error);
-        return;
-    }
-    MessageBox::inform(this, QStringLiteral("已寫入%1個字軌的空白號碼上傳檔").arg(paths.size()));
 }

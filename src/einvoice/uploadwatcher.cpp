@@ -3,7 +3,6 @@
 #include <QThread>
 #include <memory>
 
-#include "common/roc.h"
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "db/database.h"
@@ -14,12 +13,6 @@ namespace {
 UploadReading& Latest() {
     static UploadReading reading;
     return reading;
-}
-
-// Today as the program sees it, at the clock's time.
-QDateTime Now() {
-    const std::optional<QDate> today = RealRocDate(TodayRoc());
-    return today ? QDateTime(*today, QTime::currentTime()) : QDateTime::currentDateTime();
 }
 
 }  // namespace
@@ -60,7 +53,7 @@ void UploadWatcher::refresh() {
         emit updated();
         return;
     }
-    const QDateTime now = Now();
+    const QDateTime now = ProgramNow();
     QList<BookMessage> books;
     try {
         Db db;
@@ -95,7 +88,7 @@ void UploadWatcher::finish(const UploadReading& reading) {
         if (!reportedProblems_.contains(problem)) LogAction(problem);
         reportedProblems_.insert(problem);
     }
-    const QDate today = Now().date();
+    const QDate today = ProgramNow().date();
     if (summarised_ != today) {
         summarised_ = today;
         LogAction(UploadSummaryLine(reading), true);

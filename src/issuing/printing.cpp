@@ -15,6 +15,7 @@
 #include "devices/invoiceprinters.h"
 #include "devices/ports.h"
 #include "einvoice/consumer.h"
+#include "einvoice/issuable.h"
 #include "issuing/consumersale.h"
 #include "issuing/einvoiceprint.h"
 #include "issuing/invoicerows.h"
@@ -220,6 +221,15 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
         }
         if (refusal.isEmpty() && reprint && !issued.proofPrinted) {
             refusal = QStringLiteral("電子發票--存入載具或捐贈的發票沒有證明聯, 可以列印明細");
+        }
+        if (refusal.isEmpty() && !reprint) {
+            try {
+                Db db;
+                refusal = UnissuableNumberRefusal(db, recorded.year, recorded.period,
+                                                  recorded.track, recorded.number);
+            } catch (const DbError& fault) {
+                return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
+            }
         }
         if (!refusal.isEmpty()) return refuse({QStringLiteral("列印--") + refusal});
     }
