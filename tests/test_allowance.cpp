@@ -141,6 +141,7 @@ class AllowanceTest : public QObject {
         QVERIFY2(SaveEInvoiceSettings(settings(), &error), qPrintable(error));
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
+        Allocate("115", "11-12", "WW", "12345650", "12345699");
         codes_.clear();
         for (const char16_t* name : {u"紙杯", u"馬克杯"}) {
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),

@@ -107,6 +107,7 @@ class EInvoiceIssueTest : public QObject {
         AppSettings().MyAddress = QStringLiteral("臺北市中正區範例路1號");
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
+        Allocate("115", "11-12", "WW", "12345650", "12345699");
     }
     void cleanup() {
         app_.reset();

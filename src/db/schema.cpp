@@ -118,6 +118,18 @@ QStringList ReportedBlankColumns() {
             QStringLiteral("產生時間")};
 }
 
+QStringList AllocationColumns() {
+    return {QStringLiteral("年度"),     QStringLiteral("月份"),    QStringLiteral("字軌"),
+            QStringLiteral("發票類別"), QStringLiteral("起號"),    QStringLiteral("迄號"),
+            QStringLiteral("來源"),     QStringLiteral("匯入日期")};
+}
+
+QStringList AllocationHolderColumns() {
+    return {QStringLiteral("年度"),    QStringLiteral("月份"), QStringLiteral("字軌"),
+            QStringLiteral("起號"),    QStringLiteral("迄號"), QStringLiteral("領用"),
+            QStringLiteral("領用日期")};
+}
+
 QStringList CustomerColumns() {
     return {QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"), QStringLiteral("交易統計"),
             QStringLiteral("交易日期")};
@@ -148,6 +160,8 @@ QList<TableDefinition> Tables() {
         {QStringLiteral("折讓"), AllowanceColumns(), true},
         {QStringLiteral("進項折讓"), PurchaseAllowanceColumns(), true},
         {QStringLiteral("空白申報"), ReportedBlankColumns(), true},
+        {QStringLiteral("配號"), AllocationColumns(), true},
+        {QStringLiteral("配號領用"), AllocationHolderColumns(), true},
     };
 }
 
@@ -178,5 +192,7 @@ QStringList IndexStatements() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS 進項折讓_進項 ON 進項折讓 (進項流水號)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 進項折讓_期別 ON 進項折讓 (年度, 月份)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 空白申報_期別 ON 空白申報 (年度, 月份, 字軌)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 配號_期別 ON 配號 (年度, 月份, 字軌)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 配號領用_期別 ON 配號領用 (年度, 月份, 字軌)"),
     };
 }

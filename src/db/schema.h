@@ -24,6 +24,10 @@ QStringList KeepingColumns();
 // 空白申報: the ranges a period's blank-number message reported unused, and when it was made;
 // those numbers are never issued afterwards.
 QStringList ReportedBlankColumns();
+// 配號: the e-invoice number ranges the platform allocated, as imported from its E0501 files.
+QStringList AllocationColumns();
+// 配號領用: the e-invoice boxes made inside allocations, with the till that made them.
+QStringList AllocationHolderColumns();
 
 // Whether a column holds a number (REAL); all other columns but the key hold text.
 bool IsNumberColumn(const QString& column);

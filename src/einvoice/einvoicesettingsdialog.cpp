@@ -17,7 +17,9 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "einvoice/allocationsdialog.h"
 #include "einvoice/blanknumbers.h"
+#include "einvoice/clientfolders.h"
 
 namespace {
 
@@ -126,6 +128,14 @@ EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
     blankRow->addWidget(blankPeriod_);
     blankRow->addWidget(blanks, 1);
     form->addRow(QStringLiteral("期末空白號碼"), blankRow);
+
+    auto* allocations = new QPushButton(QStringLiteral("配號與領用..."), this);
+    allocations->setObjectName(QStringLiteral("OpenAllocations"));
+    connect(allocations, &QPushButton::clicked, this, [this] {
+        AllocationsDialog dialog(ClientVerifiedFolder(typed()), this);
+        dialog.exec();
+    });
+    form->addRow(QStringLiteral("電子發票配號"), allocations);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Save)->setObjectName(QStringLiteral("SaveEInvoice"));

@@ -1,0 +1,239 @@
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "book/blankbox.h"
+#include "book/blankboxdialog.h"
+#include "common/cp950.h"
+#include "common/messagebox.h"
+#include "common/reportlist.h"
+#include "core/settings.h"
+#include "db/database.h"
+#include "devices/ports.h"
+#include "einvoice/allocations.h"
+#include "einvoice/allocationsdialog.h"
+#include "einvoice/clientfolders.h"
+#include "einvoice/einvoicesettings.h"
+#include "einvoice_testkit.h"
+#include "fixture.h"
+#include "invoicesample.h"
+#include "issuing/printing.h"
+
+using namespace einvoicetest;
+
+namespace {
+
+QByteArray Fixture() {
+    QFile file(SchemaPath(QStringLiteral("E0501.xml")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+// Where the upload client files a downloaded allocation: by the day and hour it unpacked it.
+void DropAllocation(const QString& verified, const QString& name, const QByteArray& xml) {
+    const QString folder = verified + QStringLiteral("/E0501/20261201/09");
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + u'/' + name);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
+}
+
+int KeptCount() {
+    Db db;
+    QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM 配號"));
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+// The till that makes the boxes from now on, as its till file names it.
+void BecomeTill(const QString& name) {
+    QFile file(TillFilePath());
+    QString text;
+    if (file.open(QIODevice::ReadOnly)) text = Cp950Decode(file.readAll());
+    file.close();
+    QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("till=")); });
+    lines << QStringLiteral("till=") + name;
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(Cp950Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    file.close();
+    LoadSettings();
+    AppSettings().MyBusinessNumber = QStringLiteral("12345675");
+}
+
+// The box dialog's answer to a typed e-invoice box: empty when the box was made.
+QString TypeBox(const QString& track, const QString& first, const QString& count) {
+    BlankBoxDialog dialog;
+    dialog.findChild<QLineEdit*>(QStringLiteral("Text10"))->setText(QStringLiteral("115"));
+    dialog.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentText(QStringLiteral("11-12"));
+    dialog.findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(track);
+    dialog.findChild<QLineEdit*>(QStringLiteral("Text25"))->setText(first);
+    auto* counts = dialog.findChild<QComboBox*>(QStringLiteral("Combo2"));
+    if (counts->findText(count) < 0) return QStringLiteral("<no count ") + count + u'>';
+    counts->setCurrentText(count);
+    MessageBox::takeShown();
+    MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+    dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    for (const MessageBox::Shown& shown : MessageBox::takeShown()) {
+        if (!shown.question) return shown.text;
+    }
+    return {};
+}
+
+}  // namespace
+
+class AllocationsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TestAppFolder> app_;
+    std::unique_ptr<QTemporaryDir> upload_;
+
+    QString verified() const { return upload_->filePath(QStringLiteral("Unpack/BAK")); }
+
+  private Q_SLOTS:
+    void init() {
+        const Engine engine = DataRowEngine();
+        REQUIRE_ENGINE(engine);
+        app_ = std::make_unique<TestAppFolder>(engine);
+        upload_ = std::make_unique<QTemporaryDir>();
+        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
+        QString error;
+        QVERIFY2(SaveEInvoiceSettings(UploadSettings(upload_->path(), QString()), &error),
+                 qPrintable(error));
+    }
+    void cleanup() {
+        app_.reset();
+        upload_.reset();
+    }
+
+    // The allocation the client downloaded is imported once, split between two tills in typed
+    // boxes of whole booklets, and listed with who holds each booklet; nothing outside it is
+    // made into a box or printed.
+    void allocationIsImportedSplitAndKept_data() { AddEngineRows(); }
+    void allocationIsImportedSplitAndKept() {
+        QFETCH_ENGINE();
+        QCOMPARE(ClientVerifiedFolder(LoadEInvoiceSettings()), verified());
+        DropAllocation(verified(), QStringLiteral("E0501_11512.xml"), Fixture());
+        Db db;
+        AllocationImport import = ImportAllocations(db, verified(), "12345675", "115-12-01");
+        QCOMPARE(import.added,
+                 (QStringList{QStringLiteral("115年11-12期 WW 12345650-12345749 (2本)"),
+                              QStringLiteral("115年11-12期 WX 00000000-00000049 (1本)")}));
+        QCOMPARE(import.refused, QStringList());
+        import = ImportAllocations(db, verified(), "12345675", "115-12-02");
+        QCOMPARE(import.added, QStringList());
+        QCOMPARE(import.refused, QStringList());
+        QCOMPARE(KeptCount(), 2);
+
+        BecomeTill(QStringLiteral("一號櫃台"));
+        QCOMPARE(TypeBox("WW", "12345650", "50"), QString());
+        BecomeTill(QStringLiteral("二號櫃台"));
+        const QString booklets = QStringLiteral(
+            "電子發票的號碼是50張一本配發的: 首張號碼的末兩位必須是00或50, 張數必須是50的倍數");
+        const QString outside = QStringLiteral(
+            "不在匯入的配號內 (115年11-12期 WW 字軌的配號: 12345650-12345749)。"
+            "請先匯入上傳程式下載的配號檔");
+        QCOMPARE(TypeBox("WW", "12345660", "50"), booklets);
+        QCOMPARE(TypeBox("WW", "12345700", "100"), QStringLiteral("號碼 12345750 ") + outside);
+        QCOMPARE(TypeBox("WW", "12345600", "50"), QStringLiteral("號碼 12345600 ") + outside);
+        QCOMPARE(TypeBox("ww", "12345700", "50"), QString());
+
+        const QList<AllocationShare> shares = PeriodAllocationShares(db, "115", "11-12");
+        QCOMPARE(shares.size(), 3);
+        const auto row = [](const AllocationShare& s) {
+            return QStringList{s.track,  s.first, s.last, QString::number(s.booklets),
+                               s.holder, s.day};
+        };
+        QCOMPARE(row(shares.at(0)), (QStringList{"WW", "12345650", "12345699", "1",
+                                                 QStringLiteral("一號櫃台"), "115-12-15"}));
+        QCOMPARE(row(shares.at(1)), (QStringList{"WW", "12345700", "12345749", "1",
+                                                 QStringLiteral("二號櫃台"), "115-12-15"}));
+        QCOMPARE(row(shares.at(2)), (QStringList{"WX", "00000000", "00000049", "1", "", ""}));
+        QSqlQuery count = db.exec(QStringLiteral("SELECT COUNT(*) FROM 銷項"));
+        QVERIFY(count.next());
+        QCOMPARE(count.value(0).toInt(), 100);
+
+        // A box made as older books made them, past the allocation, prints nothing.
+        QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345800", 1, true)));
+        InvoiceSnapshot invoice = SampleInvoice(2);
+        invoice.track = QStringLiteral("WW");
+        invoice.number = QStringLiteral("12345800");
+        SerialLink display;
+        const PrintResult result = IssueInvoice(invoice, false, true, display, nullptr);
+        QCOMPARE(result.end, PrintEnd::Refused);
+        QCOMPARE(result.refusal.message,
+                 QStringLiteral("列印--電子發票--這個號碼不在匯入的配號內, 不能開立。請在電子發票"
+                                "設定的配號視窗匯入上傳程式下載的配號檔"));
+        QCOMPARE(Column("狀態", "12345800"), QStringLiteral("空白"));
+
+        // The window lists the same.
+        AllocationsDialog dialog(verified());
+        auto* list = dialog.findChild<ReportList*>(QStringLiteral("AllocationList"));
+        QCOMPARE(list->rowCount(), 3);
+        QCOMPARE(list->text(2, 4), QStringLiteral("未領用"));
+    }
+
+    // A file that cannot be taken is reported with why, and nothing of it is kept.
+    void badAllocationFilesAreRefusedWhole_data() {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("everywhere");
+        QTest::newRow("damaged") << QByteArray("</InvoicePack>") << QByteArray()
+                                 << "檔案損壞, 不是完整的XML (第35行)" << false;
+        QTest::newRow("foreign") << QByteArray("urn:GEINV:E0501:4.0")
+                                 << QByteArray("urn:GEINV:eInvoiceMessage:F0401:4.1")
+                                 << "這個檔案不是配號檔 (E0501)" << true;
+        QTest::newRow("another shop")
+            << QByteArray("<Ban>12345675") << QByteArray("<Ban>87654322")
+            << "這是統一編號 87654322 的配號, 不是本店 (12345675) 的" << false;
+        QTest::newRow("not whole booklets")
+            << QByteArray("<InvoiceEndNo>00000049") << QByteArray("<InvoiceEndNo>00000048")
+            << "配號的號碼範圍不是完整的50張一本 (WX 00000000-00000048)" << false;
+        QTest::newRow("booklets miscounted")
+            << QByteArray("<InvoiceBooklet>1") << QByteArray("<InvoiceBooklet>5")
+            << "配號的本數 (5) 與號碼範圍 WX 00000000-00000049 不符" << false;
+        QTest::newRow("special tax")
+            << QByteArray("<InvoiceType>07") << QByteArray("<InvoiceType>08")
+            << "配號的發票類別是 08, 本程式只開立一般稅額 (07) 的電子發票" << false;
+        QTest::newRow("no period")
+            << QByteArray("<YearMonth>11512") << QByteArray("<YearMonth>11513")
+            << "配號的期別不正確 (11513)" << false;
+        QTest::newRow("field missing")
+            << QByteArray("<InvoiceTrack>WX</InvoiceTrack>") << QByteArray()
+            << "配號檔不完整, 少了 InvoiceTrack" << false;
+        // Its second range overlaps the one kept; its new first range goes with it.
+        QTest::newRow("overlapping")
+            << QByteArray() << QByteArray()
+            << "配號 115年11-12期 WX 00000000-00000049 (1本) 與已匯入的配號重疊, 整個檔案沒有匯入"
+            << false;
+    }
+    void badAllocationFilesAreRefusedWhole() {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, reason);
+        QFETCH(bool, everywhere);
+        Allocate("115", "11-12", "WX", "00000000", "00000099");
+        QByteArray xml = Fixture();
+        QVERIFY(xml.contains(from));
+        // Else the first occurrence only, so that the other allocation stays good.
+        if (everywhere) {
+            xml.replace(from, to);
+        } else {
+            xml.replace(xml.indexOf(from), from.size(), to);
+        }
+        DropAllocation(verified(), QStringLiteral("E0501_bad.xml"), xml);
+        Db db;
+        const AllocationImport import = ImportAllocations(db, verified(), "12345675", "115-12-01");
+        QCOMPARE(import.added, QStringList());
+        QCOMPARE(import.refused,
+                 QStringList{QStringLiteral("20261201/09/E0501_bad.xml: ") + reason});
+        QCOMPARE(KeptCount(), 1);
+    }
+};
+
+QTEST_MAIN(AllocationsTest)
+#include "test_allocations.moc"
