@@ -1,11 +1,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
 
+#include "app/mainwindow.h"
 #include "book/blankbox.h"
 #include "book/blankboxdialog.h"
 #include "common/cp950.h"
@@ -16,11 +18,15 @@
 #include "devices/ports.h"
 #include "einvoice/allocations.h"
 #include "einvoice/allocationsdialog.h"
+#include "einvoice/blanknumbers.h"
 #include "einvoice/clientfolders.h"
 #include "einvoice/einvoicesettings.h"
+#include "einvoice/einvoicesettingsdialog.h"
+#include "einvoice/uploadwatcher.h"
 #include "einvoice_testkit.h"
 #include "fixture.h"
 #include "invoicesample.h"
+#include "issuing/invoicescreen.h"
 #include "issuing/printing.h"
 
 using namespace einvoicetest;
@@ -174,6 +180,89 @@ class AllocationsTest : public QObject {
         auto* list = dialog.findChild<ReportList*>(QStringLiteral("AllocationList"));
         QCOMPARE(list->rowCount(), 3);
         QCOMPARE(list->text(2, 4), QStringLiteral("未領用"));
+    }
+
+    void blankReportIsDueFromThePeriodsEnd_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("due");
+        QTest::newRow("last day") << QDate(2026, 12, 31) << QString();
+        QTest::newRow("next day") << QDate(2027, 1, 1)
+                                  << QStringLiteral(
+                                         "115年11-12期的空白號碼尚未上傳, 期限是 116-01-10 "
+                                         "(電子發票設定: 產生空白發票上傳檔)");
+        QTest::newRow("tenth day") << QDate(2027, 1, 10)
+                                   << QStringLiteral(
+                                          "115年11-12期的空白號碼尚未上傳, 期限是 "
+                                          "116-01-10 (電子發票設定: 產生空白發票上傳檔)");
+        QTest::newRow("late") << QDate(2027, 1, 11)
+                              << QStringLiteral(
+                                     "115年11-12期的空白號碼尚未上傳, 已超過期限 "
+                                     "116-01-10 (電子發票設定: 產生空白發票上傳檔)");
+    }
+    void blankReportIsDueFromThePeriodsEnd() {
+        QFETCH(QDate, today);
+        QFETCH(QString, due);
+        Allocate("115", "11-12", "WW", "12345650", "12345699");
+        Allocate("115", "11-12", "WX", "00000000", "00000049");
+        Db db;
+        QStringList texts;
+        for (const DueBlankReport& report : DueBlankReports(db, today)) {
+            texts << DueBlankReportText(report);
+        }
+        QCOMPARE(texts, due.isEmpty() ? QStringList() : QStringList{due});
+    }
+
+    // After the period, the start and the screen remind the operator until the report is made,
+    // and the settings say when it was.
+    void blankReportReminderStaysUntilMade() {
+        app_ = std::make_unique<TestAppFolder>(QStringLiteral("116-01-05"));
+        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
+        AppSettings().CurrentYear = QStringLiteral("115");
+        AppSettings().CurrentPeriod = QStringLiteral("11-12");
+        AppSettings().CurrentTrack = QStringLiteral("WW");
+        AppSettings().CurrentNumber = QStringLiteral("12345678");
+        SaveSettings();
+        QString error;
+        QVERIFY(SaveEInvoiceSettings(UploadSettings(upload_->path(), QString()), &error));
+        Allocate("115", "11-12", "WW", "12345650", "12345699");
+        {
+            Db db;
+            GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
+            db.exec(
+                QStringLiteral("UPDATE 銷項 SET 狀態='應稅', 隨機碼='0420' WHERE "
+                               "發票八碼='12345679'"));
+        }
+        const QString reminder = QStringLiteral(
+            "115年11-12期的空白號碼尚未上傳, 期限是 116-01-10 (電子發票設定: 產生空白發票上傳檔)");
+        MessageBox::takeShown();
+        MainWindow window;
+        auto* line =
+            window.invoiceScreen()->findChild<QLabel*>(QStringLiteral("EInvoiceAttention"));
+        QTRY_COMPARE(line->text(), reminder);
+        QCOMPARE(MessageBox::takeShown().value(0).text, reminder);
+
+        {
+            EInvoiceSettingsDialog dialog;
+            auto* state = dialog.findChild<QLabel*>(QStringLiteral("BlankReportState"));
+            QCOMPARE(state->text(), reminder);
+            dialog.findChild<QPushButton*>(QStringLiteral("WriteBlankNumbers"))->click();
+            const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+            QCOMPARE(shown.size(), 1);  // no question once the period has ended
+            QCOMPARE(shown.first().text, QStringLiteral("已寫入1個字軌的空白號碼上傳檔"));
+            QVERIFY2(state->text().startsWith(QStringLiteral("已於 116-01-05 ")),
+                     qPrintable(state->text()));
+        }
+        QFile e0402(upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml"));
+        QVERIFY(e0402.open(QIODevice::ReadOnly));
+        const QByteArray xml = e0402.readAll();
+        QVERIFY(Validates(xml, QStringLiteral("E0402.xsd")));
+        QVERIFY(Canonical(xml).contains(
+            "<InvoiceBeginNo>12345650</InvoiceBeginNo><InvoiceEndNo>12345678</InvoiceEndNo>"));
+        QVERIFY(Canonical(xml).contains(
+            "<InvoiceBeginNo>12345680</InvoiceBeginNo><InvoiceEndNo>12345699</InvoiceEndNo>"));
+
+        window.uploads()->refresh();
+        QTRY_COMPARE(line->text(), QString());
     }
 
     // A file that cannot be taken is reported with why, and nothing of it is kept.

@@ -499,10 +499,14 @@ class EInvoiceIssueTest : public QObject {
         db.exec(
             QStringLiteral("UPDATE 銷項 SET 狀態='作廢', 隨機碼='0420' WHERE 發票八碼='12345682'"));
         db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='作廢' WHERE 發票八碼='00000002'"));
+        // Made as older books made them, past the allocation: not the platform's to hear of.
+        GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345700", 2, true));
         const QList<BlankTrack> tracks = PeriodBlankTracks(db, "12345675", "115", "11-12");
         QCOMPARE(tracks.size(), 1);  // the paper box WX is not reported
-        QCOMPARE(tracks.first().ranges,
-                 (QList<NumberRange>{{"12345678", "12345679"}, {"12345681", "12345681"}}));
+        // The booklets never opened are reported with the box's blanks.
+        QCOMPARE(tracks.first().ranges, (QList<NumberRange>{{"12345650", "12345679"},
+                                                            {"12345681", "12345681"},
+                                                            {"12345683", "12345699"}}));
         QString error;
         const QStringList paths =
             WriteBlankMessages(db, tracks, upload_->path(), QDateTime::currentDateTime(), &error);

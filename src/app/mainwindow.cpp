@@ -246,6 +246,8 @@ MainWindow::MainWindow()
         dialog.exec();
     });
     connect(uploads_, &UploadWatcher::updated, invoiceScreen_, &InvoiceScreen::showUploadStatus);
+    connect(uploads_, &UploadWatcher::needsAttention, this,
+            [this](const QString& text) { MessageBox::inform(this, text); });
     uploads_->refresh();
     setScreenWindow(invoiceScreen_->portsButton(), [this](QWidget* owner) {
         PortSettingsDialog dialog(owner);

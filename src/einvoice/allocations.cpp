@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 #include "common/numbers.h"
 #include "common/roc.h"
@@ -83,8 +84,14 @@ QString AllocationRefusal(const QMap<QString, QString>& fields, const QString& s
     return {};
 }
 
-QList<Allocation> KeptAllocations(Db& db, const QString& year, const QString& period,
-                                  const QString& track = {}) {
+}  // namespace
+
+int Allocation::booklets() const {
+    return static_cast<int>((WholeVal(last) - WholeVal(first) + 1) / kBooklet);
+}
+
+QList<Allocation> PeriodAllocations(Db& db, const QString& year, const QString& period,
+                                    const QString& track) {
     QString sql =
         QStringLiteral("SELECT 字軌, 起號, 迄號, 發票類別 FROM 配號 WHERE 年度=? AND 月份=?");
     QVariantList values{year, period};
@@ -101,10 +108,16 @@ QList<Allocation> KeptAllocations(Db& db, const QString& year, const QString& pe
     return kept;
 }
 
-}  // namespace
-
-int Allocation::booklets() const {
-    return static_cast<int>((WholeVal(last) - WholeVal(first) + 1) / kBooklet);
+QList<std::pair<QString, QString>> AllocatedPeriods(Db& db) {
+    QList<std::pair<QString, QString>> periods;
+    for (const QStringList& row :
+         TextRows(db, QStringLiteral("SELECT DISTINCT 年度, 月份 FROM 配號"), {}, 2)) {
+        periods.append({row.at(0), row.at(1)});
+    }
+    std::sort(periods.begin(), periods.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.first.toInt(), a.second) < std::pair(b.first.toInt(), b.second);
+    });
+    return periods;
 }
 
 AllocationFile ReadAllocationFile(const QByteArray& xml, const QString& sellerBan) {
@@ -217,7 +230,7 @@ QList<AllocationShare> PeriodAllocationShares(Db& db, const QString& year, const
         opened << row.at(0).toUpper() + EightDigit(WholeVal(row.at(1)) / kBooklet * kBooklet);
     }
     QList<AllocationShare> shares;
-    for (const Allocation& a : KeptAllocations(db, year, period)) {
+    for (const Allocation& a : PeriodAllocations(db, year, period)) {
         for (long long n = WholeVal(a.first); n <= WholeVal(a.last); n += kBooklet) {
             const QString key = a.track + EightDigit(n);
             std::pair<QString, QString> held = holders.value(key);
@@ -246,7 +259,7 @@ QString AllocatedBoxRefusal(Db& db, const QString& year, const QString& period,
     }
     long long next = first;
     bool moved = true;
-    const QList<Allocation> kept = KeptAllocations(db, year, period, track.toUpper());
+    const QList<Allocation> kept = PeriodAllocations(db, year, period, track.toUpper());
     while (next <= last && moved) {
         moved = false;
         for (const Allocation& a : kept) {

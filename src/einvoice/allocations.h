@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class Db;
 
@@ -33,6 +34,13 @@ AllocationFile ReadAllocationFile(const QByteArray& xml, const QString& sellerBa
 // gets the allocations that were new. Throws DbError.
 QString StoreAllocations(Db& db, const QList<Allocation>& allocations, const QString& source,
                          const QString& day, QList<Allocation>* added = nullptr);
+
+// The period's kept allocations (of one track when given), by track and first number. Throws
+// DbError.
+QList<Allocation> PeriodAllocations(Db& db, const QString& year, const QString& period,
+                                    const QString& track = {});
+// Every period that has allocations, as ROC year and period, oldest first. Throws DbError.
+QList<std::pair<QString, QString>> AllocatedPeriods(Db& db);
 
 // What an import of the client's allocation folder did: one line per new allocation, and per
 // file refused its name and why.

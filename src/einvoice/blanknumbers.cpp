@@ -1,10 +1,13 @@
 #include "einvoice/blanknumbers.h"
 
 #include <QMap>
+#include <QSet>
 
+#include "common/numbers.h"
 #include "common/roc.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "einvoice/allocations.h"
 #include "einvoice/migfields.h"
 #include "einvoice/uploadfolder.h"
 
@@ -14,20 +17,64 @@ bool IsUnusedEInvoiceNumber(const QString& status, const QString& randomCode) {
 
 QList<BlankTrack> PeriodBlankTracks(Db& db, const QString& sellerBan, const QString& year,
                                     const QString& period) {
-    QSqlQuery query =
-        db.exec(QStringLiteral("SELECT 字軌,發票八碼,狀態,隨機碼 FROM 銷項 WHERE 年度=? "
-                               "AND 月份=? AND 電子發票=?"),
-                {year, period, QStringLiteral("1")});
-    QMap<QString, QStringList> numbersByTrack;
-    while (query.next()) {
-        if (!IsUnusedEInvoiceNumber(TextOf(query.value(2)), TextOf(query.value(3)))) continue;
-        numbersByTrack[TextOf(query.value(0)).toUpper()] << TextOf(query.value(1));
+    QMap<QString, QSet<QString>> usedByTrack;
+    for (const QStringList& row :
+         TextRows(db,
+                  QStringLiteral("SELECT 字軌, 發票八碼, 狀態, 隨機碼 FROM 銷項 WHERE 年度=? AND "
+                                 "月份=?"),
+                  {year, period}, 4)) {
+        if (!IsUnusedEInvoiceNumber(row.at(2), row.at(3)))
+            usedByTrack[row.at(0).toUpper()] << row.at(1);
+    }
+    // Every allocated number the books show no issue of: blank rows, and booklets never opened.
+    QMap<QString, QStringList> blankByTrack;
+    for (const Allocation& a : PeriodAllocations(db, year, period)) {
+        const QSet<QString>& used = usedByTrack[a.track];
+        QStringList& blanks = blankByTrack[a.track];
+        for (long long n = WholeVal(a.first); n <= WholeVal(a.last); ++n) {
+            const QString number = EightDigit(n);
+            if (!used.contains(number)) blanks << number;
+        }
     }
     QList<BlankTrack> tracks;
-    for (auto it = numbersByTrack.cbegin(); it != numbersByTrack.cend(); ++it) {
-        tracks.append({sellerBan, year, period, it.key(), CollapseRanges(it.value())});
+    for (auto it = blankByTrack.cbegin(); it != blankByTrack.cend(); ++it) {
+        if (!it.value().isEmpty()) {
+            tracks.append({sellerBan, year, period, it.key(), CollapseRanges(it.value())});
+        }
     }
     return tracks;
+}
+
+QList<DueBlankReport> DueBlankReports(Db& db, const QDate& today) {
+    QList<DueBlankReport> due;
+    for (const auto& [year, period] : AllocatedPeriods(db)) {
+        const QDate lastDay = PeriodLastDay(year, period);
+        if (!lastDay.isValid() || today <= lastDay ||
+            !BlankReportMade(db, year, period).isEmpty()) {
+            continue;
+        }
+        const QDate deadline = lastDay.addDays(kBlankReportDays);
+        due.append({year, period, deadline, today > deadline});
+    }
+    return due;
+}
+
+QString DueBlankReportText(const DueBlankReport& due) {
+    return QStringLiteral("%1年%2期的空白號碼尚未上傳, %3 %4 (電子發票設定: 產生空白發票上傳檔)")
+        .arg(due.year, due.period,
+             due.late ? QStringLiteral("已超過期限") : QStringLiteral("期限是"),
+             RocDate(due.deadline));
+}
+
+QString BlankReportState(Db& db, const QString& year, const QString& period, const QDate& today) {
+    if (const QString made = BlankReportMade(db, year, period); !made.isEmpty()) {
+        return QStringLiteral("已於 %1 產生空白號碼上傳檔").arg(made);
+    }
+    const QDate lastDay = PeriodLastDay(year, period);
+    if (!lastDay.isValid()) return {};
+    if (today <= lastDay) return QStringLiteral("這一期到 %1 才結束").arg(RocDate(lastDay));
+    const QDate deadline = lastDay.addDays(kBlankReportDays);
+    return DueBlankReportText({year, period, deadline, today > deadline});
 }
 
 QDate PeriodLastDay(const QString& rocYear, const QString& period) {

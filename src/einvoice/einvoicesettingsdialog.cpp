@@ -128,6 +128,15 @@ EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
     blankRow->addWidget(blankPeriod_);
     blankRow->addWidget(blanks, 1);
     form->addRow(QStringLiteral("期末空白號碼"), blankRow);
+    blankState_ = new QLabel(this);
+    blankState_->setObjectName(QStringLiteral("BlankReportState"));
+    blankState_->setTextFormat(Qt::PlainText);
+    blankState_->setWordWrap(true);
+    form->addRow(QString(), blankState_);
+    connect(blankYear_, &QLineEdit::textChanged, this, &EInvoiceSettingsDialog::showBlankState);
+    connect(blankPeriod_, &QComboBox::currentTextChanged, this,
+            &EInvoiceSettingsDialog::showBlankState);
+    showBlankState();
 
     auto* allocations = new QPushButton(QStringLiteral("配號與領用..."), this);
     allocations->setObjectName(QStringLiteral("OpenAllocations"));
@@ -232,6 +241,7 @@ void EInvoiceSettingsDialog::writeBlankNumbers() {
         for (const QString& path : paths) {
             LogAction(QStringLiteral("電子發票--寫入空白號碼 ") + QDir::toNativeSeparators(path));
         }
+        showBlankState();
         if (!error.isEmpty()) {
             MessageBox::inform(this, error);
             return;
@@ -241,4 +251,18 @@ void EInvoiceSettingsDialog::writeBlankNumbers() {
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
     }
+}
+
+void EInvoiceSettingsDialog::showBlankState() {
+    QString text;
+    if (IsValidYearText(blankYear_->text())) {
+        try {
+            Db db;
+            text = BlankReportState(db, blankYear_->text().trimmed(), blankPeriod_->currentText(),
+                                    ProgramNow().date());
+        } catch (const DbError& error) {
+            text = error.message();
+        }
+    }
+    blankState_->setText(text);
 }

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 
 // The e-invoice settings window: on/off, the upload client's folder, the seller, the QR-code key
@@ -23,6 +24,7 @@ class EInvoiceSettingsDialog : public QDialog {
                                   const char* pickName);
     void save();
     void writeBlankNumbers();
+    void showBlankState();
     EInvoiceSettingsRecord typed() const;
 
     QString problem_;
@@ -39,4 +41,5 @@ class EInvoiceSettingsDialog : public QDialog {
     QComboBox* zeroReason_ = nullptr;
     QLineEdit* blankYear_ = nullptr;
     QComboBox* blankPeriod_ = nullptr;
+    QLabel* blankState_ = nullptr;
 };

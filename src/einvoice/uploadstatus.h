@@ -71,6 +71,7 @@ struct UploadStatus {
 struct UploadReading {
     QList<UploadStatus> statuses;  // failures first, then late, then the rest by date
     QStringList problems;          // result files that could not be read, in the operator's words
+    QStringList reminders;         // what is due from the shop, in the operator's words
     int waiting = 0, failed = 0, late = 0;
 };
 

@@ -6,6 +6,8 @@
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "db/database.h"
+#include "einvoice/attention.h"
+#include "einvoice/blanknumbers.h"
 #include "einvoice/einvoicesettings.h"
 
 namespace {
@@ -55,9 +57,13 @@ void UploadWatcher::refresh() {
     }
     const QDateTime now = ProgramNow();
     QList<BookMessage> books;
+    QStringList reminders;
     try {
         Db db;
         books = BookMessages(db, now.date().addDays(-kFollowedDays));
+        for (const DueBlankReport& due : DueBlankReports(db, now.date())) {
+            reminders << DueBlankReportText(due);
+        }
     } catch (const DbError& error) {
         const QString problem = QStringLiteral("電子發票上傳--") + error.message();
         LogAction(problem);
@@ -67,8 +73,9 @@ void UploadWatcher::refresh() {
         return;
     }
     auto result = std::make_shared<UploadReading>();
-    thread_ = QThread::create([result, books, settings, now] {
+    thread_ = QThread::create([result, books, settings, now, reminders] {
         *result = ReadUploadStatus(books, settings.UploadFolder, settings.ResultFolder, now);
+        result->reminders = reminders;
     });
     connect(thread_, &QThread::finished, this, [this, result] {
         thread_->deleteLater();
@@ -94,4 +101,10 @@ void UploadWatcher::finish(const UploadReading& reading) {
         LogAction(UploadSummaryLine(reading), true);
     }
     emit updated();
+    // Once a run, what needs dealing with is put before the operator rather than only listed.
+    const QString attention = AttentionLine(reading);
+    if (!attentionShown_ && !attention.isEmpty()) {
+        attentionShown_ = true;
+        emit needsAttention(attention);
+    }
 }

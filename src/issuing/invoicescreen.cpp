@@ -26,6 +26,7 @@
 #include "db/database.h"
 #include "devices/customerdisplay.h"
 #include "devices/ports.h"
+#include "einvoice/attention.h"
 #include "einvoice/uploadwatcher.h"
 #include "issuing/consumersale.h"
 #include "issuing/invoicerows.h"
@@ -338,6 +339,9 @@ void InvoiceScreen::showUploadStatus() {
         text.contains(QStringLiteral("失敗")) || text.contains(QStringLiteral("逾期"));
     uploadStatus_->setStyleSheet(trouble ? QStringLiteral("color: red") : QString());
     uploadStatus_->setToolTip(text.isEmpty() ? QString() : QStringLiteral("上傳: ") + text);
+    const QString attention = AttentionLine(LatestUploadReading());
+    attention_->setText(attention);
+    attention_->setToolTip(attention);
 }
 
 void InvoiceScreen::LoadCurrentInvoice() {

@@ -198,6 +198,9 @@ void InvoiceScreen::buildTotalsBlock(QWidget* panel) {
     statusLine_->setPalette(red);
     uploadStatus_ = Label(panel, QString(), 2300, 8040, 700);
     uploadStatus_->setObjectName(QStringLiteral("UploadStatusText"));
+    attention_ = Label(panel, QString(), 60, 8775, kPanelWidth - 60);
+    attention_->setObjectName(QStringLiteral("EInvoiceAttention"));
+    attention_->setPalette(red);
 
     Label(panel, QStringLiteral("未稅總額："), 3000, 7680, 1440, Qt::AlignRight);
     untaxed_ = ReadOnlyBox(panel, QStringLiteral("Text3"), 4500, 7680, 1500, Qt::AlignRight);
