@@ -130,6 +130,12 @@ QStringList AllocationHolderColumns() {
             QStringLiteral("領用日期")};
 }
 
+QStringList SettledUploadColumns() {
+    return {QStringLiteral("訊息類別"), QStringLiteral("號碼"), QStringLiteral("日期"),
+            QStringLiteral("狀態"),     QStringLiteral("代碼"), QStringLiteral("原因"),
+            QStringLiteral("記錄日期")};
+}
+
 QStringList CustomerColumns() {
     return {QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"), QStringLiteral("交易統計"),
             QStringLiteral("交易日期")};
@@ -162,6 +168,7 @@ QList<TableDefinition> Tables() {
         {QStringLiteral("空白申報"), ReportedBlankColumns(), true},
         {QStringLiteral("配號"), AllocationColumns(), true},
         {QStringLiteral("配號領用"), AllocationHolderColumns(), true},
+        {QStringLiteral("上傳結果"), SettledUploadColumns(), true},
     };
 }
 
@@ -194,5 +201,6 @@ QStringList IndexStatements() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS 空白申報_期別 ON 空白申報 (年度, 月份, 字軌)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 配號_期別 ON 配號 (年度, 月份, 字軌)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 配號領用_期別 ON 配號領用 (年度, 月份, 字軌)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 上傳結果_號碼 ON 上傳結果 (訊息類別, 號碼)"),
     };
 }

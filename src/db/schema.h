@@ -28,6 +28,9 @@ QStringList ReportedBlankColumns();
 QStringList AllocationColumns();
 // 配號領用: the e-invoice boxes made inside allocations, with the till that made them.
 QStringList AllocationHolderColumns();
+// 上傳結果: the final state of each e-invoice message, kept the first time it is seen, so that the
+// upload client's cleaning of old files never changes what the platform answered.
+QStringList SettledUploadColumns();
 
 // Whether a column holds a number (REAL); all other columns but the key hold text.
 bool IsNumberColumn(const QString& column);

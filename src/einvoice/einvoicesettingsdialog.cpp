@@ -74,7 +74,7 @@ EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
     folder_ = Box(this, "UploadFolder", stored_.UploadFolder);
     form->addRow(QStringLiteral("上傳程式目錄"), FolderRow(this, folder_, "PickUploadFolder"));
     resultFolder_ = Box(this, "ResultFolder", stored_.ResultFolder);
-    resultFolder_->setPlaceholderText(QStringLiteral("上傳程式的下載拆封目錄 (處理結果)"));
+    resultFolder_->setPlaceholderText(QStringLiteral("空白: 上傳程式目錄下的 Unpack/BAK"));
     form->addRow(QStringLiteral("處理結果目錄"),
                  FolderRow(this, resultFolder_, "PickResultFolder"));
 

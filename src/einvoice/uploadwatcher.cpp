@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "einvoice/attention.h"
 #include "einvoice/blanknumbers.h"
+#include "einvoice/clientfolders.h"
 #include "einvoice/einvoicesettings.h"
 
 namespace {
@@ -57,10 +58,12 @@ void UploadWatcher::refresh() {
     }
     const QDateTime now = ProgramNow();
     QList<BookMessage> books;
+    SettledStates kept;
     QStringList reminders;
     try {
         Db db;
         books = BookMessages(db, now.date().addDays(-kFollowedDays));
+        kept = KeptSettledStates(db, now.date().addDays(-kFollowedDays));
         for (const DueBlankReport& due : DueBlankReports(db, now.date())) {
             reminders << DueBlankReportText(due);
         }
@@ -74,7 +77,8 @@ void UploadWatcher::refresh() {
     }
     auto result = std::make_shared<UploadReading>();
     thread_ = QThread::create([result, books, settings, now, reminders] {
-        *result = ReadUploadStatus(books, settings.UploadFolder, settings.ResultFolder, now);
+        *result =
+            ReadUploadStatus(books, settings.UploadFolder, ClientVerifiedFolder(settings), now);
         result->reminders = reminders;
     });
     connect(thread_, &QThread::finished, this, [this, result] {
@@ -91,6 +95,15 @@ void UploadWatcher::refresh() {
 
 void UploadWatcher::finish(const UploadReading& reading) {
     Latest() = reading;
+    try {
+        Db db;
+        KeepSettledStates(db, reading, TodayRoc());
+    } catch (const DbError& error) {
+        // Kept at the next reading; the files still tell the state meanwhile.
+        const QString problem = QStringLiteral("電子發票上傳--") + error.message();
+        if (!reportedProblems_.contains(problem)) LogAction(problem);
+        reportedProblems_.insert(problem);
+    }
     for (const QString& problem : reading.problems) {
         if (!reportedProblems_.contains(problem)) LogAction(problem);
         reportedProblems_.insert(problem);
