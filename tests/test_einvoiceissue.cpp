@@ -230,6 +230,48 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(saved.QrKey, DummyKey());
     }
 
+    // The seller's name as registered may hold characters code page 950 lacks: kept in the
+    // e-invoice settings and written into the messages, the main settings untouched.
+    void sellerAsRegisteredBeyondCodePage950() {
+        const QString name = QStringLiteral("𠀋好商行");
+        const QString address = QStringLiteral("臺北市中正區𡘙里範例路1號");
+        const QStringList mainSettings = TestAppFolder::readLines(SettingsFilePath());
+        {
+            EInvoiceSettingsDialog dialog;
+            dialog.findChild<QCheckBox*>("EInvoiceOn")->setChecked(true);
+            dialog.findChild<QLineEdit*>("UploadFolder")->setText(upload_->path());
+            dialog.findChild<QLineEdit*>("QrKey")->setText(DummyKey());
+            dialog.findChild<QLineEdit*>("SellerName")->setText(name);
+            dialog.findChild<QLineEdit*>("SellerAddress")->setText(address);
+            dialog.findChild<QPushButton*>("SaveEInvoice")->click();
+            QCOMPARE(MessageBox::takeShown().size(), 0);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QString problem;
+        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings(&problem);
+        QCOMPARE(problem, QString());
+        QCOMPARE(loaded.SellerName, name);
+        QCOMPARE(loaded.SellerAddress, address);
+        QCOMPARE(TestAppFolder::readLines(SettingsFilePath()), mainSettings);
+        InvoiceSnapshot invoice = SampleInvoice(2);
+        invoice.track = QStringLiteral("WW");
+        invoice.businessNumber = QStringLiteral("12345676");
+        invoice.randomCode = QStringLiteral("0420");
+        const QByteArray xml = F0401Xml(EInvoiceOf(invoice, loaded, QTime(10, 0)));
+        QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
+        QVERIFY(xml.contains("<Name>" + name.toUtf8() + "</Name>"));
+        QVERIFY(xml.contains("<Address>" + address.toUtf8() + "</Address>"));
+
+        // Names code page 950 holds keep the file as it always was.
+        EInvoiceSettingsRecord plain = loaded;
+        plain.SellerName = QStringLiteral("好好商行");
+        plain.SellerAddress.clear();
+        saveSettings(plain);
+        QFile file(EInvoiceSettingsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().left(3), Cp950Encode(QStringLiteral("電子")).left(3));
+    }
+
     void boxesAreMarkedOnlyWhileEInvoicesAreOn() {
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 2));

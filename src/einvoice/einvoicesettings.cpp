@@ -107,9 +107,10 @@ QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
     if (!settings.ResultFolder.isEmpty() && !QFileInfo(settings.ResultFolder).isDir()) {
         return QStringLiteral("請選擇存在的結果目錄, 或讓它空白");
     }
+    // The seller as registered may need characters outside code page 950; the file then is
+    // written in UTF-8 (SaveEInvoiceSettings). Folders and printers are the system's names.
     for (const QString& text :
-         {SellerNameOf(settings), SellerAddressOf(settings), settings.UploadFolder,
-          settings.ResultFolder, settings.ProofPrinter}) {
+         {settings.UploadFolder, settings.ResultFolder, settings.ProofPrinter}) {
         const QString bad = Cp950Unencodable(text);
         if (!bad.isEmpty()) return QStringLiteral("設定中有無法儲存的字: ") + bad;
     }
@@ -125,11 +126,14 @@ QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
 }
 
 bool SaveEInvoiceSettings(const EInvoiceSettingsRecord& settings, QString* error) {
-    QByteArray bytes;
-    for (const Key& k : kKeys) {
-        bytes += Cp950Encode(QString::fromUtf16(k.text) + settings.*k.field);
-        bytes += "\r\n";
-    }
+    QString text;
+    for (const Key& k : kKeys)
+        text += QString::fromUtf16(k.text) + settings.*k.field + QStringLiteral("\r\n");
+    // Code page 950 as every file of the program, unless the seller's registered name or address
+    // needs more: then UTF-8 with its mark, which the reader takes as well.
+    const QByteArray bytes = Cp950Unencodable(text).isEmpty()
+                                 ? Cp950Encode(text)
+                                 : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QString reason;
     if (WriteFileAtomically(EInvoiceSettingsPath(), AppFolder(), bytes,
                             QFileDevice::ReadOwner | QFileDevice::WriteOwner, &reason)) {
