@@ -1,0 +1,178 @@
+#include "purchases/purchaseimport.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QXmlStreamReader>
+
+#include "common/cp950.h"
+#include "common/roc.h"
+
+namespace {
+
+constexpr int kItemSlots = 6;
+constexpr int kNameBytes = 34;
+
+// The names of the purchase invoice (E0502, MIG 4.0 and 4.1).
+const QString kNamespacePrefix = QStringLiteral("urn:GEINV:eInvoiceMessage:E0502:");
+const QString kRoot = QStringLiteral("InputInvoice");
+
+// The longest start of the text that fits in `bytes` bytes of code page 950.
+QString CutToBytes(const QString& text, int bytes) {
+    QString cut = text;
+    while (Cp950Length(cut) > bytes) cut.chop(1);
+    return cut;
+}
+
+TaxKind TaxKindOfCode(const QString& code, bool* known) {
+    *known = code == u"1" || code == u"2" || code == u"3";
+    return code == u"2" ? TaxKind::ZeroRated : code == u"3" ? TaxKind::Exempt : TaxKind::Taxable;
+}
+
+// One InputInvoice read into leaves ("Main/InvoiceNumber") and its item lines.
+struct Leaves {
+    QMap<QString, QString> fields;
+    QList<QMap<QString, QString>> items;
+    bool cancelled = false;
+};
+
+Leaves ReadOne(QXmlStreamReader& reader) {
+    Leaves leaves;
+    QStringList path;
+    QMap<QString, QString> item;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            path << reader.name().toString();
+            if (path.size() == 1 && (path.first() == u"Cancel" || path.first() == u"Void")) {
+                leaves.cancelled = true;
+            }
+            if (path.join(u'/') == u"Details/ProductItem") item.clear();
+        } else if (reader.isCharacters() && !reader.isWhitespace() && !path.isEmpty()) {
+            if (path.size() == 3 && path.at(1) == u"ProductItem") {
+                item[path.last()] += reader.text().toString();
+            } else {
+                leaves.fields[path.join(u'/')] += reader.text().toString();
+            }
+        } else if (reader.isEndElement()) {
+            if (path.isEmpty()) break;  // the end of InputInvoice
+            if (path.join(u'/') == u"Details/ProductItem") leaves.items << item;
+            path.removeLast();
+        }
+    }
+    return leaves;
+}
+
+ImportedPurchase PurchaseOf(const Leaves& leaves, const QString& buyerBan) {
+    ImportedPurchase p;
+    const QString number = leaves.fields.value(QStringLiteral("Main/InvoiceNumber")).trimmed();
+    const QDate date =
+        QDate::fromString(leaves.fields.value(QStringLiteral("Main/InvoiceDate")).trimmed(),
+                          QStringLiteral("yyyyMMdd"));
+    const QString sellerId = leaves.fields.value(QStringLiteral("Main/SellerId")).trimmed();
+    const QString sellerName = leaves.fields.value(QStringLiteral("Main/SellerName")).trimmed();
+    const QString buyer = leaves.fields.value(QStringLiteral("Main/BuyerId")).trimmed();
+    PurchaseInput& in = p.input;
+    in.track = number.left(2).toUpper();
+    in.number = number.mid(2);
+    in.date = date.isValid() ? RocDate(date) : QString();
+    in.supplierNumber = sellerId;
+    in.supplier =
+        CutToBytes(Cp950Unencodable(sellerName).isEmpty() ? sellerName : sellerId, kNameBytes);
+    if (in.supplier.isEmpty()) in.supplier = sellerId;
+    in.voucher = VoucherKind::EInvoice;
+    p.label = number + u' ' + in.date + u' ' + in.supplier;
+    if (buyer != buyerBan) {
+        p.refusal = QStringLiteral("買方是統一編號 %1, 不是本店 (%2)").arg(buyer, buyerBan);
+        return p;
+    }
+    if (leaves.cancelled) {
+        p.refusal = QStringLiteral("這張發票已作廢或退回");
+        return p;
+    }
+    if (leaves.items.size() > kItemSlots) {
+        p.refusal =
+            QStringLiteral("有%1個品項, 進項一筆最多六項, 請手動輸入").arg(leaves.items.size());
+        return p;
+    }
+    bool known = false;
+    in.kind =
+        TaxKindOfCode(leaves.fields.value(QStringLiteral("Amount/TaxType")).trimmed(), &known);
+    if (!known) {
+        p.refusal = QStringLiteral("課稅別混合, 請手動輸入");
+        return p;
+    }
+    in.rate = leaves.fields.value(QStringLiteral("Amount/TaxRate")).trimmed();
+    in.untaxed = leaves.fields.value(QStringLiteral("Amount/SalesAmount")).trimmed();
+    if (in.kind == TaxKind::ZeroRated) {
+        in.untaxed = leaves.fields.value(QStringLiteral("Amount/ZeroTaxSalesAmount")).trimmed();
+    } else if (in.kind == TaxKind::Exempt) {
+        in.untaxed = leaves.fields.value(QStringLiteral("Amount/FreeTaxSalesAmount")).trimmed();
+    }
+    in.tax = leaves.fields.value(QStringLiteral("Amount/TaxAmount")).trimmed();
+    in.total = leaves.fields.value(QStringLiteral("Amount/TotalAmount")).trimmed();
+    for (const QMap<QString, QString>& item : leaves.items) {
+        const QString name = item.value(QStringLiteral("Description")).trimmed();
+        in.items.append({CutToBytes(name, kNameBytes),
+                         item.value(QStringLiteral("Quantity")).trimmed(),
+                         item.value(QStringLiteral("UnitPrice")).trimmed(),
+                         item.value(QStringLiteral("Amount")).trimmed()});
+    }
+    p.refusal = PurchaseRefusal(in);
+    return p;
+}
+
+}  // namespace
+
+QList<ImportedPurchase> ReadPurchaseInvoices(const QByteArray& xml, const QString& buyerBan) {
+    QXmlStreamReader reader(xml);
+    QList<ImportedPurchase> purchases;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == kRoot &&
+            reader.namespaceUri().startsWith(kNamespacePrefix)) {
+            purchases << PurchaseOf(ReadOne(reader), buyerBan);
+        }
+    }
+    if (reader.hasError()) {
+        return {
+            {{}, {}, QStringLiteral("檔案損壞, 不是完整的XML (第%1行)").arg(reader.lineNumber())}};
+    }
+    if (purchases.isEmpty()) return {{{}, {}, QStringLiteral("這個檔案不是進項發票 (E0502)")}};
+    return purchases;
+}
+
+PurchaseImport ImportPurchaseInvoices(const QString& verifiedFolder, const QString& buyerBan) {
+    const QString folder = QDir(verifiedFolder).filePath(QStringLiteral("E0502"));
+    QStringList paths;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) paths << files.next();
+    paths.sort();
+    PurchaseImport import;
+    for (const QString& path : paths) {
+        const QString name = QDir(folder).relativeFilePath(path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            import.refused << name + QStringLiteral(": 無法讀取 (") + file.errorString() + u')';
+            continue;
+        }
+        for (const ImportedPurchase& p : ReadPurchaseInvoices(file.readAll(), buyerBan)) {
+            const QString label = p.label.isEmpty() ? name : p.label;
+            if (!p.refusal.isEmpty()) {
+                import.refused << label + QStringLiteral(": ") + p.refusal;
+                continue;
+            }
+            const StoreResult stored = StorePurchase(p.input);
+            if (stored.outcome == StoreOutcome::Stored) {
+                import.taken << label;
+            } else if (stored.outcome == StoreOutcome::Repeat) {
+                import.skipped << label;
+            } else {
+                import.refused << label + QStringLiteral(": ") + stored.message;
+            }
+        }
+    }
+    return import;
+}
