@@ -102,7 +102,9 @@ QStringList AllowanceColumns() {
             QStringLiteral("狀態"), QStringLiteral("作廢日期"), QStringLiteral("作廢時間"),
             QStringLiteral("作廢原因"),
             // Why the allowance was made: the record of what buyer and seller agreed.
-            QStringLiteral("折讓原因")};
+            QStringLiteral("折讓原因"),
+            // How and when the buyer agreed to it (AllowanceAgreementWays; ROC date and time).
+            QStringLiteral("同意方式"), QStringLiteral("同意時間")};
 }
 
 QStringList PurchaseAllowanceColumns() {

@@ -98,6 +98,7 @@ struct EInvoiceAllowance {
     EInvoiceTax tax = EInvoiceTax::Taxable;
     QList<AllowanceItem> items;
     QString reason;
+    QString agreement;         // how and when the buyer agreed, as the slip states it
     long long amount() const;  // untaxed total
     long long taxAmount() const;
 };
