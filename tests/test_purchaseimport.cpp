@@ -16,9 +16,18 @@ using namespace einvoicetest;
 
 namespace {
 
-QByteArray Fixture() {
-    QFile file(SchemaPath(QStringLiteral("E0502.xml")));
+QByteArray Fixture(const char* name = "E0502.xml") {
+    QFile file(SchemaPath(QLatin1String(name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Where the upload client files what it downloaded: by type, day and hour.
+void Drop(const QString& client, const QString& type, const QByteArray& xml) {
+    const QString folder =
+        client + QStringLiteral("/Unpack/BAK/") + type + QStringLiteral("/20261210/03");
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + u'/' + type + QStringLiteral(".xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
 }
 
 QStringList Rows(const QString& sql, int columns) {
@@ -34,8 +43,9 @@ class PurchaseImportTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    // The purchase e-invoices the client downloaded are taken once, with their items and stock;
-    // another buyer's invoice in the same file is reported and adds nothing.
+    // The purchase e-invoices and allowances the client downloaded are taken once, with their
+    // items and stock; another buyer's invoice and an allowance of an invoice the books do not
+    // hold are reported and add nothing.
     void takesTheDownloadedPurchasesOnce() {
         TestAppFolder app;
         QTemporaryDir client;
@@ -45,11 +55,8 @@ class PurchaseImportTest : public QObject {
         QByteArray xml = Fixture();
         const qsizetype second = xml.lastIndexOf("<BuyerId>12345675");
         xml.replace(second, 17, "<BuyerId>12345676");
-        const QString folder = client.filePath(QStringLiteral("Unpack/BAK/E0502/20261205/03"));
-        QVERIFY(QDir().mkpath(folder));
-        QFile file(folder + QStringLiteral("/E0502.xml"));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
-        file.close();
+        Drop(client.path(), QStringLiteral("E0502"), xml);
+        Drop(client.path(), QStringLiteral("E0503"), Fixture("E0503.xml"));
 
         PurchaseEntryDialog window;
         auto* import = window.findChild<QPushButton*>(QStringLiteral("ImportPurchaseEInvoices"));
@@ -57,9 +64,13 @@ class PurchaseImportTest : public QObject {
         import->click();
         QCOMPARE(MessageBox::takeShown().value(0).text,
                  QStringLiteral("匯入1張進項電子發票, 0張已在帳上\n"
-                                "QZ10000001 115-12-03 大同紙業股份有限公司\n\n沒有匯入:\n"
+                                "QZ10000001 115-12-03 大同紙業股份有限公司\n"
+                                "匯入1張進項折讓單, 0張已在帳上\n"
+                                "DZ2026120800001 115-12-08 大同紙業股份有限公司\n\n沒有匯入:\n"
                                 "QZ10000002 115-12-04 大同紙業股份有限公司: 買方是統一編號 "
-                                "12345676, 不是本店 (12345675)"));
+                                "12345676, 不是本店 (12345675)\n"
+                                "DZ2026120900001 115-12-09 大同紙業股份有限公司: 帳上沒有原發票 "
+                                "QZ09999999"));
         const QStringList purchases{QStringLiteral(
             "大同紙業股份有限公司|115-12-03|QZ|10000001|3000|150|3150|87654322|電子發票")};
         const QString purchaseSql = QStringLiteral(
@@ -72,9 +83,17 @@ class PurchaseImportTest : public QObject {
             "SELECT 品名, 數量, 單價, 字軌, 發票八碼, 進貨日期 FROM 留抵 ORDER BY 流水號");
         QCOMPARE(Rows(stockSql, 6), stock);
 
+        const QString allowanceSql =
+            QStringLiteral("SELECT 折讓日期, 字軌, 發票八碼, 未稅, 稅金, 狀態 FROM 進項折讓");
+        const QStringList allowances{QStringLiteral("115-12-08|QZ|10000001|900|45|")};
+        QCOMPARE(Rows(allowanceSql, 6), allowances);
+
         import->click();
-        QVERIFY(MessageBox::takeShown().value(0).text.startsWith(
-            QStringLiteral("匯入0張進項電子發票, 1張已在帳上")));
+        const QString again = MessageBox::takeShown().value(0).text;
+        QVERIFY2(again.startsWith(QStringLiteral("匯入0張進項電子發票, 1張已在帳上\n"
+                                                 "匯入0張進項折讓單, 1張已在帳上")),
+                 qPrintable(again));
+        QCOMPARE(Rows(allowanceSql, 6), allowances);
         QCOMPARE(Rows(purchaseSql, 9), purchases);
         QCOMPARE(Rows(stockSql, 6), stock);
     }

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QMap>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 #include "common/cp950.h"
 #include "common/roc.h"
+#include "db/database.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ constexpr int kNameBytes = 34;
 // The names of the purchase invoice (E0502, MIG 4.0 and 4.1).
 const QString kNamespacePrefix = QStringLiteral("urn:GEINV:eInvoiceMessage:E0502:");
 const QString kRoot = QStringLiteral("InputInvoice");
+const QString kAllowanceNamespacePrefix = QStringLiteral("urn:GEINV:eInvoiceMessage:E0503:");
+const QString kAllowanceRoot = QStringLiteral("InputAllowance");
 
 // The longest start of the text that fits in `bytes` bytes of code page 950.
 QString CutToBytes(const QString& text, int bytes) {
@@ -124,7 +128,130 @@ ImportedPurchase PurchaseOf(const Leaves& leaves, const QString& buyerBan) {
     return p;
 }
 
+ImportedAllowance AllowanceOf(const Leaves& leaves, const QString& buyerBan) {
+    ImportedAllowance a;
+    const QDate date =
+        QDate::fromString(leaves.fields.value(QStringLiteral("Main/AllowanceDate")).trimmed(),
+                          QStringLiteral("yyyyMMdd"));
+    const QString seller = leaves.fields.value(QStringLiteral("Main/SellerName")).trimmed();
+    const QString buyer = leaves.fields.value(QStringLiteral("Main/BuyerId")).trimmed();
+    a.input.date = date.isValid() ? RocDate(date) : QString();
+    a.label = leaves.fields.value(QStringLiteral("Main/AllowanceNumber")).trimmed() + u' ' +
+              a.input.date + u' ' +
+              (seller.isEmpty() ? leaves.fields.value(QStringLiteral("Main/SellerId")).trimmed()
+                                : seller);
+    if (buyer != buyerBan) {
+        a.refusal = QStringLiteral("買方是統一編號 %1, 不是本店 (%2)").arg(buyer, buyerBan);
+        return a;
+    }
+    if (leaves.cancelled) {
+        a.refusal = QStringLiteral("這張折讓單已作廢");
+        return a;
+    }
+    QStringList originals;
+    long long untaxed = 0;
+    for (const QMap<QString, QString>& item : leaves.items) {
+        const QString original = item.value(QStringLiteral("OriginalInvoiceNumber")).trimmed();
+        if (!originals.contains(original)) originals << original;
+        untaxed += item.value(QStringLiteral("Amount")).trimmed().toLongLong();
+    }
+    if (originals.size() != 1) {
+        a.refusal = QStringLiteral("折讓單包含%1張發票, 請手動輸入").arg(originals.size());
+        return a;
+    }
+    a.track = originals.first().left(2).toUpper();
+    a.number = originals.first().mid(2);
+    a.input.untaxed = QString::number(untaxed);
+    a.input.tax = leaves.fields.value(QStringLiteral("Amount/TaxAmount")).trimmed();
+    return a;
+}
+
+// The files below a download folder, at any depth, sorted.
+QStringList DownloadedFiles(const QString& folder) {
+    QStringList paths;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) paths << files.next();
+    paths.sort();
+    return paths;
+}
+
 }  // namespace
+
+QList<ImportedAllowance> ReadPurchaseAllowances(const QByteArray& xml, const QString& buyerBan) {
+    QXmlStreamReader reader(xml);
+    QList<ImportedAllowance> allowances;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == kAllowanceRoot &&
+            reader.namespaceUri().startsWith(kAllowanceNamespacePrefix)) {
+            allowances << AllowanceOf(ReadOne(reader), buyerBan);
+        }
+    }
+    if (reader.hasError()) {
+        ImportedAllowance damaged;
+        damaged.refusal =
+            QStringLiteral("檔案損壞, 不是完整的XML (第%1行)").arg(reader.lineNumber());
+        return {damaged};
+    }
+    if (allowances.isEmpty()) {
+        ImportedAllowance none;
+        none.refusal = QStringLiteral("這個檔案不是進項折讓單 (E0503)");
+        return {none};
+    }
+    return allowances;
+}
+
+PurchaseImport ImportPurchaseAllowances(const QString& verifiedFolder, const QString& buyerBan) {
+    const QString folder = QDir(verifiedFolder).filePath(QStringLiteral("E0503"));
+    PurchaseImport import;
+    for (const QString& path : DownloadedFiles(folder)) {
+        const QString name = QDir(folder).relativeFilePath(path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            import.refused << name + QStringLiteral(": 無法讀取 (") + file.errorString() + u')';
+            continue;
+        }
+        for (const ImportedAllowance& a : ReadPurchaseAllowances(file.readAll(), buyerBan)) {
+            const QString label = a.label.isEmpty() ? name : a.label;
+            if (!a.refusal.isEmpty()) {
+                import.refused << label + QStringLiteral(": ") + a.refusal;
+                continue;
+            }
+            QString serial;
+            try {
+                Db db;
+                QSqlQuery found =
+                    db.exec(QStringLiteral("SELECT 流水號 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
+                            {a.track, a.number});
+                if (found.next()) serial = TextOf(found.value(0));
+            } catch (const DbError& error) {
+                import.refused << label + QStringLiteral(": ") + error.message();
+                continue;
+            }
+            if (serial.isEmpty()) {
+                import.refused << label + QStringLiteral(": 帳上沒有原發票 ") + a.track + a.number;
+                continue;
+            }
+            const QList<PurchaseAllowanceRow> kept = PurchaseAllowances(serial);
+            const bool known = std::any_of(kept.begin(), kept.end(), [&a](const auto& row) {
+                return row.status.isEmpty() && row.date == a.input.date &&
+                       row.untaxed.toDouble() == a.input.untaxed.toDouble() &&
+                       row.tax.toDouble() == a.input.tax.toDouble();
+            });
+            if (known) {
+                import.skipped << label;
+                continue;
+            }
+            const AllowanceStoreResult stored = StorePurchaseAllowance(serial, a.input);
+            if (stored.outcome == AllowanceStoreOutcome::Stored) {
+                import.taken << label;
+            } else {
+                import.refused << label + QStringLiteral(": ") + stored.message;
+            }
+        }
+    }
+    return import;
+}
 
 QList<ImportedPurchase> ReadPurchaseInvoices(const QByteArray& xml, const QString& buyerBan) {
     QXmlStreamReader reader(xml);
@@ -146,12 +273,8 @@ QList<ImportedPurchase> ReadPurchaseInvoices(const QByteArray& xml, const QStrin
 
 PurchaseImport ImportPurchaseInvoices(const QString& verifiedFolder, const QString& buyerBan) {
     const QString folder = QDir(verifiedFolder).filePath(QStringLiteral("E0502"));
-    QStringList paths;
-    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) paths << files.next();
-    paths.sort();
     PurchaseImport import;
-    for (const QString& path : paths) {
+    for (const QString& path : DownloadedFiles(folder)) {
         const QString name = QDir(folder).relativeFilePath(path);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {

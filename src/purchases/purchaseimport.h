@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "purchases/purchaseallowance.h"
 #include "purchases/purchasestore.h"
 
 // A purchase e-invoice the upload client downloaded (E0502, alone or in an InvoiceEnvelope) as
@@ -24,3 +25,17 @@ struct PurchaseImport {
 // Stores every purchase e-invoice below <verified>/E0502 not in the books yet (by track and
 // number), each as the entry window would store it, its stock rows too.
 PurchaseImport ImportPurchaseInvoices(const QString& verifiedFolder, const QString& buyerBan);
+
+// A purchase allowance the client downloaded (E0503) against one invoice, or why it cannot be
+// taken: another buyer's, voided, against several invoices or one not in the books.
+struct ImportedAllowance {
+    QString track, number;  // of the original invoice
+    PurchaseAllowanceInput input;
+    QString label;  // "allowance number date supplier"
+    QString refusal;
+};
+QList<ImportedAllowance> ReadPurchaseAllowances(const QByteArray& xml, const QString& buyerBan);
+
+// Stores every purchase allowance below <verified>/E0503 against its stored purchase, passing
+// over one the purchase already has (same day and amounts).
+PurchaseImport ImportPurchaseAllowances(const QString& verifiedFolder, const QString& buyerBan);
