@@ -18,6 +18,7 @@
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/einvoicesettingsdialog.h"
 #include "einvoice/messages.h"
+#include "einvoice/uploadfolder.h"
 #include "einvoice/uploadstatus.h"
 #include "einvoice/uploadstatusdialog.h"
 #include "einvoice/uploadwatcher.h"
@@ -459,6 +460,50 @@ class UploadStatusTest : public QObject {
         QVERIFY(states(ReadUploadStatus(books, home, unpack, later))
                     .at(2)
                     .contains(QStringLiteral("找不到")));
+    }
+
+    // A client whose storage and message folders were moved: the messages go there and are
+    // followed there; one left in SRC for hours says why it may not be picked up.
+    void clientFoldersSetApart() {
+        TestAppFolder app;
+        QTemporaryDir home, storage, message;
+        EInvoiceSettingsRecord s = UploadSettings(home.path(), QString());
+        s.StorageFolder = storage.filePath(QStringLiteral("gone"));
+        QCOMPARE(EInvoiceSettingsRefusal(s),
+                 QStringLiteral("請選擇存在的存證上傳目錄, 或讓它空白"));
+        s.StorageFolder = storage.path();
+        s.MessageFolder = message.path();
+        QCOMPARE(EInvoiceSettingsRefusal(s), QString());
+        QString error;
+        QVERIFY(SaveEInvoiceSettings(s, &error));
+        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings();
+        QCOMPARE(loaded.StorageFolder, storage.path());
+        QCOMPARE(loaded.MessageFolder, message.path());
+        const UploadHome upload = UploadHomeOf(loaded);
+        QCOMPARE(MessageDropFolder(upload, QStringLiteral("F0401")),
+                 storage.filePath(QStringLiteral("F0401/SRC")));
+        QCOMPARE(MessageDropFolder(upload, QStringLiteral("E0402")),
+                 message.filePath(QStringLiteral("E0402/SRC")));
+        QCOMPARE(MessageDropFolder(UploadHomeOf(UploadSettings(home.path(), QString())),
+                                   QStringLiteral("F0401")),
+                 home.filePath(QStringLiteral("UpCast/B2SSTORAGE/F0401/SRC")));
+
+        const QString written =
+            WriteMessageFile(upload, QStringLiteral("F0401"), QStringLiteral("AC00000001"),
+                             F0401Xml(Invoice(QStringLiteral("AC00000001"), kNow.date())), &error);
+        QCOMPARE(written, storage.filePath(QStringLiteral("F0401/SRC/F0401_AC00000001.xml")));
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.setFileTime(kNow.addSecs(-3 * 3600), QFileDevice::FileModificationTime);
+        file.close();
+        const UploadReading reading = ReadUploadStatus({}, upload, QString(), kNow);
+        const UploadStatus* waiting =
+            Find(reading, QStringLiteral("F0401"), QStringLiteral("AC00000001"));
+        QVERIFY(waiting);
+        QCOMPARE(waiting->text(), QStringLiteral("待上傳"));
+        QVERIFY2(waiting->reason.contains(QStringLiteral("已放了2小時以上")),
+                 qPrintable(waiting->reason));
+        QVERIFY(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
 
     // The books, the client's folders and the screens together: an issued invoice the platform

@@ -107,7 +107,7 @@ void CompleteDatabase() {
         MessageBox::inform(nullptr, error.message());
     }
     // Before anything is printed: what a crash left in the upload folder follows the books.
-    RepairUploadFolder(LoadEInvoiceSettings().UploadFolder);
+    RepairUploadFolder(UploadHomeOf(LoadEInvoiceSettings()));
 }
 
 }  // namespace

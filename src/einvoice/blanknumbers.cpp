@@ -85,8 +85,9 @@ QDate PeriodLastDay(const QString& rocYear, const QString& period) {
     return QDate(year + 1911, 2 * static_cast<int>(index) + 2, 1).addMonths(1).addDays(-1);
 }
 
-QStringList WriteBlankMessages(Db& db, const QList<BlankTrack>& tracks, const QString& uploadHome,
-                               const QDateTime& made, QString* error) {
+QStringList WriteBlankMessages(Db& db, const QList<BlankTrack>& tracks,
+                               const UploadHome& uploadHome, const QDateTime& made,
+                               QString* error) {
     QStringList paths;
     const QString day = RocDate(made.date());
     const QString time = made.time().toString(QStringLiteral("HH:mm:ss"));

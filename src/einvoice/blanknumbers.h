@@ -45,8 +45,8 @@ QString BlankReportState(Db& db, const QString& year, const QString& period, con
 // books, with the time it was made, which numbers it reported: from then on they are never
 // issued. A track's record and its file stand or fall together. Gives the paths written; on a
 // failure stops with the reason (the messages written before it stay, each whole and recorded).
-QStringList WriteBlankMessages(Db& db, const QList<BlankTrack>& tracks, const QString& uploadHome,
-                               const QDateTime& made, QString* error);
+QStringList WriteBlankMessages(Db& db, const QList<BlankTrack>& tracks,
+                               const UploadHome& uploadHome, const QDateTime& made, QString* error);
 
 // When the period's blank numbers were last reported, as "ROC date HH:mm:ss"; empty when never.
 // Throws DbError.

@@ -73,6 +73,14 @@ EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
 
     folder_ = Box(this, "UploadFolder", stored_.UploadFolder);
     form->addRow(QStringLiteral("上傳程式目錄"), FolderRow(this, folder_, "PickUploadFolder"));
+    storageFolder_ = Box(this, "StorageFolder", stored_.StorageFolder);
+    storageFolder_->setPlaceholderText(QStringLiteral("空白: 上傳程式目錄下的 UpCast/B2SSTORAGE"));
+    form->addRow(QStringLiteral("存證上傳目錄"),
+                 FolderRow(this, storageFolder_, "PickStorageFolder"));
+    messageFolder_ = Box(this, "MessageFolder", stored_.MessageFolder);
+    messageFolder_->setPlaceholderText(QStringLiteral("空白: 上傳程式目錄下的 UpCast/B2PMESSAGE"));
+    form->addRow(QStringLiteral("訊息上傳目錄"),
+                 FolderRow(this, messageFolder_, "PickMessageFolder"));
     resultFolder_ = Box(this, "ResultFolder", stored_.ResultFolder);
     resultFolder_->setPlaceholderText(QStringLiteral("空白: 上傳程式目錄下的 Unpack/BAK"));
     form->addRow(QStringLiteral("處理結果目錄"),
@@ -160,6 +168,8 @@ EInvoiceSettingsRecord EInvoiceSettingsDialog::typed() const {
     EInvoiceSettingsRecord s = stored_;
     s.Enabled = enabled_->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     s.UploadFolder = folder_->text().trimmed();
+    s.StorageFolder = storageFolder_->text().trimmed();
+    s.MessageFolder = messageFolder_->text().trimmed();
     s.ResultFolder = resultFolder_->text().trimmed();
     s.SellerName = sellerName_->text().trimmed();
     s.SellerAddress = sellerAddress_->text().trimmed();
@@ -237,7 +247,7 @@ void EInvoiceSettingsDialog::writeBlankNumbers() {
         }
         QString error;
         const QStringList paths =
-            WriteBlankMessages(db, tracks, settings.UploadFolder, ProgramNow(), &error);
+            WriteBlankMessages(db, tracks, UploadHomeOf(settings), ProgramNow(), &error);
         for (const QString& path : paths) {
             LogAction(QStringLiteral("電子發票--寫入空白號碼 ") + QDir::toNativeSeparators(path));
         }

@@ -31,6 +31,8 @@ class EInvoiceSettingsDialog : public QDialog {
     EInvoiceSettingsRecord stored_;
     QCheckBox* enabled_ = nullptr;
     QLineEdit* folder_ = nullptr;
+    QLineEdit* storageFolder_ = nullptr;
+    QLineEdit* messageFolder_ = nullptr;
     QLineEdit* resultFolder_ = nullptr;
     QLineEdit* sellerName_ = nullptr;
     QLineEdit* sellerAddress_ = nullptr;

@@ -234,7 +234,7 @@ QList<Reply> ReadResultFile(const QString& path, QString* problem) {
     return replies;
 }
 
-QString FailureReason(const Sighting& s, const QString& uploadHome) {
+QString FailureReason(const Sighting& s, const UploadHome& uploadHome) {
     if (s.place == Place::Refused) {
         return QStringLiteral("上傳程式檢查不通過: ") + ExplainRejectedFile(s.path, uploadHome);
     }
@@ -251,7 +251,7 @@ QDate Deadline(const Followed& f) {
     return f.date.addDays(f.consumer ? kConsumerUploadDays : kBusinessUploadDays);
 }
 
-UploadStatus StatusOf(const Followed& f, const QString& uploadHome, const QDateTime& now) {
+UploadStatus StatusOf(const Followed& f, const UploadHome& uploadHome, const QDateTime& now) {
     UploadStatus status;
     status.messageType = QString::fromUtf16(f.kind->messageType);
     status.kind = QString::fromUtf16(f.kind->label);
@@ -278,6 +278,13 @@ UploadStatus StatusOf(const Followed& f, const QString& uploadHome, const QDateT
         // A message dropped again after a failure waits again.
         status.state = UploadState::Waiting;
         status.reason = QStringLiteral("上傳程式還沒有處理");
+        // The client takes its SRC within minutes while it runs: a file left for hours means it
+        // is stopped or looks in another folder.
+        if (source->when.secsTo(now) > kSourceWaitHours * 3600LL) {
+            status.reason += QStringLiteral(", 已放了%1小時以上: 請確認上傳程式在執行, "
+                                            "而且它的上傳目錄就是這裡")
+                                 .arg(kSourceWaitHours);
+        }
         status.path = source->path;
     } else if (!latest && !f.settled.isEmpty()) {
         // The client cleaned its files away; the books kept what the platform answered.
@@ -532,12 +539,12 @@ QString UploadStatus::text() const {
     return UploadStateText(state) + (late ? QStringLiteral(" 逾期") : QString());
 }
 
-UploadReading ReadUploadStatus(const QList<BookMessage>& books, const QString& uploadHome,
+UploadReading ReadUploadStatus(const QList<BookMessage>& books, const UploadHome& uploadHome,
                                const QString& resultFolder, const QDateTime& now,
                                const SettledStates& kept) {
     QHash<QString, Followed> followed;
     const QDate since = now.date().addDays(-kFollowedDays);
-    if (!uploadHome.trimmed().isEmpty()) {
+    if (uploadHome.isSet()) {
         for (const UploadKind& kind : UploadKinds()) {
             const QString source =
                 MessageDropFolder(uploadHome, QString::fromUtf16(kind.messageType));

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "einvoice/clientfolders.h"
+
 class Db;
 
 // The kinds of message the program drops for the upload client, one row each: its message type,
@@ -31,6 +33,8 @@ inline constexpr int kBusinessUploadDays = 7;
 // A message sent longer ago than this without a reply from the platform is flagged.
 // Most acceptances arrive only with the next day's summary [inferred: its hour is not known].
 inline constexpr int kReplyWaitHours = 48;
+// A message left in SRC longer than this is flagged: the client is stopped or looks elsewhere.
+inline constexpr int kSourceWaitHours = 2;
 // Messages (in the books, the folders and the results) older than this are no longer followed.
 inline constexpr int kFollowedDays = 93;
 
@@ -97,13 +101,13 @@ struct UploadReading {
 // reaches every message the client moved to BAK in the package's hour. A message the books
 // expect that no file shows is reported as failed. Reads files only; never throws.
 // What the books kept stands where the client's files are gone.
-UploadReading ReadUploadStatus(const QList<BookMessage>& books, const QString& uploadHome,
+UploadReading ReadUploadStatus(const QList<BookMessage>& books, const UploadHome& uploadHome,
                                const QString& resultFolder, const QDateTime& now,
                                const SettledStates& kept = {});
 
 // Runs the program's own checks again on a message file the upload client refused, in the
 // operator's words; when they find nothing, says so and where the client keeps its own log.
-QString ExplainRejectedFile(const QString& path, const QString& uploadHome);
+QString ExplainRejectedFile(const QString& path, const UploadHome& uploadHome);
 
 // Keeps in the books each settled state the reading found that they do not hold yet (an accepted
 // one replaces a failure kept before). Throws DbError.

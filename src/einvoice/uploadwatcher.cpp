@@ -78,7 +78,7 @@ void UploadWatcher::refresh() {
     auto result = std::make_shared<UploadReading>();
     thread_ = QThread::create([result, books, settings, now, reminders] {
         *result =
-            ReadUploadStatus(books, settings.UploadFolder, ClientVerifiedFolder(settings), now);
+            ReadUploadStatus(books, UploadHomeOf(settings), ClientVerifiedFolder(settings), now);
         result->reminders = reminders;
     });
     connect(thread_, &QThread::finished, this, [this, result] {

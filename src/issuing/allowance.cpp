@@ -405,7 +405,7 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
     }
     QString error;
     const QString staged =
-        StageMessageFile(settings.UploadFolder, QString::fromUtf16(Mig::kAllowanceMessage),
+        StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kAllowanceMessage),
                          allowance.number, G0401Xml(allowance), &error);
     if (staged.isEmpty()) return error;
     LogAction(QStringLiteral("折讓--開立折讓單 %1 (發票 %2, 金額 %3, 稅額 %4) ")
@@ -456,7 +456,7 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
                               reason};
     QString error;
     const QString staged =
-        StageMessageFile(settings.UploadFolder, QString::fromUtf16(Mig::kAllowanceVoidMessage),
+        StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kAllowanceVoidMessage),
                          number, G0501Xml(cancel), &error);
     if (staged.isEmpty()) return error;
     LogAction(QStringLiteral("折讓--作廢折讓單 ") + number + u' ' +
