@@ -15,7 +15,6 @@
 #include "common/reportlist.h"
 #include "core/settings.h"
 #include "db/database.h"
-#include "devices/ports.h"
 #include "einvoice/allocations.h"
 #include "einvoice/allocationsdialog.h"
 #include "einvoice/blanknumbers.h"
@@ -28,6 +27,7 @@
 #include "invoicesample.h"
 #include "issuing/invoicescreen.h"
 #include "issuing/printing.h"
+#include "printing_testkit.h"
 
 using namespace einvoicetest;
 
@@ -167,8 +167,8 @@ class AllocationsTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.track = QStringLiteral("WW");
         invoice.number = QStringLiteral("12345800");
-        SerialLink display;
-        const PrintResult result = IssueInvoice(invoice, false, true, display, nullptr);
+        DeviceQueue devices;
+        const PrintResult result = IssueAndWait(invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Refused);
         QCOMPARE(result.refusal.message,
                  QStringLiteral("列印--電子發票--這個號碼不在匯入的配號內, 不能開立。請在電子發票"

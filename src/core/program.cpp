@@ -9,6 +9,7 @@ struct ProgramValues {
     QString todayRoc;
     QString currentInvoiceLabel;
     QString lastLogLine;
+    QStringList unshownStartRepairs;
 };
 
 ProgramValues& values() {
@@ -40,6 +41,7 @@ void InitProgram(const QString& appFolder, const QString& exeBaseName, const QSt
     values().todayRoc = todayRoc;
     values().currentInvoiceLabel.clear();
     values().lastLogLine.clear();
+    values().unshownStartRepairs.clear();
 }
 
 QString& CurrentInvoiceLabel() {
@@ -47,6 +49,9 @@ QString& CurrentInvoiceLabel() {
 }
 QString& LastLogLine() {
     return values().lastLogLine;
+}
+QStringList& UnshownStartRepairs() {
+    return values().unshownStartRepairs;
 }
 
 QString VersionText() {

@@ -6,12 +6,14 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
 // The e-invoice settings window: on/off, the upload client's folder, the seller, the QR-code key
-// (masked), the proof's paper and printer, the zero-rate codes, and the period's blank numbers.
+// (masked), the proof's paper and printer (a system printer or a receipt printer), the zero-rate
+// codes, and the period's blank numbers.
 class EInvoiceSettingsDialog : public QDialog {
     Q_OBJECT
 
@@ -25,6 +27,8 @@ class EInvoiceSettingsDialog : public QDialog {
     void save();
     void writeBlankNumbers();
     void showBlankState();
+    void addReceiptPrinterRows(QFormLayout* form);
+    void showReceiptPrinterKind();
     EInvoiceSettingsRecord typed() const;
 
     QString problem_;
@@ -39,6 +43,14 @@ class EInvoiceSettingsDialog : public QDialog {
     QLineEdit* key_ = nullptr;
     QComboBox* paper_ = nullptr;
     QComboBox* printer_ = nullptr;
+    // The receipt printer: how it is reached, its paper, its commands, the drawer on it.
+    QComboBox* receiptKind_ = nullptr;
+    QLineEdit* receiptPort_ = nullptr;
+    QComboBox* receiptBaud_ = nullptr;
+    QComboBox* receiptWidth_ = nullptr;
+    QComboBox* receiptProfile_ = nullptr;
+    QComboBox* receiptCut_ = nullptr;
+    QCheckBox* drawerOnPrinter_ = nullptr;
     QComboBox* customs_ = nullptr;
     QComboBox* zeroReason_ = nullptr;
     QLineEdit* blankYear_ = nullptr;
