@@ -110,10 +110,6 @@ void BlankBoxDialog::startGenerating() {
         MessageBox::inform(this, settingsProblem + QStringLiteral("\n請先在電子發票設定中確認"));
         return;
     }
-    if (!MessageBox::ask(this, QStringLiteral("確定要產生一盒新的發票嗎?"),
-                         QStringLiteral("警告"))) {
-        return;
-    }
     if (eInvoice) {
         QString refusal;
         try {
@@ -127,6 +123,10 @@ void BlankBoxDialog::startGenerating() {
             MessageBox::inform(this, refusal);
             return;
         }
+    }
+    if (!MessageBox::ask(this, QStringLiteral("確定要產生一盒新的發票嗎?"),
+                         QStringLiteral("警告"))) {
+        return;
     }
     const BlankBox box = MakeBlankBox(year_->text(), period_->currentText(), track_->text(),
                                       firstNumber_->text(), count, eInvoice);
