@@ -187,17 +187,11 @@ class AllocationsTest : public QObject {
         QTest::addColumn<QString>("due");
         QTest::newRow("last day") << QDate(2026, 12, 31) << QString();
         QTest::newRow("next day") << QDate(2027, 1, 1)
-                                  << QStringLiteral(
-                                         "115年11-12期的空白號碼尚未上傳, 期限是 116-01-10 "
-                                         "(電子發票設定: 產生空白發票上傳檔)");
-        QTest::newRow("tenth day") << QDate(2027, 1, 10)
-                                   << QStringLiteral(
-                                          "115年11-12期的空白號碼尚未上傳, 期限是 "
-                                          "116-01-10 (電子發票設定: 產生空白發票上傳檔)");
+                                  << QStringLiteral("115年11-12期空白號碼未上傳, 期限116-01-10");
+        QTest::newRow("tenth day")
+            << QDate(2027, 1, 10) << QStringLiteral("115年11-12期空白號碼未上傳, 期限116-01-10");
         QTest::newRow("late") << QDate(2027, 1, 11)
-                              << QStringLiteral(
-                                     "115年11-12期的空白號碼尚未上傳, 已超過期限 "
-                                     "116-01-10 (電子發票設定: 產生空白發票上傳檔)");
+                              << QStringLiteral("115年11-12期空白號碼未上傳, 已過期限116-01-10");
     }
     void blankReportIsDueFromThePeriodsEnd() {
         QFETCH(QDate, today);
@@ -232,14 +226,14 @@ class AllocationsTest : public QObject {
                 QStringLiteral("UPDATE 銷項 SET 狀態='應稅', 隨機碼='0420' WHERE "
                                "發票八碼='12345679'"));
         }
-        const QString reminder = QStringLiteral(
-            "115年11-12期的空白號碼尚未上傳, 期限是 116-01-10 (電子發票設定: 產生空白發票上傳檔)");
+        const QString reminder = QStringLiteral("115年11-12期空白號碼未上傳, 期限116-01-10");
         MessageBox::takeShown();
         MainWindow window;
         auto* line =
             window.invoiceScreen()->findChild<QLabel*>(QStringLiteral("EInvoiceAttention"));
         QTRY_COMPARE(line->text(), reminder);
-        QCOMPARE(MessageBox::takeShown().value(0).text, reminder);
+        QCOMPARE(MessageBox::takeShown().value(0).text,
+                 reminder + QStringLiteral("\n空白號碼請在電子發票設定按「產生空白發票上傳檔」"));
 
         {
             EInvoiceSettingsDialog dialog;

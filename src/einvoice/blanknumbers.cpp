@@ -60,9 +60,8 @@ QList<DueBlankReport> DueBlankReports(Db& db, const QDate& today) {
 }
 
 QString DueBlankReportText(const DueBlankReport& due) {
-    return QStringLiteral("%1年%2期的空白號碼尚未上傳, %3 %4 (電子發票設定: 產生空白發票上傳檔)")
-        .arg(due.year, due.period,
-             due.late ? QStringLiteral("已超過期限") : QStringLiteral("期限是"),
+    return QStringLiteral("%1年%2期空白號碼未上傳, %3%4")
+        .arg(due.year, due.period, due.late ? QStringLiteral("已過期限") : QStringLiteral("期限"),
              RocDate(due.deadline));
 }
 

@@ -118,6 +118,10 @@ void UploadWatcher::finish(const UploadReading& reading) {
     const QString attention = AttentionLine(reading);
     if (!attentionShown_ && !attention.isEmpty()) {
         attentionShown_ = true;
-        emit needsAttention(attention);
+        emit needsAttention(
+            attention +
+            (reading.reminders.isEmpty()
+                 ? QString()
+                 : QStringLiteral("\n空白號碼請在電子發票設定按「產生空白發票上傳檔」")));
     }
 }
