@@ -420,8 +420,10 @@ class UploadStatusTest : public QObject {
         const QStringList expected{
             QStringLiteral("失敗|平台回覆: E0305 XML內容檢核失敗 (整包錯誤, 訊息 ") + id +
                 QStringLiteral(" 簽章驗證失敗)"),
-            QStringLiteral("失敗|平台回覆: 每日摘要列為失敗"), QStringLiteral("已存證|"),
-            QStringLiteral("已存證")};
+            // Listed as failed by the summary too, it keeps the reply that says why.
+            QStringLiteral("失敗|平台回覆: E0305 XML內容檢核失敗 (整包錯誤, 訊息 ") + id +
+                QStringLiteral(" 簽章驗證失敗)"),
+            QStringLiteral("已存證|"), QStringLiteral("已存證")};
         // The setting may name the unpack folder or its BAK; the default is the BAK.
         for (const QString& folder : {unpack, unpack + QStringLiteral("BAK")}) {
             const UploadReading reading = ReadUploadStatus(books, home, folder, kNow);
@@ -588,6 +590,10 @@ class UploadStatusTest : public QObject {
             ->setText(QStringLiteral("12345678"));
         window.invoiceScreen()->LoadCurrentInvoice();
         QCOMPARE(onScreen->text(), QStringLiteral("失敗"));
+        // What needs dealing with stands on the screen, and was put before the operator at start.
+        QCOMPARE(
+            window.invoiceScreen()->findChild<QLabel*>(QStringLiteral("EInvoiceAttention"))->text(),
+            QStringLiteral("電子發票上傳失敗2筆 (請看上傳狀態)"));
 
         criteriaFindsUploadColumn();
 

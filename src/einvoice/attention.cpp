@@ -6,10 +6,12 @@
 
 QString AttentionLine(const UploadReading& reading) {
     QStringList parts;
-    if (reading.failed > 0 || reading.late > 0) {
-        parts << QStringLiteral("電子發票上傳失敗%1筆, 逾期%2筆, 請開啟上傳狀態處理")
-                     .arg(reading.failed)
-                     .arg(reading.late);
+    QStringList counts;
+    if (reading.failed > 0) counts << QStringLiteral("失敗%1筆").arg(reading.failed);
+    if (reading.late > 0) counts << QStringLiteral("逾期%1筆").arg(reading.late);
+    if (!counts.isEmpty()) {
+        parts << QStringLiteral("電子發票上傳") + counts.join(QStringLiteral(", ")) +
+                     QStringLiteral(" (請看上傳狀態)");
     }
     parts += reading.reminders;
     return parts.join(QStringLiteral("; "));

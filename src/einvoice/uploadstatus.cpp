@@ -281,8 +281,9 @@ UploadStatus StatusOf(const Followed& f, const UploadHome& uploadHome, const QDa
         // The client takes its SRC within minutes while it runs: a file left for hours means it
         // is stopped or looks in another folder.
         if (source->when.secsTo(now) > kSourceWaitHours * 3600LL) {
-            status.reason += QStringLiteral(", 已放了%1小時以上: 請確認上傳程式在執行, "
-                                            "而且它的上傳目錄就是這裡")
+            status.reason += QStringLiteral(
+                                 ", 已放了%1小時以上: 請確認上傳程式在執行, "
+                                 "而且它的上傳目錄就是這裡")
                                  .arg(kSourceWaitHours);
         }
         status.path = source->path;
@@ -307,9 +308,18 @@ UploadStatus StatusOf(const Followed& f, const UploadHome& uploadHome, const QDa
     } else {
         status.state = UploadState::Failed;
         if (latest->place == Place::Refused) status.path = latest->path;
-        status.reason = FailureReason(*latest, uploadHome);
+        // The daily summary only lists a failure; a reply of the same failure says why.
+        const Sighting* why = latest;
+        if (latest->place == Place::Reply && latest->code == u"Failed") {
+            for (const Sighting& s : f.sightings) {
+                if (s.place == Place::Reply && s.code != u"Failed" && s.code != kAcceptedCode) {
+                    why = &s;
+                }
+            }
+        }
+        status.reason = FailureReason(*why, uploadHome);
         status.settled = latest->place == Place::Reply;
-        if (status.settled) status.code = latest->code;
+        if (status.settled) status.code = why->code;
     }
     const QDate deadline = Deadline(f);
     const bool sentInTime =
