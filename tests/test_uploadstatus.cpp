@@ -614,6 +614,19 @@ class UploadStatusTest : public QObject {
                                     QStringLiteral("發票|WW12345679|115-12-15|失敗|"
                                                    "上傳目錄中找不到這個訊息檔")}));
         QVERIFY(detail.value(0).contains(QStringLiteral("m.xml")));
+
+        // The client cleans its old files away: the books kept what the platform answered.
+        QVERIFY(QDir(client.path()).removeRecursively());
+        QVERIFY(QDir(unpack.path()).removeRecursively());
+        QVERIFY(QDir().mkpath(client.path()));
+        window.uploads()->refresh();
+        QTRY_VERIFY(!window.uploads()->reading());
+        QCOMPARE(LatestInvoiceUploadText(QStringLiteral("WW12345678")), QStringLiteral("失敗"));
+        bool kept = false;
+        for (const UploadStatus& s : LatestUploadReading().statuses) {
+            if (s.number == u"WW12345678") kept = s.reason.contains(QStringLiteral("E0103"));
+        }
+        QVERIFY(kept);
     }
 
   private:

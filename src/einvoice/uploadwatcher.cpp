@@ -76,9 +76,9 @@ void UploadWatcher::refresh() {
         return;
     }
     auto result = std::make_shared<UploadReading>();
-    thread_ = QThread::create([result, books, settings, now, reminders] {
-        *result =
-            ReadUploadStatus(books, UploadHomeOf(settings), ClientVerifiedFolder(settings), now);
+    thread_ = QThread::create([result, books, kept, settings, now, reminders] {
+        *result = ReadUploadStatus(books, UploadHomeOf(settings), ClientVerifiedFolder(settings),
+                                   now, kept);
         result->reminders = reminders;
     });
     connect(thread_, &QThread::finished, this, [this, result] {
