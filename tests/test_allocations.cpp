@@ -239,6 +239,10 @@ class AllocationsTest : public QObject {
             EInvoiceSettingsDialog dialog;
             auto* state = dialog.findChild<QLabel*>(QStringLiteral("BlankReportState"));
             QCOMPARE(state->text(), reminder);
+            auto* period = dialog.findChild<QComboBox*>(QStringLiteral("BlankPeriod"));
+            period->setCurrentText(QStringLiteral("09-10"));
+            QCOMPARE(state->text(), QStringLiteral("這一期沒有匯入的配號"));
+            period->setCurrentText(QStringLiteral("11-12"));
             dialog.findChild<QPushButton*>(QStringLiteral("WriteBlankNumbers"))->click();
             const QList<MessageBox::Shown> shown = MessageBox::takeShown();
             QCOMPARE(shown.size(), 1);  // no question once the period has ended

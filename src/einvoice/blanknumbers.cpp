@@ -71,6 +71,9 @@ QString BlankReportState(Db& db, const QString& year, const QString& period, con
     }
     const QDate lastDay = PeriodLastDay(year, period);
     if (!lastDay.isValid()) return {};
+    if (PeriodAllocations(db, year, period).isEmpty()) {
+        return QStringLiteral("這一期沒有匯入的配號");
+    }
     if (today <= lastDay) return QStringLiteral("這一期到 %1 才結束").arg(RocDate(lastDay));
     const QDate deadline = lastDay.addDays(kBlankReportDays);
     return DueBlankReportText({year, period, deadline, today > deadline});
