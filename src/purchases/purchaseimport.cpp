@@ -166,136 +166,129 @@ ImportedAllowance AllowanceOf(const Leaves& leaves, const QString& buyerBan) {
     return a;
 }
 
-// The files below a download folder, at any depth, sorted.
-QStringList DownloadedFiles(const QString& folder) {
+// The messages of one kind in a downloaded file (alone or in an InvoiceEnvelope), each made by
+// `make` from its leaves; a damaged file, or one without any, gives one item with the refusal.
+template <typename Item, typename Make>
+QList<Item> ReadMessages(const QByteArray& xml, const QString& root, const QString& prefix,
+                         const QString& none, Make make) {
+    QXmlStreamReader reader(xml);
+    QList<Item> items;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == root &&
+            reader.namespaceUri().startsWith(prefix)) {
+            items << make(ReadOne(reader));
+        }
+    }
+    if (!reader.hasError() && !items.isEmpty()) return items;
+    Item refused;
+    refused.refusal =
+        reader.hasError()
+            ? QStringLiteral("檔案損壞, 不是完整的XML (第%1行)").arg(reader.lineNumber())
+            : none;
+    return {refused};
+}
+
+// Every file below <verified>/<type>, at any depth, in name order: each item `read` finds in it
+// is refused with its reason or handed to `take` with its label.
+template <typename Read, typename Take>
+PurchaseImport ImportDownloaded(const QString& verifiedFolder, const QString& type, Read read,
+                                Take take) {
+    const QString folder = QDir(verifiedFolder).filePath(type);
     QStringList paths;
     QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) paths << files.next();
     paths.sort();
-    return paths;
+    PurchaseImport import;
+    for (const QString& path : paths) {
+        const QString name = QDir(folder).relativeFilePath(path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            import.refused << name + QStringLiteral(": 無法讀取 (") + file.errorString() + u')';
+            continue;
+        }
+        for (const auto& item : read(file.readAll())) {
+            const QString label = item.label.isEmpty() ? name : item.label;
+            if (!item.refusal.isEmpty()) {
+                import.refused << label + QStringLiteral(": ") + item.refusal;
+                continue;
+            }
+            take(item, label, import);
+        }
+    }
+    return import;
 }
 
 }  // namespace
 
 QList<ImportedAllowance> ReadPurchaseAllowances(const QByteArray& xml, const QString& buyerBan) {
-    QXmlStreamReader reader(xml);
-    QList<ImportedAllowance> allowances;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == kAllowanceRoot &&
-            reader.namespaceUri().startsWith(kAllowanceNamespacePrefix)) {
-            allowances << AllowanceOf(ReadOne(reader), buyerBan);
-        }
-    }
-    if (reader.hasError()) {
-        ImportedAllowance damaged;
-        damaged.refusal =
-            QStringLiteral("檔案損壞, 不是完整的XML (第%1行)").arg(reader.lineNumber());
-        return {damaged};
-    }
-    if (allowances.isEmpty()) {
-        ImportedAllowance none;
-        none.refusal = QStringLiteral("這個檔案不是進項折讓單 (E0503)");
-        return {none};
-    }
-    return allowances;
+    return ReadMessages<ImportedAllowance>(
+        xml, kAllowanceRoot, kAllowanceNamespacePrefix,
+        QStringLiteral("這個檔案不是進項折讓單 (E0503)"),
+        [&buyerBan](const Leaves& leaves) { return AllowanceOf(leaves, buyerBan); });
 }
 
 PurchaseImport ImportPurchaseAllowances(const QString& verifiedFolder, const QString& buyerBan) {
-    const QString folder = QDir(verifiedFolder).filePath(QStringLiteral("E0503"));
-    PurchaseImport import;
-    for (const QString& path : DownloadedFiles(folder)) {
-        const QString name = QDir(folder).relativeFilePath(path);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            import.refused << name + QStringLiteral(": 無法讀取 (") + file.errorString() + u')';
-            continue;
-        }
-        for (const ImportedAllowance& a : ReadPurchaseAllowances(file.readAll(), buyerBan)) {
-            const QString label = a.label.isEmpty() ? name : a.label;
-            if (!a.refusal.isEmpty()) {
-                import.refused << label + QStringLiteral(": ") + a.refusal;
-                continue;
-            }
-            QString serial;
-            try {
-                Db db;
-                QSqlQuery found =
-                    db.exec(QStringLiteral("SELECT 流水號 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
-                            {a.track, a.number});
-                if (found.next()) serial = TextOf(found.value(0));
-            } catch (const DbError& error) {
-                import.refused << label + QStringLiteral(": ") + error.message();
-                continue;
-            }
-            if (serial.isEmpty()) {
-                import.refused << label + QStringLiteral(": 帳上沒有原發票 ") + a.track + a.number;
-                continue;
-            }
-            const QList<PurchaseAllowanceRow> kept = PurchaseAllowances(serial);
-            const bool known = std::any_of(kept.begin(), kept.end(), [&a](const auto& row) {
+    const auto read = [&buyerBan](const QByteArray& xml) {
+        return ReadPurchaseAllowances(xml, buyerBan);
+    };
+    const auto take = [](const ImportedAllowance& a, const QString& label, PurchaseImport& import) {
+        QString serial;
+        bool known = false;
+        try {
+            Db db;
+            QSqlQuery found =
+                db.exec(QStringLiteral("SELECT 流水號 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
+                        {a.track, a.number});
+            if (found.next()) serial = TextOf(found.value(0));
+            const QList<PurchaseAllowanceRow> kept =
+                serial.isEmpty() ? QList<PurchaseAllowanceRow>() : PurchaseAllowances(serial);
+            known = std::any_of(kept.begin(), kept.end(), [&a](const auto& row) {
                 return row.status.isEmpty() && row.date == a.input.date &&
                        row.untaxed.toDouble() == a.input.untaxed.toDouble() &&
                        row.tax.toDouble() == a.input.tax.toDouble();
             });
-            if (known) {
-                import.skipped << label;
-                continue;
-            }
-            const AllowanceStoreResult stored = StorePurchaseAllowance(serial, a.input);
-            if (stored.outcome == AllowanceStoreOutcome::Stored) {
-                import.taken << label;
-            } else {
-                import.refused << label + QStringLiteral(": ") + stored.message;
-            }
+        } catch (const DbError& error) {
+            import.refused << label + QStringLiteral(": ") + error.message();
+            return;
         }
-    }
-    return import;
+        if (serial.isEmpty()) {
+            import.refused << label + QStringLiteral(": 帳上沒有原發票 ") + a.track + a.number;
+            return;
+        }
+        if (known) {
+            import.skipped << label;
+            return;
+        }
+        const AllowanceStoreResult stored = StorePurchaseAllowance(serial, a.input);
+        if (stored.outcome == AllowanceStoreOutcome::Stored) {
+            import.taken << label;
+        } else {
+            import.refused << label + QStringLiteral(": ") + stored.message;
+        }
+    };
+    return ImportDownloaded(verifiedFolder, QStringLiteral("E0503"), read, take);
 }
 
 QList<ImportedPurchase> ReadPurchaseInvoices(const QByteArray& xml, const QString& buyerBan) {
-    QXmlStreamReader reader(xml);
-    QList<ImportedPurchase> purchases;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == kRoot &&
-            reader.namespaceUri().startsWith(kNamespacePrefix)) {
-            purchases << PurchaseOf(ReadOne(reader), buyerBan);
-        }
-    }
-    if (reader.hasError()) {
-        return {
-            {{}, {}, QStringLiteral("檔案損壞, 不是完整的XML (第%1行)").arg(reader.lineNumber())}};
-    }
-    if (purchases.isEmpty()) return {{{}, {}, QStringLiteral("這個檔案不是進項發票 (E0502)")}};
-    return purchases;
+    return ReadMessages<ImportedPurchase>(
+        xml, kRoot, kNamespacePrefix, QStringLiteral("這個檔案不是進項發票 (E0502)"),
+        [&buyerBan](const Leaves& leaves) { return PurchaseOf(leaves, buyerBan); });
 }
 
 PurchaseImport ImportPurchaseInvoices(const QString& verifiedFolder, const QString& buyerBan) {
-    const QString folder = QDir(verifiedFolder).filePath(QStringLiteral("E0502"));
-    PurchaseImport import;
-    for (const QString& path : DownloadedFiles(folder)) {
-        const QString name = QDir(folder).relativeFilePath(path);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            import.refused << name + QStringLiteral(": 無法讀取 (") + file.errorString() + u')';
-            continue;
+    const auto read = [&buyerBan](const QByteArray& xml) {
+        return ReadPurchaseInvoices(xml, buyerBan);
+    };
+    const auto take = [](const ImportedPurchase& p, const QString& label, PurchaseImport& import) {
+        const StoreResult stored = StorePurchase(p.input);
+        if (stored.outcome == StoreOutcome::Stored) {
+            import.taken << label;
+        } else if (stored.outcome == StoreOutcome::Repeat) {
+            import.skipped << label;
+        } else {
+            import.refused << label + QStringLiteral(": ") + stored.message;
         }
-        for (const ImportedPurchase& p : ReadPurchaseInvoices(file.readAll(), buyerBan)) {
-            const QString label = p.label.isEmpty() ? name : p.label;
-            if (!p.refusal.isEmpty()) {
-                import.refused << label + QStringLiteral(": ") + p.refusal;
-                continue;
-            }
-            const StoreResult stored = StorePurchase(p.input);
-            if (stored.outcome == StoreOutcome::Stored) {
-                import.taken << label;
-            } else if (stored.outcome == StoreOutcome::Repeat) {
-                import.skipped << label;
-            } else {
-                import.refused << label + QStringLiteral(": ") + stored.message;
-            }
-        }
-    }
-    return import;
+    };
+    return ImportDownloaded(verifiedFolder, QStringLiteral("E0502"), read, take);
 }
