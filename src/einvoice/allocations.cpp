@@ -1,8 +1,5 @@
 #include "einvoice/allocations.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -13,6 +10,7 @@
 #include "common/roc.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "einvoice/clientfolders.h"
 #include "einvoice/migfields.h"
 
 namespace {
@@ -183,21 +181,15 @@ QString StoreAllocations(Db& db, const QList<Allocation>& allocations, const QSt
 
 AllocationImport ImportAllocations(Db& db, const QString& verifiedFolder, const QString& sellerBan,
                                    const QString& day) {
-    const QString folder =
-        QDir(verifiedFolder).filePath(QString::fromUtf16(Mig::kAllocationMessage));
-    QStringList paths;
-    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) paths << files.next();
-    paths.sort();
     AllocationImport import;
-    for (const QString& path : paths) {
-        const QString name = QDir(folder).relativeFilePath(path);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            import.refused << name + QStringLiteral(": 無法讀取 (") + file.errorString() + u')';
+    for (const DownloadedFile& file :
+         ReadDownloadedFiles(verifiedFolder, QString::fromUtf16(Mig::kAllocationMessage))) {
+        const QString& name = file.name;
+        if (!file.error.isEmpty()) {
+            import.refused << name + QStringLiteral(": ") + file.error;
             continue;
         }
-        const AllocationFile read = ReadAllocationFile(file.readAll(), sellerBan);
+        const AllocationFile read = ReadAllocationFile(file.bytes, sellerBan);
         QList<Allocation> added;
         QString refusal = read.refusal;
         if (refusal.isEmpty()) refusal = StoreAllocations(db, read.allocations, name, day, &added);

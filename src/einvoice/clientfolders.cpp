@@ -1,6 +1,9 @@
 #include "einvoice/clientfolders.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStringList>
 
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/migfields.h"
@@ -47,4 +50,24 @@ QString ClientVerifiedFolder(const EInvoiceSettingsRecord& settings) {
     if (!settings.ResultFolder.isEmpty()) return settings.ResultFolder;
     if (settings.UploadFolder.isEmpty()) return {};
     return QDir(settings.UploadFolder).filePath(QString::fromUtf16(Mig::kUnpackVerified));
+}
+
+QList<DownloadedFile> ReadDownloadedFiles(const QString& verifiedFolder, const QString& type) {
+    const QDir folder(QDir(verifiedFolder).filePath(type));
+    QStringList paths;
+    QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) paths << files.next();
+    paths.sort();
+    QList<DownloadedFile> read;
+    for (const QString& path : paths) {
+        QFile file(path);
+        DownloadedFile downloaded{folder.relativeFilePath(path), {}, {}};
+        if (file.open(QIODevice::ReadOnly)) {
+            downloaded.bytes = file.readAll();
+        } else {
+            downloaded.error = QStringLiteral("無法讀取 (") + file.errorString() + u')';
+        }
+        read << downloaded;
+    }
+    return read;
 }

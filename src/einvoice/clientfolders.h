@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 struct EInvoiceSettingsRecord;
@@ -26,3 +28,13 @@ UploadHome UploadHomeOf(const EInvoiceSettingsRecord& settings);
 // The upload client's folder of the files it downloaded and verified (results, allocations,
 // purchase invoices): the results setting, else Unpack/BAK below the client's home.
 QString ClientVerifiedFolder(const EInvoiceSettingsRecord& settings);
+
+// One file the client downloaded: its name below the type's folder, and its bytes or why they
+// could not be read, in the operator's words.
+struct DownloadedFile {
+    QString name;
+    QByteArray bytes;
+    QString error;
+};
+// Every file below <verified>/<type> (the client files them by day and hour), in name order.
+QList<DownloadedFile> ReadDownloadedFiles(const QString& verifiedFolder, const QString& type);

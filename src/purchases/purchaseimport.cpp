@@ -1,9 +1,6 @@
 #include "purchases/purchaseimport.h"
 
 #include <QDate>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QMap>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -11,6 +8,7 @@
 #include "common/cp950.h"
 #include "common/roc.h"
 #include "db/database.h"
+#include "einvoice/clientfolders.h"
 
 namespace {
 
@@ -194,20 +192,14 @@ QList<Item> ReadMessages(const QByteArray& xml, const QString& root, const QStri
 template <typename Read, typename Take>
 PurchaseImport ImportDownloaded(const QString& verifiedFolder, const QString& type, Read read,
                                 Take take) {
-    const QString folder = QDir(verifiedFolder).filePath(type);
-    QStringList paths;
-    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) paths << files.next();
-    paths.sort();
     PurchaseImport import;
-    for (const QString& path : paths) {
-        const QString name = QDir(folder).relativeFilePath(path);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            import.refused << name + QStringLiteral(": 無法讀取 (") + file.errorString() + u')';
+    for (const DownloadedFile& file : ReadDownloadedFiles(verifiedFolder, type)) {
+        const QString& name = file.name;
+        if (!file.error.isEmpty()) {
+            import.refused << name + QStringLiteral(": ") + file.error;
             continue;
         }
-        for (const auto& item : read(file.readAll())) {
+        for (const auto& item : read(file.bytes)) {
             const QString label = item.label.isEmpty() ? name : item.label;
             if (!item.refusal.isEmpty()) {
                 import.refused << label + QStringLiteral(": ") + item.refusal;
