@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -12,12 +13,16 @@
 #include "db/database.h"
 #include "devices/customerdisplay.h"
 #include "devices/devicequeue.h"
+#include "einvoice/escposproof.h"
+#include "einvoice_testkit.h"
+#include "escposdecoder.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
 #include "issuing/dayclose.h"
 #include "issuing/dayclosedialog.h"
 #include "issuing/paymentdialog.h"
 #include "issuing/payments.h"
+#include "printerpeer.h"
 #include "serialpeer.h"
 
 namespace {
@@ -311,6 +316,38 @@ class DayCloseTest : public QObject {
         QVERIFY(c.logBoxLines().join(u'\n').contains(
             QStringLiteral("收款--") + AppSettings().CurrentTrack +
             QStringLiteral("12345677(現金 240 (收 500 找 260))")));
+    }
+
+    // The close on a receipt printer: its lines as the printer's text, then the cut.
+    void closeOnTheReceiptPrinter() {
+        PrinterPeer printer(app_->path(), QStringLiteral("COM3"));
+        QVERIFY(printer.ready());
+        QTemporaryDir upload;
+        EInvoiceSettingsRecord settings = einvoicetest::UploadSettings(upload.path(), QString());
+        settings.ProofPrinterKind = QStringLiteral("serial");
+        settings.ProofPrinterPort = QStringLiteral("COM3");
+        QString error;
+        QVERIFY2(SaveEInvoiceSettings(settings, &error), qPrintable(error));
+        {
+            Db db;
+            Sale(db, "00000001", QStringLiteral("應稅"), 1050, TillName(), "00:00:00");
+        }
+        DeviceQueue devices;
+        DayCloseDialog close(devices);
+        close.findChild<QLineEdit*>(QStringLiteral("closeDate"))->setText(kDay);
+        close.findChild<QPushButton*>(QStringLiteral("closeCompute"))->click();
+        close.findChild<QPushButton*>(QStringLiteral("closeProofPrinter"))->click();
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(escpos::Decode(printer.bytes(), kReceipt58Dots).cuts.size() == 1,
+                                 10000);
+        const escpos::Roll roll = escpos::Decode(printer.bytes(), kReceipt58Dots);
+        QVERIFY2(roll.faults.isEmpty(), qPrintable(roll.faults.join(u'|')));
+        QStringList texts;
+        for (const QString& text : roll.texts()) texts << text.trimmed();
+        QVERIFY2(texts.contains(QStringLiteral("應稅 1張                    1050")),
+                 qPrintable(texts.join(u'\n')));
+        QCOMPARE(texts.value(0), QStringLiteral("交班報表"));
+        QVERIFY(app_->logMessages().contains(QStringLiteral("交班--證明聯印表機列印")));
     }
 };
 

@@ -99,6 +99,17 @@ class ProductsTest : public QObject {
         QCOMPARE(Count("SELECT COUNT(*) FROM 商品"), refusal.isEmpty() ? 1 : 0);
     }
 
+    // A name a spreadsheet would run as a formula is written as a text, and read back as typed;
+    // a negative number stays a number.
+    void csvKeepsFormulasTexts() {
+        const QStringList fields{"=HYPERLINK(\"http://x\")", "+1+1", "-5", "@SUM(A1)", "紙杯", "-"};
+        const QString line = CsvLine(fields);
+        const QString expected =
+            QString::fromUtf8("\"'=HYPERLINK(\"\"http://x\"\")\",'+1+1,-5,'@SUM(A1),紙杯,'-\r\n");
+        QCOMPARE(line, expected);
+        QCOMPARE(ReadCsv(line).value(0).fields, fields);
+    }
+
     // A code and a barcode each name one product, also when letters differ in case, on both
     // engines; changing a product keeps its own code and barcode.
     void clashes_data() { AddEngineRows(); }

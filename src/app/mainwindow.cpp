@@ -47,7 +47,9 @@
 #include "purchases/purchasequery.h"
 #include "purchases/stockadjust.h"
 #include "reports/amountwindow.h"
+#include "reports/exportwindow.h"
 #include "reports/filingwindow.h"
+#include "reports/saleschartwindow.h"
 #include "reports/searchwindow.h"
 #include "transfer/textimportdialog.h"
 #include "transfer/transferdialog.h"
@@ -76,8 +78,8 @@ constexpr ToolButton kToolButtons[] = {
     {&MainWindow::ToolStrip::eInvoice, "EInvoiceButton", 7650, u"電子發票設定", "einvoice"},
     {&MainWindow::ToolStrip::uploadStatus, "UploadStatusButton", 8370, u"電子發票上傳狀態",
      "upload-status"},
-    {&MainWindow::ToolStrip::counter, "CounterButton", 9090, u"營業: 商品資料、交班日結",
-     "products"},
+    {&MainWindow::ToolStrip::counter, "CounterButton", 9090,
+     u"營業: 商品資料、交班日結、銷售圖表、會計匯出", "products"},
 };
 
 constexpr int kStripTwips = 720;
@@ -314,6 +316,14 @@ void MainWindow::setCounterMenu() {
     add("dayCloseAction", QStringLiteral("交班 / 日結"), [this](QWidget* owner) {
         DayCloseDialog dialog(invoiceScreen_->devices(), owner);
         dialog.exec();
+    });
+    add("salesChartAction", QStringLiteral("銷售圖表"), [](QWidget* owner) {
+        SalesChartWindow window(owner);
+        window.exec();
+    });
+    add("exportAction", QStringLiteral("會計匯出"), [](QWidget* owner) {
+        ExportWindow window(owner);
+        window.exec();
     });
     tools_.counter->setMenu(menu);
     tools_.counter->setPopupMode(QToolButton::InstantPopup);

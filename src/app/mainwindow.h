@@ -44,7 +44,7 @@ class MainWindow : public QMainWindow {
         QToolButton* help;           // Command15
         QToolButton* eInvoice;       // EInvoiceButton
         QToolButton* uploadStatus;   // UploadStatusButton
-        QToolButton* counter;        // CounterButton: products, the day's close
+        QToolButton* counter;        // CounterButton: products, the close, charts, exports
     };
     const ToolStrip& toolStrip() const { return tools_; }
 

@@ -3,6 +3,18 @@
 #include <QStringDecoder>
 
 #include "common/cp950.h"
+#include "common/numbers.h"
+
+namespace {
+
+// A spreadsheet runs a cell that starts like this as a formula; a name typed by anyone (a
+// customer's, an item's) must stay a text. A leading apostrophe makes it one there.
+bool StartsLikeAFormula(const QString& field) {
+    return !field.isEmpty() && QStringLiteral("=+-@\t\r").contains(field.front()) &&
+           !IsNumber(field);
+}
+
+}  // namespace
 
 QList<CsvRecord> ReadCsv(const QString& text) {
     QList<CsvRecord> records;
@@ -11,6 +23,8 @@ QList<CsvRecord> ReadCsv(const QString& text) {
     bool quoted = false, fieldStarted = false;
     int line = 1;
     const auto endField = [&] {
+        // The apostrophe that kept a text from running as a formula is not part of it.
+        if (field.startsWith(u'\'') && StartsLikeAFormula(field.mid(1))) field.remove(0, 1);
         record.fields << field;
         field.clear();
         fieldStarted = false;
@@ -57,7 +71,8 @@ QList<CsvRecord> ReadCsv(const QString& text) {
 
 QString CsvLine(const QStringList& fields) {
     QStringList out;
-    for (const QString& field : fields) {
+    for (const QString& given : fields) {
+        const QString field = StartsLikeAFormula(given) ? u'\'' + given : given;
         const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\n') ||
                            field.contains(u'\r');
         out << (quote ? u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"' : field);

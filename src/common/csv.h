@@ -14,7 +14,8 @@ struct CsvRecord {
 };
 // The records of a text; empty lines are passed over.
 QList<CsvRecord> ReadCsv(const QString& text);
-// One record and its CR LF; a field is quoted only when it must be.
+// One record and its CR LF; a field is quoted only when it must be, and a text that a spreadsheet
+// would run as a formula (=, +, -, @ first) gets an apostrophe before it, which ReadCsv drops.
 QString CsvLine(const QStringList& fields);
 // A whole file for a spreadsheet: UTF-8 with a byte-order mark, so it opens in Chinese.
 QByteArray CsvFileBytes(const QList<QStringList>& records);

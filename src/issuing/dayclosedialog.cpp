@@ -23,6 +23,9 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "einvoice/einvoicesettings.h"
+#include "einvoice/proof.h"
+#include "einvoice/proofprinter.h"
 #include "issuing/printing.h"
 
 namespace {
@@ -32,6 +35,17 @@ QPushButton* Button(const QString& name, const QString& caption) {
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+// The close's lines on the roll, one text line each, as the receipt printer prints a slip.
+Proof SlipProof(const QStringList& lines) {
+    Proof proof;
+    for (const QString& line : lines) {
+        ProofLine text;
+        text.cells = {{line, 0, ContentWidthMm(ProofPaper::Roll57)}};
+        proof.lines << text;
+    }
+    return proof;
 }
 
 QString Now() {
@@ -87,13 +101,16 @@ DayCloseDialog::DayCloseDialog(DeviceQueue& devices, QWidget* parent)
     QPushButton* page = Button(QStringLiteral("closePrint"), QStringLiteral("列印 A4"));
     QPushButton* invoicePrinter =
         Button(QStringLiteral("closeInvoicePrinter"), QStringLiteral("發票機列印"));
+    QPushButton* proofPrinter =
+        Button(QStringLiteral("closeProofPrinter"), QStringLiteral("證明聯印表機列印"));
     connect(computeButton, &QPushButton::clicked, this, &DayCloseDialog::compute);
     connect(recordButton, &QPushButton::clicked, this, &DayCloseDialog::record);
     connect(pdf, &QPushButton::clicked, this, &DayCloseDialog::saveAsPdf);
     connect(page, &QPushButton::clicked, this, &DayCloseDialog::printOnPage);
     connect(invoicePrinter, &QPushButton::clicked, this, &DayCloseDialog::printOnInvoicePrinter);
+    connect(proofPrinter, &QPushButton::clicked, this, &DayCloseDialog::printOnProofPrinter);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {computeButton, recordButton, pdf, page, invoicePrinter}) {
+    for (QPushButton* b : {computeButton, recordButton, pdf, page, invoicePrinter, proofPrinter}) {
         buttons->addWidget(b);
     }
     auto* layout = new QVBoxLayout(this);
@@ -204,4 +221,19 @@ void DayCloseDialog::printOnInvoicePrinter() {
                                   }
                                   LogAction(QStringLiteral("交班--發票機列印"));
                               });
+}
+
+void DayCloseDialog::printOnProofPrinter() {
+    if (lines_.isEmpty() && !compute()) return;
+    QString error;
+    {
+        BusyCursor busy;
+        const EInvoiceSettingsRecord settings = LoadEInvoiceSettings(&error);
+        if (error.isEmpty()) PrintProofAsSet(settings, lines_.value(0), SlipProof(lines_), &error);
+    }
+    if (!error.isEmpty()) {
+        MessageBox::inform(this, QStringLiteral("證明聯印表機無法列印: ") + error);
+        return;
+    }
+    LogAction(QStringLiteral("交班--證明聯印表機列印"));
 }

@@ -27,6 +27,7 @@ class DayCloseDialog : public QDialog {
     void saveAsPdf();
     void printOnPage();
     void printOnInvoicePrinter();
+    void printOnProofPrinter();
 
     QRadioButton* shift_ = nullptr;
     QRadioButton* day_ = nullptr;
