@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -48,6 +49,8 @@ AllowanceRequest Request(const QString& lines, bool toStock = true) {
     }
     request.reason = QStringLiteral("退貨");
     request.toStock = toStock;
+    request.agreedBy = QStringLiteral("電子郵件");
+    request.agreedAt = QStringLiteral("115-12-15 15:10");
     return request;
 }
 
@@ -141,6 +144,7 @@ class AllowanceTest : public QObject {
         QVERIFY2(SaveEInvoiceSettings(settings(), &error), qPrintable(error));
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
+        Allocate("115", "11-12", "WW", "12345650", "12345699");
         codes_.clear();
         for (const char16_t* name : {u"紙杯", u"馬克杯"}) {
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
@@ -241,6 +245,18 @@ class AllowanceTest : public QObject {
                  QStringLiteral("折讓日期不可早於發票日期"));
         QVERIFY(PlanAllowance(s, Request(QStringLiteral("1:1:;1:1:")), kNow, &plan)
                     .contains(QStringLiteral("重複")));
+        // The buyer's agreement: one of the ways, at a time between the invoice and now.
+        request = Request(QStringLiteral("1:1:"));
+        request.agreedBy.clear();
+        QCOMPARE(PlanAllowance(s, request, kNow, &plan),
+                 QStringLiteral("請選擇買方同意折讓的方式"));
+        const QString badTime = QStringLiteral(
+            "買方同意的時間不正確 (例如 115-12-15 15:30, 不晚於現在、不早於發票日期)");
+        for (const char* at : {"115-12-15 16:00", "115-12-14 09:00", "115-12-15", "明天"}) {
+            request = Request(QStringLiteral("1:1:"));
+            request.agreedAt = QString::fromUtf8(at);
+            QCOMPARE(PlanAllowance(s, request, kNow, &plan), badTime);
+        }
         // A voided invoice takes no allowance.
         Db db;
         db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='作廢' WHERE 發票八碼='12345678'"));
@@ -544,6 +560,9 @@ class AllowanceTest : public QObject {
                   QStringLiteral("合計|158"), QStringLiteral("簽收人：________________|")}) {
                 QVERIFY2(texts.contains(wanted), qPrintable(wanted + u'\n' + texts.join(u'\n')));
             }
+            // On the roll the agreement wraps below its label.
+            QVERIFY(texts.join(u'\n').contains(QStringLiteral("買方同意")) &&
+                    texts.join(u'\n').contains(QStringLiteral("電子郵件 115-12-15 15:10")));
             QString error;
             QVERIFY2(!RenderProof(slip, 203, &error).isNull(), qPrintable(error));
         }
@@ -601,14 +620,25 @@ class AllowanceTest : public QObject {
         QCOMPARE(list->rowCount(), 0);
         dialog.findChild<QLineEdit*>(QStringLiteral("AllowanceReason"))
             ->setText(QStringLiteral("瑕疵退貨"));
+        dialog.findChild<QComboBox*>(QStringLiteral("AllowanceAgreedBy"))
+            ->setCurrentText(QStringLiteral("電話"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("AllowanceAgreedAt"))
+            ->setText(QStringLiteral("115-12-15 00:00"));   // before now, whatever the clock
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);  // not yet accepted: issue anyway
         dialog.findChild<QPushButton*>(QStringLiteral("AllowanceIssue"))->click();
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QVERIFY(!shown.isEmpty() && shown.first().question);
         QVERIFY(dialog.isVisible());
         QCOMPARE(list->rowCount(), 1);
-        QCOMPARE(list->rowTexts(0),
-                 (QStringList{"AL2026121500001", "115-12-15", "150", "8", "開立"}));
+        QCOMPARE(list->rowTexts(0), (QStringList{"AL2026121500001", "115-12-15", "150", "8", "開立",
+                                                 QStringLiteral("電話 115-12-15 00:00")}));
+        {
+            Db db;
+            QSqlQuery kept = db.exec(QStringLiteral("SELECT 同意方式, 同意時間 FROM 折讓"));
+            QVERIFY(kept.next());
+            QCOMPARE(kept.value(0).toString() + u'|' + kept.value(1).toString(),
+                     QStringLiteral("電話|115-12-15 00:00"));
+        }
         QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("99"));
         QCOMPARE(items->item(0, 4)->text(), QString());
 
@@ -618,7 +648,7 @@ class AllowanceTest : public QObject {
             dialog.findChild<QPushButton*>(QStringLiteral("AllowanceVoid"))->click();
             QVERIFY(answers.allUsed());
         }
-        QCOMPARE(list->rowTexts(0).last(), QStringLiteral("作廢"));
+        QCOMPARE(list->rowTexts(0).at(4), QStringLiteral("作廢"));
         QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("98"));
         QVERIFY(QFile::exists(inFolder(kAllowanceVoid, QStringLiteral("AL2026121500001"))));
     }

@@ -190,6 +190,7 @@ class EInvoiceCrashTest : public QObject {
         QVERIFY2(SaveEInvoiceSettings(Settings(home()), &error), qPrintable(error));
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kNumbers, true));
+        Allocate("115", "11-12", "WW", "12345650", "12347699");
         db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES ('紙杯',?)"), {kStockAtStart});
         stockCode_ = FirstValue(QStringLiteral("SELECT MAX(流水號) FROM 留抵"));
     }

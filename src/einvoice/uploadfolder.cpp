@@ -21,7 +21,7 @@ constexpr QFileDevice::Permissions kMessagePermissions =
     QFileDevice::ReadOther;
 
 // The folder of one message type: SRC, the staging and the kept-aside folder sit in it.
-QString TypeFolder(const QString& uploadHome, const QString& messageType) {
+QString TypeFolder(const UploadHome& uploadHome, const QString& messageType) {
     return QFileInfo(MessageDropFolder(uploadHome, messageType)).absolutePath();
 }
 
@@ -30,10 +30,12 @@ QString MessageFileName(const QString& messageType, const QString& invoiceNumber
 }
 
 // Writes the message into the folder, through a temporary file in the staging folder.
-QString WriteMessage(const QString& uploadHome, const QString& messageType, const QString& folder,
-                     const QString& invoiceNumber, const QByteArray& xml, QString* error) {
-    if (uploadHome.trimmed().isEmpty() || !QDir(uploadHome).exists()) {
-        *error = QStringLiteral("找不到電子發票上傳目錄 ") + QDir::toNativeSeparators(uploadHome);
+QString WriteMessage(const UploadHome& uploadHome, const QString& messageType,
+                     const QString& folder, const QString& invoiceNumber, const QByteArray& xml,
+                     QString* error) {
+    if (!uploadHome.exists(messageType)) {
+        *error = QStringLiteral("找不到電子發票上傳目錄 ") +
+                 QDir::toNativeSeparators(uploadHome.root(messageType));
         return {};
     }
     const QString staging = StagingFolder(uploadHome, messageType);
@@ -113,7 +115,7 @@ Standing StandingOf(Db& db, const QString& messageType, const QString& path) {
 }
 
 // Moves a message the books do not hold into the kept-aside folder, under a free name.
-void KeepAside(const QString& uploadHome, const QString& messageType, const QString& path) {
+void KeepAside(const UploadHome& uploadHome, const QString& messageType, const QString& path) {
     const QString folder = KeptAsideFolder(uploadHome, messageType);
     QDir().mkpath(folder);
     const QFileInfo file(path);
@@ -145,7 +147,7 @@ QStringList MessageFiles(const QString& folder, const QString& messageType) {
                                   QDir::Name);
 }
 
-void RepairMessageType(Db& db, const QString& uploadHome, const QString& messageType) {
+void RepairMessageType(Db& db, const UploadHome& uploadHome, const QString& messageType) {
     const QString staging = StagingFolder(uploadHome, messageType);
     RemoveTemporaryFiles(TypeFolder(uploadHome, messageType));
     RemoveTemporaryFiles(staging);
@@ -179,21 +181,21 @@ void RepairMessageType(Db& db, const QString& uploadHome, const QString& message
 
 }  // namespace
 
-QString StagingFolder(const QString& uploadHome, const QString& messageType) {
+QString StagingFolder(const UploadHome& uploadHome, const QString& messageType) {
     return QDir(TypeFolder(uploadHome, messageType)).filePath(QStringLiteral("PENDING"));
 }
 
-QString KeptAsideFolder(const QString& uploadHome, const QString& messageType) {
+QString KeptAsideFolder(const UploadHome& uploadHome, const QString& messageType) {
     return QDir(TypeFolder(uploadHome, messageType)).filePath(QStringLiteral("KEPT"));
 }
 
-QString WriteMessageFile(const QString& uploadHome, const QString& messageType,
+QString WriteMessageFile(const UploadHome& uploadHome, const QString& messageType,
                          const QString& invoiceNumber, const QByteArray& xml, QString* error) {
     return WriteMessage(uploadHome, messageType, MessageDropFolder(uploadHome, messageType),
                         invoiceNumber, xml, error);
 }
 
-QString StageMessageFile(const QString& uploadHome, const QString& messageType,
+QString StageMessageFile(const UploadHome& uploadHome, const QString& messageType,
                          const QString& invoiceNumber, const QByteArray& xml, QString* error) {
     return WriteMessage(uploadHome, messageType, StagingFolder(uploadHome, messageType),
                         invoiceNumber, xml, error);
@@ -226,16 +228,21 @@ QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath) {
            QStringLiteral(", 下次啟動時移入上傳目錄 (") + error + u')';
 }
 
-void RepairUploadFolder(const QString& uploadHome) {
-    if (uploadHome.trimmed().isEmpty() || !QDir(uploadHome).exists()) return;
+void RepairUploadFolder(const UploadHome& uploadHome) {
+    if (!uploadHome.isSet()) return;
     try {
         Db db;
         for (const char16_t* type : {Mig::kInvoiceMessage, Mig::kVoidMessage,
                                      Mig::kAllowanceMessage, Mig::kAllowanceVoidMessage}) {
-            RepairMessageType(db, uploadHome, QString::fromUtf16(type));
+            if (uploadHome.exists(QString::fromUtf16(type))) {
+                RepairMessageType(db, uploadHome, QString::fromUtf16(type));
+            }
         }
-        RemoveTemporaryFiles(TypeFolder(uploadHome, QString::fromUtf16(Mig::kBlankMessage)));
-        RemoveTemporaryFiles(StagingFolder(uploadHome, QString::fromUtf16(Mig::kBlankMessage)));
+        const QString blank = QString::fromUtf16(Mig::kBlankMessage);
+        if (uploadHome.exists(blank)) {
+            RemoveTemporaryFiles(TypeFolder(uploadHome, blank));
+            RemoveTemporaryFiles(StagingFolder(uploadHome, blank));
+        }
     } catch (const DbError& fault) {
         LogStartRepair(QStringLiteral("電子發票--上傳目錄檢查失敗: ") + fault.message());
     }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "einvoice/clientfolders.h"
+
 class Transaction;
 
 // The message of an issued or voided e-invoice reaches the upload client's drop folder only once
@@ -12,18 +14,18 @@ class Transaction;
 
 // The folder beside the drop folder where messages wait for their commit, and the one where
 // messages the books do not hold are kept aside.
-QString StagingFolder(const QString& uploadHome, const QString& messageType);
-QString KeptAsideFolder(const QString& uploadHome, const QString& messageType);
+QString StagingFolder(const UploadHome& uploadHome, const QString& messageType);
+QString KeptAsideFolder(const UploadHome& uploadHome, const QString& messageType);
 
 // Writes a message that stands for no row (the blank numbers) straight into its drop folder,
 // through a temporary file in the staging folder, so the upload client never sees half a file.
 // Gives the file's path, or empty with the reason.
-QString WriteMessageFile(const QString& uploadHome, const QString& messageType,
+QString WriteMessageFile(const UploadHome& uploadHome, const QString& messageType,
                          const QString& invoiceNumber, const QByteArray& xml, QString* error);
 
 // Writes the message whole into the staging folder (its temporary file made there too). Gives
 // the staged path, or empty with the reason.
-QString StageMessageFile(const QString& uploadHome, const QString& messageType,
+QString StageMessageFile(const UploadHome& uploadHome, const QString& messageType,
                          const QString& invoiceNumber, const QByteArray& xml, QString* error);
 
 // Moves a staged message into its drop folder; gives the path there, or empty with the reason.
@@ -38,4 +40,4 @@ QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath);
 // the drop folder whose row did not commit is moved into the kept-aside folder; temporary files
 // of an interrupted write are removed. Messages of numbers the books have no row for are left
 // alone. Each move is logged; a fault is logged and never stops the start.
-void RepairUploadFolder(const QString& uploadHome);
+void RepairUploadFolder(const UploadHome& uploadHome);

@@ -17,6 +17,7 @@
 #include "devices/ports.h"
 #include "devices/receiptprinter.h"
 #include "einvoice/consumer.h"
+#include "einvoice/issuable.h"
 #include "einvoice/proofprinter.h"
 #include "issuing/consumersale.h"
 #include "issuing/einvoiceprint.h"
@@ -422,6 +423,15 @@ void IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusine
         }
         if (refusal.isEmpty() && reprint && !issued.proofPrinted) {
             refusal = QStringLiteral("電子發票--存入載具或捐贈的發票沒有證明聯, 可以列印明細");
+        }
+        if (refusal.isEmpty() && !reprint) {
+            try {
+                Db db;
+                refusal = UnissuableNumberRefusal(db, recorded.year, recorded.period,
+                                                  recorded.track, recorded.number);
+            } catch (const DbError& fault) {
+                return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
+            }
         }
         if (!refusal.isEmpty()) return refuse({QStringLiteral("列印--") + refusal});
     }
