@@ -320,6 +320,46 @@ class ServerBooksTest : public QObject {
         QCOMPARE(stock.first().at(1), QStringLiteral("保溫杯"));
     }
 
+    // Every path that carries values (a statement with values, a prepared statement, a batch of
+    // rows) sends them to the server as parameters: the statement text the server runs holds only
+    // markers, and the rows hold the values exactly.
+    void valuesReachTheServerAsParameters() {
+        REQUIRE_ENGINE(Engine::Server);
+        TestAppFolder app(Engine::Server);
+        Db db;
+        db.exec(QStringLiteral("CREATE TABLE 收到 (值 text, 語句 text)"));
+        db.exec(
+            QStringLiteral("CREATE FUNCTION 記下語句() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$BEGIN NEW.語句 := current_query(); RETURN NEW; END$$"));
+        db.exec(
+            QStringLiteral("CREATE TRIGGER 記下 BEFORE INSERT ON 收到 FOR EACH ROW "
+                           "EXECUTE FUNCTION 記下語句()"));
+        const QStringList values{QStringLiteral("O'Brien \\ 紙杯 \"; --"), QStringLiteral("$1"),
+                                 QStringLiteral("E'\\x41'"), QStringLiteral("第三")};
+        db.exec(QStringLiteral("INSERT INTO 收到 (值) VALUES (?)"), {values.at(0)});
+        QSqlQuery prepared = db.prepare(QStringLiteral("INSERT INTO 收到 (值) VALUES (?)"));
+        prepared.addBindValue(values.at(1));
+        Db::run(prepared);
+        RowInserter batch(db, QStringLiteral("收到"), {QStringLiteral("值")});
+        batch.add({values.at(2)});
+        batch.add({values.at(3)});
+        batch.finish();
+        const QList<QStringList> rows =
+            TextRows(db, QStringLiteral("SELECT 值, 語句 FROM 收到 ORDER BY 值"), {}, 2);
+        QStringList stored;
+        for (const QStringList& row : rows) {
+            stored << row.at(0);
+            QVERIFY2(row.at(1).contains(QStringLiteral("$1")), qPrintable(row.at(1)));
+            for (const QString& value : values.mid(2)) {
+                QVERIFY2(!row.at(1).contains(value), qPrintable(row.at(1)));
+            }
+            QVERIFY2(!row.at(1).contains(QStringLiteral("O'Brien")), qPrintable(row.at(1)));
+        }
+        QStringList wanted = values;
+        wanted.sort();
+        QCOMPARE(stored, wanted);
+    }
+
     // The first till on new, empty server books makes the tables before its window reads the
     // invoice on screen, so its log starts without a fault.
     void firstTillOnNewBooksMakesTheTablesFirst() {

@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlRecord>
 #include <QSqlResult>
 #include <QThread>
 #include <algorithm>
@@ -98,15 +99,16 @@ QString ServerUnreachable(const QString& server) {
            QStringLiteral(", 請確認伺服器與網路後再試一次。");
 }
 
-// The message of a fault: for a common one a sentence in the operator's words, otherwise what was
-// being done; the library's own text follows in brackets.
-QString Fault(const QString& doing, const QSqlError& error, const QSqlDriver* driver = nullptr) {
+// The fault: for a common one a sentence in the operator's words, otherwise what was being done;
+// the library's own text follows in brackets.
+DbError Fault(const QString& doing, const QSqlError& error, const QSqlDriver* driver = nullptr) {
+    const QString state = error.nativeErrorCode().size() == 5 ? error.nativeErrorCode() : QString();
     const QString advice =
         ServerConnectionLost(driver)
             ? QStringLiteral("與帳冊伺服器的連線中斷, 請確認伺服器與網路後再試一次。")
             : Advice(error);
-    if (advice.isEmpty()) return doing + Reason(error);
-    return advice + QStringLiteral(" (") + Reason(error) + u')';
+    if (advice.isEmpty()) return DbError(doing + Reason(error), state);
+    return DbError(advice + QStringLiteral(" (") + Reason(error) + u')', state);
 }
 
 sqlite3* Handle(QSqlDatabase& db) {
@@ -247,18 +249,23 @@ void RegisterNameCollation(QSqlDatabase& db) {
     }
 }
 
-// Throws DbError unless the server's result says the statement ran; a result is missing when
-// the connection failed before any came.
-void CheckServerResult(const PGresult* result, const QSqlDriver* driver, const QString& doing) {
+// The server's fault in a result, invalid when the statement ran; a result is missing when the
+// connection failed before any came.
+QSqlError ServerError(const PGresult* result, const QSqlDriver* driver) {
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return {};
     const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const QString text = QString::fromUtf8(result ? PQresultErrorMessage(result)
                                                   : PQerrorMessage(ServerConnection(driver)));
-    throw DbError(Fault(doing,
-                        QSqlError(QString(), text, QSqlError::StatementError,
-                                  code ? QString::fromLatin1(code) : QString()),
-                        driver));
+    return QSqlError(QString(), text.isEmpty() ? QStringLiteral("no answer") : text,
+                     QSqlError::StatementError, code ? QString::fromLatin1(code) : QString());
+}
+
+// Throws DbError unless the server's result says the statement ran.
+void CheckServerResult(const PGresult* result, const QSqlDriver* driver, const QString& doing) {
+    if (const QSqlError error = ServerError(result, driver); error.isValid()) {
+        throw Fault(doing, error, driver);
+    }
 }
 
 // The statements a server connection has prepared, by their SQL text; a child of the
@@ -290,18 +297,6 @@ QString NumberedMarkers(const QString& sql) {
     return numbered;
 }
 
-// A statement run as it stands on the server. Its rows come whole, as one result: a forward-only
-// query there streams row by row, at a cost for every row, and a second statement on the
-// connection cuts the first one's remaining rows off.
-QSqlQuery RunOnServer(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery query(db);
-    if (!query.exec(sql)) {
-        throw DbError(
-            Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError(), query.driver()));
-    }
-    return query;
-}
-
 // The name of the statement prepared for the SQL on this server connection; the first call
 // prepares it. A prepared statement outlives the transaction it was made in, even a rolled back
 // one.
@@ -317,21 +312,6 @@ QString PreparedOnServer(QSqlDatabase& db, const QString& sql) {
     CheckServerResult(made.get(), driver, QStringLiteral("資料庫指令錯誤: "));
     prepared->names.insert(sql, name);
     return name;
-}
-
-// A statement with values on the server as Qt's query, for callers that read it so: run by the
-// name it was prepared under, where Qt's driver prepares, runs and deallocates it again on every
-// call. The values are formatted by the driver exactly as its own EXECUTE does.
-QSqlQuery ExecOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
-    const QString name = PreparedOnServer(db, sql);
-    QStringList texts;
-    texts.reserve(values.size());
-    for (const QVariant& value : values) {
-        QSqlField field(QString(), value.metaType());
-        field.setValue(value);
-        texts << db.driver()->formatValue(field);
-    }
-    return RunOnServer(db, QStringLiteral("EXECUTE %1 (%2)").arg(name, texts.join(u',')));
 }
 
 // A value as the server reads a parameter's text; a null variant has none (a null QString is
@@ -359,17 +339,13 @@ std::optional<QByteArray> ParameterText(const QVariant& value) {
     }
 }
 
-// A statement run on the server straight through libpq, its result whole: with values by the
-// name it was prepared under, the values sent apart from the SQL (one round trip, nothing for
-// the server to parse); without, as it stands.
-ServerResult RunDirectlyOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+// A statement run on the server straight through libpq, its result whole, unchecked: with values
+// by the name it was prepared under, the values sent apart from the SQL (one round trip,
+// nothing for the server to parse); without, as it stands.
+ServerResult RunRawOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     PGconn* connection = ServerConnection(db.driver());
     if (!connection) throw DbError(QStringLiteral("資料庫未開啟"));
-    if (values.isEmpty()) {
-        ServerResult result(PQexec(connection, sql.toUtf8().constData()));
-        CheckServerResult(result.get(), db.driver(), QStringLiteral("資料庫寫入或讀取失敗: "));
-        return result;
-    }
+    if (values.isEmpty()) return ServerResult(PQexec(connection, sql.toUtf8().constData()));
     const QByteArray name = PreparedOnServer(db, sql).toUtf8();
     std::vector<std::optional<QByteArray>> texts;
     texts.reserve(static_cast<std::size_t>(values.size()));
@@ -379,11 +355,133 @@ ServerResult RunDirectlyOnServer(QSqlDatabase& db, const QString& sql, const QVa
         texts.push_back(ParameterText(value));
         parameters.push_back(texts.back() ? texts.back()->constData() : nullptr);
     }
-    ServerResult result(PQexecPrepared(connection, name.constData(), int(parameters.size()),
+    return ServerResult(PQexecPrepared(connection, name.constData(), int(parameters.size()),
                                        parameters.data(), nullptr, nullptr, 0));
+}
+
+// RunRawOnServer, throwing DbError on a fault.
+ServerResult RunDirectlyOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    ServerResult result = RunRawOnServer(db, sql, values);
     CheckServerResult(result.get(), db.driver(), QStringLiteral("資料庫寫入或讀取失敗: "));
     return result;
 }
+
+// Whether a server column holds numbers (int2, int4, int8, float4, float8, numeric): the
+// program reads them as doubles, as from SQLite.
+bool IsNumberType(Oid type) {
+    return type == 20 || type == 21 || type == 23 || type == 700 || type == 701 || type == 1700;
+}
+
+// A number as the server writes it; "Infinity" and "NaN" too.
+double ServerNumber(const char* text, int length) {
+    double number = 0;
+    const char* begin = text;
+    if (length > 0 && *begin == '+') ++begin;
+    std::from_chars(begin, text + length, number);
+    return number;
+}
+
+// A server result as Qt's query, for callers that read rows so: the statement runs straight
+// through libpq with its values sent apart from the SQL (RunDirectlyOnServer), never formatted
+// into it. Made with a result, or prepared and then run with the values bound to it.
+class ServerRows : public QSqlResult {
+  public:
+    explicit ServerRows(QSqlDatabase& db) : QSqlResult(db.driver()), db_(db) {}
+    void take(ServerResult result) {
+        result_ = std::move(result);
+        setSelect(PQresultStatus(result_.get()) == PGRES_TUPLES_OK);
+        setActive(true);
+        setAt(QSql::BeforeFirstRow);
+    }
+
+  protected:
+    bool savePrepare(const QString& sql) override {
+        setQuery(sql);
+        return true;
+    }
+    bool prepare(const QString& sql) override { return savePrepare(sql); }
+    bool exec() override { return run(lastQuery(), boundValues()); }
+    bool reset(const QString& sql) override {
+        setQuery(sql);
+        return run(sql, {});
+    }
+    QVariant data(int column) override {
+        if (isNull(column)) return QVariant(TypeOf(column));
+        const char* bytes = PQgetvalue(result_.get(), at(), column);
+        const int length = PQgetlength(result_.get(), at(), column);
+        switch (PQftype(result_.get(), column)) {
+            case 16:  // bool
+                return QVariant(*bytes == 't');
+            case 21:  // int2
+            case 23:  // int4
+                return QByteArray::fromRawData(bytes, length).toInt();
+            case 20:  // int8
+                return QByteArray::fromRawData(bytes, length).toLongLong();
+            case 700:   // float4
+            case 701:   // float8
+            case 1700:  // numeric
+                return ServerNumber(bytes, length);
+            default:
+                return QString::fromUtf8(bytes, length);
+        }
+    }
+    bool isNull(int column) override { return PQgetisnull(result_.get(), at(), column); }
+    bool fetch(int row) override {
+        if (!result_ || row < 0 || row >= PQntuples(result_.get())) return false;
+        setAt(row);
+        return true;
+    }
+    bool fetchFirst() override { return fetch(0); }
+    bool fetchLast() override { return result_ && fetch(PQntuples(result_.get()) - 1); }
+    int size() override { return result_ && isSelect() ? PQntuples(result_.get()) : -1; }
+    int numRowsAffected() override { return result_ ? std::atoi(PQcmdTuples(result_.get())) : -1; }
+    // The key the last INSERT of the connection gave, as Qt's own driver reads it.
+    QVariant lastInsertId() const override {
+        const ServerResult last = RunRawOnServer(db_, QStringLiteral("SELECT lastval()"), {});
+        if (ServerError(last.get(), driver()).isValid() || PQntuples(last.get()) != 1) return {};
+        return QByteArray(PQgetvalue(last.get(), 0, 0)).toLongLong();
+    }
+    QSqlRecord record() const override {
+        QSqlRecord columns;
+        if (!result_) return columns;
+        for (int c = 0; c < PQnfields(result_.get()); ++c) {
+            columns.append(QSqlField(QString::fromUtf8(PQfname(result_.get(), c)), TypeOf(c)));
+        }
+        return columns;
+    }
+
+  private:
+    QMetaType TypeOf(int column) const {
+        switch (PQftype(result_.get(), column)) {
+            case 16:
+                return QMetaType(QMetaType::Bool);
+            case 21:
+            case 23:
+                return QMetaType(QMetaType::Int);
+            case 20:
+                return QMetaType(QMetaType::LongLong);
+            case 700:
+            case 701:
+            case 1700:
+                return QMetaType(QMetaType::Double);
+            default:
+                return QMetaType(QMetaType::QString);
+        }
+    }
+    bool run(const QString& sql, const QVariantList& values) {
+        result_.reset();
+        ServerResult result = RunRawOnServer(db_, sql, values);
+        if (const QSqlError error = ServerError(result.get(), driver()); error.isValid()) {
+            setLastError(error);
+            setActive(false);
+            return false;
+        }
+        take(std::move(result));
+        return true;
+    }
+    QSqlDatabase& db_;
+    ServerResult result_;
+};
 
 }  // namespace
 
@@ -417,8 +515,12 @@ void CloseIdleConnection() {
     Idle().reset();
 }
 
-DbError::DbError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
+DbError::DbError(const QString& message, const QString& state)
+    : std::runtime_error(message.toStdString()), message_(message), state_(state) {}
+
+bool DbError::crossedByAnotherTill() const {
+    return state_ == QLatin1String("40P01") || state_ == QLatin1String("40001");
+}
 
 Db::Db(const QString& path, Access access)
     : Db(path.isEmpty() ? CurrentBooks() : FileBooks(path), access) {}
@@ -446,10 +548,11 @@ Db::Db(const Books& books, Access access)
                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     }
     if (!db_.open()) {
-        const QString message = engine_ == Engine::Server
-                                    ? ServerUnreachable(BooksLabel(books)) + QStringLiteral(" (") +
-                                          Reason(db_.lastError()) + u')'
-                                    : Fault(QStringLiteral("無法開啟資料庫: "), db_.lastError());
+        const QString message =
+            engine_ == Engine::Server
+                ? ServerUnreachable(BooksLabel(books)) + QStringLiteral(" (") +
+                      Reason(db_.lastError()) + u')'
+                : Fault(QStringLiteral("無法開啟資料庫: "), db_.lastError()).message();
         Remove(db_, name_);
         throw DbError(message);
     }
@@ -473,10 +576,12 @@ Db::~Db() {
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
-    if (engine_ == Engine::Server && !values.isEmpty()) return ExecOnServer(db_, sql, values);
-    // The server prepares only queries and changes of rows, not schema statements; a statement
-    // without values needs no preparing anyway.
-    if (engine_ == Engine::Server) return RunOnServer(db_, sql);
+    if (engine_ == Engine::Server) {
+        auto* rows = new ServerRows(db_);
+        QSqlQuery query(rows);
+        rows->take(RunDirectlyOnServer(db_, sql, values));
+        return query;
+    }
     QSqlQuery query = prepare(sql);
     for (const QVariant& v : values) query.addBindValue(v);
     run(query);
@@ -484,13 +589,16 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
 }
 
 QSqlQuery Db::prepare(const QString& sql) {
+    if (engine_ == Engine::Server) {
+        // Its values go apart from the SQL when it runs, its rows come whole.
+        QSqlQuery query(new ServerRows(db_));
+        query.prepare(sql);
+        return query;
+    }
     QSqlQuery query(db_);
-    // The server streams a forward-only query's rows one by one, and any statement run on the
-    // connection meanwhile (even the release of a query replaced by the next) drops the rest: its
-    // rows come whole instead.
-    query.setForwardOnly(engine_ == Engine::File);
+    query.setForwardOnly(true);
     if (!query.prepare(sql)) {
-        throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), query.lastError(), query.driver()));
+        throw Fault(QStringLiteral("資料庫指令錯誤: "), query.lastError(), query.driver());
     }
     PassWriteGate(StatementOf(query));
     return query;
@@ -526,11 +634,11 @@ Transaction::Transaction(Db& db) : db_(db) {
     if (db_.engine() == Engine::File) {
         QSqlQuery begin(db_.handle());
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            throw DbError(Fault(QStringLiteral("無法開始資料庫交易: "), begin.lastError()));
+            throw Fault(QStringLiteral("無法開始資料庫交易: "), begin.lastError());
         }
     } else if (!db_.handle().transaction()) {
-        throw DbError(Fault(QStringLiteral("無法開始資料庫交易: "), db_.handle().lastError(),
-                            db_.handle().driver()));
+        throw Fault(QStringLiteral("無法開始資料庫交易: "), db_.handle().lastError(),
+                    db_.handle().driver());
     }
     db_.inTransaction_ = true;
 }
@@ -543,8 +651,8 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!db_.handle().commit()) {
-        throw DbError(Fault(QStringLiteral("資料庫交易無法完成: "), db_.handle().lastError(),
-                            db_.handle().driver()));
+        throw Fault(QStringLiteral("資料庫交易無法完成: "), db_.handle().lastError(),
+                    db_.handle().driver());
     }
     open_ = false;
     db_.inTransaction_ = false;
@@ -632,21 +740,6 @@ void Bind(sqlite3_stmt* statement, int position, const QVariant& value) {
     }
 }
 
-// Whether a server column holds numbers (int2, int4, int8, float4, float8, numeric): the
-// program reads them as doubles, as from SQLite.
-bool IsNumberType(Oid type) {
-    return type == 20 || type == 21 || type == 23 || type == 700 || type == 701 || type == 1700;
-}
-
-// A number as the server writes it; "Infinity" and "NaN" too.
-double ServerNumber(const char* text, int length) {
-    double number = 0;
-    const char* begin = text;
-    if (length > 0 && *begin == '+') ++begin;
-    std::from_chars(begin, text + length, number);
-    return number;
-}
-
 }  // namespace
 
 RowReader::RowReader(Db& db, const QString& sql, const QVariantList& values) {
@@ -663,7 +756,7 @@ RowReader::RowReader(Db& db, const QString& sql, const QVariantList& values) {
                                             nullptr) != SQLITE_OK) {
         const QSqlError error = SqliteError(handle);
         sqlite3_finalize(statement_);
-        throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), error));
+        throw Fault(QStringLiteral("資料庫指令錯誤: "), error);
     }
     try {
         PassWriteGate(statement_);
@@ -684,8 +777,8 @@ bool RowReader::next() {
     const int step = sqlite3_step(statement_);
     if (step == SQLITE_ROW) return true;
     if (step == SQLITE_DONE) return false;
-    throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "),
-                        SqliteError(sqlite3_db_handle(statement_))));
+    throw Fault(QStringLiteral("資料庫寫入或讀取失敗: "),
+                SqliteError(sqlite3_db_handle(statement_)));
 }
 
 template <typename Make>
@@ -797,7 +890,7 @@ RowInserter::RowInserter(Db& db, const QString& table, const QStringList& column
         const QSqlError error = SqliteError(handle);
         sqlite3_finalize(statement_);
         statement_ = nullptr;
-        throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), error));
+        throw Fault(QStringLiteral("資料庫指令錯誤: "), error);
     }
     PassWriteGate(statement_);
 }
@@ -829,8 +922,8 @@ void RowInserter::add(const QVariantList& row) {
         }
         bound_ = row;
         if (sqlite3_step(statement_) != SQLITE_DONE) {
-            throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "),
-                                SqliteError(sqlite3_db_handle(statement_))));
+            throw Fault(QStringLiteral("資料庫寫入或讀取失敗: "),
+                        SqliteError(sqlite3_db_handle(statement_)));
         }
         return;
     }
@@ -866,7 +959,7 @@ void CompleteSchema(QSqlDatabase& db, Engine engine) {
             for (const QVariant& value : values) query.addBindValue(value);
             done = done && query.exec();
         }
-        if (!done) throw DbError(Fault({}, query.lastError()));
+        if (!done) throw Fault({}, query.lastError());
         return query;
     };
     for (const QString& statement : SchemaPreparation(engine)) run(statement);
@@ -909,12 +1002,12 @@ void EnsureDatabase(const Books& books) {
             db.setDatabaseName(books.location);
         }
         if (!db.open()) {
-            failure = Fault({}, db.lastError());
+            failure = Fault({}, db.lastError()).message();
         } else {
             db.transaction();
             try {
                 CompleteSchema(db, books.engine);
-                if (!db.commit()) failure = Fault({}, db.lastError());
+                if (!db.commit()) failure = Fault({}, db.lastError()).message();
             } catch (const DbError& error) {
                 failure = error.message();
             }

@@ -20,11 +20,17 @@
 // A database fault, with a message in the operator's words.
 class DbError : public std::runtime_error {
   public:
-    explicit DbError(const QString& message);
+    // state: the server's SQLSTATE of the fault, when it came from the server.
+    explicit DbError(const QString& message, const QString& state = {});
     QString message() const { return message_; }
+    QString state() const { return state_; }
+    // Whether the server undid the transaction only because another till's transaction crossed
+    // it (a deadlock, a serialization failure): the same work may simply be tried again.
+    bool crossedByAnotherTill() const;
 
   private:
     QString message_;
+    QString state_;
 };
 
 // The connection of one user action. On the main thread the last one stays open for the next
