@@ -41,6 +41,7 @@ constexpr double kStockAtStart = 100000;
 const QString kCupRow = QStringLiteral("1");
 const QString kMugRow = QStringLiteral("2");
 const QString kCustomer = QStringLiteral("1");
+const QString kSecondCustomer = QStringLiteral("2");
 
 Books TillBooks() {
     return BooksAt(qEnvironmentVariable(kBooksVariable));
@@ -92,17 +93,34 @@ void StartTill(const QString& appFolder) {
 
 // One till: records `count` invoices, each on the lowest blank number of the box, moving on when
 // another till took the number first; prints each number it issued and how many it lost.
-int RunTill(const QString& appFolder, int count) {
+// The highest blank number of the shared box: a till that works down from the top of the box
+// never waits for one that works up from its bottom.
+std::optional<QString> HighestBlankNumber(Db& books) {
+    QSqlQuery highest = books.exec(
+        QStringLiteral("SELECT MAX(發票八碼) FROM 銷項 WHERE 字軌='WW' AND 狀態='空白'"));
+    if (!highest.next() || highest.value(0).isNull()) return std::nullopt;
+    return highest.value(0).toString();
+}
+
+// With itemsReversed the sale lists the same two items the other way round, for a second
+// customer, on the highest blank number.
+int RunTill(const QString& appFolder, int count, bool itemsReversed = false) {
     StartTill(appFolder);
     QTextStream out(stdout);
     try {
         Db books(TillBooks());
         int lost = 0;
         for (int recorded = 0; recorded < count;) {
-            const std::optional<QString> number = LowestBlankNumber(
-                books, QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"));
+            const std::optional<QString> number =
+                itemsReversed ? HighestBlankNumber(books)
+                              : LowestBlankNumber(books, QStringLiteral("115"),
+                                                  QStringLiteral("11-12"), QStringLiteral("WW"));
             if (!number) return 2;
-            const InvoiceSnapshot invoice = SaleOn(*number);
+            InvoiceSnapshot invoice = SaleOn(*number);
+            if (itemsReversed) {
+                std::swap(invoice.items[0], invoice.items[1]);
+                invoice.customerCode = kSecondCustomer;
+            }
             try {
                 HeldNumber held(books, invoice);
                 RecordInDatabase(held, invoice);
@@ -300,6 +318,41 @@ class TillsTest : public QObject {
         QCOMPARE(Totals(books), Totals(single));
     }
 
+    // Two tills sell the same two stock rows, listed in opposite order, while every stock update
+    // lingers on the server: neither till meets a deadlock, and the stock is exact.
+    void oppositeItemOrdersDoNotDeadlock() {
+        REQUIRE_ENGINE(Engine::Server);
+        const ScratchBooks shared(Engine::Server);
+        const Books& books = shared.books();
+        MakeSharedBooks(books);
+        {
+            Db db(books);
+            db.exec(
+                QStringLiteral("CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN PERFORM pg_sleep(0.02); RETURN NEW; END$$"));
+            db.exec(
+                QStringLiteral("CREATE TRIGGER 稍等 BEFORE UPDATE ON 留抵 FOR EACH ROW "
+                               "EXECUTE FUNCTION 稍等()"));
+        }
+        constexpr int kEach = 30;
+        Tills tills(books);
+        tills.start({"--till", QString::number(kEach)});
+        tills.start({"--till", QString::number(kEach), "reversed"});
+        QVERIFY(tills.finish(300000));
+        double cups = 0;
+        for (int t = 0; t < 2; ++t) {
+            QProcess& till = tills.process(t);
+            QVERIFY2(till.exitCode() == 0, till.readAllStandardError().constData());
+            for (const QByteArray& line : till.readAllStandardOutput().split('\n')) {
+                if (line.startsWith("issued ")) {
+                    cups += Val(SaleOn(QString::fromLatin1(line.mid(7))).items[0].quantity);
+                }
+            }
+        }
+        QCOMPARE(Values(books, QStringLiteral("SELECT 數量 FROM 留抵 ORDER BY 流水號")),
+                 (QVariantList{kStockAtStart - cups, kStockAtStart - 2 * kEach}));
+    }
+
     // Two tills make the same box at the same time: one box is made, the other refused; a third
     // try and a number written past the check are refused too, the key standing behind the check.
     void aBoxIsMadeOnce_data() { AddEngineRows(); }
@@ -425,8 +478,9 @@ class TillsTest : public QObject {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 4 && arguments.at(1) == u"--till") {
-        return RunTill(arguments.at(2), arguments.at(3).toInt());
+    if (arguments.size() >= 4 && arguments.at(1) == u"--till") {
+        return RunTill(arguments.at(2), arguments.at(3).toInt(),
+                       arguments.size() == 5 && arguments.at(4) == u"reversed");
     }
     if (arguments.size() == 3 && arguments.at(1) == u"--box") return RunBox(arguments.at(2));
     TillsTest test;

@@ -42,6 +42,10 @@ QString NextConnectionName() {
 
 // What the operator can do about the common faults on the server, by SQLSTATE.
 QString ServerAdvice(const QString& state) {
+    if (state == QLatin1String("40P01") || state == QLatin1String("40001")) {
+        return QStringLiteral(
+            "另一台收銀機同時在改同一筆資料, 資料庫取消了這一次的寫入, 沒有寫入任何資料。");
+    }
     if (state == QLatin1String("53100")) {
         return QStringLiteral("資料庫伺服器的磁碟空間已滿, 請通知維護人員清出空間後再試一次。");
     }

@@ -4,9 +4,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 
 #include "core/activitylog.h"
 #include "db/database.h"
+#include "db/schema.h"
 
 namespace {
 
@@ -66,4 +68,25 @@ void EnsureInvoiceNumberKey(QSqlDatabase& db) {
     LogAction(QStringLiteral("帳冊--銷項有重複的發票號碼, 多台收銀機同時開立時無法保證號碼不重複; "
                              "請在發票資料修正刪除多餘的一筆: ") +
               named);
+}
+
+void LockRowsInOrder(Db& db, const QString& table, const QList<qint64>& keys) {
+    if (db.engine() != Engine::Server) return;
+    QList<qint64> ordered;
+    for (const qint64 key : keys) {
+        if (key > 0 && !ordered.contains(key)) ordered << key;
+    }
+    if (ordered.isEmpty()) return;
+    std::sort(ordered.begin(), ordered.end());
+    QVariantList values;
+    for (const qint64 key : std::as_const(ordered)) values << key;
+    // The server locks the rows as the sort hands them up, in key order.
+    db.exec(QStringLiteral("SELECT 流水號 FROM %1 WHERE 流水號 IN (%2) ORDER BY 流水號 FOR UPDATE")
+                .arg(table, Placeholders(ordered.size())),
+            values);
+}
+
+void OneTillAtATime(Db& db, const QString& step) {
+    if (db.engine() != Engine::Server) return;
+    db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {step});
 }

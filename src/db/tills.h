@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QSqlDatabase;
@@ -11,3 +12,17 @@ class QSqlDatabase;
 // of the lookups, the start goes on, and the log names the numbers to correct (the key is tried
 // again at the next start). Throws DbError on any other fault.
 void EnsureInvoiceNumberKey(QSqlDatabase& db);
+
+class Db;
+
+// The row locks a transaction that changes several rows takes before it changes any, on the
+// server (on the SQLite file the writer holds the whole file): the rows of one table in the order
+// of their keys, and the tables in one order, 銷項, 折讓, 進項, 進項折讓, 客戶, 留抵. Two tills
+// then never wait for each other's rows in a circle, whatever order an invoice lists its items
+// in. Keys of no row (0, a row deleted meanwhile) are passed over. Throws DbError.
+void LockRowsInOrder(Db& db, const QString& table, const QList<qint64>& keys);
+
+// Takes the lock that makes one till at a time do a numbered or checked step (the next
+// allowance number, a customer import) until its transaction ends; the others wait for it and
+// then see what it wrote. The name says which step. Nothing on the SQLite file. Throws DbError.
+void OneTillAtATime(Db& db, const QString& step);

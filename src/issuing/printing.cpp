@@ -243,7 +243,7 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
     if (!reprint) {
         try {
             books.emplace();
-            held.emplace(*books, recorded);
+            HoldNumber(held, *books, recorded);
         } catch (const NumberTaken&) {
             books.reset();
             const QString text = MoveOnFromTakenNumber(recorded, false);

@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/dialect.h"
+#include "db/tills.h"
 #include "einvoice/uploadfolder.h"
 #include "issuing/consumersale.h"
 #include "issuing/printlayout.h"
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr int kItemSlots = 6;
+// Tries at holding a number that another till's transaction crossed, before anything is printed.
+constexpr int kHoldAttempts = 5;
 
 // A screen text stored in a Number column; anything else is refused before it reaches SQL.
 QVariant Number(const QString& text, const QString& what) {
@@ -173,12 +176,38 @@ HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transa
                               {invoice.year, invoice.period, invoice.track, invoice.number});
     bool found = false;
     while (rows.next()) {
-        if (rows.value(0).toString() == u"空白") return;
-        found = true;
+        if (rows.value(0).toString() != u"空白") {
+            found = true;
+            continue;
+        }
+        rows.finish();
+        // Everything the recording changes is this till's from here on, taken in the one order
+        // of every till, so that no two tills wait for each other.
+        LockRowsInOrder(db_, QStringLiteral("客戶"),
+                        {RecordedCustomerCode(invoice.customerCode).toLongLong()});
+        QList<qint64> stock;
+        for (qsizetype i = 0; i < invoice.items.size() && i < kItemSlots; ++i) {
+            const InvoiceItemRow& item = invoice.items.at(i);
+            if (item.quantity != u"0") stock << item.code.toLongLong();
+        }
+        LockRowsInOrder(db_, QStringLiteral("留抵"), stock);
+        return;
     }
     if (found) throw NumberTaken(invoice);
     throw DbError(QStringLiteral("找不到空白的發票 ") + invoice.year + u' ' + invoice.period +
                   u' ' + invoice.track + invoice.number);
+}
+
+void HoldNumber(std::optional<HeldNumber>& held, Db& db, const InvoiceSnapshot& invoice) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            held.emplace(db, invoice);
+            return;
+        } catch (const DbError& fault) {
+            held.reset();
+            if (!fault.crossedByAnotherTill() || attempt == kHoldAttempts) throw;
+        }
+    }
 }
 
 QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
@@ -261,7 +290,8 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent, const
         std::optional<HeldNumber> own;
         if (!held) {
             books.emplace();
-            held = &own.emplace(*books, invoice);
+            HoldNumber(own, *books, invoice);
+            held = &*own;
         }
         messages += RecordInDatabase(*held, invoice, file);
     } catch (const NumberTaken&) {
