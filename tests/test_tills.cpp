@@ -22,7 +22,10 @@
 #include "issuing/printing.h"
 #include "issuing/recording.h"
 #include "issuing/voiding.h"
+#include "purchases/purchaseallowance.h"
+#include "purchases/purchasestore.h"
 #include "purchases/stockstore.h"
+#include "transfer/recordfiles.h"
 
 // Several tills, each a process of its own with its own app folder and settings, writing to one
 // set of books at the same time. The books every till opens are named in one place, the
@@ -150,6 +153,43 @@ int RunBox(const QString& appFolder) {
         QTextStream(stderr) << fault.message() << Qt::endl;
         return 1;
     }
+}
+
+// One step of a race on server books: "purchase" stores purchase AB00000001, "allowance" receives
+// an allowance of 200 on purchase 1 (of 200), "import" imports customer 12345676. Prints what
+// the till was told.
+int RunRace(const QString& appFolder, const QString& step) {
+    SetCommandLineBooks(qEnvironmentVariable(kBooksVariable));
+    StartTill(appFolder);
+    QTextStream out(stdout);
+    if (step == u"purchase") {
+        PurchaseInput input;
+        input.supplier = QStringLiteral("大同行");
+        input.date = QStringLiteral("115-12-01");
+        input.track = QStringLiteral("AB");
+        input.number = QStringLiteral("00000001");
+        input.items << PurchaseItem{QStringLiteral("紙杯"), QStringLiteral("1"),
+                                    QStringLiteral("200"), QStringLiteral("200")};
+        input.rate = QStringLiteral("0.05");
+        input.untaxed = QStringLiteral("200");
+        input.tax = QStringLiteral("10");
+        input.total = QStringLiteral("210");
+        out << StorePurchase(input).message << Qt::endl;
+    } else if (step == u"allowance") {
+        out << StorePurchaseAllowance(
+                   QStringLiteral("1"),
+                   {QStringLiteral("115-12-02"), QStringLiteral("200"), QStringLiteral("10")})
+                   .message
+            << Qt::endl;
+    } else {
+        try {
+            out << WriteCustomers({{QStringLiteral("12345676"), QStringLiteral("大華公司")}})
+                << Qt::endl;
+        } catch (const DbError& fault) {
+            out << fault.message() << Qt::endl;
+        }
+    }
+    return 0;
 }
 
 // Child processes of this test, each with an app folder of its own, on the given books.
@@ -353,6 +393,60 @@ class TillsTest : public QObject {
                  (QVariantList{kStockAtStart - cups, kStockAtStart - 2 * kEach}));
     }
 
+    // Two tills do the same checked step at once while the write behind its check lingers on the
+    // server: the check still holds for the second till, which sees what the first wrote.
+    void checkedStepsHoldAcrossTills_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("held");  // a SELECT of what the check keeps true
+        QTest::addColumn<QVariant>("wanted");
+        QTest::newRow("a purchase stored once")
+            << "purchase"
+            << "進項"
+            << "SELECT COUNT(*) FROM 進項 WHERE 發票八碼='00000001'" << QVariant(1);
+        QTest::newRow("allowances within the purchase")
+            << "allowance"
+            << "進項折讓"
+            << "SELECT SUM(未稅) FROM 進項折讓" << QVariant(200);
+        QTest::newRow("a customer imported once")
+            << "import"
+            << "客戶"
+            << "SELECT COUNT(*) FROM 客戶 WHERE 客戶統編='12345676'" << QVariant(1);
+    }
+    void checkedStepsHoldAcrossTills() {
+        REQUIRE_ENGINE(Engine::Server);
+        QFETCH(QString, step);
+        QFETCH(QString, table);
+        QFETCH(QString, held);
+        QFETCH(QVariant, wanted);
+        const ScratchBooks shared(Engine::Server);
+        const Books& books = shared.books();
+        EnsureDatabase(books);
+        {
+            Db db(books);
+            db.exec(
+                QStringLiteral("INSERT INTO 進項 (廠商,字軌,發票八碼,未稅,稅金,含稅,稅率) "
+                               "VALUES ('大同行','CD','00000009',200,10,210,0.05)"));
+            db.exec(
+                QStringLiteral("CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN PERFORM pg_sleep(1); RETURN NEW; END$$"));
+            db.exec(QStringLiteral("CREATE TRIGGER 稍等 BEFORE INSERT ON %1 FOR EACH ROW "
+                                   "EXECUTE FUNCTION 稍等()")
+                        .arg(table));
+        }
+        Tills tills(books);
+        tills.start({"--race", step});
+        tills.start({"--race", step});
+        QVERIFY(tills.finish(120000));
+        QStringList told;
+        for (int t = 0; t < 2; ++t) {
+            QCOMPARE(tills.process(t).exitCode(), 0);
+            told << QString::fromUtf8(tills.process(t).readAllStandardOutput()).trimmed();
+        }
+        QVERIFY2(Values(books, held).value(0).toDouble() == wanted.toDouble(),
+                 qPrintable(told.join(u'|')));
+    }
+
     // Two tills make the same box at the same time: one box is made, the other refused; a third
     // try and a number written past the check are refused too, the key standing behind the check.
     void aBoxIsMadeOnce_data() { AddEngineRows(); }
@@ -483,6 +577,9 @@ int main(int argc, char** argv) {
                        arguments.size() == 5 && arguments.at(4) == u"reversed");
     }
     if (arguments.size() == 3 && arguments.at(1) == u"--box") return RunBox(arguments.at(2));
+    if (arguments.size() == 4 && arguments.at(1) == u"--race") {
+        return RunRace(arguments.at(2), arguments.at(3));
+    }
     TillsTest test;
     return QTest::qExec(&test, argc, argv);
 }
