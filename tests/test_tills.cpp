@@ -2,8 +2,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 #include "book/blankbox.h"
@@ -190,6 +192,29 @@ int RunRace(const QString& appFolder, const QString& step) {
         }
     }
     return 0;
+}
+
+// A till that holds WW12345678 for its invoice and then freezes (a stopped process): it says
+// "held" first.
+int RunFrozenTill(const QString& appFolder) {
+    StartTill(appFolder);
+    try {
+        Db books(TillBooks());
+        HeldNumber held(books, SaleOn(QStringLiteral("12345678")));
+        QTextStream(stdout) << "held" << Qt::endl;
+        raise(SIGSTOP);
+    } catch (const DbError& fault) {
+        QTextStream(stderr) << fault.message() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+// The CONNINFO of the books with server settings added to its options.
+QString WithServerSettings(const Books& books, const QString& settings) {
+    QString conninfo = books.location;
+    return conninfo.replace(QStringLiteral("options='"),
+                            QStringLiteral("options='") + settings + u' ');
 }
 
 // Child processes of this test, each with an app folder of its own, on the given books.
@@ -447,6 +472,55 @@ class TillsTest : public QObject {
                  qPrintable(told.join(u'|')));
     }
 
+    // A till frozen while it holds a number: another till that wants the number waits no longer
+    // than its lock timeout (here set in its CONNINFO) and is told what it waited for and which
+    // till holds it; once the frozen till has sat in its transaction past the server's idle
+    // timeout (set in its own CONNINFO), its session ends and the number is free again.
+    void aFrozenTillIsNamedAndLetGo() {
+        REQUIRE_ENGINE(Engine::Server);
+        const ScratchBooks shared(Engine::Server);
+        MakeSharedBooks(shared.books());
+        Tills frozen(BooksAt(WithServerSettings(
+            shared.books(), QStringLiteral("-cidle_in_transaction_session_timeout=4s"))));
+        QProcess& till = frozen.start({"--frozen"});
+        QVERIFY(till.waitForStarted(60000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!till.readAllStandardOutput().contains("held")) {
+            QVERIFY2(till.state() == QProcess::Running && waited.elapsed() < 60000,
+                     till.readAllStandardError().constData());
+            till.waitForReadyRead(1000);
+        }
+        const auto resume = qScopeGuard([&] { kill(pid_t(till.processId()), SIGCONT); });
+
+        Db books(BooksAt(WithServerSettings(shared.books(), QStringLiteral("-clock_timeout=1s"))));
+        const InvoiceSnapshot sale = SaleOn(QStringLiteral("12345678"));
+        try {
+            HeldNumber held(books, sale);
+            QFAIL("held a number another till holds");
+        } catch (const DbError& fault) {
+            QVERIFY2(fault.message().startsWith(
+                         QStringLiteral("另一台收銀機正在使用這張發票的號碼 (收銀機 ") +
+                         QSysInfo::machineHostName()),
+                     qPrintable(fault.message()));
+            QVERIFY2(!fault.message().contains(QStringLiteral("lock")),
+                     qPrintable(fault.message()));
+        }
+        // Bounded by the idle timeout and a generous margin, whatever the machine's speed.
+        for (;;) {
+            try {
+                HeldNumber held(books, sale);
+                RecordInDatabase(held, sale);
+                break;
+            } catch (const DbError& fault) {
+                QVERIFY2(waited.elapsed() < 120000, qPrintable(fault.message()));
+            }
+        }
+        QCOMPARE(Values(shared.books(), QStringLiteral("SELECT 狀態 FROM 銷項 WHERE "
+                                                       "發票八碼='12345678'")),
+                 QVariantList{QStringLiteral("應稅")});
+    }
+
     // Two tills make the same box at the same time: one box is made, the other refused; a third
     // try and a number written past the check are refused too, the key standing behind the check.
     void aBoxIsMadeOnce_data() { AddEngineRows(); }
@@ -577,6 +651,9 @@ int main(int argc, char** argv) {
                        arguments.size() == 5 && arguments.at(4) == u"reversed");
     }
     if (arguments.size() == 3 && arguments.at(1) == u"--box") return RunBox(arguments.at(2));
+    if (arguments.size() == 3 && arguments.at(1) == u"--frozen") {
+        return RunFrozenTill(arguments.at(2));
+    }
     if (arguments.size() == 4 && arguments.at(1) == u"--race") {
         return RunRace(arguments.at(2), arguments.at(3));
     }

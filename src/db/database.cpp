@@ -23,12 +23,18 @@
 #include <unordered_map>
 
 #include "common/collation.h"
+#include "core/activitylog.h"
 #include "core/settings.h"
 #include "db/dialect.h"
 #include "db/schema.h"
 #include "db/tills.h"
 
 namespace {
+
+bool OnMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 std::atomic<int>& CopiesUnderWay() {
     static std::atomic<int> count{0};
@@ -103,6 +109,74 @@ QString ServerUnreachable(const QString& server) {
            QStringLiteral(", 請確認伺服器與網路後再試一次。");
 }
 
+// What the statement waited for, by the table its context names ("while locking tuple (0,1) in
+// relation "銷項"").
+QString WaitedFor(const QString& context) {
+    const QList<std::pair<const char16_t*, const char16_t*>> tables{
+        {u"\"銷項\"", u"這張發票的號碼"}, {u"\"客戶\"", u"這位客戶的資料"},
+        {u"\"留抵\"", u"這項庫存"},       {u"\"進項折讓\"", u"這張進貨發票的折讓"},
+        {u"\"進項\"", u"這張進貨發票"},   {u"\"折讓\"", u"這張折讓單"}};
+    for (const auto& [table, words] : tables) {
+        if (context.contains(QString::fromUtf16(table))) return QString::fromUtf16(words);
+    }
+    return QStringLiteral("同一筆資料");
+}
+
+// The names of the other tills on the server that have held a transaction open for a while:
+// the ones a till that waited in vain waited for. Asked on a connection of its own, as the
+// waiting one's transaction has failed; empty when the server does not say.
+QStringList LongTransactions(PGconn* waiting) {
+    if (!waiting) return {};
+    PQconninfoOption* options = PQconninfo(waiting);
+    if (!options) return {};
+    std::vector<const char*> keywords, values;
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val) continue;
+        keywords.push_back(o->keyword);
+        values.push_back(o->val);
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* asking = PQconnectdbParams(keywords.data(), values.data(), 0);
+    PQconninfoFree(options);
+    QStringList names;
+    if (PQstatus(asking) == CONNECTION_OK) {
+        const QByteArray pid = QByteArray::number(PQbackendPID(waiting));
+        const char* parameters[] = {pid.constData()};
+        const ServerResult rows(PQexecParams(
+            asking,
+            "SELECT application_name FROM pg_stat_activity WHERE datname = current_database() "
+            "AND pid <> $1 AND pid <> pg_backend_pid() AND application_name <> '' AND "
+            "xact_start < now() - interval '1 second' ORDER BY xact_start LIMIT 3",
+            1, nullptr, parameters, nullptr, nullptr, 0));
+        for (int r = 0; PQresultStatus(rows.get()) == PGRES_TUPLES_OK && r < PQntuples(rows.get());
+             ++r) {
+            names << QString::fromUtf8(PQgetvalue(rows.get(), r, 0));
+        }
+    }
+    PQfinish(asking);
+    return names;
+}
+
+// The operator's words for a wait the server cut short: what was waited for, and for a row
+// another till holds, which till holds a transaction open.
+QString WaitAdvice(const QSqlError& error, const QSqlDriver* driver) {
+    if (error.nativeErrorCode() == QLatin1String("57014")) {
+        return QStringLiteral(
+                   "資料庫伺服器超過 %1 秒沒有完成這個動作, 已經取消, 沒有寫入任何資料; "
+                   "請稍候再試一次, 一再發生請通知維護人員。")
+            .arg(kStatementSeconds);
+    }
+    const QStringList tills = LongTransactions(ServerConnection(driver));
+    return QStringLiteral("另一台收銀機正在使用") + WaitedFor(error.driverText()) +
+           (tills.isEmpty()
+                ? QString()
+                : QStringLiteral(" (收銀機 ") + tills.join(QStringLiteral("、")) + u')') +
+           QStringLiteral(
+               ", 等候逾時, 這一次沒有寫入任何資料; 請確認那台收銀機沒有停在對話框或"
+               "當機, 稍候再試一次。");
+}
+
 // The fault: for a common one a sentence in the operator's words, otherwise what was being done;
 // the library's own text follows in brackets.
 DbError Fault(const QString& doing, const QSqlError& error, const QSqlDriver* driver = nullptr) {
@@ -110,8 +184,16 @@ DbError Fault(const QString& doing, const QSqlError& error, const QSqlDriver* dr
     const QString advice =
         ServerConnectionLost(driver)
             ? QStringLiteral("與帳冊伺服器的連線中斷, 請確認伺服器與網路後再試一次。")
+        : state == QLatin1String("55P03") || state == QLatin1String("57014")
+            ? WaitAdvice(error, driver)
             : Advice(error);
     if (advice.isEmpty()) return DbError(doing + Reason(error), state);
+    // The server's own text is for whoever maintains it: the log keeps it, the operator reads
+    // the sentence.
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL) {
+        if (OnMainThread()) LogAction(QStringLiteral("資料庫--伺服器回覆: ") + Reason(error));
+        return DbError(advice, state);
+    }
     return DbError(advice + QStringLiteral(" (") + Reason(error) + u')', state);
 }
 
@@ -177,11 +259,6 @@ struct IdleConnection {
 std::optional<IdleConnection>& Idle() {
     static std::optional<IdleConnection> idle;
     return idle;
-}
-
-bool OnMainThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
 }
 
 // Whether the file under the connection was renamed or deleted since it was opened (a restore
@@ -261,8 +338,12 @@ QSqlError ServerError(const PGresult* result, const QSqlDriver* driver) {
     const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const QString text = QString::fromUtf8(result ? PQresultErrorMessage(result)
                                                   : PQerrorMessage(ServerConnection(driver)));
-    return QSqlError(QString(), text.isEmpty() ? QStringLiteral("no answer") : text,
-                     QSqlError::StatementError, code ? QString::fromLatin1(code) : QString());
+    const char* context = result ? PQresultErrorField(result, PG_DIAG_CONTEXT) : nullptr;
+    // The context (which row of which table a wait was for) goes where Qt keeps the driver's
+    // text.
+    return QSqlError(context ? QString::fromUtf8(context) : QString(),
+                     text.isEmpty() ? QStringLiteral("no answer") : text, QSqlError::StatementError,
+                     code ? QString::fromLatin1(code) : QString());
 }
 
 // Throws DbError unless the server's result says the statement ran.
@@ -542,7 +623,7 @@ Db::Db(const Books& books, Access access)
     name_ = NextConnectionName();
     if (engine_ == Engine::Server) {
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-        db_.setConnectOptions(books.connectOptions);
+        db_.setConnectOptions(ServerConnectOptions(books.connectOptions, TillName()));
     } else {
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db_.setDatabaseName(file_);
@@ -1001,7 +1082,7 @@ void EnsureDatabase(const Books& books) {
         QSqlDatabase db = QSqlDatabase::addDatabase(
             onServer ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
         if (onServer) {
-            db.setConnectOptions(books.connectOptions);
+            db.setConnectOptions(ServerConnectOptions(books.connectOptions, TillName()));
         } else {
             db.setDatabaseName(books.location);
         }

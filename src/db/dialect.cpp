@@ -25,7 +25,35 @@ QStringList SessionSettings(Engine engine) {
         return {QStringLiteral("PRAGMA synchronous=FULL"),
                 QStringLiteral("PRAGMA temp_store=MEMORY")};
     }
-    return {QStringLiteral("SET client_min_messages TO warning")};
+    // Each timeout only where nothing else set it: the CONNINFO's options, the role, the database
+    // or the server's configuration each overrule the program.
+    return {QStringLiteral("SET client_min_messages TO warning"),
+            QStringLiteral("SELECT set_config(d.name, d.value, false) FROM (VALUES "
+                           "('lock_timeout', '%1s'), ('statement_timeout', '%2s'), "
+                           "('idle_in_transaction_session_timeout', '%3s')) AS d(name, value) "
+                           "JOIN pg_settings s ON s.name = d.name WHERE s.source = 'default'")
+                .arg(kLockWaitSeconds)
+                .arg(kStatementSeconds)
+                .arg(kIdleInTransactionSeconds)};
+}
+
+QString ServerConnectOptions(const QString& options, const QString& tillName) {
+    QString all = options;
+    const auto given = [&options](const char* keyword) {
+        return options.contains(QLatin1String(keyword) + u'=');
+    };
+    if (!given("connect_timeout") && qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT")) {
+        all += QStringLiteral(" connect_timeout=%1").arg(kConnectSeconds);
+    }
+    if (!given("application_name") && qEnvironmentVariableIsEmpty("PGAPPNAME")) {
+        QString name = tillName;
+        // Qt's driver reads a semicolon as a separator; libpq takes quoted text.
+        name.remove(u';')
+            .replace(u'\\', QStringLiteral("\\\\"))
+            .replace(u'\'', QStringLiteral("\\'"));
+        all += QStringLiteral(" application_name='%1'").arg(name);
+    }
+    return all;
 }
 
 QStringList SchemaPreparation(Engine engine) {
