@@ -360,6 +360,46 @@ class ServerBooksTest : public QObject {
         QCOMPARE(stored, wanted);
     }
 
+    // The owner makes the books once; a till that connects as a role owning nothing, with the
+    // rights of its daily work alone, starts without a fault, records, and is refused plainly
+    // where its role has no right: the issued history cannot be deleted.
+    void aTillRoleThatOwnsNothingWorks() {
+        REQUIRE_ENGINE(Engine::Server);
+        TestAppFolder app;
+        const Books owner = NewTestServerBooks();
+        const QString schema =
+            owner.location.section(QStringLiteral("search_path="), 1).section(u',', 0, 0);
+        const QString role = QStringLiteral("till_") + schema;
+        QCOMPARE(UpgradeBooksAction(owner.location), 0);
+        {
+            Db db(owner);
+            db.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+            db.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role));
+            db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE ON ALL TABLES IN SCHEMA %1 TO %2")
+                        .arg(schema, role));
+            db.exec(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
+                        .arg(schema, role));
+        }
+        const Books till = BooksAt(owner.location + QStringLiteral(" user=") + role);
+        EnsureDatabase(till);
+        {
+            Db db(till);
+            QVERIFY(GenerateBox(db, BlankBox{QStringLiteral("115"), QStringLiteral("11-12"),
+                                             QStringLiteral("AB"), 12345600, 5}));
+            try {
+                db.exec(QStringLiteral("DELETE FROM 銷項"));
+                QFAIL("a till deleted the issued history");
+            } catch (const DbError& fault) {
+                QCOMPARE(fault.message(), QStringLiteral("資料庫伺服器不允許這個收銀台寫入帳冊, "
+                                                         "請通知維護人員檢查權限。 (資料表 銷項)"));
+            }
+        }
+        CloseIdleConnection();
+        DropTestBooks(owner);
+        Db(ServerBooksAt(TestServer()))
+            .exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+    }
+
     // The first till on new, empty server books makes the tables before its window reads the
     // invoice on screen, so its log starts without a fault.
     void firstTillOnNewBooksMakesTheTablesFirst() {

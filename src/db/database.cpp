@@ -181,13 +181,18 @@ QString WaitAdvice(const QSqlError& error, const QSqlDriver* driver) {
 // the library's own text follows in brackets.
 DbError Fault(const QString& doing, const QSqlError& error, const QSqlDriver* driver = nullptr) {
     const QString state = error.nativeErrorCode().size() == 5 ? error.nativeErrorCode() : QString();
-    const QString advice =
-        ServerConnectionLost(driver)
-            ? QStringLiteral("與帳冊伺服器的連線中斷, 請確認伺服器與網路後再試一次。")
-        : state == QLatin1String("55P03") || state == QLatin1String("57014")
-            ? WaitAdvice(error, driver)
-            : Advice(error);
+    QString advice = ServerConnectionLost(driver)
+                         ? QStringLiteral("與帳冊伺服器的連線中斷, 請確認伺服器與網路後再試一次。")
+                     : state == QLatin1String("55P03") || state == QLatin1String("57014")
+                         ? WaitAdvice(error, driver)
+                         : Advice(error);
     if (advice.isEmpty()) return DbError(doing + Reason(error), state);
+    // A right the till's role lacks is named by its table ("permission denied for table 銷項").
+    if (state == QLatin1String("42501")) {
+        const QString table =
+            Reason(error).section(QStringLiteral("for table "), 1).section(u'\n', 0, 0);
+        if (!table.isEmpty()) advice += QStringLiteral(" (資料表 %1)").arg(table.trimmed());
+    }
     // The server's own text is for whoever maintains it: the log keeps it, the operator reads
     // the sentence.
     if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL) {
@@ -1063,8 +1068,18 @@ void CompleteSchema(QSqlDatabase& db, Engine engine) {
             }
         }
     }
-    for (const QString& statement : IndexStatements()) run(statement);
-    EnsureInvoiceNumberKey(db);
+    // Only the owner of a table may make its indexes, even one that is there already: a till
+    // that connects as a role of its own skips the ones the owner made.
+    QStringList indexes;
+    if (engine == Engine::Server) {
+        QSqlQuery present = run(
+            QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"));
+        while (present.next()) indexes << present.value(0).toString();
+    }
+    for (const QString& statement : IndexStatements()) {
+        if (!indexes.contains(statement.section(u' ', 5, 5))) run(statement);
+    }
+    if (!indexes.contains(InvoiceNumberKeyName())) EnsureInvoiceNumberKey(db);
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ QStringList DuplicateNumbers(QSqlDatabase& db) {
 
 }  // namespace
 
+QString InvoiceNumberKeyName() {
+    return QStringLiteral("銷項_號碼唯一");
+}
+
 void EnsureInvoiceNumberKey(QSqlDatabase& db) {
     // A failed statement would spoil the surrounding transaction on a server; the savepoint
     // keeps the rest of the upgrade.

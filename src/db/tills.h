@@ -12,6 +12,8 @@ class QSqlDatabase;
 // of the lookups, the start goes on, and the log names the numbers to correct (the key is tried
 // again at the next start). Throws DbError on any other fault.
 void EnsureInvoiceNumberKey(QSqlDatabase& db);
+// The name of that key's index.
+QString InvoiceNumberKeyName();
 
 class Db;
 
