@@ -180,9 +180,12 @@ QString WaitAdvice(const QSqlError& error, const QSqlDriver* driver) {
 // The fault: for a common one a sentence in the operator's words, otherwise what was being done;
 // the library's own text follows in brackets.
 DbError Fault(const QString& doing, const QSqlError& error, const QSqlDriver* driver = nullptr) {
-    const QString state = error.nativeErrorCode().size() == 5 ? error.nativeErrorCode() : QString();
-    QString advice = ServerConnectionLost(driver)
-                         ? QStringLiteral("與帳冊伺服器的連線中斷, 請確認伺服器與網路後再試一次。")
+    const bool lost = ServerConnectionLost(driver);
+    // A connection lost without a word from the server: SQLSTATE's connection failure.
+    const QString state = error.nativeErrorCode().size() == 5 ? error.nativeErrorCode()
+                          : lost                              ? QStringLiteral("08006")
+                                                              : QString();
+    QString advice = lost ? QStringLiteral("與帳冊伺服器的連線中斷, 請確認伺服器與網路後再試一次。")
                      : state == QLatin1String("55P03") || state == QLatin1String("57014")
                          ? WaitAdvice(error, driver)
                          : Advice(error);
@@ -608,6 +611,14 @@ void CloseIdleConnection() {
 DbError::DbError(const QString& message, const QString& state)
     : std::runtime_error(message.toStdString()), message_(message), state_(state) {}
 
+bool DbError::connectionLost() const {
+    return state_.startsWith(QLatin1String("08"));
+}
+
+bool DbError::commitUnknown() const {
+    return state_ == QLatin1String("08007");
+}
+
 bool DbError::crossedByAnotherTill() const {
     return state_ == QLatin1String("40P01") || state_ == QLatin1String("40001");
 }
@@ -616,7 +627,7 @@ Db::Db(const QString& path, Access access)
     : Db(path.isEmpty() ? CurrentBooks() : FileBooks(path), access) {}
 
 Db::Db(const Books& books, Access access)
-    : file_(books.location), engine_(books.engine), access_(access) {
+    : books_(books), file_(books.location), engine_(books.engine), access_(access) {
     if (engine_ == Engine::File && !QFileInfo::exists(file_)) {
         throw DbError(QStringLiteral("找不到資料庫檔案: ") + QDir::toNativeSeparators(file_));
     }

@@ -90,6 +90,29 @@ void LockRowsInOrder(Db& db, const QString& table, const QList<qint64>& keys) {
             values);
 }
 
+void CommitOrFindOut(Transaction& transaction,
+                     const std::function<std::optional<bool>()>& committed) {
+    try {
+        transaction.commit();
+    } catch (const DbError& fault) {
+        if (!fault.connectionLost()) throw;
+        const std::optional<bool> done = committed ? committed() : std::nullopt;
+        if (done == true) {
+            LogAction(
+                QStringLiteral("帳冊--與伺服器的連線在確認寫入時中斷, 重新連線後查明已經寫入"));
+            return;
+        }
+        if (done == false) throw;
+        throw DbError(CommitUnknownText(), QStringLiteral("08007"));
+    }
+}
+
+QString CommitUnknownText() {
+    return QStringLiteral(
+        "與帳冊伺服器的連線在確認寫入時中斷, 目前無法確定是否已經記錄; 請不要重印, "
+        "伺服器恢復後重新啟動程式, 並在發票查詢確認這一號的狀態。");
+}
+
 void OneTillAtATime(Db& db, const QString& step) {
     if (db.engine() != Engine::Server) return;
     db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {step});

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class QSqlDatabase;
 
@@ -28,3 +30,14 @@ void LockRowsInOrder(Db& db, const QString& table, const QList<qint64>& keys);
 // allowance number, a customer import) until its transaction ends; the others wait for it and
 // then see what it wrote. The name says which step. Nothing on the SQLite file. Throws DbError.
 void OneTillAtATime(Db& db, const QString& step);
+
+class Transaction;
+// Commits. When the connection is lost on the way, the server may have committed and only its
+// answer gone: committed() asks the books on a new connection, true when they hold what the
+// transaction wrote, false when they do not, none when they cannot be asked. A commit found
+// done returns; one found not done throws the fault; one not known throws DbError with
+// commitUnknown(). Any other fault of the commit throws as it came.
+void CommitOrFindOut(Transaction& transaction,
+                     const std::function<std::optional<bool>()>& committed);
+// What the operator is told when it is not known whether a commit went through.
+QString CommitUnknownText();

@@ -10,6 +10,7 @@
 #include "common/roc.h"
 #include "core/activitylog.h"
 #include "db/database.h"
+#include "db/tills.h"
 #include "einvoice/atomicfile.h"
 #include "einvoice/messages.h"
 #include "einvoice/migfields.h"
@@ -211,11 +212,13 @@ QString DeliverMessageFile(const QString& stagedPath, QString* error) {
     return RenameOver(stagedPath, target, error) ? target : QString();
 }
 
-QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath) {
+QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath,
+                          const std::function<std::optional<bool>()>& committed) {
     try {
-        transaction.commit();
-    } catch (const DbError&) {
-        QFile::remove(stagedPath);
+        CommitOrFindOut(transaction, committed);
+    } catch (const DbError& fault) {
+        // A message whose row may have committed stays for the repair at the next start.
+        if (!fault.commitUnknown()) QFile::remove(stagedPath);
         throw;
     }
     QString error;

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class Transaction;
 
@@ -29,10 +31,13 @@ QString StageMessageFile(const QString& uploadHome, const QString& messageType,
 // Moves a staged message into its drop folder; gives the path there, or empty with the reason.
 QString DeliverMessageFile(const QString& stagedPath, QString* error);
 
-// Commits the transaction of the message's row, then delivers the staged message. A failed commit
-// removes the staged message and throws DbError. Gives the log text: the message written, or that
-// it waits in the staging folder for the next start.
-QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath);
+// Commits the transaction of the message's row (CommitOrFindOut, with the question whether the
+// row committed after a lost answer), then delivers the staged message. A commit known to have
+// failed removes the staged message and throws DbError; one not known keeps it in the staging
+// folder for the repair at the next start and throws DbError. Gives the log text: the message
+// written, or that it waits in the staging folder for the next start.
+QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath,
+                          const std::function<std::optional<bool>()>& committed = {});
 
 // At start: a staged message whose row committed is delivered; a staged message or a message in
 // the drop folder whose row did not commit is moved into the kept-aside folder; temporary files

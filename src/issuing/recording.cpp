@@ -131,6 +131,24 @@ void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
     messages->append(QStringLiteral("列印--寫入銷項資料"));
 }
 
+// Whether the books hold this recording of the invoice, asked on a new connection: its number
+// issued at its issue time, for its total, with its random code. None when they cannot be asked.
+std::optional<bool> InvoiceCommitted(const Books& books, const InvoiceSnapshot& invoice) {
+    try {
+        Db db(books);
+        QSqlQuery row = db.exec(QStringLiteral("SELECT 狀態,隨機碼,開立時間,含稅 FROM 銷項 WHERE "
+                                               "年度=? AND 月份=? AND 字軌=? AND 發票八碼=?"),
+                                {invoice.year, invoice.period, invoice.track, invoice.number});
+        if (!row.next()) return false;
+        return row.value(0).toString() != u"空白" &&
+               row.value(1).toString() == invoice.randomCode &&
+               row.value(2).toString() == invoice.issueTime &&
+               row.value(3).toDouble() == Val(invoice.total);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
 void ReportNotRecorded(QWidget* parent, const QString& reason) {
     const QString text =
         QStringLiteral("發票已列印但沒有記錄, 號碼不前進; 請排除問題後重新列印這一號: ") + reason;
@@ -217,14 +235,16 @@ QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
     TakeCustomer(held.db(), invoice, code, &messages);
     TakeStock(held.db(), invoice, &messages);
     FillInvoiceRow(held.db(), invoice, code, &messages);
+    const auto committed = [&] { return InvoiceCommitted(held.db().books(), invoice); };
     if (!file) {
-        held.transaction().commit();
+        CommitOrFindOut(held.transaction(), committed);
         return messages;
     }
     QString error;
     const QString staged = file(&error);
     if (staged.isEmpty()) throw DbError(error);
-    messages.append(QStringLiteral("列印--") + CommitThenDeliver(held.transaction(), staged));
+    messages.append(QStringLiteral("列印--") +
+                    CommitThenDeliver(held.transaction(), staged, committed));
     return messages;
 }
 
@@ -301,9 +321,21 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent, const
         MessageBox::inform(parent, text);
         return false;
     } catch (const DbError& fault) {
+        if (fault.commitUnknown()) {
+            // The invoice may be on the books: its copy stays, and the number is not printed
+            // again before the books have been asked.
+            const QString text = QStringLiteral("發票已列印, ") + fault.message();
+            LogAction(QStringLiteral("列印--") + text, true);
+            MessageBox::inform(parent, text);
+            return false;
+        }
         // The copy stands for a recorded invoice; without the record it goes too.
         if (backUp) QFile::remove(BackupFilePath(invoice));
-        ReportNotRecorded(parent, fault.message());
+        ReportNotRecorded(
+            parent, fault.message() + (fault.connectionLost()
+                                           ? QStringLiteral(" 重印後兩張內容相同, 只把其中一張交給"
+                                                            "客戶, 另一張註明「重印」後收存。")
+                                           : QString()));
         return false;
     }
     for (const QString& message : std::as_const(messages)) LogAction(message, true);
