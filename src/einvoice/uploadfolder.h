@@ -12,8 +12,9 @@ class Transaction;
 // the row's transaction commits, and then the staged file is moved in. What a crash leaves
 // between the two steps is put right at the next start.
 
-// The folder beside the drop folder where messages wait for their commit, and the one where
-// messages the books do not hold are kept aside.
+// The folder beside the drop folder where this till's messages wait for their commit (one per
+// till, by its name, in PENDING), and the one where messages the books do not hold are kept
+// aside.
 QString StagingFolder(const QString& uploadHome, const QString& messageType);
 QString KeptAsideFolder(const QString& uploadHome, const QString& messageType);
 
@@ -39,8 +40,9 @@ QString DeliverMessageFile(const QString& stagedPath, QString* error);
 QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath,
                           const std::function<std::optional<bool>()>& committed = {});
 
-// At start: a staged message whose row committed is delivered; a staged message or a message in
-// the drop folder whose row did not commit is moved into the kept-aside folder; temporary files
+// At start: a message this till staged whose row committed is delivered; one this till staged or
+// one in the drop folder whose row did not commit is moved into the kept-aside folder; another
+// till's staged messages are left to that till; temporary files
 // of an interrupted write are removed. Messages of numbers the books have no row for are left
 // alone. Each move is logged; a fault is logged and never stops the start.
 void RepairUploadFolder(const QString& uploadHome);
