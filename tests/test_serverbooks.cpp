@@ -360,6 +360,59 @@ class ServerBooksTest : public QObject {
         QCOMPARE(stored, wanted);
     }
 
+    // A till that cannot connect hears why in its own sentence, with the server's text only in
+    // the log: no server there, no such database, no such user, no right to connect.
+    void connectionFaultsSayWhatIsWrong_data() {
+        QTest::addColumn<QString>("change");  // keywords appended to the test server's CONNINFO
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no server") << "host=/nonexistent/folder"
+                                   << "無法連線到帳冊伺服器";
+        QTest::newRow("no database") << "dbname=沒有這個帳冊"
+                                     << "上沒有資料庫";
+        QTest::newRow("no user") << "user=沒有這個人"
+                                 << "上沒有這台收銀機連線字串裡的使用者";
+        QTest::newRow("no right to connect") << "RIGHTLESS"
+                                             << "沒有連線到帳冊伺服器";
+    }
+    void connectionFaultsSayWhatIsWrong() {
+        REQUIRE_ENGINE(Engine::Server);
+        QFETCH(QString, change);
+        QFETCH(QString, said);
+        TestAppFolder app;
+        const QString rightless =
+            QStringLiteral("rightless_%1").arg(QCoreApplication::applicationPid());
+        if (change == u"RIGHTLESS") {
+            Db db(ServerBooksAt(TestServer()));
+            db.exec(QStringLiteral("CREATE DATABASE %1").arg(rightless));
+            db.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(rightless));
+            db.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(rightless));
+            change = QStringLiteral("dbname=%1 user=%1").arg(rightless);
+        }
+        const Books books = ServerBooksAt(TestServer() + u' ' + change);
+        for (int path = 0; path < 2; ++path) {
+            try {
+                if (path == 0) {
+                    Db db(books);
+                } else {
+                    EnsureDatabase(books);
+                }
+                QFAIL("connected");
+            } catch (const DbError& fault) {
+                QVERIFY2(fault.message().contains(said), qPrintable(fault.message()));
+                QVERIFY2(!fault.message().contains(QStringLiteral("FATAL")) &&
+                             !fault.message().contains(QStringLiteral("connection")),
+                         qPrintable(fault.message()));
+            }
+        }
+        QVERIFY(app.logLines().join(u'\n').contains(QStringLiteral("資料庫--無法連線: ")));
+        if (books.location.contains(rightless)) {
+            CloseIdleConnection();
+            Db db(ServerBooksAt(TestServer()));
+            db.exec(QStringLiteral("DROP DATABASE %1").arg(rightless));
+            db.exec(QStringLiteral("DROP ROLE %1").arg(rightless));
+        }
+    }
+
     // The owner makes the books once; a till that connects as a role owning nothing, with the
     // rights of its daily work alone, starts without a fault, records, and is refused plainly
     // where its role has no right: the issued history cannot be deleted.

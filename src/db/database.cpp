@@ -109,6 +109,41 @@ QString ServerUnreachable(const QString& server) {
            QStringLiteral(", 請確認伺服器與網路後再試一次。");
 }
 
+// The operator's words for a connection to server books that failed, by what the server or libpq
+// said (their texts are for the log): the password, the role, the database or its right to
+// connect, a server that does not answer in time, and otherwise one that cannot be reached.
+QString ConnectFault(const Books& books, const QSqlError& error) {
+    const QString reason = Reason(error);
+    if (OnMainThread()) LogAction(QStringLiteral("資料庫--無法連線: ") + reason);
+    const QString server = BooksLabel(books);
+    const auto says = [&reason](const char* text) {
+        return reason.contains(QLatin1String(text), Qt::CaseInsensitive);
+    };
+    if (says("password") || says("authentication failed")) {
+        return QStringLiteral("帳冊伺服器 ") + server +
+               QStringLiteral(
+                   " 不接受這台收銀機的登入: 密碼不對或沒有設定; 請通知維護人員檢查 "
+                   ".pgpass 或 pg_service.conf 的密碼。");
+    }
+    if (says("permission denied for database") || says("CONNECT privilege")) {
+        return QStringLiteral("這台收銀機的資料庫角色沒有連線到帳冊伺服器 ") + server +
+               QStringLiteral(" 的權限, 請通知維護人員授與 CONNECT 權限。");
+    }
+    if (says("role") && says("does not exist")) {
+        return QStringLiteral("帳冊伺服器 ") + server +
+               QStringLiteral(" 上沒有這台收銀機連線字串裡的使用者, 請通知維護人員。");
+    }
+    if (says("database") && says("does not exist")) {
+        return QStringLiteral("帳冊伺服器上沒有資料庫 ") + server +
+               QStringLiteral(", 請確認連線字串的資料庫名稱。");
+    }
+    if (says("timeout expired")) {
+        return QStringLiteral("帳冊伺服器 ") + server +
+               QStringLiteral(" 在時限內沒有回應, 請確認伺服器與網路後再試一次。");
+    }
+    return ServerUnreachable(server);
+}
+
 // What the statement waited for, by the table its context names ("while locking tuple (0,1) in
 // relation "銷項"").
 QString WaitedFor(const QString& context) {
@@ -651,8 +686,7 @@ Db::Db(const Books& books, Access access)
     if (!db_.open()) {
         const QString message =
             engine_ == Engine::Server
-                ? ServerUnreachable(BooksLabel(books)) + QStringLiteral(" (") +
-                      Reason(db_.lastError()) + u')'
+                ? ConnectFault(books, db_.lastError())
                 : Fault(QStringLiteral("無法開啟資料庫: "), db_.lastError()).message();
         Remove(db_, name_);
         throw DbError(message);
@@ -1060,7 +1094,7 @@ void CompleteSchema(QSqlDatabase& db, Engine engine) {
             for (const QVariant& value : values) query.addBindValue(value);
             done = done && query.exec();
         }
-        if (!done) throw Fault({}, query.lastError());
+        if (!done) throw Fault({}, query.lastError(), db.driver());
         return query;
     };
     for (const QString& statement : SchemaPreparation(engine)) run(statement);
@@ -1113,7 +1147,11 @@ void EnsureDatabase(const Books& books) {
             db.setDatabaseName(books.location);
         }
         if (!db.open()) {
-            failure = Fault({}, db.lastError()).message();
+            const QSqlError error = db.lastError();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            if (onServer) throw DbError(ConnectFault(books, error));
+            failure = Fault({}, error).message();
         } else {
             db.transaction();
             try {
