@@ -140,6 +140,18 @@ class ServerBooksTest : public QObject {
         QVERIFY2(LastLogLine().contains(QStringLiteral(" 一號櫃台  開始")),
                  qPrintable(LastLogLine()));
 
+        // UTF-8 without a mark, and code page 950 as the settings are written.
+        WriteTillFile(QStringLiteral("till=二號櫃台\n"));
+        LoadSettings();
+        QCOMPARE(TillName(), QStringLiteral("二號櫃台"));
+        {
+            QFile file(TillFilePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Cp950Encode(QStringLiteral("till=三號櫃台\r\n")));
+        }
+        LoadSettings();
+        QCOMPARE(TillName(), QStringLiteral("三號櫃台"));
+
         WriteTillFile(QStringLiteral("database=host=db\n"));
         LoadSettings();
         QCOMPARE(TillName(), QSysInfo::machineHostName());

@@ -78,6 +78,15 @@ TillValues& till() {
 const QString kDatabaseKey = QStringLiteral("database");
 const QString kTillKey = QStringLiteral("till");
 
+// The till file's text: written by hand, in UTF-8 (with or without a byte-order mark) as the
+// README says, or in code page 950 as the settings are. Text that reads as UTF-8 is taken so:
+// code page 950 Chinese hardly ever does.
+QString TillFileText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? SettingsFileText(bytes) : text;
+}
+
 // Reads the till file when there is one; the program itself never writes it.
 void LoadTillFile() {
     TillValues& t = till();
@@ -85,7 +94,7 @@ void LoadTillFile() {
     t.tillName.clear();
     QFile file(TillFilePath());
     if (file.open(QIODevice::ReadOnly)) {
-        for (const QString& line : SplitLines(SettingsFileText(file.readAll()))) {
+        for (const QString& line : SplitLines(TillFileText(file.readAll()))) {
             // Written by hand by whoever sets up the till: blanks and letter case are forgiven.
             const QString key = line.section(u'=', 0, 0).trimmed();
             const QString value = line.section(u'=', 1).trimmed();
