@@ -332,6 +332,39 @@ class ServerBooksTest : public QObject {
         QCOMPARE(stock.first().at(1), QStringLiteral("保溫杯"));
     }
 
+    // A text with a NUL in it is refused alike on both engines and on every path, nothing of it
+    // written, rather than cut short on one and kept whole on the other.
+    void aNulInATextIsRefusedEverywhere_data() { AddEngineRows(); }
+    void aNulInATextIsRefusedEverywhere() {
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
+        Db db;
+        const QString text = QStringLiteral("紙杯") + QChar(0) + QStringLiteral("十個");
+        const QString insert = QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)");
+        const QList<std::function<void()>> paths{
+            [&] { db.exec(insert, {text}); }, [&] { db.change(insert, {text}); },
+            [&] {
+                QSqlQuery prepared = db.prepare(insert);
+                prepared.addBindValue(text);
+                Db::run(prepared);
+            },
+            [&] {
+                RowInserter rows(db, QStringLiteral("客戶"), {QStringLiteral("客戶名稱")});
+                rows.add({text});
+                rows.finish();
+            }};
+        for (const auto& path : paths) {
+            try {
+                path();
+                QFAIL("stored");
+            } catch (const DbError& fault) {
+                QVERIFY2(fault.message().contains(QStringLiteral("空字元")),
+                         qPrintable(fault.message()));
+            }
+        }
+        QVERIFY(!db.exists(QStringLiteral("SELECT 1 FROM 客戶")));
+    }
+
     // Every path that carries values (a statement with values, a prepared statement, a batch of
     // rows) sends them to the server as parameters: the statement text the server runs holds only
     // markers, and the rows hold the values exactly.

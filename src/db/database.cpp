@@ -36,6 +36,16 @@ bool OnMainThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
+// The value, when the books can hold it: a text with a NUL in it cannot be kept on the server and
+// would be kept whole in the file, so neither engine takes it (an imported file may hold one).
+const QVariant& Storable(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
+        throw DbError(QStringLiteral("文字中有無法儲存的空字元 (NUL), 沒有寫入; 請修正這段文字: ") +
+                      value.toString().replace(QChar(0), QStringLiteral("\\0")).left(40));
+    }
+    return value;
+}
+
 std::atomic<int>& CopiesUnderWay() {
     static std::atomic<int> count{0};
     return count;
@@ -446,7 +456,7 @@ QString PreparedOnServer(QSqlDatabase& db, const QString& sql) {
 // empty text, as RowReader binds it on SQLite). Whole numbers and truth values go as SQLite
 // stores them, doubles in their shortest exact form.
 std::optional<QByteArray> ParameterText(const QVariant& value) {
-    if (value.isNull()) return std::nullopt;
+    if (Storable(value).isNull()) return std::nullopt;
     switch (value.typeId()) {
         case QMetaType::Bool:
         case QMetaType::Int:
@@ -718,7 +728,7 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
         return query;
     }
     QSqlQuery query = prepare(sql);
-    for (const QVariant& v : values) query.addBindValue(v);
+    for (const QVariant& v : values) query.addBindValue(Storable(v));
     run(query);
     return query;
 }
@@ -740,6 +750,7 @@ QSqlQuery Db::prepare(const QString& sql) {
 }
 
 void Db::run(QSqlQuery& query) {
+    for (const QVariant& value : query.boundValues()) Storable(value);
     if (!query.exec()) {
         throw DbError(
             Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError(), query.driver()));
@@ -853,7 +864,7 @@ QSqlError SqliteError(sqlite3* db) {
 }
 
 void Bind(sqlite3_stmt* statement, int position, const QVariant& value) {
-    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+    switch (Storable(value).isNull() ? QMetaType::UnknownType : value.typeId()) {
         case QMetaType::UnknownType:
             sqlite3_bind_null(statement, position);
             return;
