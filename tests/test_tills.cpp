@@ -621,6 +621,36 @@ class TillsTest : public QObject {
                  QVariantList{Val(SaleOn("12345678").total) + Val(SaleOn("12345679").total)});
     }
 
+    // A till left on an old number of the box may not issue it after another till issued a
+    // higher number of the track on an earlier day; on the same day, or on a later number, it may.
+    void numbersFollowTheirDatesAcrossTills() {
+        {
+            Db db;
+            QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
+        }
+        InvoiceSnapshot other = SaleOn(QStringLiteral("12345690"));
+        other.date = QStringLiteral("115-12-15");
+        QVERIFY(RecordPrintedInvoice(other, nullptr));
+        Db books;
+        InvoiceSnapshot late = SaleOn(QStringLiteral("12345678"));
+        late.date = QStringLiteral("115-12-16");
+        try {
+            HeldNumber held(books, late);
+            QFAIL("issued out of date order");
+        } catch (const DbError& fault) {
+            QVERIFY2(fault.message().startsWith(QStringLiteral(
+                         "發票 WW12345678 的號碼比同一字軌已在 115-12-15 開立的 WW12345690 小")),
+                     qPrintable(fault.message()));
+        }
+        for (const auto& [number, date] :
+             {std::pair{"12345679", "115-12-15"}, std::pair{"12345691", "115-12-16"}}) {
+            InvoiceSnapshot fine = SaleOn(QString::fromLatin1(number));
+            fine.date = QString::fromLatin1(date);
+            HeldNumber held(books, fine);
+            RecordInDatabase(held, fine);
+        }
+    }
+
     // A stock correction changes the row by what the operator changed: a sale on another till
     // between picking the row and saving it stays counted.
     void stockCorrectionKeepsAnotherTillsSale() {

@@ -149,6 +149,23 @@ std::optional<bool> InvoiceCommitted(const Books& books, const InvoiceSnapshot& 
     }
 }
 
+// The platform takes the invoices of a track only with their dates in the order of their numbers
+// (its reply E0209): a till left on an old number must not issue it after a higher number of the
+// track was issued on an earlier day, on this till or another.
+void RefuseOutOfDateOrder(Db& db, const InvoiceSnapshot& invoice) {
+    QSqlQuery higher = db.exec(
+        QStringLiteral("SELECT 發票八碼, 發票日期 FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
+                       "發票八碼>? AND 發票日期<>'' AND 發票日期<? ORDER BY 發票八碼 LIMIT 1"),
+        {invoice.year, invoice.period, invoice.track, invoice.number, invoice.date});
+    if (!higher.next()) return;
+    const QString track = invoice.track.toUpper();
+    throw DbError(
+        QStringLiteral("發票 %1%2 的號碼比同一字軌已在 %3 開立的 %1%4 小, 平台要求發票"
+                       "日期與號碼依序, 這一張沒有列印; 請改用這一期較大的空白號碼"
+                       "後再列印。")
+            .arg(track, invoice.number, higher.value(1).toString(), higher.value(0).toString()));
+}
+
 void ReportNotRecorded(QWidget* parent, const QString& reason) {
     const QString text =
         QStringLiteral("發票已列印但沒有記錄, 號碼不前進; 請排除問題後重新列印這一號: ") + reason;
@@ -199,6 +216,7 @@ HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transa
             continue;
         }
         rows.finish();
+        RefuseOutOfDateOrder(db_, invoice);
         // Everything the recording changes is this till's from here on, taken in the one order
         // of every till, so that no two tills wait for each other.
         LockRowsInOrder(db_, QStringLiteral("客戶"),
