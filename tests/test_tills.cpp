@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
 #include <QtTest>
@@ -191,6 +192,87 @@ int RunRace(const QString& appFolder, const QString& step) {
             out << fault.message() << Qt::endl;
         }
     }
+    return 0;
+}
+
+// One till of a mixed day's work, `count` steps chosen at random from the seed: sales on the
+// lowest or the highest blank number with the two items in either order, for either customer;
+// voids of issued invoices; purchases of a few numbers; allowances received on purchase 1;
+// imports of a few customers. Prints "crossed" for any step that met a deadlock or serialization
+// failure (none may reach an operator), "waited" for one that met a timeout, and "done" at the
+// end.
+int RunMixedTill(const QString& appFolder, int count, int seed) {
+    SetCommandLineBooks(qEnvironmentVariable(kBooksVariable));
+    StartTill(appFolder);
+    QRandomGenerator random(static_cast<quint32>(seed));
+    QTextStream out(stdout);
+    const auto pick = [&random](int n) { return static_cast<int>(random.bounded(n)); };
+    for (int step = 0; step < count; ++step) {
+        try {
+            Db books(TillBooks());
+            switch (pick(6)) {
+                case 0:
+                case 1: {
+                    const std::optional<QString> number =
+                        pick(2) ? HighestBlankNumber(books)
+                                : LowestBlankNumber(books, QStringLiteral("115"),
+                                                    QStringLiteral("11-12"), QStringLiteral("WW"));
+                    if (!number) break;
+                    InvoiceSnapshot invoice = SaleOn(*number);
+                    if (pick(2)) std::swap(invoice.items[0], invoice.items[1]);
+                    if (pick(2)) invoice.customerCode = kSecondCustomer;
+                    std::optional<HeldNumber> held;
+                    HoldNumber(held, books, invoice);
+                    RecordInDatabase(*held, invoice);
+                    break;
+                }
+                case 2: {
+                    QSqlQuery issued = books.exec(QStringLiteral(
+                        "SELECT 發票八碼 FROM 銷項 WHERE 字軌='WW' AND 狀態='應稅' ORDER BY "
+                        "發票八碼 DESC LIMIT 5"));
+                    QStringList numbers;
+                    while (issued.next()) numbers << issued.value(0).toString();
+                    if (numbers.isEmpty()) break;
+                    Transaction transaction(books);
+                    VoidInvoice(books,
+                                {"115", "11-12", "WW", numbers.at(pick(int(numbers.size())))});
+                    transaction.commit();
+                    break;
+                }
+                case 3: {
+                    PurchaseInput input;
+                    input.supplier = QStringLiteral("大同行");
+                    input.date = QStringLiteral("115-12-01");
+                    input.track = QStringLiteral("AB");
+                    input.number = QStringLiteral("0000000%1").arg(pick(4));
+                    input.items << PurchaseItem{QStringLiteral("碗"), QStringLiteral("1"),
+                                                QStringLiteral("100"), QStringLiteral("100")};
+                    input.rate = QStringLiteral("0.05");
+                    input.untaxed = QStringLiteral("100");
+                    input.tax = QStringLiteral("5");
+                    input.total = QStringLiteral("105");
+                    if (StorePurchase(input).outcome == StoreOutcome::Failed) out << "failed\n";
+                    break;
+                }
+                case 4:
+                    if (StorePurchaseAllowance(QStringLiteral("1"),
+                                               {QStringLiteral("115-12-02"), QStringLiteral("30"),
+                                                QStringLiteral("1")})
+                            .outcome == AllowanceStoreOutcome::Failed) {
+                        out << "failed\n";
+                    }
+                    break;
+                default:
+                    WriteCustomers(
+                        {{QStringLiteral("1234567%1").arg(pick(3)), QStringLiteral("匯入客戶")}});
+            }
+        } catch (const NumberTaken&) {
+        } catch (const DbError& fault) {
+            out << (fault.crossedByAnotherTill() ? "crossed " : "waited ") << fault.message()
+                << Qt::endl;
+        }
+    }
+    out << "done" << Qt::endl;
     return 0;
 }
 
@@ -521,6 +603,74 @@ class TillsTest : public QObject {
                  QVariantList{QStringLiteral("應稅")});
     }
 
+    // Eight tills at a mixed day's work on the same books at once: no step meets a deadlock or a
+    // serialization failure, and every rule the steps check holds in the books afterwards.
+    void eightTillsAtMixedWork() {
+        REQUIRE_ENGINE(Engine::Server);
+        const ScratchBooks shared(Engine::Server);
+        const Books& books = shared.books();
+        MakeSharedBooks(books);
+        {
+            Db db(books);
+            db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,交易統計) VALUES ('小明商行',0)"));
+            db.exec(
+                QStringLiteral("INSERT INTO 進項 (廠商,字軌,發票八碼,未稅,稅金,含稅,稅率) "
+                               "VALUES ('大同行','CD','00000009',200,10,210,0.05)"));
+        }
+        constexpr int kMixedTills = 8;
+        Tills tills(books);
+        for (int t = 0; t < kMixedTills; ++t) {
+            tills.start({"--mixed", QString::number(150), QString::number(1000 + t)});
+        }
+        QVERIFY(tills.finish(300000));
+        for (int t = 0; t < kMixedTills; ++t) {
+            const QString said = QString::fromUtf8(tills.process(t).readAllStandardOutput());
+            QVERIFY2(tills.process(t).exitCode() == 0 && said.endsWith(QStringLiteral("done\n")) &&
+                         !said.contains(QStringLiteral("crossed")) &&
+                         !said.contains(QStringLiteral("failed")),
+                     qPrintable(said + QString::fromUtf8(tills.process(t).readAllStandardError())));
+        }
+        const QVariantList done = Values(
+            books, QStringLiteral("SELECT (SELECT COUNT(*) FROM 銷項 WHERE 狀態<>'空白') || ' ' || "
+                                  "(SELECT COUNT(*) FROM 進項) || ' ' || (SELECT COUNT(*) FROM "
+                                  "進項折讓) || ' ' || (SELECT COUNT(*) FROM 客戶)"));
+        qInfo("issued or void, purchases, allowances, customers: %s",
+              qPrintable(done.first().toString()));
+        const auto sold = [&](int row) {
+            return Values(books, QStringLiteral("SELECT COALESCE(SUM(CASE WHEN 編號1=%1 THEN 數量1 "
+                                                "ELSE 0 END + CASE WHEN 編號2=%1 THEN 數量2 ELSE 0 "
+                                                "END), 0) FROM 銷項 WHERE 狀態='應稅'")
+                                     .arg(row))
+                .first()
+                .toDouble();
+        };
+        QCOMPARE(
+            Values(books, QStringLiteral("SELECT 數量 FROM 留抵 WHERE 流水號 IN (1,2) ORDER BY "
+                                         "流水號")),
+            (QVariantList{kStockAtStart - sold(1), kStockAtStart - sold(2)}));
+        for (const int customer : {1, 2}) {
+            QCOMPARE(
+                Values(books,
+                       QStringLiteral("SELECT 交易統計 FROM 客戶 WHERE 流水號=%1").arg(customer))
+                    .first()
+                    .toDouble(),
+                Values(books, QStringLiteral("SELECT COALESCE(SUM(含稅),0) FROM 銷項 WHERE "
+                                             "客戶編號=%1")
+                                  .arg(customer))
+                    .first()
+                    .toDouble());
+        }
+        QCOMPARE(Values(books, QStringLiteral("SELECT COUNT(*) FROM 進項 WHERE 字軌='AB' GROUP BY "
+                                              "發票八碼 HAVING COUNT(*)>1")),
+                 QVariantList{});
+        QVERIFY(Values(books, QStringLiteral("SELECT COALESCE(SUM(未稅),0) FROM 進項折讓"))
+                    .first()
+                    .toDouble() <= 200);
+        QCOMPARE(Values(books, QStringLiteral("SELECT COUNT(*) FROM 客戶 WHERE 客戶名稱='匯入客戶' "
+                                              "GROUP BY 客戶統編 HAVING COUNT(*)>1")),
+                 QVariantList{});
+    }
+
     // Two tills make the same box at the same time: one box is made, the other refused; a third
     // try and a number written past the check are refused too, the key standing behind the check.
     void aBoxIsMadeOnce_data() { AddEngineRows(); }
@@ -681,6 +831,9 @@ int main(int argc, char** argv) {
                        arguments.size() == 5 && arguments.at(4) == u"reversed");
     }
     if (arguments.size() == 3 && arguments.at(1) == u"--box") return RunBox(arguments.at(2));
+    if (arguments.size() == 5 && arguments.at(1) == u"--mixed") {
+        return RunMixedTill(arguments.at(2), arguments.at(3).toInt(), arguments.at(4).toInt());
+    }
     if (arguments.size() == 3 && arguments.at(1) == u"--frozen") {
         return RunFrozenTill(arguments.at(2));
     }
