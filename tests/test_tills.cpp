@@ -280,6 +280,12 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
 // "held" first.
 int RunFrozenTill(const QString& appFolder) {
     StartTill(appFolder);
+    {
+        QFile file(TillFilePath());
+        if (!file.open(QIODevice::WriteOnly)) return 1;
+        file.write(QStringLiteral("till=三號櫃台\n").toUtf8());
+    }
+    LoadSettings();
     try {
         Db books(TillBooks());
         HeldNumber held(books, SaleOn(QStringLiteral("12345678")));
@@ -582,8 +588,7 @@ class TillsTest : public QObject {
             QFAIL("held a number another till holds");
         } catch (const DbError& fault) {
             QVERIFY2(fault.message().startsWith(
-                         QStringLiteral("另一台收銀機正在使用這張發票的號碼 (收銀機 ") +
-                         QSysInfo::machineHostName()),
+                         QStringLiteral("另一台收銀機正在使用這張發票的號碼 (收銀機 三號櫃台)")),
                      qPrintable(fault.message()));
             QVERIFY2(!fault.message().contains(QStringLiteral("lock")),
                      qPrintable(fault.message()));

@@ -196,7 +196,7 @@ QStringList LongTransactions(PGconn* waiting) {
             1, nullptr, parameters, nullptr, nullptr, 0));
         for (int r = 0; PQresultStatus(rows.get()) == PGRES_TUPLES_OK && r < PQntuples(rows.get());
              ++r) {
-            names << QString::fromUtf8(PQgetvalue(rows.get(), r, 0));
+            names << TillNameOnServer(QString::fromUtf8(PQgetvalue(rows.get(), r, 0)));
         }
     }
     PQfinish(asking);

@@ -37,6 +37,16 @@ QStringList SessionSettings(Engine engine) {
                 .arg(kIdleInTransactionSeconds)};
 }
 
+QString ServerTillName(const QString& tillName) {
+    // The server keeps printable ASCII alone in the name and turns the rest into "?": the name
+    // goes percent-encoded (no blank, quote or semicolon that the connect options would split).
+    return QString::fromLatin1(tillName.toUtf8().toPercentEncoding());
+}
+
+QString TillNameOnServer(const QString& applicationName) {
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(applicationName.toLatin1()));
+}
+
 QString ServerConnectOptions(const QString& options, const QString& tillName) {
     QString all = options;
     const auto given = [&options](const char* keyword) {
@@ -46,12 +56,7 @@ QString ServerConnectOptions(const QString& options, const QString& tillName) {
         all += QStringLiteral(" connect_timeout=%1").arg(kConnectSeconds);
     }
     if (!given("application_name") && qEnvironmentVariableIsEmpty("PGAPPNAME")) {
-        QString name = tillName;
-        // Qt's driver reads a semicolon as a separator; libpq takes quoted text.
-        name.remove(u';')
-            .replace(u'\\', QStringLiteral("\\\\"))
-            .replace(u'\'', QStringLiteral("\\'"));
-        all += QStringLiteral(" application_name='%1'").arg(name);
+        all += QStringLiteral(" application_name=") + ServerTillName(tillName);
     }
     return all;
 }

@@ -25,6 +25,9 @@ constexpr int kConnectSeconds = 10;
 // The server driver's connect options: the CONNINFO's, with the connect timeout and the till's
 // name (which the other tills see when they wait for it) where it names none.
 QString ServerConnectOptions(const QString& options, const QString& tillName);
+// The till's name as the server shows it to the other tills (application_name), and back.
+QString ServerTillName(const QString& tillName);
+QString TillNameOnServer(const QString& applicationName);
 // Statements run on every new connection: the server keeps its notices ("already exists,
 // skipping") to itself, and the timeouts above are set.
 QStringList SessionSettings(Engine engine);
