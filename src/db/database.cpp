@@ -124,7 +124,7 @@ QString ServerUnreachable(const QString& server) {
 // connect, a server that does not answer in time, and otherwise one that cannot be reached.
 QString ConnectFault(const Books& books, const QSqlError& error) {
     const QString reason = Reason(error);
-    if (OnMainThread()) LogAction(QStringLiteral("資料庫--無法連線: ") + reason);
+    if (OnMainThread()) LogAction(QStringLiteral("資料庫--無法連線: ") + reason.simplified());
     const QString server = BooksLabel(books);
     const auto says = [&reason](const char* text) {
         return reason.contains(QLatin1String(text), Qt::CaseInsensitive);
@@ -244,7 +244,8 @@ DbError Fault(const QString& doing, const QSqlError& error, const QSqlDriver* dr
     // The server's own text is for whoever maintains it: the log keeps it, the operator reads
     // the sentence.
     if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL) {
-        if (OnMainThread()) LogAction(QStringLiteral("資料庫--伺服器回覆: ") + Reason(error));
+        if (OnMainThread())
+            LogAction(QStringLiteral("資料庫--伺服器回覆: ") + Reason(error).simplified());
         return DbError(advice, state);
     }
     return DbError(advice + QStringLiteral(" (") + Reason(error) + u')', state);
