@@ -23,6 +23,7 @@
 #include <unordered_map>
 
 #include "common/collation.h"
+#include "common/textfile.h"
 #include "core/activitylog.h"
 #include "core/settings.h"
 #include "db/dialect.h"
@@ -77,7 +78,7 @@ QString Advice(const QSqlError& error) {
     if (error.nativeErrorCode().size() == 5) return ServerAdvice(error.nativeErrorCode());
     switch (error.nativeErrorCode().toInt() & 0xff) {
         case 13:  // SQLITE_FULL
-            return QStringLiteral("磁碟空間已滿, 請清出磁碟空間後再試一次。");
+            return DiskFullText();
         case 8:  // SQLITE_READONLY
             return QStringLiteral("資料庫檔案或所在的資料夾是唯讀的, 請改為可寫入後再試一次。");
         case 5:  // SQLITE_BUSY
@@ -1134,7 +1135,10 @@ void CompleteSchema(QSqlDatabase& db, Engine engine) {
         while (present.next()) indexes << present.value(0).toString();
     }
     for (const QString& statement : IndexStatements()) {
-        if (!indexes.contains(statement.section(u' ', 5, 5))) run(statement);
+        if (!indexes.contains(
+                statement.section(QStringLiteral("EXISTS "), 1).section(u' ', 0, 0))) {
+            run(statement);
+        }
     }
     if (!indexes.contains(InvoiceNumberKeyName())) EnsureInvoiceNumberKey(db);
 }

@@ -9,7 +9,7 @@ class QSerialPort;
 
 // The device behind a port name: ports/<name> in the app folder when present (a link to a tty,
 // a pty, a file or a FIFO), otherwise the platform's own device (/dev/ttyS2 for COM3, /dev/lp0
-// for LPT1).
+// for LPT1, /dev/usb/lp0 for USB1).
 QString DevicePath(const QString& portName);
 // The port number of a setting such as "COM3": the whole-number value from its fourth character.
 int PortNumberOf(const QString& setting);
@@ -64,6 +64,10 @@ class SerialLink {
     std::unique_ptr<QSerialPort> port_;
     QString name_;
 };
+
+// A device's pause: blocks the calling thread (the device thread) on a monotonic clock and runs
+// no window events.
+void DevicePause(int milliseconds);
 
 // Writes bytes to a device file such as LPT1; false with the reason on failure.
 bool WriteDeviceFile(const QString& portName, const QByteArray& bytes, QString* error);

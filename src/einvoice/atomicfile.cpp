@@ -5,12 +5,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/textfile.h"
+
 bool WriteFileAtomically(const QString& path, const QString& tempFolder, const QByteArray& bytes,
                          QFileDevice::Permissions permissions, QString* error) {
     QTemporaryFile temp(
         QDir(tempFolder).filePath(QLatin1String(kTemporaryFilePrefix) + QStringLiteral("XXXXXX")));
-    if (!temp.open() || temp.write(bytes) != bytes.size() || !temp.flush() ||
-        !temp.setPermissions(permissions)) {
+    if (!temp.open()) {
+        *error = temp.errorString();
+        return false;
+    }
+    if (!WriteAll(temp, bytes, error)) return false;
+    if (!temp.setPermissions(permissions)) {
         *error = temp.errorString();
         return false;
     }
