@@ -67,11 +67,12 @@ class OwnServer {
 
 // A stand-in for the server's socket that passes everything through, except the first COMMIT:
 // it cuts that connection either before the COMMIT reaches the server (the transaction is
-// undone) or once the server has answered it (the transaction committed, the till never hears).
-// Later connections pass untouched.
+// undone) or once the server has answered it (the transaction committed, the till never hears),
+// and then, for AfterReplyAndGone, lets no connection through any more (the server unreachable).
+// Otherwise later connections pass untouched.
 class CommitCutter {
   public:
-    enum class Cut { BeforeCommit, AfterReply };
+    enum class Cut { BeforeCommit, AfterReply, AfterReplyAndGone };
     CommitCutter(const QString& serverFolder, Cut cut)
         : upstream_(serverFolder + QStringLiteral("/.s.PGSQL.5432")), cut_(cut) {
         listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -103,6 +104,10 @@ class CommitCutter {
         for (;;) {
             const int client = accept(listener_, nullptr, nullptr);
             if (client < 0) return;
+            if (done_ && cut_ == Cut::AfterReplyAndGone) {
+                close(client);
+                continue;
+            }
             const int server = socket(AF_UNIX, SOCK_STREAM, 0);
             const sockaddr_un address = Address(upstream_);
             if (connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -305,10 +310,25 @@ class LostConnectionTest : public QObject {
     void aCommitWhoseAnswerIsLostIsFoundOut() {
         QFETCH(bool, committed);
         QFETCH(bool, message);
+        lose(committed ? CommitCutter::Cut::AfterReply : CommitCutter::Cut::BeforeCommit, message);
+    }
+
+    // The answer of the commit is lost and the books cannot be asked afterwards: nothing that
+    // may stand for the committed sale is removed (the staged message stays for the repair at the
+    // next start, the backup copy stays), the number does not move on, and the operator is told
+    // not to print again before the books are checked.
+    void aCommitThatCannotBeFoundOutKeepsEverything() {
+        AppSettings().BackupAfterPrint = QStringLiteral("1");
+        lose(CommitCutter::Cut::AfterReplyAndGone, true);
+    }
+
+  private:
+    void lose(CommitCutter::Cut cut, bool message) {
+        const bool committed = cut != CommitCutter::Cut::BeforeCommit;
+        const bool known = cut != CommitCutter::Cut::AfterReplyAndGone;
         const QString serverFolder =
             server_->conninfo().section(QStringLiteral("host="), 1).section(u' ', 0, 0);
-        CommitCutter cutter(serverFolder, committed ? CommitCutter::Cut::AfterReply
-                                                    : CommitCutter::Cut::BeforeCommit);
+        CommitCutter cutter(serverFolder, cut);
         const QString viaCutter = CurrentBooks().location.replace(serverFolder, cutter.folder());
         const QString home = app_->file(QStringLiteral("upload"));
         QVERIFY(QDir().mkpath(home));
@@ -331,17 +351,24 @@ class LostConnectionTest : public QObject {
         }
         QVERIFY(cutter.cut());
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
-        QCOMPARE(recorded, committed);
+        QCOMPARE(recorded, committed && known);
         QCOMPARE(StatusOf(invoice.number),
                  committed ? QStringLiteral("應稅") : QStringLiteral("空白"));
         QCOMPARE(CustomerTotal(), committed ? invoice.total.toDouble() : 0.0);
         QCOMPARE(AppSettings().CurrentNumber,
-                 committed ? QStringLiteral("12345679") : invoice.number);
+                 recorded ? QStringLiteral("12345679") : invoice.number);
         const QString name = type + u'_' + invoice.track + invoice.number + QStringLiteral(".xml");
         QCOMPARE(QDir(MessageDropFolder(home, type)).entryList(QDir::Files),
-                 committed && message ? QStringList{name} : QStringList{});
-        QCOMPARE(QDir(StagingFolder(home, type)).entryList(QDir::Files), QStringList{});
-        if (committed) {
+                 recorded && message ? QStringList{name} : QStringList{});
+        QCOMPARE(QDir(StagingFolder(home, type)).entryList(QDir::Files),
+                 !known ? QStringList{name} : QStringList{});
+        if (!known) {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.first().text.startsWith(QStringLiteral("發票已列印, 與帳冊伺服器的連線在"
+                                                                  "確認寫入時中斷")),
+                     qPrintable(shown.first().text));
+            QVERIFY(QFile::exists(BackupFilePath(invoice)));
+        } else if (committed) {
             QVERIFY(shown.isEmpty());
         } else {
             QCOMPARE(shown.size(), 1);
