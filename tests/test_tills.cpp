@@ -347,8 +347,8 @@ class Tills {
     std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
-// Fresh books with the box the tills share, its spoiled forms voided, two stock rows and a
-// customer.
+// Fresh books with the box the tills share, its spoiled forms voided, two stock rows and two
+// customers.
 void MakeSharedBooks(const Books& books) {
     EnsureDatabase(books);
     Db db(books);
@@ -360,8 +360,20 @@ void MakeSharedBooks(const Books& books) {
     }
     db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?),(?,?)"),
             {QStringLiteral("紙杯"), kStockAtStart, QStringLiteral("馬克杯"), kStockAtStart});
-    db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計) VALUES (?,?,0)"),
-            {QStringLiteral("大華公司"), QStringLiteral("12345676")});
+    db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計) VALUES (?,?,0),(?,?,0)"),
+            {QStringLiteral("大華公司"), QStringLiteral("12345676"), QStringLiteral("小明商行"),
+             QStringLiteral("12345675")});
+}
+
+// Every row the event names (e.g. "UPDATE ON 留抵") lingers on the server for the seconds before
+// it is written, so that two tills' steps overlap whatever the machine's speed.
+void LingerOn(const Books& books, const QString& event, double seconds) {
+    Db db(books);
+    db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$BEGIN PERFORM pg_sleep(%1); RETURN NEW; END$$")
+                .arg(seconds));
+    db.exec(QStringLiteral("CREATE TRIGGER 稍等 BEFORE %1 FOR EACH ROW EXECUTE FUNCTION 稍等()")
+                .arg(event));
 }
 
 QVariantList Values(const Books& books, const QString& sql) {
@@ -378,7 +390,7 @@ QStringList Totals(const Books& books) {
     QStringList totals;
     for (const char* sql :
          {"SELECT SUM(未稅) FROM 銷項", "SELECT SUM(稅金) FROM 銷項", "SELECT SUM(含稅) FROM 銷項",
-          "SELECT 數量 FROM 留抵 ORDER BY 流水號", "SELECT 交易統計 FROM 客戶",
+          "SELECT 數量 FROM 留抵 ORDER BY 流水號", "SELECT 交易統計 FROM 客戶 ORDER BY 流水號",
           "SELECT 狀態 || COUNT(*) FROM 銷項 GROUP BY 狀態 ORDER BY 狀態"}) {
         for (const QVariant& value : Values(books, QString::fromUtf8(sql))) {
             totals << TextOf(value);
@@ -478,15 +490,7 @@ class TillsTest : public QObject {
         const ScratchBooks shared(Engine::Server);
         const Books& books = shared.books();
         MakeSharedBooks(books);
-        {
-            Db db(books);
-            db.exec(
-                QStringLiteral("CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS "
-                               "$$BEGIN PERFORM pg_sleep(0.02); RETURN NEW; END$$"));
-            db.exec(
-                QStringLiteral("CREATE TRIGGER 稍等 BEFORE UPDATE ON 留抵 FOR EACH ROW "
-                               "EXECUTE FUNCTION 稍等()"));
-        }
+        LingerOn(books, QStringLiteral("UPDATE ON 留抵"), 0.02);
         constexpr int kEach = 30;
         Tills tills(books);
         tills.start({"--till", QString::number(kEach)});
@@ -540,13 +544,8 @@ class TillsTest : public QObject {
             db.exec(
                 QStringLiteral("INSERT INTO 進項 (廠商,字軌,發票八碼,未稅,稅金,含稅,稅率) "
                                "VALUES ('大同行','CD','00000009',200,10,210,0.05)"));
-            db.exec(
-                QStringLiteral("CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS "
-                               "$$BEGIN PERFORM pg_sleep(1); RETURN NEW; END$$"));
-            db.exec(QStringLiteral("CREATE TRIGGER 稍等 BEFORE INSERT ON %1 FOR EACH ROW "
-                                   "EXECUTE FUNCTION 稍等()")
-                        .arg(table));
         }
+        LingerOn(books, QStringLiteral("INSERT ON ") + table, 1);
         Tills tills(books);
         tills.start({"--race", step});
         tills.start({"--race", step});
@@ -617,7 +616,6 @@ class TillsTest : public QObject {
         MakeSharedBooks(books);
         {
             Db db(books);
-            db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,交易統計) VALUES ('小明商行',0)"));
             db.exec(
                 QStringLiteral("INSERT INTO 進項 (廠商,字軌,發票八碼,未稅,稅金,含稅,稅率) "
                                "VALUES ('大同行','CD','00000009',200,10,210,0.05)"));
