@@ -93,6 +93,18 @@ int RunAllowanceTill(const QString& appFolder, const QString& uploadHome, const 
     return 0;
 }
 
+// A till that voids the allowance; prints what it was told (empty when voided).
+int RunVoidingTill(const QString& appFolder, const QString& uploadHome, const QString& number) {
+    InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
+    MessageBox::setTestMode(true);
+    LoadSettings();
+    Db db;
+    QTextStream(stdout) << VoidAllowance(db, number, QStringLiteral("客戶改買"),
+                                         UploadSettings(uploadHome, "NoSuchPrinter"), kNow)
+                        << Qt::endl;
+    return 0;
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -218,6 +230,38 @@ class AllowanceTest : public QObject {
         QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 2 * kEach);
         QCOMPARE(QDir(MessageDropFolder(upload_->path(), kAllowance)).entryList(QDir::Files).size(),
                  2 * kEach);
+    }
+
+    // Two tills void the same allowance at once while its rows linger before they are changed:
+    // one voids it, the other is told it is void already, and the returned units leave the stock
+    // once.
+    void anAllowanceIsVoidedOnce() {
+        REQUIRE_ENGINE(Engine::Server);
+        setUpBooks(Engine::Server);
+        issueInvoice(false);
+        EInvoiceAllowance made;
+        QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
+        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("99"));
+        Db(CurrentBooks())
+            .exec(QStringLiteral(
+                "CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
+                "pg_sleep(0.5); RETURN NEW; END$$; CREATE TRIGGER 稍等 BEFORE UPDATE ON 折讓 "
+                "FOR EACH ROW EXECUTE FUNCTION 稍等()"));
+        QProcess tills[2];
+        for (QProcess& till : tills) {
+            till.start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--void-allowance"), app_->path(), upload_->path(), made.number});
+        }
+        QStringList told;
+        for (QProcess& till : tills) {
+            QVERIFY(till.waitForFinished(120000));
+            told << QString::fromUtf8(till.readAllStandardOutput()).trimmed();
+        }
+        told.sort();
+        QCOMPARE(told, (QStringList{QString(), QStringLiteral("折讓單 ") + made.number +
+                                                   QStringLiteral(" 已經作廢")}));
+        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("98"));
     }
 
     // The amounts and taxes an allowance works out, and the limits it keeps, on the invoice of
@@ -695,6 +739,9 @@ int main(int argc, char** argv) {
     if (arguments.size() == 6 && arguments.at(1) == u"--allowances") {
         return RunAllowanceTill(arguments.at(2), arguments.at(3), arguments.at(4),
                                 arguments.at(5).toInt());
+    }
+    if (arguments.size() == 5 && arguments.at(1) == u"--void-allowance") {
+        return RunVoidingTill(arguments.at(2), arguments.at(3), arguments.at(4));
     }
     AllowanceTest test;
     return QTest::qExec(&test, argc, argv);
