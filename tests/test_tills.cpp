@@ -365,6 +365,13 @@ void MakeSharedBooks(const Books& books) {
              QStringLiteral("12345675")});
 }
 
+// Purchase 1 of the books, CD00000009 of 200 untaxed, for allowances received on it.
+void AddPurchaseOf200(const Books& books) {
+    Db(books).exec(
+        QStringLiteral("INSERT INTO 進項 (廠商,字軌,發票八碼,未稅,稅金,含稅,稅率) "
+                       "VALUES ('大同行','CD','00000009',200,10,210,0.05)"));
+}
+
 // Every row the event names (e.g. "UPDATE ON 留抵") lingers on the server for the seconds before
 // it is written, so that two tills' steps overlap whatever the machine's speed.
 void LingerOn(const Books& books, const QString& event, double seconds) {
@@ -539,12 +546,7 @@ class TillsTest : public QObject {
         const ScratchBooks shared(Engine::Server);
         const Books& books = shared.books();
         EnsureDatabase(books);
-        {
-            Db db(books);
-            db.exec(
-                QStringLiteral("INSERT INTO 進項 (廠商,字軌,發票八碼,未稅,稅金,含稅,稅率) "
-                               "VALUES ('大同行','CD','00000009',200,10,210,0.05)"));
-        }
+        AddPurchaseOf200(books);
         LingerOn(books, QStringLiteral("INSERT ON ") + table, 1);
         Tills tills(books);
         tills.start({"--race", step});
@@ -614,12 +616,7 @@ class TillsTest : public QObject {
         const ScratchBooks shared(Engine::Server);
         const Books& books = shared.books();
         MakeSharedBooks(books);
-        {
-            Db db(books);
-            db.exec(
-                QStringLiteral("INSERT INTO 進項 (廠商,字軌,發票八碼,未稅,稅金,含稅,稅率) "
-                               "VALUES ('大同行','CD','00000009',200,10,210,0.05)"));
-        }
+        AddPurchaseOf200(books);
         constexpr int kMixedTills = 8;
         Tills tills(books);
         for (int t = 0; t < kMixedTills; ++t) {
