@@ -280,7 +280,7 @@ void PrintRun::holdTheNumber() {
     if (!reprint) {
         try {
             books.emplace();
-            held.emplace(*books, recorded);
+            HoldNumber(held, *books, recorded);
         } catch (const NumberTaken&) {
             held.reset();
             books.reset();

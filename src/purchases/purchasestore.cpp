@@ -10,6 +10,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/schema.h"
+#include "db/tills.h"
 
 namespace {
 
@@ -200,6 +201,8 @@ StoreResult StorePurchase(const PurchaseInput& typed) {
     try {
         Db db;
         Transaction transaction(db);
+        // Two tills storing the same number at once: the second sees the first's row.
+        OneTillAtATime(db, QStringLiteral("進項號碼"));
         const bool stored =
             db.exists(QStringLiteral("SELECT 1 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
                       {BoundText(input.track), BoundText(input.number)});
