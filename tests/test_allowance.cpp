@@ -32,6 +32,7 @@
 #include "issuing/allowancedialog.h"
 #include "issuing/consumersale.h"
 #include "issuing/einvoiceprint.h"
+#include "issuing/lostmessages.h"
 #include "issuing/recording.h"
 
 using namespace einvoicetest;
@@ -612,6 +613,42 @@ class AllowanceTest : public QObject {
         QCOMPARE(
             shown.filter(QStringLiteral("G0401_AL2026121500007.xml 的發票沒有記錄在帳上")).size(),
             1);
+    }
+
+    // Allowances and their voids whose messages are lost are written again from their rows, the
+    // same bytes as issued: units returned and a reduction without goods, to a business buyer
+    // and a consumer.
+    void lostAllowanceMessagesAreWrittenAgain() {
+        QFETCH_ENGINE();
+        QFETCH(bool, consumer);
+        setUpBooks(engine);
+        issueInvoice(consumer);
+        EInvoiceAllowance returned, reduced;
+        QCOMPARE(issue(QStringLiteral("1:1:"), &returned), QString());
+        QCOMPARE(issue(QStringLiteral("2::40"), &reduced), QString());
+        Db db;
+        QCOMPARE(VoidAllowance(db, returned.number, QStringLiteral(" 客戶改買 "), settings(),
+                               kNow.addSecs(125)),
+                 QString());
+        const QStringList paths{inFolder(kAllowance, returned.number),
+                                inFolder(kAllowance, reduced.number),
+                                inFolder(kAllowanceVoid, returned.number)};
+        QList<QByteArray> written;
+        for (const QString& path : paths) {
+            written << ReadAll(path);
+            QVERIFY2(!written.last().isEmpty(), qPrintable(path));
+            QVERIFY(QFile::remove(path));
+        }
+        RebuildLostMessages(settings(), kNow.addDays(1));
+        for (qsizetype i = 0; i < paths.size(); ++i) QCOMPARE(ReadAll(paths.at(i)), written.at(i));
+    }
+    void lostAllowanceMessagesAreWrittenAgain_data() {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("consumer");
+        for (const Engine engine : TestEngines()) {
+            EngineRow("business buyer", engine) << false;
+            EngineRow("consumer", engine) << true;
+        }
     }
 
     // Allowances and their voids are followed like the invoices; the original's upload decides.

@@ -11,6 +11,7 @@
 
 #include "book/blankbox.h"
 #include "common/messagebox.h"
+#include "common/roc.h"
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -18,6 +19,7 @@
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/migfields.h"
 #include "einvoice/uploadfolder.h"
+#include "einvoice/uploadstatus.h"
 #include "einvoice_testkit.h"
 #include "fixture.h"
 #include "invoicesample.h"
@@ -359,6 +361,98 @@ class EInvoiceCrashTest : public QObject {
         QTRY_COMPARE(FilesIn(kept(kIssue)), QStringList{fileName(kIssue, "12345679")});
         program.kill();
         QVERIFY(program.waitForFinished());
+    }
+
+    // At start a message no place of the upload client holds is written again from its row, the
+    // same bytes the print wrote; one another till staged, one the client took, one the books
+    // kept a final state of after the client cleaned it away, and one of an older period are
+    // left alone.
+    void lostMessagesAreWrittenAgainAtStart() {
+        const QDate today = QDate::currentDate();
+        const QDate older = QDate(today.year(), (today.month() - 1) / 2 * 2 + 1, 1).addMonths(-4);
+        Db db;
+        for (const auto& [day, track] : {std::pair{today, "XX"}, std::pair{older, "XY"}}) {
+            const QString year = RocYear(day), period = PeriodOfMonth(day.month());
+            GenerateBox(db, MakeBlankBox(year, period, track, "20000000", 50, true));
+            Allocate(year, period, track, "20000000", "20000049");
+        }
+        const EInvoiceSettingsRecord settings = Settings(home());
+        const auto record = [&](const QDate& day, const QString& track, const QString& number) {
+            InvoiceSnapshot invoice = SampleInvoice(6);
+            invoice.year = RocYear(day);
+            invoice.period = PeriodOfMonth(day.month());
+            invoice.date = RocDate(day);
+            invoice.track = track;
+            invoice.number = number;
+            invoice.remark1 = QStringLiteral(" 月結 ");
+            invoice.remark2 = QStringLiteral("送貨到府");
+            invoice.randomCode = NewRandomCode();
+            invoice.issueTime = QStringLiteral("09:41:07");
+            const EInvoice issued = EInvoiceOf(invoice, settings, QTime(9, 41, 7));
+            if (!RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(issued, settings))) {
+                return QByteArray();
+            }
+            QFile file(QDir(src(kIssue)).filePath(kIssue + u'_' + track + number + ".xml"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QString lost = kIssue + QStringLiteral("_XX20000000.xml");
+        const QByteArray printed = record(today, "XX", "20000000");
+        QVERIFY(!printed.isEmpty());
+        QVERIFY(QFile::remove(QDir(src(kIssue)).filePath(lost)));
+
+        const QString typeFolder = QFileInfo(src(kIssue)).absolutePath();
+        QVERIFY(!record(today, "XX", "20000001").isEmpty());
+        QVERIFY(QDir().mkpath(typeFolder + "/BAK"));
+        QVERIFY(QFile::rename(QDir(src(kIssue)).filePath(kIssue + "_XX20000001.xml"),
+                              typeFolder + "/BAK/" + kIssue + "_XX20000001.xml"));
+
+        QVERIFY(!record(today, "XX", "20000002").isEmpty());
+        QVERIFY(QFile::remove(QDir(src(kIssue)).filePath(kIssue + "_XX20000002.xml")));
+        UploadReading answered;
+        UploadStatus accepted;
+        accepted.messageType = kIssue;
+        accepted.number = QStringLiteral("XX20000002");
+        accepted.date = today;
+        accepted.state = UploadState::Accepted;
+        accepted.settled = true;
+        answered.statuses << accepted;
+        KeepSettledStates(db, answered, RocDate(today));
+
+        QVERIFY(!record(today, "XX", "20000003").isEmpty());
+        const QString otherTill =
+            QDir(QFileInfo(staged(kIssue)).absolutePath()).filePath(QStringLiteral("二號櫃台"));
+        QVERIFY(QDir().mkpath(otherTill));
+        QVERIFY(QFile::rename(QDir(src(kIssue)).filePath(kIssue + "_XX20000003.xml"),
+                              otherTill + u'/' + kIssue + "_XX20000003.xml"));
+
+        QVERIFY(!record(older, "XY", "20000000").isEmpty());
+        QVERIFY(QFile::remove(QDir(src(kIssue)).filePath(kIssue + "_XY20000000.xml")));
+
+        QProcess program;
+        program.start(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"))
+                          .absoluteFilePath(QStringLiteral("Talvorn")),
+                      {QStringLiteral("--folder"), app_->path()});
+        QVERIFY(program.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(FilesIn(src(kIssue)), QStringList{lost}, 60000);
+        // The program keeps the log of its own day, today's.
+        const auto rebuiltLines = [&] {
+            return TestAppFolder::readLines(LogFolder() + u'/' + RocDate(today) + ".log")
+                .filter(QStringLiteral("已依帳上資料重新產生"));
+        };
+        QTRY_VERIFY(!rebuiltLines().isEmpty());
+        program.kill();
+        QVERIFY(program.waitForFinished());
+        QFile rebuilt(QDir(src(kIssue)).filePath(lost));
+        QVERIFY(rebuilt.open(QIODevice::ReadOnly));
+        QCOMPARE(rebuilt.readAll(), printed);
+        QCOMPARE(rebuiltLines().size(), 1);
+        QVERIFY2(rebuiltLines().first().endsWith(
+                     QStringLiteral("電子發票--上傳目錄中找不到 XX20000000 的訊息檔, "
+                                    "已依帳上資料重新產生 ") +
+                     lost),
+                 qPrintable(rebuiltLines().first()));
+        QCOMPARE(FilesIn(otherTill), QStringList{kIssue + "_XX20000003.xml"});
+        QCOMPARE(FilesIn(typeFolder + "/BAK"), QStringList{kIssue + "_XX20000001.xml"});
     }
 
     // Printing and voiding killed at random moments: each next start leaves the upload folder,

@@ -42,6 +42,7 @@
 #include "einvoice/uploadwatcher.h"
 #include "issuing/dayclosedialog.h"
 #include "issuing/invoicescreen.h"
+#include "issuing/lostmessages.h"
 #include "issuing/productsdialog.h"
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
@@ -113,8 +114,11 @@ void CompleteDatabase() {
     } catch (const DbError& error) {
         MessageBox::inform(nullptr, error.message());
     }
-    // Before anything is printed: what a crash left in the upload folder follows the books.
-    RepairUploadFolder(UploadHomeOf(LoadEInvoiceSettings()));
+    // Before anything is printed: what a crash left in the upload folder follows the books, and
+    // a message the upload client never got is written again.
+    const EInvoiceSettingsRecord eSettings = LoadEInvoiceSettings();
+    RepairUploadFolder(UploadHomeOf(eSettings));
+    RebuildLostMessages(eSettings, ProgramNow());
 }
 
 }  // namespace

@@ -45,10 +45,6 @@ QString TillFolderName() {
     return name;
 }
 
-QString MessageFileName(const QString& messageType, const QString& invoiceNumber) {
-    return messageType + u'_' + invoiceNumber + QStringLiteral(".xml");
-}
-
 // Writes the message into the folder, through a temporary file in the staging folder.
 QString WriteMessage(const UploadHome& uploadHome, const QString& messageType,
                      const QString& folder, const QString& invoiceNumber, const QByteArray& xml,
@@ -212,6 +208,19 @@ void RepairMessageType(Db& db, const UploadHome& uploadHome, const QString& mess
 }
 
 }  // namespace
+
+QString MessageFileName(const QString& messageType, const QString& number) {
+    return messageType + u'_' + number + QStringLiteral(".xml");
+}
+
+QStringList StagedMessageNames(const UploadHome& uploadHome, const QString& messageType) {
+    const QString shared = SharedStagingFolder(uploadHome, messageType);
+    QStringList names = MessageFiles(shared, messageType);
+    for (const QString& till : QDir(shared).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        names << MessageFiles(QDir(shared).filePath(till), messageType);
+    }
+    return names;
+}
 
 QString StagingFolder(const UploadHome& uploadHome, const QString& messageType) {
     return QDir(SharedStagingFolder(uploadHome, messageType)).filePath(TillFolderName());

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -19,6 +20,11 @@ class Transaction;
 // aside.
 QString StagingFolder(const UploadHome& uploadHome, const QString& messageType);
 QString KeptAsideFolder(const UploadHome& uploadHome, const QString& messageType);
+
+// The names of the messages of the type that wait in any till's staging folder.
+QStringList StagedMessageNames(const UploadHome& uploadHome, const QString& messageType);
+// The name of a message's file in every folder of the upload client.
+QString MessageFileName(const QString& messageType, const QString& number);
 
 // Writes a message that stands for no row (the blank numbers) straight into its drop folder,
 // through a temporary file in the staging folder, so the upload client never sees half a file.

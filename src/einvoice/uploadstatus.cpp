@@ -295,6 +295,7 @@ UploadStatus StatusOf(const Followed& f, const UploadHome& uploadHome, const QDa
         status.reason = f.settledReason;
     } else if (!latest) {
         status.state = UploadState::Failed;
+        status.unseen = true;
         status.reason = QStringLiteral("上傳目錄中找不到這個訊息檔");
     } else if (latest->place == Place::Sent && !f.kind->hasDeadline) {
         // The platform answers no blank-number message: in BAK with no error naming it, done.

@@ -82,6 +82,7 @@ struct UploadStatus {
     QString code;          // the platform's reply code of a failure
     bool settled = false;  // accepted, or failed by a reply: final, to be kept in the books
     QString kept;          // the state the books kept before this reading, empty when none
+    bool unseen = false;   // no file, reply or kept state tells of the message
     // The status as one short text: "失敗", "已存證", with "逾期" added when late.
     QString text() const;
 };

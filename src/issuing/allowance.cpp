@@ -138,27 +138,7 @@ std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key
         *refusal = QStringLiteral("只有已開立的電子發票可以折讓");
         return std::nullopt;
     }
-    QSqlQuery totals = db.exec(QStringLiteral("SELECT 未稅,稅金,含稅 FROM 銷項 WHERE 年度=? AND "
-                                              "月份=? AND 字軌=? AND 發票八碼=?"),
-                               {key.year, key.period, key.track.toUpper(), key.number});
-    totals.next();
-    InvoiceSnapshot snapshot;
-    snapshot.year = key.year;
-    snapshot.period = key.period;
-    snapshot.track = row->track;
-    snapshot.number = row->number;
-    snapshot.date = row->date;
-    snapshot.customerName = row->customerName;
-    snapshot.businessNumber = row->businessNumber;
-    snapshot.items = row->items;
-    snapshot.untaxed = TextOf(totals.value(0));
-    snapshot.tax = TextOf(totals.value(1));
-    snapshot.total = TextOf(totals.value(2));
-    snapshot.rate = row->rate;
-    snapshot.taxType = row->status;
-    snapshot.randomCode = row->randomCode;
-    snapshot.keeping = row->keeping;
-    totals.finish();
+    const InvoiceSnapshot snapshot = StoredSnapshot(db, key, *row);
 
     AllowanceSource source;
     source.key = key;
@@ -489,6 +469,62 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
                   CommitThenDeliver(transaction, staged),
               true);
     return {};
+}
+
+std::optional<EInvoiceAllowance> StoredAllowance(Db& db, const QString& number,
+                                                 const EInvoiceSettingsRecord& settings) {
+    const QList<QStringList> rows =
+        TextRows(db,
+                 QStringLiteral("SELECT 折讓日期,開立時間,字軌,發票八碼,發票日期,序號,品名,數量,"
+                                "單價,金額,稅金,折讓原因,同意方式,同意時間 FROM 折讓 "
+                                "WHERE 折讓單號=? ORDER BY 流水號"),
+                 {number}, 14);
+    if (rows.isEmpty()) return std::nullopt;
+    const QStringList& first = rows.first();
+    const std::optional<QDate> day = RealRocDate(first.at(0));
+    const std::optional<QDate> invoiceDay = RealRocDate(first.at(4));
+    if (!day || !invoiceDay) return std::nullopt;
+    QString refusal;
+    const std::optional<AllowanceSource> source = ReadAllowanceSource(
+        db, {RocYear(*invoiceDay), PeriodOfMonth(invoiceDay->month()), first.at(2), first.at(3)},
+        settings, &refusal);
+    if (!source) return std::nullopt;
+    EInvoiceAllowance allowance;
+    allowance.number = number;
+    allowance.issued = QDateTime(*day, QTime::fromString(first.at(1), QStringLiteral("HH:mm:ss")));
+    allowance.seller = source->invoice.seller;
+    allowance.buyer = source->invoice.buyer;
+    allowance.tax = source->invoice.tax;
+    allowance.reason = first.at(11);
+    allowance.agreement = AgreementText(first.at(12), first.at(13));
+    for (const QStringList& row : rows) {
+        // A reduction without goods was one unit at the amount of the reduction.
+        const double returned = Val(row.at(7));
+        allowance.items.append({source->invoice.number, *invoiceDay, row.at(5).toInt(), row.at(6),
+                                returned > 0 ? Decimal(returned) : QStringLiteral("1"),
+                                Decimal(Val(row.at(8))), WholeVal(row.at(9)),
+                                WholeVal(row.at(10))});
+    }
+    return allowance;
+}
+
+std::optional<EInvoiceVoid> StoredAllowanceVoid(Db& db, const QString& number) {
+    RowReader rows(
+        db,
+        QStringLiteral("SELECT 折讓日期,客戶統編,狀態,作廢日期,作廢時間,作廢原因 FROM 折讓 "
+                       "WHERE 折讓單號=? LIMIT 1"),
+        {number});
+    if (!rows.next() || rows.text(2) != VoidStatus()) return std::nullopt;
+    const std::optional<QDate> day = RealRocDate(rows.text(0));
+    const std::optional<QDate> voided = RealRocDate(rows.text(3));
+    if (!day || !voided) return std::nullopt;
+    return EInvoiceVoid{
+        number,
+        *day,
+        BuyerIdOf(rows.text(1)),
+        AppSettings().MyBusinessNumber,
+        QDateTime(*voided, QTime::fromString(rows.text(4), QStringLiteral("HH:mm:ss"))),
+        rows.text(5)};
 }
 
 bool PrintAllowanceSlip(const EInvoiceAllowance& allowance, const EInvoiceSettingsRecord& settings,

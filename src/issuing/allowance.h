@@ -128,6 +128,13 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
 QString VoidAllowance(Db& db, const QString& number, const QString& reason,
                       const EInvoiceSettingsRecord& settings, const QDateTime& now);
 
+// An allowance's message, and its void's, as they were written, made again from its rows; none
+// when the books hold no such allowance (or void), or its invoice is no longer one an allowance
+// can be read from. Throws DbError.
+std::optional<EInvoiceAllowance> StoredAllowance(Db& db, const QString& number,
+                                                 const EInvoiceSettingsRecord& settings);
+std::optional<EInvoiceVoid> StoredAllowanceVoid(Db& db, const QString& number);
+
 // The allowance slip on the proof paper of the settings. False with the reason.
 bool PrintAllowanceSlip(const EInvoiceAllowance& allowance, const EInvoiceSettingsRecord& settings,
                         QString* error);

@@ -68,6 +68,40 @@ std::optional<StoredInvoice> ReadInvoiceRow(Db& db, const InvoiceKey& key) {
     return row;
 }
 
+InvoiceSnapshot StoredSnapshot(Db& db, const InvoiceKey& key, const StoredInvoice& row) {
+    InvoiceSnapshot snapshot;
+    snapshot.year = key.year;
+    snapshot.period = key.period;
+    snapshot.track = row.track;
+    snapshot.number = row.number;
+    snapshot.date = row.date;
+    snapshot.header1 = row.header1;
+    snapshot.header2 = row.header2;
+    snapshot.header3 = row.header3;
+    snapshot.customerName = row.customerName;
+    snapshot.businessNumber = row.businessNumber;
+    snapshot.customerCode = row.customerCode;
+    snapshot.items = row.items;
+    snapshot.remark1 = row.remark1;
+    snapshot.remark2 = row.remark2;
+    snapshot.rate = row.rate;
+    snapshot.taxType = row.status;
+    snapshot.status = row.status;
+    snapshot.randomCode = row.randomCode;
+    snapshot.keeping = row.keeping;
+    snapshot.issueTime = row.issueTime;
+    RowReader totals(db,
+                     QStringLiteral("SELECT 未稅,稅金,含稅 FROM 銷項 WHERE 年度=? AND 月份=? AND "
+                                    "字軌=? AND 發票八碼=?"),
+                     {key.year, key.period, key.track.toUpper(), key.number});
+    if (totals.next()) {
+        snapshot.untaxed = totals.text(0);
+        snapshot.tax = totals.text(1);
+        snapshot.total = totals.text(2);
+    }
+    return snapshot;
+}
+
 bool IsIssuedStatus(const QString& status) {
     return status == u"應稅" || status == u"免稅" || status == u"零稅";
 }

@@ -32,6 +32,10 @@ std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key);
 // The same on a connection of the caller's (inside its transaction).
 std::optional<StoredInvoice> ReadInvoiceRow(Db& db, const InvoiceKey& key);
 
+// The row as the invoice screen held it at its print, with its totals: what its e-invoice's
+// messages are made from. Throws DbError.
+InvoiceSnapshot StoredSnapshot(Db& db, const InvoiceKey& key, const StoredInvoice& row);
+
 // Whether a 銷項 status is of an issued invoice: "應稅", "免稅" or "零稅".
 bool IsIssuedStatus(const QString& status);
 // The statement ReadInvoiceRow runs, the key bound in order.

@@ -1,0 +1,96 @@
+#include "issuing/lostmessages.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
+#include "common/roc.h"
+#include "core/activitylog.h"
+#include "db/database.h"
+#include "einvoice/migfields.h"
+#include "einvoice/uploadfolder.h"
+#include "einvoice/uploadstatus.h"
+#include "issuing/allowance.h"
+#include "issuing/einvoiceprint.h"
+#include "issuing/invoicerows.h"
+
+namespace {
+
+// The first day of the period before today's; never beyond the days the folders are read for,
+// since an older message would look lost only because it is no longer looked for.
+QDate FirstDayFollowed(const QDate& today) {
+    const QDate period(today.year(), (today.month() - 1) / 2 * 2 + 1, 1);
+    return std::max(period.addMonths(-2), today.addDays(1 - kFollowedDays));
+}
+
+// The message of a lost status made again from the books; empty when its rows cannot give it
+// (an invoice voided since, whose tax kind the row no longer keeps, or a void of an invoice,
+// whose time and reason the books do not keep).
+QByteArray RebuiltMessage(Db& db, const UploadStatus& lost,
+                          const EInvoiceSettingsRecord& settings) {
+    if (lost.messageType == QString::fromUtf16(Mig::kInvoiceMessage)) {
+        const InvoiceKey key{RocYear(lost.date), PeriodOfMonth(lost.date.month()),
+                             lost.number.left(2), lost.number.mid(2)};
+        const std::optional<StoredInvoice> row = ReadInvoiceRow(db, key);
+        if (!row || !row->eInvoice || row->randomCode.isEmpty() || !IsIssuedStatus(row->status)) {
+            return {};
+        }
+        const InvoiceSnapshot snapshot = StoredSnapshot(db, key, *row);
+        const EInvoice invoice = EInvoiceOf(
+            snapshot, settings, QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
+        return EInvoiceRefusal(invoice).isEmpty() ? F0401Xml(invoice) : QByteArray();
+    }
+    if (lost.messageType == QString::fromUtf16(Mig::kAllowanceMessage)) {
+        const std::optional<EInvoiceAllowance> allowance =
+            StoredAllowance(db, lost.number, settings);
+        return allowance ? G0401Xml(*allowance) : QByteArray();
+    }
+    if (lost.messageType == QString::fromUtf16(Mig::kAllowanceVoidMessage)) {
+        const std::optional<EInvoiceVoid> cancel = StoredAllowanceVoid(db, lost.number);
+        return cancel ? G0501Xml(*cancel) : QByteArray();
+    }
+    return {};
+}
+
+}  // namespace
+
+void RebuildLostMessages(const EInvoiceSettingsRecord& settings, const QDateTime& now) {
+    const UploadHome uploadHome = UploadHomeOf(settings);
+    if (!uploadHome.isSet()) return;
+    try {
+        Db db;
+        const QDate since = FirstDayFollowed(now.date());
+        const QList<BookMessage> books = BookMessages(db, since);
+        const SettledStates kept = KeptSettledStates(db, since);
+        QSet<QString> staged;
+        for (const UploadKind& kind : UploadKinds()) {
+            const QString type = QString::fromUtf16(kind.messageType);
+            if (uploadHome.exists(type)) {
+                for (const QString& name : StagedMessageNames(uploadHome, type)) staged << name;
+            }
+        }
+        const UploadReading reading =
+            ReadUploadStatus(books, uploadHome, ClientVerifiedFolder(settings), now, kept);
+        for (const UploadStatus& status : reading.statuses) {
+            if (!status.unseen || !uploadHome.exists(status.messageType) ||
+                staged.contains(MessageFileName(status.messageType, status.number))) {
+                continue;
+            }
+            const QByteArray xml = RebuiltMessage(db, status, settings);
+            if (xml.isEmpty()) continue;
+            QString error;
+            const QString written =
+                WriteMessageFile(uploadHome, status.messageType, status.number, xml, &error);
+            LogStartRepair(QStringLiteral("電子發票--") +
+                           (written.isEmpty()
+                                ? QStringLiteral("上傳目錄中找不到 ") + status.number +
+                                      QStringLiteral(" 的訊息檔, 也無法依帳上資料重新產生 (") +
+                                      error + u')'
+                                : QStringLiteral("上傳目錄中找不到 ") + status.number +
+                                      QStringLiteral(" 的訊息檔, 已依帳上資料重新產生 ") +
+                                      QFileInfo(written).fileName()));
+        }
+    } catch (const DbError& fault) {
+        LogStartRepair(QStringLiteral("電子發票--重新產生訊息檔失敗: ") + fault.message());
+    }
+}
