@@ -69,9 +69,14 @@ void BecomeTill(const QString& name) {
     AppSettings().MyBusinessNumber = QStringLiteral("12345675");
 }
 
-// The box dialog's answer to a typed e-invoice box: empty when the box was made.
-QString TypeBox(const QString& track, const QString& first, const QString& count) {
+// The box dialog's answer to a typed e-invoice box: empty when the box was made. The till it is
+// given to is chosen or typed, when one is named.
+QString TypeBox(const QString& track, const QString& first, const QString& count,
+                const QString& givenTo = {}) {
     BlankBoxDialog dialog;
+    if (!givenTo.isEmpty()) {
+        dialog.findChild<QComboBox*>(QStringLiteral("Combo3"))->setCurrentText(givenTo);
+    }
     dialog.findChild<QLineEdit*>(QStringLiteral("Text10"))->setText(QStringLiteral("115"));
     dialog.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentText(QStringLiteral("11-12"));
     dialog.findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(track);
@@ -161,6 +166,22 @@ class AllocationsTest : public QObject {
         QSqlQuery count = db.exec(QStringLiteral("SELECT COUNT(*) FROM 銷項"));
         QVERIFY(count.next());
         QCOMPARE(count.value(0).toInt(), 100);
+        count.finish();
+
+        // A box given to another till alone: the dialog offers any till, this one and the tills
+        // that hold booklets; a till not among them is typed.
+        BlankBoxDialog boxes;
+        auto* givenTo = boxes.findChild<QComboBox*>(QStringLiteral("Combo3"));
+        QStringList offered;
+        for (int i = 0; i < givenTo->count(); ++i) offered << givenTo->itemText(i);
+        QCOMPARE(offered, (QStringList{QStringLiteral("(各收銀機共用)"), QStringLiteral("二號櫃台"),
+                                       QStringLiteral("一號櫃台")}));
+        QCOMPARE(TypeBox("WX", "00000000", "50", QStringLiteral("三號櫃台")), QString());
+        const AllocationShare given = PeriodAllocationShares(db, "115", "11-12").at(2);
+        QCOMPARE(row(given), (QStringList{"WX", "00000000", "00000049", "1",
+                                          QStringLiteral("三號櫃台"), "115-12-15"}));
+        QVERIFY(given.alone);
+        QVERIFY(!shares.at(0).alone);
 
         // A box made as older books made them, past the allocation, prints nothing.
         QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345800", 1, true)));
@@ -179,7 +200,7 @@ class AllocationsTest : public QObject {
         AllocationsDialog dialog(verified());
         auto* list = dialog.findChild<ReportList*>(QStringLiteral("AllocationList"));
         QCOMPARE(list->rowCount(), 3);
-        QCOMPARE(list->text(2, 4), QStringLiteral("未領用"));
+        QCOMPARE(list->text(2, 4), QStringLiteral("三號櫃台 (專用)"));
     }
 
     void blankReportIsDueFromThePeriodsEnd_data() {

@@ -278,14 +278,37 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
 
 // A till that holds WW12345678 for its invoice and then freezes (a stopped process): it says
 // "held" first.
+// Names the till in its till file, as its IT person does; false when the file cannot be written.
+bool NameThisTill(const QString& name) {
+    QFile file(TillFilePath());
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write((QStringLiteral("till=") + name + u'\n').toUtf8());
+    file.close();
+    LoadSettings();
+    return true;
+}
+
+// The till of the name records a sale on the number of the e-invoice box XY; prints "issued",
+// or what it was told.
+int RunNamedTill(const QString& appFolder, const QString& name, const QString& number) {
+    StartTill(appFolder);
+    if (!NameThisTill(name)) return 1;
+    InvoiceSnapshot invoice = SaleOn(number);
+    invoice.track = QStringLiteral("XY");
+    try {
+        Db books(TillBooks());
+        HeldNumber held(books, invoice);
+        RecordInDatabase(held, invoice);
+        QTextStream(stdout) << "issued" << Qt::endl;
+    } catch (const DbError& fault) {
+        QTextStream(stdout) << fault.message() << Qt::endl;
+    }
+    return 0;
+}
+
 int RunFrozenTill(const QString& appFolder) {
     StartTill(appFolder);
-    {
-        QFile file(TillFilePath());
-        if (!file.open(QIODevice::WriteOnly)) return 1;
-        file.write(QStringLiteral("till=三號櫃台\n").toUtf8());
-    }
-    LoadSettings();
+    if (!NameThisTill(QStringLiteral("三號櫃台"))) return 1;
     try {
         Db books(TillBooks());
         HeldNumber held(books, SaleOn(QStringLiteral("12345678")));
@@ -800,6 +823,47 @@ class TillsTest : public QObject {
         }
     }
 
+    // An e-invoice box given to one till is that till's alone: another till is refused its
+    // numbers before anything prints, in the operator's words, and the number stays blank; the
+    // till it was given to issues them, and a box for every till serves any.
+    void aBoxGivenToOneTillIsThatTillsAlone() {
+        REQUIRE_ENGINE(Engine::Server);
+        const ScratchBooks shared(Engine::Server);
+        const Books& books = shared.books();
+        MakeSharedBooks(books);
+        {
+            Db db(books);
+            BlankBox given = MakeBlankBox("115", "11-12", "XY", "20000000", 50, true);
+            given.givenTo = QStringLiteral("一號櫃台");
+            QVERIFY(GenerateBox(db, given));
+            QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "XY", "20000050", 50, true)));
+        }
+        Tills tills(books);
+        const QList<std::pair<const char*, const char*>> sales{{"二號櫃台", "20000000"},
+                                                               {"一號櫃台", "20000001"},
+                                                               {"二號櫃台", "20000050"},
+                                                               {"一號櫃台", "20000051"}};
+        for (const auto& [till, number] : sales) {
+            tills.start({"--named", QString::fromUtf8(till), QString::fromLatin1(number)});
+        }
+        QVERIFY(tills.finish(120000));
+        QStringList told;
+        for (int t = 0; t < sales.size(); ++t) {
+            QCOMPARE(tills.process(t).exitCode(), 0);
+            told << QString::fromUtf8(tills.process(t).readAllStandardOutput()).trimmed();
+        }
+        QCOMPARE(told,
+                 (QStringList{QStringLiteral("發票 XY20000000 在給收銀機 一號櫃台 專用的發票本 "
+                                             "(XY20000000-20000049) 裡, 這一台不能開立, "
+                                             "這一張沒有列印; 請改用這一台自己的發票本 "
+                                             "(電子發票配號視窗列出每一本給哪一台)。"),
+                              "issued", "issued", "issued"}));
+        QCOMPARE(Values(books,
+                        "SELECT 狀態 FROM 銷項 WHERE 字軌='XY' AND 發票八碼 IN "
+                        "('20000000','20000001','20000050','20000051') ORDER BY 發票八碼"),
+                 (QVariantList{"空白", "應稅", "應稅", "應稅"}));
+    }
+
     // A stock correction changes the row by what the operator changed: a sale on another till
     // between picking the row and saving it stays counted.
     void stockCorrectionKeepsAnotherTillsSale() {
@@ -835,6 +899,9 @@ int main(int argc, char** argv) {
     }
     if (arguments.size() == 3 && arguments.at(1) == u"--frozen") {
         return RunFrozenTill(arguments.at(2));
+    }
+    if (arguments.size() == 5 && arguments.at(1) == u"--named") {
+        return RunNamedTill(arguments.at(2), arguments.at(3), arguments.at(4));
     }
     if (arguments.size() == 4 && arguments.at(1) == u"--race") {
         return RunRace(arguments.at(2), arguments.at(3));

@@ -93,7 +93,8 @@ bool GenerateBox(Db& db, const BlankBox& box,
         insert.finish();
         if (box.eInvoice) {
             RecordBoxHolder(db, box.year, box.period, box.track, box.firstNumber(),
-                            box.lastNumber(), TillName(), TodayRoc());
+                            box.lastNumber(), box.givenTo.isEmpty() ? TillName() : box.givenTo,
+                            TodayRoc(), !box.givenTo.isEmpty());
         }
         transaction.commit();
     } catch (const DbError&) {

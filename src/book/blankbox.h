@@ -18,6 +18,8 @@ struct BlankBox {
     long long first = 0;
     int count = kBoxSize;
     bool eInvoice = false;  // generated while e-invoices are on: its rows are marked
+    // The till an e-invoice box is given to, whose alone its numbers are; empty: any till's.
+    QString givenTo = {};
 
     // The eight-digit text of the i-th number of the box, counted from 0.
     QString number(int i) const;

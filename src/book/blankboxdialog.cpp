@@ -15,6 +15,7 @@
 #include "common/wait.h"
 #include "core/activitylog.h"
 #include "core/program.h"
+#include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/allocations.h"
 #include "einvoice/einvoicesettings.h"
@@ -48,6 +49,24 @@ QStringList BoxSizes() {
     return sizes;
 }
 
+const QString kAnyTill = QStringLiteral("(各收銀機共用)");
+
+// Whom an e-invoice box may be given to: any till, this one, the tills that hold booklets; a
+// till not yet among them is typed.
+QStringList TillChoices() {
+    QStringList choices{kAnyTill};
+    if (!TillName().isEmpty()) choices << TillName();
+    try {
+        Db db;
+        for (const QString& holder : BookletHolders(db)) {
+            if (!choices.contains(holder)) choices << holder;
+        }
+    } catch (const DbError&) {
+        // The list is a convenience: a name can still be typed.
+    }
+    return choices;
+}
+
 }  // namespace
 
 BlankBoxDialog::BlankBoxDialog(QWidget* parent)
@@ -58,6 +77,9 @@ BlankBoxDialog::BlankBoxDialog(QWidget* parent)
       track_(NewBox(this, QStringLiteral("Text7"), 1200)),
       firstNumber_(NewBox(this, QStringLiteral("Text25"), 1800)),
       count_(NewList(this, QStringLiteral("Combo2"), BoxSizes(), 1200)),
+      givenTo_(LoadEInvoiceSettings().enabled()
+                   ? NewList(this, QStringLiteral("Combo3"), TillChoices(), 2000)
+                   : nullptr),
       progress_(new QLineEdit(QStringLiteral("尚未開始"), this)),
       startButton_(new QPushButton(QStringLiteral("開始產生"), this)) {
     setObjectName(QStringLiteral("Form2"));
@@ -74,11 +96,15 @@ BlankBoxDialog::BlankBoxDialog(QWidget* parent)
     grid->setContentsMargins(Twips(240), Twips(240), Twips(240), Twips(240));
     grid->setHorizontalSpacing(Twips(180));
     grid->setVerticalSpacing(Twips(45));
-    const QList<std::pair<QString, QWidget*>> fields{{QStringLiteral("年度"), year_},
-                                                     {QStringLiteral("月份"), period_},
-                                                     {QStringLiteral("首張字軌"), track_},
-                                                     {QStringLiteral("首張發票八碼"), firstNumber_},
-                                                     {QStringLiteral("產生張數"), count_}};
+    QList<std::pair<QString, QWidget*>> fields{{QStringLiteral("年度"), year_},
+                                               {QStringLiteral("月份"), period_},
+                                               {QStringLiteral("首張字軌"), track_},
+                                               {QStringLiteral("首張發票八碼"), firstNumber_},
+                                               {QStringLiteral("產生張數"), count_}};
+    if (givenTo_) {
+        givenTo_->setEditable(true);
+        fields << std::pair<QString, QWidget*>{QStringLiteral("給收銀機"), givenTo_};
+    }
     for (int column = 0; column < fields.size(); ++column) {
         grid->addWidget(new QLabel(fields.at(column).first, this), 0, column);
         grid->addWidget(fields.at(column).second, 1, column);
@@ -88,8 +114,9 @@ BlankBoxDialog::BlankBoxDialog(QWidget* parent)
     statusRow->setSpacing(Twips(90));
     statusRow->addWidget(new QLabel(QStringLiteral("狀態:"), this));
     statusRow->addWidget(progress_, 1);
-    grid->addLayout(statusRow, 3, 0, 1, 4);
-    grid->addWidget(startButton_, 3, 4);
+    const int last = static_cast<int>(fields.size()) - 1;
+    grid->addLayout(statusRow, 3, 0, 1, last);
+    grid->addWidget(startButton_, 3, last);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(startButton_, &QPushButton::clicked, this, &BlankBoxDialog::startGenerating);
@@ -128,8 +155,11 @@ void BlankBoxDialog::startGenerating() {
                          QStringLiteral("警告"))) {
         return;
     }
-    const BlankBox box = MakeBlankBox(year_->text(), period_->currentText(), track_->text(),
-                                      firstNumber_->text(), count, eInvoice);
+    BlankBox box = MakeBlankBox(year_->text(), period_->currentText(), track_->text(),
+                                firstNumber_->text(), count, eInvoice);
+    if (eInvoice && givenTo_ && givenTo_->currentText().trimmed() != kAnyTill) {
+        box.givenTo = givenTo_->currentText().trimmed();
+    }
     if (!writeBox(box)) return;
     MakeBoxCurrent(box);
     showBoxDone(box);

@@ -32,6 +32,7 @@ class BlankBoxDialog : public QDialog {
     QLineEdit* track_;
     QLineEdit* firstNumber_;
     QComboBox* count_;
+    QComboBox* givenTo_;  // e-invoice boxes only: the till the box is given to
     QLineEdit* progress_;
     QPushButton* startButton_;
     bool writing_ = false;

@@ -132,9 +132,11 @@ QStringList AllocationColumns() {
 }
 
 QStringList AllocationHolderColumns() {
-    return {QStringLiteral("年度"),    QStringLiteral("月份"), QStringLiteral("字軌"),
-            QStringLiteral("起號"),    QStringLiteral("迄號"), QStringLiteral("領用"),
-            QStringLiteral("領用日期")};
+    return {QStringLiteral("年度"), QStringLiteral("月份"), QStringLiteral("字軌"),
+            QStringLiteral("起號"), QStringLiteral("迄號"), QStringLiteral("領用"),
+            QStringLiteral("領用日期"),
+            // "1" when the booklets are the holder's alone: no other till issues their numbers.
+            QStringLiteral("專用")};
 }
 
 QStringList SettledUploadColumns() {

@@ -203,14 +203,14 @@ AllocationImport ImportAllocations(Db& db, const QString& verifiedFolder, const 
 }
 
 QList<AllocationShare> PeriodAllocationShares(Db& db, const QString& year, const QString& period) {
-    QMap<QString, std::pair<QString, QString>> holders;  // track + first number of each booklet
+    QMap<QString, QStringList> holders;  // holder, day, alone by track + first number of a booklet
     for (const QStringList& row :
          TextRows(db,
-                  QStringLiteral("SELECT 字軌, 起號, 迄號, 領用, 領用日期 FROM 配號領用 WHERE "
-                                 "年度=? AND 月份=?"),
-                  {year, period}, 5)) {
+                  QStringLiteral("SELECT 字軌, 起號, 迄號, 領用, 領用日期, 專用 FROM 配號領用 "
+                                 "WHERE 年度=? AND 月份=?"),
+                  {year, period}, 6)) {
         for (long long n = WholeVal(row.at(1)); n <= WholeVal(row.at(2)); n += kBooklet) {
-            holders[row.at(0).toUpper() + EightDigit(n)] = {row.at(3), row.at(4)};
+            holders[row.at(0).toUpper() + EightDigit(n)] = row.mid(3);
         }
     }
     QSet<QString> opened;
@@ -225,17 +225,19 @@ QList<AllocationShare> PeriodAllocationShares(Db& db, const QString& year, const
     for (const Allocation& a : PeriodAllocations(db, year, period)) {
         for (long long n = WholeVal(a.first); n <= WholeVal(a.last); n += kBooklet) {
             const QString key = a.track + EightDigit(n);
-            std::pair<QString, QString> held = holders.value(key);
-            if (held.first.isEmpty() && opened.contains(key)) held.first = QStringLiteral("(不明)");
+            const QStringList held = holders.value(key, {QString(), QString(), QString()});
+            QString holder = held.at(0);
+            if (holder.isEmpty() && opened.contains(key)) holder = QStringLiteral("(不明)");
+            const bool alone = held.at(2) == u"1";
             AllocationShare* last = shares.isEmpty() ? nullptr : &shares.last();
             if (last && last->track == a.track && WholeVal(last->last) + 1 == n &&
-                last->holder == held.first && last->day == held.second) {
+                last->holder == holder && last->alone == alone && last->day == held.at(1)) {
                 last->last = EightDigit(n + kBooklet - 1);
                 ++last->booklets;
                 continue;
             }
-            shares.append(
-                {a.track, EightDigit(n), EightDigit(n + kBooklet - 1), 1, held.first, held.second});
+            shares.append({a.track, EightDigit(n), EightDigit(n + kBooklet - 1), 1, holder, alone,
+                           held.at(1)});
         }
     }
     return shares;
@@ -273,11 +275,35 @@ QString AllocatedBoxRefusal(Db& db, const QString& year, const QString& period,
 
 void RecordBoxHolder(Db& db, const QString& year, const QString& period, const QString& track,
                      const QString& first, const QString& last, const QString& holder,
-                     const QString& day) {
+                     const QString& day, bool alone) {
     db.change(QStringLiteral("INSERT INTO 配號領用 (%1) VALUES (%2)")
                   .arg(ColumnList(AllocationHolderColumns()),
                        Placeholders(AllocationHolderColumns().size())),
-              {year, period, track.toUpper(), first, last, holder, day});
+              {year, period, track.toUpper(), first, last, holder, day,
+               alone ? QStringLiteral("1") : QString()});
+}
+
+QString OtherTillsBookletRefusal(Db& db, const QString& year, const QString& period,
+                                 const QString& track, const QString& number, const QString& till) {
+    RowReader given(db,
+                    QStringLiteral("SELECT 領用, 起號, 迄號 FROM 配號領用 WHERE 年度=? AND 月份=? "
+                                   "AND 字軌=? AND 起號<=? AND 迄號>=? AND 專用='1' AND 領用<>? "
+                                   "LIMIT 1"),
+                    {year, period, track.toUpper(), number, number, till.trimmed()});
+    if (!given.next()) return {};
+    return QStringLiteral(
+               "發票 %1%2 在給收銀機 %3 專用的發票本 (%1%4-%5) 裡, 這一台不能開立, 這一張沒有"
+               "列印; 請改用這一台自己的發票本 (電子發票配號視窗列出每一本給哪一台)。")
+        .arg(track.toUpper(), number, given.text(0), given.text(1), given.text(2));
+}
+
+QStringList BookletHolders(Db& db) {
+    QStringList names;
+    for (const QStringList& row :
+         TextRows(db, QStringLiteral("SELECT DISTINCT 領用 FROM 配號領用 ORDER BY 領用"), {}, 1)) {
+        if (!row.at(0).trimmed().isEmpty()) names << row.at(0);
+    }
+    return names;
 }
 
 QString UnallocatedNumberRefusal(Db& db, const QString& year, const QString& period,

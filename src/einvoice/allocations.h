@@ -58,8 +58,9 @@ AllocationImport ImportAllocations(Db& db, const QString& verifiedFolder, const 
 struct AllocationShare {
     QString track, first, last;
     int booklets = 0;
-    QString holder;  // the till; "(不明)" for a box made before its holder was kept
-    QString day;     // when the box was made
+    QString holder;      // the till; "(不明)" for a box made before its holder was kept
+    bool alone = false;  // given to the holder alone
+    QString day;         // when the box was made
 };
 // The period's allocations, booklet by booklet, runs held alike joined. Throws DbError.
 QList<AllocationShare> PeriodAllocationShares(Db& db, const QString& year, const QString& period);
@@ -68,10 +69,17 @@ QList<AllocationShare> PeriodAllocationShares(Db& db, const QString& year, const
 // or not inside the period's allocations; empty when it can. Throws DbError.
 QString AllocatedBoxRefusal(Db& db, const QString& year, const QString& period,
                             const QString& track, long long first, int count);
-// Keeps which till made a box inside the allocations; within the box's own transaction.
+// Keeps which till made a box inside the allocations, or which till it was given to alone;
+// within the box's own transaction.
 void RecordBoxHolder(Db& db, const QString& year, const QString& period, const QString& track,
                      const QString& first, const QString& last, const QString& holder,
-                     const QString& day);
+                     const QString& day, bool alone = false);
+// Why this till may not issue the number: its booklet was given to another till alone; empty
+// when it may. Throws DbError.
+QString OtherTillsBookletRefusal(Db& db, const QString& year, const QString& period,
+                                 const QString& track, const QString& number, const QString& till);
+// The tills named as holders of booklets, for choosing whom a box is given to. Throws DbError.
+QStringList BookletHolders(Db& db);
 
 // Why a number may not be issued because no allocation holds it; empty when one does. Throws
 // DbError.

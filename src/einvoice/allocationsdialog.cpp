@@ -84,7 +84,9 @@ void AllocationsDialog::fill() {
                                 s.first,
                                 s.last,
                                 QString::number(s.booklets),
-                                s.holder.isEmpty() ? QStringLiteral("未領用") : s.holder,
+                                s.holder.isEmpty() ? QStringLiteral("未領用")
+                                : s.alone          ? s.holder + QStringLiteral(" (專用)")
+                                                   : s.holder,
                                 s.day};
         }
     } catch (const DbError& error) {

@@ -17,6 +17,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/tills.h"
+#include "einvoice/allocations.h"
 #include "einvoice/uploadfolder.h"
 #include "issuing/consumersale.h"
 #include "issuing/printlayout.h"
@@ -230,6 +231,11 @@ HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transa
         }
         rows.finish();
         RefuseOutOfDateOrder(db_, invoice);
+        if (const QString refusal = OtherTillsBookletRefusal(
+                db_, invoice.year, invoice.period, invoice.track, invoice.number, TillName());
+            !refusal.isEmpty()) {
+            throw DbError(refusal);
+        }
         // Everything the recording changes is this till's from here on, taken in the one order
         // of every till, so that no two tills wait for each other.
         LockRowsInOrder(db_, QStringLiteral("客戶"), {RecordedCustomerCode(invoice).toLongLong()});
