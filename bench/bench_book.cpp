@@ -33,7 +33,7 @@ void GenerateNextBox() {
 
 void RawGenerateNextBox() {
     const BlankBox& box = NextRawBox();
-    RawConnection db(ConnectionString());
+    RawConnection db;
     if (db.run(QStringLiteral("SELECT 1 FROM 銷項 WHERE 年度 = ? AND 月份 = ? AND "
                               "字軌 = ? AND 發票八碼 BETWEEN ? AND ? LIMIT 1"),
                {box.year, box.period, box.track, box.firstNumber(), box.lastNumber()}) != 0) {

@@ -19,7 +19,7 @@ void FindByBarcode() {
 }
 
 void RawFindByBarcode() {
-    RawConnection db(ConnectionString());
+    RawConnection db;
     db.run(QStringLiteral("SELECT 流水號,商品代碼,條碼,品名,售價,稅別,成本 FROM 商品 WHERE 條碼 = "
                           "? AND 條碼 <> ''"),
            {Scanned()});

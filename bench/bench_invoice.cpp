@@ -49,7 +49,7 @@ const BenchRegistrar loadCurrentInvoice({
     [] { BenchScreen().LoadCurrentInvoice(); },
     21,
     [] {
-        RawConnection db(ConnectionString());
+        RawConnection db;
         RawInvoiceRow(db, LargeDatabase().firstNumber);
     },
 });
@@ -69,7 +69,7 @@ const BenchRegistrar lowestBlank({
     21,
     [] {
         const LargeDatabaseFacts& f = LargeDatabase();
-        RawConnection db(ConnectionString());
+        RawConnection db;
         db.run(QStringLiteral("SELECT 發票八碼 FROM 銷項 WHERE 年度=? AND 月份=? AND "
                               "字軌=? AND 狀態=? ORDER BY 發票八碼 LIMIT 1"),
                {f.year, f.period, f.track, QStringLiteral("空白")});

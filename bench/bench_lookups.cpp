@@ -63,7 +63,7 @@ void IssueFirstNumbersAgain() {
 void RawVoid() {
     const LargeDatabaseFacts& f = LargeDatabase();
     const QVariantList key{f.year, f.period, f.track, RawVoidNumber()};
-    RawConnection db(ConnectionString());
+    RawConnection db;
     db.run(InvoiceRowStatement(), key);
     db.run(QStringLiteral("SAVEPOINT 作廢"));
     const QStringList row = db.firstRow(VoidRowStatement(), key);

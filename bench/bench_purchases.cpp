@@ -61,7 +61,7 @@ void ValueStock() {
 // rows in one transaction.
 void RawStoreSixItems() {
     const PurchaseInput input = SixItems();
-    RawConnection db(ConnectionString());
+    RawConnection db;
     db.run(QStringLiteral("BEGIN"));
     db.run(QStringLiteral("SELECT 1 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
            {input.track, input.number});
@@ -95,7 +95,7 @@ void RawStoreSixItems() {
 }
 
 void RawQuerySupplier() {
-    RawConnection db(ConnectionString());
+    RawConnection db;
     db.run(QStringLiteral("SELECT 發票日期,廠商,字軌,發票八碼,未稅,稅金,含稅,流水號,"
                           "廠商統編,憑證種類 FROM 進項 WHERE 廠商 LIKE ? AND 發票日期 LIKE ? "
                           "AND 字軌 LIKE ? AND 發票八碼 LIKE ?"),
@@ -104,7 +104,7 @@ void RawQuerySupplier() {
 }
 
 void RawSearchCups() {
-    RawConnection db(ConnectionString());
+    RawConnection db;
     db.run(QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,"
                           "出貨日期,流水號 FROM 留抵 NOT INDEXED WHERE 品名 LIKE ? "
                           "ORDER BY 品名"),
@@ -112,7 +112,7 @@ void RawSearchCups() {
 }
 
 void RawValueStock() {
-    RawConnection db(ConnectionString());
+    RawConnection db;
     db.run(QStringLiteral("SELECT SUM(數量*單價) FROM 留抵 WHERE 數量 <> 0"));
 }
 

@@ -48,7 +48,7 @@ QString& RawNumber() {
 // sales row, in one transaction.
 void RawRecord() {
     const InvoiceSnapshot& s = Invoice();
-    RawConnection db(ConnectionString());
+    RawConnection db;
     db.run(QStringLiteral("BEGIN"));
     db.run(
         QStringLiteral("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+?, 客戶名稱=?, "

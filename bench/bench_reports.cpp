@@ -69,7 +69,7 @@ void MediaFileOfPeriod() {
 
 void RawPerBox() {
     const LargeDatabaseFacts& f = LargeDatabase();
-    RawConnection db(ConnectionString());
+    RawConnection db;
     db.run(QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 客戶統編, 客戶名稱, 未稅, "
                           "稅金, 狀態, 流水號 FROM 銷項 WHERE 發票八碼 >= ? AND "
                           "年度 = ? AND 月份 = ? AND 字軌 = ? ORDER BY 發票八碼 LIMIT ?"),
@@ -78,7 +78,7 @@ void RawPerBox() {
 
 void RawAmountCalculation() {
     const LargeDatabaseFacts& f = LargeDatabase();
-    RawConnection db(ConnectionString());
+    RawConnection db;
     for (const char* table : {"銷項", "進項"}) {
         db.run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 年度 = ? AND 月份 = ?")
                    .arg(QString::fromUtf8(table)),
@@ -93,7 +93,7 @@ void RawAmountCalculation() {
 }
 
 void RawSearch() {
-    RawConnection db(ConnectionString());
+    RawConnection db;
     QStringList names;
     QVariantList values{LargeDatabase().year};
     for (int n = 1; n <= 6; ++n) {

@@ -34,7 +34,7 @@ void YearChart() {
 
 void RawYearChart() {
     const SalesRange year = BenchYear();
-    RawConnection db(ConnectionString());
+    RawConnection db;
     QString columns = QStringLiteral("發票日期, 客戶名稱, 客戶統編, 狀態, 未稅, 稅金");
     for (int n = 1; n <= 6; ++n) columns += QStringLiteral(", 品名%1, 數量%1, 小計%1").arg(n);
     db.run(QStringLiteral("SELECT ") + columns +

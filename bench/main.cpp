@@ -21,6 +21,7 @@
 #include "db/copybooks.h"
 #include "db/database.h"
 #include "largedb.h"
+#include "raw.h"
 #include "startup.h"
 #include "tills.h"
 
@@ -58,6 +59,7 @@ class BenchServer {
         conninfo = QString::fromLocal8Bit(script.readAllStandardOutput()).trimmed();
     }
     ~BenchServer() {
+        CloseRawServerConnection();
         if (!started_) return;
         CloseIdleConnection();
         QProcess::execute(Script(), {QStringLiteral("stop"), folder_.path()});
@@ -148,6 +150,9 @@ QString Ms(double ms) {
 }
 
 const QString kCopyWhileWriting = QStringLiteral("copy_while_writing");
+// The most an action may take on server books as a multiple of the same statements through bare
+// libpq on the same books.
+constexpr double kServerRawLimit = 1.3;
 
 // The copy of the books while a write comes every second, from the cache and from the disk: how
 // long the copy takes, and the longest a write waited while one ran, beside the longest it waited
@@ -250,8 +255,8 @@ int main(int argc, char** argv) {
     }
     const bool onServer = !server.conninfo.isEmpty();
     out << "action sqlite_ms raw_sqlite_ms program/raw"
-        << (onServer ? " server_ms server/sqlite" : "") << Qt::endl;
-    QStringList misses;
+        << (onServer ? " server_ms server/sqlite raw_libpq_ms server/raw_libpq" : "") << Qt::endl;
+    QStringList misses, rawMisses;
     for (const BenchAction& action : startupOnly ? std::vector<BenchAction>{} : Actions()) {
         // A failing action is reported and the rest go on, so that the server is stopped.
         try {
@@ -261,10 +266,20 @@ int main(int argc, char** argv) {
                                    : QStringLiteral("- -"));
             if (onServer && action.serverLimit > 0) {
                 UseBooks(server.conninfo);
-                const Figures books = Time(action, false);
+                const Figures books = Time(action, true);
                 UseBooks({});
                 const double ratio = file.ms > 0 ? books.ms / file.ms : 0;
                 out << ' ' << Ms(books.ms) << ' ' << Ms(ratio);
+                if (books.rawMs > 0) {
+                    const double rawRatio = books.ms / books.rawMs;
+                    out << ' ' << Ms(books.rawMs) << ' ' << Ms(rawRatio);
+                    if (rawRatio > kServerRawLimit) {
+                        out << " over " << kServerRawLimit << "x_raw";
+                        rawMisses << action.name;
+                    }
+                } else {
+                    out << " - -";
+                }
                 if (ratio > action.serverLimit) {
                     out << " over " << action.serverLimit << 'x';
                     misses << action.name;
@@ -281,6 +296,8 @@ int main(int argc, char** argv) {
     if (onServer && !startupOnly) {
         out << "server_within_limits "
             << (misses.isEmpty() ? QStringLiteral("all") : misses.join(u',')) << Qt::endl;
+        out << "server_over_raw_libpq_limit "
+            << (rawMisses.isEmpty() ? QStringLiteral("none") : rawMisses.join(u',')) << Qt::endl;
     }
     if (!startupOnly && (only < 0 || arguments.value(only + 1) == kCopyWhileWriting)) {
         ReportCopyWhileWriting(out);

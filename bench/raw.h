@@ -6,11 +6,13 @@
 #include <QStringList>
 #include <QVariantList>
 
-// The same statements through a bare SQLite connection on the same file: opened for the action
-// with the program's durable settings, every value bound, every column of every row read as text.
+// The same statements through a bare connection to the books in use. On the SQLite file: opened
+// for the action with the program's durable settings. On server books: libpq alone, one
+// connection kept for the run and each statement with values prepared once on it, as the
+// program keeps its own. Every value bound, every column of every row read as text.
 class RawConnection {
   public:
-    explicit RawConnection(const QString& path);
+    RawConnection();
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
@@ -28,9 +30,15 @@ class RawConnection {
     struct sqlite3_stmt* prepare(const QString& sql);
     int step(struct sqlite3_stmt* statement, const QVariantList& values, const QString& sql,
              QStringList* first = nullptr);
+    int runOnServer(const QString& sql, const QVariantList& values, QStringList* first);
 
     struct sqlite3* db_ = nullptr;
+    struct pg_conn* server_ = nullptr;  // on server books, the run's connection
+    int changes_ = 0;                   // on server books, what the last statement changed
 };
+
+// Ends the run's bare server connection, before the server is stopped.
+void CloseRawServerConnection();
 
 // The settings file written again as durably as the program writes it, without the program.
 void RawSettingsSave();
