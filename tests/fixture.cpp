@@ -12,6 +12,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "devices/ports.h"
 
 namespace {
 
@@ -103,6 +104,10 @@ TestAppFolder::TestAppFolder(const QString& todayRoc, Engine engine) {
     }
     LoadSettings();
     EnsureDatabase(CurrentBooks());
+}
+
+QString TestAppFolder::port(const QString& name) const {
+    return file(PortStandIn(name));
 }
 
 TestAppFolder::~TestAppFolder() {

@@ -21,6 +21,8 @@ class TestAppFolder {
 
     QString path() const { return dir_.path() + u'/'; }
     QString file(const QString& relative) const { return path() + relative; }
+    // The stand-in file of a port ("COM3", "LPT1") in this folder.
+    QString port(const QString& name) const;
     // The lines of a code page 950 file, without their CR LF.
     static QStringList readLines(const QString& filePath);
     QStringList logLines() const;

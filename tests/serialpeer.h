@@ -17,6 +17,8 @@
 #include <mutex>
 #include <thread>
 
+#include "devices/ports.h"
+
 // A socat pty pair: the program's end is linked at <app folder>/ports/<port>, the other end is
 // read here and keeps what arrives with the time it arrived.
 class SerialPeer {
@@ -27,7 +29,7 @@ class SerialPeer {
     };
 
     SerialPeer(const QString& appFolder, const QString& port)
-        : link_(appFolder + QStringLiteral("ports/") + port), peer_(dir_.path() + "/peer") {
+        : link_(appFolder + PortStandIn(port)), peer_(dir_.path() + "/peer") {
         if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) return;
         socat_.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
                                                QStringLiteral("pty,raw,echo=0,link=") + link_,

@@ -257,7 +257,7 @@ class PrintersTest : public QObject {
     void parallelPort() {
         QFETCH(bool, fifo);
         TestAppFolder app;
-        const QString path = app.file("ports/LPT1");
+        const QString path = app.port(QStringLiteral("LPT1"));
         QProcess reader;
         if (!fifo) {
             QFile file(path);
@@ -285,7 +285,7 @@ class PrintersTest : public QObject {
 
     void parallelPortFault() {
         TestAppFolder app;
-        QVERIFY(QDir(app.path()).mkpath("ports/LPT1"));
+        QVERIFY(QDir().mkpath(app.port(QStringLiteral("LPT1"))));
         QString error;
         QVERIFY(!PrintOnParallelPort("x", &error));
         QVERIFY2(error.startsWith(QStringLiteral("LPT1 無法寫入")), qPrintable(error));
@@ -319,7 +319,7 @@ class PrintersTest : public QObject {
 
     void serialPrinterFault() {
         TestAppFolder app;
-        QFile notAPort(app.file("ports/COM9"));
+        QFile notAPort(app.port(QStringLiteral("COM9")));
         QVERIFY(notAPort.open(QIODevice::WriteOnly));
         notAPort.close();
         SerialLink link;

@@ -1,13 +1,93 @@
 #include "common/textfile.h"
 
 #include <QRegularExpression>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QThread>
+#else
+#include <QFile>
 #include <QSaveFile>
+#include <filesystem>
+#include <system_error>
+#endif
 
 QStringList SplitLines(const QString& text) {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(lineEnd);
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
+}
+
+#ifdef Q_OS_WIN
+// Windows replaces no file while a reader holds it open without letting it be deleted, as most
+// programs do: an upload client or a virus scanner that reads it, a viewer that shows it. Such a
+// hold is short, so the rename is tried again for a while before it is given up.
+bool RenameOver(const QString& from, const QString& to, QString* error) {
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    const QDeadlineTimer deadline(10000);
+    for (;;) {
+        if (MoveFileExW(source.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        const DWORD code = GetLastError();
+        const bool held = code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED ||
+                          code == ERROR_LOCK_VIOLATION;
+        if (!held || deadline.hasExpired()) {
+            if (error) {
+                *error = held ? QStringLiteral("檔案正被其他程式開啟, 無法取代: ") +
+                                    QDir::toNativeSeparators(to)
+                              : qt_error_string(static_cast<int>(code));
+            }
+            return false;
+        }
+        QThread::msleep(50);
+    }
+}
+
+namespace {
+bool SyncToDisk(const QString& path) {
+    const HANDLE handle =
+        CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()),
+                    GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool synced = FlushFileBuffers(handle);
+    CloseHandle(handle);
+    return synced;
+}
+}  // namespace
+
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error) {
+    QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.writing-XXXXXX"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    file.close();
+    if (!SyncToDisk(file.fileName())) {
+        if (error) *error = qt_error_string(static_cast<int>(GetLastError()));
+        return false;
+    }
+    if (!RenameOver(file.fileName(), path, error)) return false;
+    file.setAutoRemove(false);
+    return true;
+}
+#else
+bool RenameOver(const QString& from, const QString& to, QString* error) {
+    std::error_code code;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(),
+                            QFile::encodeName(to).toStdString(), code);
+    if (code) {
+        *error = QString::fromLocal8Bit(code.message());
+        return false;
+    }
+    return true;
 }
 
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error) {
@@ -22,3 +102,4 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error) {
     file.cancelWriting();
     return false;
 }
+#endif

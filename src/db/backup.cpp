@@ -80,6 +80,16 @@ bool MoveWithJournal(const QString& from, const QString& to) {
     return true;
 }
 
+// SQLite takes a file name as the system's bytes on Linux, but as UTF-8 on Windows, whose system
+// bytes (the ANSI code page) cannot hold every name.
+QByteArray SqliteFileName(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
 // SQLite's online backup, a few pages at a time: the books are locked only while one step
 // reads, so a printed invoice is recorded at once even while a copy runs on a slow disk. A
 // change made meanwhile starts the copy over, so the copy is always of one moment. Empty when
@@ -94,10 +104,10 @@ QString CopyInSteps(const QString& database, const QString& target) {
         return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     };
     QString failure;
-    int code = sqlite3_open_v2(QFile::encodeName(database).constData(), &source,
-                               SQLITE_OPEN_READONLY, nullptr);
+    int code = sqlite3_open_v2(SqliteFileName(database).constData(), &source, SQLITE_OPEN_READONLY,
+                               nullptr);
     if (code == SQLITE_OK) {
-        code = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
+        code = sqlite3_open_v2(SqliteFileName(target).constData(), &copy,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         // A copy cut short is thrown away whole: it needs no journal of its own.
         if (code == SQLITE_OK)

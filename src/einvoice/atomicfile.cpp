@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QTemporaryFile>
-#include <filesystem>
-#include <system_error>
 
 bool WriteFileAtomically(const QString& path, const QString& tempFolder, const QByteArray& bytes,
                          QFileDevice::Permissions permissions, QString* error) {
@@ -14,18 +12,9 @@ bool WriteFileAtomically(const QString& path, const QString& tempFolder, const Q
         *error = temp.errorString();
         return false;
     }
+    // Windows renames no file that is open, this one included.
+    temp.close();
     if (!RenameOver(temp.fileName(), path, error)) return false;
     temp.setAutoRemove(false);
-    return true;
-}
-
-bool RenameOver(const QString& from, const QString& to, QString* error) {
-    std::error_code code;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(),
-                            QFile::encodeName(to).toStdString(), code);
-    if (code) {
-        *error = QString::fromLocal8Bit(code.message());
-        return false;
-    }
     return true;
 }
