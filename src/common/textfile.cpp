@@ -4,10 +4,11 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+// The system's own ReplaceFile is a macro that would rename this one.
+#undef ReplaceFile
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QThread>
 #else
 #include <QFile>
@@ -51,32 +52,27 @@ bool RenameOver(const QString& from, const QString& to, QString* error) {
     }
 }
 
-namespace {
-bool SyncToDisk(const QString& path) {
-    const HANDLE handle =
-        CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()),
-                    GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    const bool synced = FlushFileBuffers(handle);
-    CloseHandle(handle);
-    return synced;
-}
-}  // namespace
-
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error) {
-    QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.writing-XXXXXX"));
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    file.close();
-    if (!SyncToDisk(file.fileName())) {
+    const QString temp = QFileInfo(path).absolutePath() + QStringLiteral("/.writing-") +
+                         QString::number(GetCurrentProcessId()) + u'-' +
+                         QString::number(GetTickCount64());
+    const std::wstring name = QDir::toNativeSeparators(temp).toStdWString();
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
         if (error) *error = qt_error_string(static_cast<int>(GetLastError()));
         return false;
     }
-    if (!RenameOver(file.fileName(), path, error)) return false;
-    file.setAutoRemove(false);
-    return true;
+    DWORD written = 0;
+    const bool complete =
+        WriteFile(file, bytes.constData(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == static_cast<DWORD>(bytes.size()) && FlushFileBuffers(file);
+    const DWORD code = GetLastError();
+    CloseHandle(file);
+    if (complete && RenameOver(temp, path, error)) return true;
+    if (!complete && error) *error = qt_error_string(static_cast<int>(code));
+    DeleteFileW(name.c_str());
+    return false;
 }
 #else
 bool RenameOver(const QString& from, const QString& to, QString* error) {

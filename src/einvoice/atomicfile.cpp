@@ -5,16 +5,25 @@
 
 bool WriteFileAtomically(const QString& path, const QString& tempFolder, const QByteArray& bytes,
                          QFileDevice::Permissions permissions, QString* error) {
-    QTemporaryFile temp(
-        QDir(tempFolder).filePath(QLatin1String(kTemporaryFilePrefix) + QStringLiteral("XXXXXX")));
-    if (!temp.open() || temp.write(bytes) != bytes.size() || !temp.flush() ||
-        !temp.setPermissions(permissions)) {
-        *error = temp.errorString();
-        return false;
+    QString tempName;
+    bool written = false;
+    {
+        QTemporaryFile temp(
+            QDir(tempFolder)
+                .filePath(QLatin1String(kTemporaryFilePrefix) + QStringLiteral("XXXXXX")));
+        temp.setAutoRemove(false);
+        if (!temp.open()) {
+            *error = temp.errorString();
+            return false;
+        }
+        tempName = temp.fileName();
+        written =
+            temp.write(bytes) == bytes.size() && temp.flush() && temp.setPermissions(permissions);
+        if (!written) *error = temp.errorString();
     }
-    // Windows renames no file that is open, this one included.
-    temp.close();
-    if (!RenameOver(temp.fileName(), path, error)) return false;
-    temp.setAutoRemove(false);
-    return true;
+    // The file is closed only once its QTemporaryFile is gone (its close() keeps it open), and
+    // Windows renames no file that is open.
+    if (written && RenameOver(tempName, path, error)) return true;
+    QFile::remove(tempName);
+    return false;
 }
