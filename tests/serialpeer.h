@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QtGlobal>
+#ifdef Q_OS_WIN
+#include <QSerialPort>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#endif
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,8 +24,8 @@
 
 #include "devices/ports.h"
 
-// A socat pty pair: the program's end is linked at <app folder>/ports/<port>, the other end is
-// read here and keeps what arrives with the time it arrived.
+// A socat pty pair: the program's end is linked at the port's stand-in in the app folder, the
+// other end is read here and keeps what arrives with the time it arrived.
 class SerialPeer {
   public:
     struct Arrival {
@@ -28,6 +33,45 @@ class SerialPeer {
         QByteArray bytes;
     };
 
+#ifdef Q_OS_WIN
+    // Under Wine, scripts/windows-test.sh pins COM1 ... COM8 to one end of socat pty pairs and
+    // COM41 ... COM48 to the other ends (TALVORN_WINE_PEERS); the program opens the real port
+    // and its peer is read here. Bytes a former test left in the pair are dropped first.
+    SerialPeer(const QString& appFolder, const QString& port) {
+        Q_UNUSED(appFolder);
+        const int number = port.mid(3).toInt();
+        if (!qEnvironmentVariableIsSet("TALVORN_WINE_PEERS") || number < 1 || number > 8) return;
+        const QString peer = QStringLiteral("COM%1").arg(number + 40);
+        clock_.start();
+        reader_ = std::thread([this, peer] {
+            QSerialPort serial(peer);
+            if (!serial.open(QIODevice::ReadOnly)) {
+                opened_ = -1;
+                return;
+            }
+            serial.clear();
+            while (serial.waitForReadyRead(50)) serial.readAll();
+            opened_ = 1;
+            while (!stop_) {
+                if (!serial.waitForReadyRead(20)) continue;
+                const QByteArray bytes = serial.readAll();
+                std::lock_guard lock(mutex_);
+                arrivals_.append({clock_.elapsed(), bytes});
+            }
+        });
+        const QDeadlineTimer deadline(10000);
+        while (opened_ == 0 && !deadline.hasExpired()) QThread::msleep(10);
+    }
+
+    ~SerialPeer() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+    }
+
+    bool ready() const {
+        return opened_ == 1;
+    }
+#else
     SerialPeer(const QString& appFolder, const QString& port)
         : link_(appFolder + PortStandIn(port)), peer_(dir_.path() + "/peer") {
         if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) return;
@@ -53,7 +97,10 @@ class SerialPeer {
         QFile::remove(link_);
     }
 
-    bool ready() const { return fd_ >= 0; }
+    bool ready() const {
+        return fd_ >= 0;
+    }
+#endif
     // Milliseconds are counted from here on.
     void restartClock() {
         std::lock_guard lock(mutex_);
@@ -85,6 +132,7 @@ class SerialPeer {
     }
 
   private:
+#ifndef Q_OS_WIN
     void read() {
         char buffer[4096];
         while (!stop_) {
@@ -105,6 +153,9 @@ class SerialPeer {
     QString peer_;
     QProcess socat_;
     int fd_ = -1;
+#else
+    std::atomic<int> opened_{0};
+#endif
     std::thread reader_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;

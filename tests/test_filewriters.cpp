@@ -55,6 +55,7 @@ class FileWritersTest : public QObject {
         QVERIFY(ReplaceFile(path, old, &error));
         QString failure;
         {
+            REQUIRE_NO_SPACE();
             const NoSpace full;
             failure = write(path);
         }

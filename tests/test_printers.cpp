@@ -263,7 +263,11 @@ class PrintersTest : public QObject {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
         } else {
+#ifdef Q_OS_WIN
+            QSKIP("Wine: Windows has no named FIFOs in the file system");
+#else
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
             reader.start(QStringLiteral("cat"), {path});
             QVERIFY(reader.waitForStarted());
         }
