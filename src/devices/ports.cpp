@@ -60,7 +60,7 @@ QString NoPermissionReason(const QString& portName, const QString& device, const
 
 QString PortStandIn(const QString& portName) {
 #ifdef Q_OS_WIN
-    return QStringLiteral("ports/") + portName + QStringLiteral(".port");
+    return QStringLiteral("ports/") + portName + QStringLiteral("-port");
 #else
     return QStringLiteral("ports/") + portName;
 #endif

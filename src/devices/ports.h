@@ -12,7 +12,8 @@ class QSerialPort;
 // for LPT1; COM3 and LPT1 on Windows).
 QString DevicePath(const QString& portName);
 // Where a port's stand-in is, relative to the app folder: ports/COM3. Windows takes COM3 and LPT1
-// as the devices themselves in any folder, so there it is ports/COM3.port.
+// as the devices themselves in any folder, whatever the extension (COM3.txt too), so there it is
+// ports/COM3-port.
 QString PortStandIn(const QString& portName);
 // The port number of a setting such as "COM3": the whole-number value from its fourth character.
 int PortNumberOf(const QString& setting);
