@@ -54,6 +54,8 @@ for n in $(seq 1 8); do
 done
 for n in $(seq 1 8); do
   for _ in $(seq 100); do [ -e "$work/ptys/a$n" ] && [ -e "$work/ptys/b$n" ] && break; sleep 0.1; done
+  # Held open here for the whole run: socat ends a pair once the last user of one end closes it.
+  exec {held}<>"$work/ptys/a$n" {held}<>"$work/ptys/b$n"
 done
 
 wineboot -i >/dev/null 2>&1

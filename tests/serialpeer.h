@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 #ifdef Q_OS_WIN
-#include <QSerialPort>
+#include <windows.h>
+// The system's MessageBox macro would rename the program's own class.
+#undef MessageBox
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -36,40 +38,50 @@ class SerialPeer {
 #ifdef Q_OS_WIN
     // Under Wine, scripts/windows-test.sh pins COM1 ... COM8 to one end of socat pty pairs and
     // COM41 ... COM48 to the other ends (TALVORN_WINE_PEERS); the program opens the real port
-    // and its peer is read here. Bytes a former test left in the pair are dropped first.
+    // and its peer is read here, plainly (reads that return after 20 ms), since the serial
+    // layer's overlapped reads never complete there. Bytes a former test left are dropped.
     SerialPeer(const QString& appFolder, const QString& port) {
         Q_UNUSED(appFolder);
         const int number = port.mid(3).toInt();
         if (!qEnvironmentVariableIsSet("TALVORN_WINE_PEERS") || number < 1 || number > 8) return;
-        const QString peer = QStringLiteral("COM%1").arg(number + 40);
+        const std::wstring peer = QStringLiteral("\\\\.\\COM%1").arg(number + 40).toStdWString();
+        handle_ = CreateFileW(peer.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        COMMTIMEOUTS timeouts{};
+        timeouts.ReadIntervalTimeout = MAXDWORD;
+        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+        timeouts.ReadTotalTimeoutConstant = 20;
+        SetCommTimeouts(handle_, &timeouts);
+        PurgeComm(handle_, PURGE_RXCLEAR);
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(handle_, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        }
         clock_.start();
-        reader_ = std::thread([this, peer] {
-            QSerialPort serial(peer);
-            if (!serial.open(QIODevice::ReadOnly)) {
-                opened_ = -1;
-                return;
-            }
-            serial.clear();
-            while (serial.waitForReadyRead(50)) serial.readAll();
-            opened_ = 1;
+        reader_ = std::thread([this] {
+            char chunk[4096];
             while (!stop_) {
-                if (!serial.waitForReadyRead(20)) continue;
-                const QByteArray bytes = serial.readAll();
+                DWORD got = 0;
+                if (!ReadFile(handle_, chunk, sizeof chunk, &got, nullptr)) {
+                    QThread::msleep(20);
+                    continue;
+                }
+                if (got == 0) continue;
                 std::lock_guard lock(mutex_);
-                arrivals_.append({clock_.elapsed(), bytes});
+                arrivals_.append({clock_.elapsed(), QByteArray(chunk, got)});
             }
         });
-        const QDeadlineTimer deadline(10000);
-        while (opened_ == 0 && !deadline.hasExpired()) QThread::msleep(10);
     }
 
     ~SerialPeer() {
         stop_ = true;
         if (reader_.joinable()) reader_.join();
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     }
 
     bool ready() const {
-        return opened_ == 1;
+        return handle_ != INVALID_HANDLE_VALUE;
     }
 #else
     SerialPeer(const QString& appFolder, const QString& port)
@@ -154,7 +166,7 @@ class SerialPeer {
     QProcess socat_;
     int fd_ = -1;
 #else
-    std::atomic<int> opened_{0};
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
 #endif
     std::thread reader_;
     std::atomic<bool> stop_{false};
