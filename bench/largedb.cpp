@@ -18,7 +18,8 @@ constexpr int kBoxSize = 250;
 constexpr int kPurchases = 60000;
 constexpr int kStockRows = 120000;
 constexpr int kCustomers = 20000;
-constexpr int kLayoutVersion = 2;
+constexpr int kProducts = 100000;
+constexpr int kLayoutVersion = 3;
 
 const QStringList& Goods() {
     static const QStringList goods{
@@ -127,10 +128,25 @@ void Fill(const QString& path) {
                             static_cast<double>(random.bounded(100000)),
                             QStringLiteral("114-01-01")};
     });
+    InsertRows(db, QStringLiteral("商品"), ProductColumns(), kProducts, [&](int i) {
+        return QVariantList{QStringLiteral("P%1").arg(i, 6, 10, QChar(u'0')),
+                            ProductBarcode(i),
+                            Goods().at(i % Goods().size()) + QString::number(i),
+                            double(50 + i % 500),
+                            QStringLiteral("應稅"),
+                            double(30 + i % 300)};
+    });
     db.exec(QStringLiteral("ANALYZE"));
 }
 
 }  // namespace
+
+QString ProductBarcode(int product) {
+    const QString digits = QStringLiteral("471%1").arg(product, 9, 10, QChar(u'0'));
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += (digits.at(11 - i).unicode() - u'0') * (i % 2 ? 1 : 3);
+    return digits + QChar(u'0' + (10 - sum % 10) % 10);
+}
 
 const LargeDatabaseFacts& LargeDatabase() {
     static const LargeDatabaseFacts facts = [] {

@@ -15,6 +15,7 @@
 #include "bench.h"
 #include "common/messagebox.h"
 #include "common/roc.h"
+#include "copywhilewriting.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/copybooks.h"
@@ -145,6 +146,38 @@ QString Ms(double ms) {
     return QString::number(ms, 'f', 2);
 }
 
+const QString kCopyWhileWriting = QStringLiteral("copy_while_writing");
+
+// The copy of the books while a write comes every second, from the cache and from the disk: how
+// long the copy takes, and the longest a write waited while one ran, beside the longest it waited
+// otherwise. Writes every 25 ms then meet the copy's one long step too: the most a write can wait.
+void ReportCopyWhileWriting(QTextStream& out) {
+    constexpr int kCopies = 10;
+    struct Run {
+        const char* name;
+        int writeEveryMs;
+        bool cold;
+    };
+    for (const Run& run :
+         {Run{"_warm", 1000, false}, Run{"_cold", 1000, true},
+          Run{"_warm_writes_every_25ms", 25, false}, Run{"_cold_writes_every_25ms", 25, true}}) {
+        const CopyWhileWritingFigures f =
+            MeasureCopyWhileWriting(kCopies, run.writeEveryMs, run.cold);
+        out << kCopyWhileWriting << run.name;
+        if (!f.error.isEmpty()) {
+            out << " failed: " << f.error << Qt::endl;
+            continue;
+        }
+        std::vector<double> copies = f.copyMs;
+        std::sort(copies.begin(), copies.end());
+        out << " copy_ms " << Ms(Median(copies)) << " (" << Ms(copies.front()) << "-"
+            << Ms(copies.back()) << ", " << copies.size() << " copies)"
+            << " longest_write_during_copy_ms " << Ms(f.longestWriteDuringCopyMs) << " ("
+            << f.writesDuringCopy << " writes) longest_write_otherwise_ms "
+            << Ms(f.longestWriteOtherwiseMs) << Qt::endl;
+    }
+}
+
 }  // namespace
 
 BenchRegistrar::BenchRegistrar(BenchAction action) {
@@ -231,6 +264,9 @@ int main(int argc, char** argv) {
     if (onServer && !startupOnly) {
         out << "server_within_limits "
             << (misses.isEmpty() ? QStringLiteral("all") : misses.join(u',')) << Qt::endl;
+    }
+    if (!startupOnly && (only < 0 || arguments.value(only + 1) == kCopyWhileWriting)) {
+        ReportCopyWhileWriting(out);
     }
     const QString program = qEnvironmentVariableIsSet("TALVORN_PROGRAM")
                                 ? qEnvironmentVariable("TALVORN_PROGRAM")

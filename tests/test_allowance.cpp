@@ -189,6 +189,9 @@ class AllowanceTest : public QObject {
         QTest::newRow("amount with cents") << false << ""
                                            << "2::10.5"
                                            << "refused:必須是正的整數";
+        QTest::newRow("amount past any whole number") << false << ""
+                                                      << "2::1e81"
+                                                      << "refused:必須是正的整數";
         QTest::newRow("nothing asked") << false << ""
                                        << "1::;2::"
                                        << "refused:請輸入退回數量或折讓金額";
@@ -231,6 +234,9 @@ class AllowanceTest : public QObject {
         AllowanceRequest request = Request(QStringLiteral("1:1:"));
         request.reason = QStringLiteral("  ");
         QCOMPARE(PlanAllowance(s, request, kNow, &plan), QStringLiteral("請輸入折讓原因"));
+        request.reason = QStringLiteral("瑕疵\t退貨");
+        QCOMPARE(PlanAllowance(s, request, kNow, &plan),
+                 QStringLiteral("折讓原因不可含有 Tab 或其他控制字元"));
         QCOMPARE(PlanAllowance(s, Request(QStringLiteral("1:1:")), kNow.addDays(-1), &plan),
                  QStringLiteral("折讓日期不可早於發票日期"));
         QVERIFY(PlanAllowance(s, Request(QStringLiteral("1:1:;1:1:")), kNow, &plan)
@@ -293,7 +299,7 @@ class AllowanceTest : public QObject {
                                     "Main/AllowanceType=2",
                                     "ProductItem/OriginalInvoiceDate=20261215",
                                     "ProductItem/OriginalInvoiceNumber=WW12345678",
-                                    "ProductItem/OriginalSequenceNumber=1",
+                                    "ProductItem/OriginalSequenceNumber=0001",
                                     "ProductItem/OriginalDescription=紙杯",
                                     "ProductItem/Quantity=1",
                                     "ProductItem/UnitPrice=150",
@@ -303,7 +309,7 @@ class AllowanceTest : public QObject {
                                     "ProductItem/TaxType=1",
                                     "ProductItem/OriginalInvoiceDate=20261215",
                                     "ProductItem/OriginalInvoiceNumber=WW12345678",
-                                    "ProductItem/OriginalSequenceNumber=2",
+                                    "ProductItem/OriginalSequenceNumber=0002",
                                     "ProductItem/OriginalDescription=馬克杯",
                                     "ProductItem/Quantity=1",
                                     "ProductItem/UnitPrice=50",
@@ -313,6 +319,18 @@ class AllowanceTest : public QObject {
                                     "ProductItem/TaxType=1",
                                     "Amount/TaxAmount=10",
                                     "Amount/TotalAmount=200"}));
+        // The platform matches an allowance line to its invoice line as texts.
+        const auto valuesOf = [](const MessageLeaves& message, const QString& key) {
+            QStringList values;
+            for (const auto& [name, value] : message.leaves) {
+                if (name == key) values << value;
+            }
+            return values;
+        };
+        QCOMPARE(valuesOf(leaves, QStringLiteral("ProductItem/OriginalSequenceNumber")),
+                 valuesOf(ReadMessageLeaves(inFolder(QString::fromUtf16(Mig::kInvoiceMessage),
+                                                     QStringLiteral("WW12345678"))),
+                          QStringLiteral("ProductItem/SequenceNumber")));
 
         const QDateTime later(QDate(2026, 12, 16), QTime(9, 5, 0));
         QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("客戶取消退貨"), settings(), later),
@@ -365,7 +383,8 @@ class AllowanceTest : public QObject {
                  QStringLiteral("0000000000"));
     }
 
-    // The messages of the note's worked example, element for element.
+    // The messages of the note's worked example, element for element; its invoice line is named
+    // 0002, as this program's issue message numbers the lines.
     void messagesMatchTheWorkedExample() {
         EInvoiceAllowance allowance;
         allowance.number = QStringLiteral("AL2026031700001");
@@ -461,6 +480,13 @@ class AllowanceTest : public QObject {
         QCOMPARE(QDir(KeptAsideFolder(upload_->path(), kAllowance)).entryList(QDir::Files),
                  QStringList{kAllowance + QStringLiteral("_AL2026121500007.xml")});
         QCOMPARE(QDir(staging).entryList(QDir::Files), QStringList());
+        // The screen that opens next shows both repairs, which only the file held so far.
+        InvoiceScreen screen;
+        const QStringList shown = ScreenControls{screen}.loggedMessagesSince(0);
+        QCOMPARE(shown.filter(QStringLiteral("電子發票--補送 G0401_") + made.number).size(), 1);
+        QCOMPARE(
+            shown.filter(QStringLiteral("G0401_AL2026121500007.xml 的發票沒有記錄在帳上")).size(),
+            1);
     }
 
     // Allowances and their voids are followed like the invoices; the original's upload decides.

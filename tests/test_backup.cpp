@@ -1,15 +1,19 @@
 #include <QCryptographicHash>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "app/bookguard.h"
 #include "app/mainwindow.h"
 #include "common/messagebox.h"
+#include "common/textfile.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/backup.h"
 #include "db/database.h"
 #include "fixture.h"
+#include "issuing/invoicescreen.h"
+#include "nospace.h"
 
 namespace {
 
@@ -99,6 +103,26 @@ class BackupTest : public QObject {
         QCOMPARE(copies.last().made, kMorning.addDays(2));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("115-12-15_09-30-12.db")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("notes.db")));
+    }
+
+    // A disk that fills in the middle of a copy: the copy says so and leaves nothing behind.
+    void copyOnAFullDiskSaysSo() {
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 200, QStringLiteral("癸"));
+        const QString target = app.file(QStringLiteral("copy.db"));
+        QString message;
+        {
+            REQUIRE_NO_SPACE();
+            const NoSpace full(10000);
+            try {
+                CopyDatabase(ConnectionString(), target);
+            } catch (const DbError& error) {
+                message = error.message();
+            }
+        }
+        QVERIFY2(message.contains(DiskFullText()), qPrintable(message));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".partial")));
     }
 
     void copyNeverOverwrites() {
@@ -252,6 +276,47 @@ class BackupTest : public QObject {
         QCOMPARE(ListBackups(DatabaseBackupFolder()).size(), 1);
     }
 
+    // What a start repairs reaches the file at once and the invoice screen's log box once:
+    // before the window (a copy cut short taken away) or beside it (damaged books restored).
+    void repairsAtStartShowOnceOnTheScreen_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("repair");
+        QTest::newRow("copy cut short") << false << QStringLiteral("已移除未完成的複本 ");
+        QTest::newRow("damaged books")
+            << true << QStringLiteral("以 115-12-15 09:30:12 的備份還原帳冊");
+    }
+    void repairsAtStartShowOnceOnTheScreen() {
+        QFETCH(bool, damaged);
+        QFETCH(QString, repair);
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 1000, QStringLiteral("癸"));
+        MakeBackup(ConnectionString(), DatabaseBackupFolder(), kMorning);
+        if (damaged) {
+            Damage(ConnectionString());
+            MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        } else {
+            WriteTextFile(DatabaseBackupFolder() + QStringLiteral("115-12-14_09-00-00.db.partial"));
+        }
+        const auto repaired = [&repair](const QStringList& lines) {
+            return std::count_if(lines.cbegin(), lines.cend(), [&repair](const QString& line) {
+                return LoggedMessage(line).startsWith(repair);
+            });
+        };
+        QVERIFY(PrepareProgram());
+        const std::unique_ptr<MainWindow> window = StartMainWindow();
+        QVERIFY(window);
+        MessageBox::takeShown();
+        QCOMPARE(repaired(app.logLines()), 1);
+        const auto logBoxLines = [](const InvoiceScreen& screen) {
+            return screen.findChild<QPlainTextEdit*>(QStringLiteral("Text10"))
+                ->toPlainText()
+                .split(u'\n', Qt::SkipEmptyParts);
+        };
+        QCOMPARE(repaired(logBoxLines(*window->invoiceScreen())), 1);
+        const InvoiceScreen again;
+        QCOMPARE(repaired(logBoxLines(again)), 0);
+    }
+
     void missingBooksWithCopies_data() {
         QTest::addColumn<QList<int>>("answers");  // 1 OK, 0 Cancel
         QTest::addColumn<bool>("goesOn");
@@ -335,9 +400,9 @@ class BackupTest : public QObject {
         QVERIFY(log.contains(QStringLiteral("已移除未完成的複本")));
     }
 
-    // A sale recorded while the copy runs is recorded at once, not after the copy; the copy is
-    // still of one moment, with the sale in it.
-    void writerDoesNotWaitForTheCopy() {
+    // A sale recorded while the copy runs is recorded, not refused or kept for after the copy;
+    // the copy is still of one moment, with the sale in it.
+    void saleDuringTheCopyIsInTheCopy() {
         TestAppFolder app;
         AddCustomers(ConnectionString(), 20000, QStringLiteral("庚"));
         const QString folder = DatabaseBackupFolder();
@@ -347,13 +412,42 @@ class BackupTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(
             !QDir(folder).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty(), 30000);
         AddCustomers(ConnectionString(), 1, QStringLiteral("辛"));
-        // Recorded while the copy is still under way.
-        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.partial")}, QDir::Files).size(), 1);
         QVERIFY(done.wait(60000));
         const QList<BackupCopy> copies = ListBackups(folder);
         QCOMPARE(copies.size(), 1);
         QVERIFY(CheckRestorable(copies.first().path).isEmpty());
         QCOMPARE(Customers(copies.first().path).size(), 20001);
+    }
+
+    // A shop that keeps writing while the day's copy runs: every write is another start over
+    // for a copy made a few pages at a time, yet the copy ends while the writes go on, and it is
+    // of one moment.
+    void copyEndsWhileWritesGoOn() {
+        TestAppFolder app;
+        AddCustomers(ConnectionString(), 20000, QStringLiteral("庚"));
+        BackgroundBackups backups;
+        QSignalSpy done(&backups, &BackgroundBackups::finished);
+        backups.startNow();
+        QDeadlineTimer deadline(60000);
+        int writes = 0;
+        while (done.isEmpty() && !deadline.hasExpired()) {
+            AddCustomers(ConnectionString(), 1, QStringLiteral("辛"));
+            ++writes;
+            QTest::qWait(20);
+        }
+        const bool endedWhileWriting = !done.isEmpty();
+        // Otherwise it ends only now that nothing writes.
+        backups.waitForAll();
+        QVERIFY2(endedWhileWriting, qPrintable(QStringLiteral("%1 writes").arg(writes)));
+        QVERIFY2(app.logLines().last().contains(QStringLiteral("帳冊備份 ")),
+                 qPrintable(app.logLines().last()));
+        const QList<BackupCopy> copies = ListBackups(DatabaseBackupFolder());
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(CheckRestorable(copies.first().path).isEmpty());
+        const QStringList copied = Customers(copies.first().path);
+        QVERIFY2(copied.size() >= 20000 && copied.size() <= 20000 + writes,
+                 qPrintable(QString::number(copied.size())));
+        QCOMPARE(copied, Customers(ConnectionString()).mid(0, copied.size()));
     }
 
     // A write that times out behind the program's own copy says so.

@@ -64,6 +64,25 @@ class CommonTest : public QObject {
         QCOMPARE(Val(text), value);
     }
 
+    void wholeVal_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<long long>("value");
+        QTest::newRow("fraction cut off") << "12.9" << 12LL;
+        QTest::newRow("negative fraction cut off") << "-12.9元" << -12LL;
+        QTest::newRow("largest held") << "9.2e18" << 9200000000000000000LL;
+        QTest::newRow("smallest held") << "-9.2e18" << -9200000000000000000LL;
+        QTest::newRow("beyond the largest") << "9.3e18" << 0LL;
+        QTest::newRow("1e81") << "1e81" << 0LL;
+        QTest::newRow("-1e81") << "-1e81" << 0LL;
+        QTest::newRow("beyond a double") << "1e400" << 0LL;
+        QTest::newRow("no number") << "abc" << 0LL;
+    }
+    void wholeVal() {
+        QFETCH(QString, text);
+        QFETCH(long long, value);
+        QCOMPARE(WholeVal(text), value);
+    }
+
     void generalNumber_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");

@@ -13,7 +13,6 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
-#include "devices/ports.h"
 #include "einvoice/consumer.h"
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/proof.h"
@@ -27,6 +26,7 @@
 #include "issuing/invoicerows.h"
 #include "issuing/pendingqueue.h"
 #include "issuing/printing.h"
+#include "printing_testkit.h"
 #include "reports/mediafile.h"
 
 using namespace einvoicetest;
@@ -387,8 +387,8 @@ class ConsumerSaleTest : public QObject {
         invoice.untaxed = totals.untaxed;
         invoice.tax = totals.tax;
         invoice.total = totals.total;
-        SerialLink display;
-        QCOMPARE(IssueInvoice(invoice, false, true, display, nullptr).end, PrintEnd::Recorded);
+        DeviceQueue devices;
+        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Recorded);
         const QStringList logged = c.loggedMessagesSince(before);
         QVERIFY2(logged.contains(QStringLiteral("列印--載具 手機條碼 /AB*****")),
                  qPrintable(logged.join(u'\n')));
@@ -414,7 +414,7 @@ class ConsumerSaleTest : public QObject {
         QVERIFY(!c.box("CarrierId")->isEnabled());
         // A carrier invoice has no proof to reprint.
         invoice = screen.snapshot();
-        QCOMPARE(IssueInvoice(invoice, true, true, display, nullptr).end, PrintEnd::Refused);
+        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Refused);
         QCOMPARE(c.lastLoggedMessage(),
                  QStringLiteral("列印--電子發票--存入載具或捐贈的發票沒有證明聯, 可以列印明細"));
 
@@ -450,8 +450,8 @@ class ConsumerSaleTest : public QObject {
         proof->setChecked(false);
         InvoiceSnapshot invoice = screen.snapshot();
         invoice.items = SampleInvoice().items;
-        SerialLink display;
-        QCOMPARE(IssueInvoice(invoice, false, true, display, nullptr).end, PrintEnd::Refused);
+        DeviceQueue devices;
+        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Refused);
         QCOMPARE(c.lastLoggedMessage(),
                  QStringLiteral("列印--電子發票--不列印證明聯時要有載具或愛心碼"));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));

@@ -28,7 +28,7 @@ class DatabaseTest : public QObject {
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<int>("count");
         for (const Engine e : TestEngines()) {
-            QTest::newRow(EngineRowName("銷項", e)) << e << "銷項" << SalesColumns() << 61;
+            QTest::newRow(EngineRowName("銷項", e)) << e << "銷項" << SalesColumns() << 62;
             QTest::newRow(EngineRowName("進項", e)) << e << "進項" << PurchaseColumns() << 37;
             QTest::newRow(EngineRowName("留抵", e)) << e << "留抵" << StockColumns() << 8;
             QTest::newRow(EngineRowName("待印", e))
@@ -38,6 +38,9 @@ class DatabaseTest : public QObject {
             QTest::newRow(EngineRowName("折讓", e)) << e << "折讓" << AllowanceColumns() << 23;
             QTest::newRow(EngineRowName("進項折讓", e))
                 << e << "進項折讓" << PurchaseAllowanceColumns() << 12;
+            QTest::newRow(EngineRowName("商品", e)) << e << "商品" << ProductColumns() << 6;
+            QTest::newRow(EngineRowName("付款", e)) << e << "付款" << PaymentColumns() << 11;
+            QTest::newRow(EngineRowName("交班", e)) << e << "交班" << ShiftCloseColumns() << 10;
         }
     }
     void everyTableHasItsColumnsInOrder() {

@@ -128,11 +128,28 @@ class EInvoiceTest : public QObject {
         QCOMPARE(EInvoiceRefusal(invoice), refusal);
     }
 
-    void cancelReasonIsOneToTwentyCharacters() {
-        QVERIFY(!CancelReasonRefusal(QString()).isEmpty());
-        QVERIFY(!CancelReasonRefusal(QStringLiteral("   ")).isEmpty());
-        QVERIFY(!CancelReasonRefusal(QString(21, u'錯')).isEmpty());
-        QVERIFY(CancelReasonRefusal(QString(20, u'錯')).isEmpty());
+    // One to twenty characters, none of them a control character: the message would lose it,
+    // the server would cut the reason at a NUL and the log would hold it raw.
+    void cancelReasonRefusals_data() {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("refusal");
+        const QString length = QStringLiteral("作廢原因必須是1到20個字");
+        const QString control = QStringLiteral("作廢原因不可含有 Tab 或其他控制字元");
+        QTest::newRow("empty") << QString() << length;
+        QTest::newRow("blanks") << QStringLiteral("   ") << length;
+        QTest::newRow("21 characters") << QString(21, u'錯') << length;
+        QTest::newRow("20 characters") << QString(20, u'錯') << QString();
+        QTest::newRow("tab") << QStringLiteral("品名\t錯誤") << control;
+        QTest::newRow("trailing tab") << QStringLiteral("品名錯誤\t") << control;
+        QTest::newRow("ESC") << QStringLiteral("品名\x1b錯誤") << control;
+        QTest::newRow("VT") << QStringLiteral("品名\v錯誤") << control;
+        QTest::newRow("NUL") << (QStringLiteral("品名") + QChar(0) + QStringLiteral("錯誤"))
+                             << control;
+    }
+    void cancelReasonRefusals() {
+        QFETCH(QString, reason);
+        QFETCH(QString, refusal);
+        QCOMPARE(CancelReasonRefusal(reason), refusal);
     }
 
     void blankNumbersCollapseIntoRanges() {

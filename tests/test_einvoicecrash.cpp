@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 
@@ -31,6 +33,11 @@ const QString kIssue = QString::fromUtf16(Mig::kInvoiceMessage);
 const QString kVoid = QString::fromUtf16(Mig::kVoidMessage);
 constexpr double kStockAtStart = 100000;
 constexpr int kNumbers = 2000;
+// A child records at most this many invoices, then waits to be killed: the box never runs out,
+// however fast the machine.
+constexpr int kMostPerChild = 8;
+constexpr int kKills = 25;
+static_assert(kKills * kMostPerChild < kNumbers);
 
 void UseShop() {
     AppSettings().MyCompanyName = QStringLiteral("好好商行");
@@ -57,15 +64,17 @@ InvoiceSnapshot Invoice(const QString& number, const QString& stockCode) {
 }
 
 // The child's work until it is killed: e-invoices printed one after the other, every second one
-// voided again, as fast as the books allow.
+// voided again, as fast as the books allow; "done" after each, and after the last of them it only
+// waits.
 int IssueAndVoidUntilKilled(const QString& appFolder, const QString& stockCode) {
     InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
     MessageBox::setTestMode(true);
     LoadSettings();
     UseShop();
     const EInvoiceSettingsRecord settings = LoadEInvoiceSettings();
-    QTextStream(stdout) << "ready" << Qt::endl;
-    for (int n = 0;; ++n) {
+    QTextStream out(stdout);
+    out << "ready" << Qt::endl;
+    for (int n = 0; n < kMostPerChild; ++n) {
         const std::optional<QString> number =
             LowestBlankNumber(QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"));
         if (!number) return 0;
@@ -73,12 +82,15 @@ int IssueAndVoidUntilKilled(const QString& appFolder, const QString& stockCode) 
         const EInvoice issued =
             EInvoiceOf(invoice, settings, QTime::fromString(invoice.issueTime, "HH:mm:ss"));
         if (!RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(issued, settings))) return 1;
-        if (n % 2 == 0) continue;
-        const InvoiceKey key{invoice.year, invoice.period, invoice.track, invoice.number};
-        Db db;
-        VoidEInvoice(db, key, *ReadInvoiceRow(key), QStringLiteral("測試作廢"), settings,
-                     QDateTime::currentDateTime());
+        if (n % 2 == 1) {
+            const InvoiceKey key{invoice.year, invoice.period, invoice.track, invoice.number};
+            Db db;
+            VoidEInvoice(db, key, *ReadInvoiceRow(key), QStringLiteral("測試作廢"), settings,
+                         QDateTime::currentDateTime());
+        }
+        out << "done" << Qt::endl;
     }
+    for (;;) QThread::sleep(60);
 }
 
 // The random code of an issue message, or empty.
@@ -323,16 +335,29 @@ class EInvoiceCrashTest : public QObject {
     }
 
     // Printing and voiding killed at random moments: each next start leaves the upload folder,
-    // the rows and the stock in agreement.
+    // the rows and the stock in agreement, and keeps every invoice the child had finished. The
+    // kill falls after a random number of the child's invoices, a random part of the time the
+    // last one took into the next: within the work on every machine, whatever its speed.
     void killedWhilePrintingAndVoidingThenStartedAgain() {
-        constexpr int kKills = 25;
+        QRandomGenerator* random = QRandomGenerator::global();
+        qint64 lastMs = 50;  // how long one invoice took the child, until it is measured
+        int finished = 0;
         for (int kill = 0; kill < kKills; ++kill) {
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--issue-until-killed"), app_->path(), stockCode_});
             QVERIFY(child.waitForReadyRead(30000));
             QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
-            QTest::qSleep(static_cast<int>(QRandomGenerator::global()->bounded(20, 400)));
+            const int letThrough = int(random->bounded(kMostPerChild));
+            QElapsedTimer took;
+            took.start();
+            for (int n = 0; n < letThrough; ++n) {
+                while (!child.canReadLine()) QVERIFY(child.waitForReadyRead(30000));
+                QCOMPARE(child.readLine().trimmed(), QByteArray("done"));
+                lastMs = std::max<qint64>(1, took.restart());
+            }
+            finished += letThrough;
+            QTest::qSleep(int(random->bounded(lastMs)));
             QCOMPARE(child.state(), QProcess::Running);
             child.kill();
             QVERIFY(child.waitForFinished(10000));
@@ -346,8 +371,9 @@ class EInvoiceCrashTest : public QObject {
         }
         const int recorded =
             FirstValue(QStringLiteral("SELECT COUNT(*) FROM 銷項 WHERE 狀態<>'空白'")).toInt();
-        QVERIFY2(recorded > kKills, "the children recorded too little to have been killed mid-way");
-        QVERIFY(recorded < kNumbers);
+        QVERIFY2(
+            recorded >= finished,
+            qPrintable(QStringLiteral("%1 recorded of %2 finished").arg(recorded).arg(finished)));
     }
 };
 

@@ -1,5 +1,4 @@
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -17,10 +16,11 @@
 #include "book/blankboxdialog.h"
 #include "common/cp950.h"
 #include "common/messagebox.h"
+#include "common/roc.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "cupspdf.h"
 #include "db/database.h"
-#include "devices/ports.h"
 #include "einvoice/blanknumbers.h"
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/einvoicesettingsdialog.h"
@@ -34,6 +34,7 @@
 #include "issuing/invoicescreen.h"
 #include "issuing/printing.h"
 #include "issuing/recording.h"
+#include "printing_testkit.h"
 #include "reportkit.h"
 
 using namespace einvoicetest;
@@ -44,32 +45,6 @@ QStringList Messages(const TestAppFolder& app) {
     QStringList messages;
     for (const QString& line : app.logLines()) messages << line.section(u' ', 3);
     return messages;
-}
-
-// The folder cups-pdf writes to: "Out" of its configuration, ${HOME} being the job owner's home.
-QString CupsPdfFolder() {
-    QString folder = QStringLiteral("${HOME}/PDF");
-    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (conf.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : conf.readAll().split('\n')) {
-            if (line.startsWith("Out ")) folder = QString::fromUtf8(line.mid(4).trimmed());
-        }
-    }
-    return folder.replace(QStringLiteral("${HOME}"), QDir::homePath());
-}
-
-QString WaitForPdf(const QString& label) {
-    const QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired()) {
-        const QStringList found =
-            QDir(CupsPdfFolder()).entryList({u'*' + label + u'*'}, QDir::Files);
-        if (!found.isEmpty()) {
-            QTest::qWait(800);  // let cups-pdf finish the file
-            return CupsPdfFolder() + u'/' + found.first();
-        }
-        QTest::qWait(200);
-    }
-    return {};
 }
 
 }  // namespace
@@ -228,6 +203,34 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(saved.QrKey, DummyKey());
     }
 
+    // The switch holds what the dialog writes, 0 or 1; any other value, a number too large for
+    // any whole number included, is reported as the file's fault (so no box is made on it), and
+    // is read as a whole number where one is held.
+    void switchOtherThanZeroOrOneIsReported_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("1e81") << "1e81" << false;
+        QTest::newRow("-1e81") << "-1e81" << false;
+        QTest::newRow("past the whole numbers") << "9.3e18" << false;
+        QTest::newRow("two") << "2" << true;
+        QTest::newRow("text") << "是" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void switchOtherThanZeroOrOneIsReported() {
+        QFETCH(QString, value);
+        QFETCH(bool, on);
+        const QByteArray bytes =
+            Cp950Encode(QStringLiteral("上傳目錄=") + upload_->path() +
+                        QStringLiteral("\r\n電子發票=") + value + QStringLiteral("\r\n"));
+        QFile file(EInvoiceSettingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        QString problem;
+        QCOMPARE(LoadEInvoiceSettings(&problem).enabled(), on);
+        QVERIFY2(problem.endsWith(QStringLiteral("第2行的電子發票只能是0或1")),
+                 qPrintable(problem));
+    }
+
     void boxesAreMarkedOnlyWhileEInvoicesAreOn() {
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 2));
@@ -237,51 +240,62 @@ class EInvoiceIssueTest : public QObject {
     }
 
     // The shop's first e-invoice: the proof on the roll, the message in the upload folder, the
-    // random code stored, the recording as for paper.
+    // random code stored, the recording as for paper. The number is this run's own, and with it
+    // the proof's job title and file.
     void printedEInvoiceIsRecordedWithItsMessageAndProof() {
         if (QPrinterInfo::printerInfo(QStringLiteral("TalvornPDF")).isNull()) {
             QSKIP("no CUPS queue TalvornPDF: run scripts/cups-pdf-queue.sh");
         }
         saveSettings(settings());
-        SerialLink display;
+        QString number = UniqueDigits();
+        while (number.startsWith(QLatin1String("123456"))) number = UniqueDigits();
+        {
+            Db db;
+            GenerateBox(db, MakeBlankBox("115", "11-12", "WW", number, 1, true));
+        }
+        DeviceQueue devices;
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.track = QStringLiteral("WW");
-        const PrintResult result = IssueInvoice(invoice, false, true, display, nullptr);
+        invoice.number = number;
+        const PrintResult result = IssueAndWait(invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Recorded);
-        const QString code = Column("隨機碼", "12345678");
+        const QString code = Column("隨機碼", number);
         QVERIFY(QRegularExpression("^[0-9]{4}$").match(code).hasMatch());
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345679"));
+        QCOMPARE(Column("狀態", number), QStringLiteral("應稅"));
+        QCOMPARE(AppSettings().CurrentNumber, EightDigit(number.toLongLong() + 1));
 
-        QFile message(uploaded("12345678"));
+        QFile message(uploaded(number));
         QVERIFY(message.open(QIODevice::ReadOnly));
         const QByteArray xml = message.readAll();
         QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
         QVERIFY(xml.contains("<RandomNumber>" + code.toLatin1() + "</RandomNumber>"));
         QVERIFY(xml.contains("<InvoiceDate>20261215</InvoiceDate>"));
-        QVERIFY(xml.contains("<InvoiceTime>" + Column("開立時間", "12345678").toLatin1() +
+        QVERIFY(xml.contains("<InvoiceTime>" + Column("開立時間", number).toLatin1() +
                              "</InvoiceTime>"));
         QVERIFY(xml.contains("<TotalAmount>578</TotalAmount>"));
-        QVERIFY(
-            Messages(*app_).contains(QStringLiteral("列印--寫入電子發票 F0401_WW12345678.xml")));
+        QVERIFY(Messages(*app_).contains(QStringLiteral("列印--寫入電子發票 F0401_WW") + number +
+                                         QStringLiteral(".xml")));
 
-        const QString pdf = WaitForPdf(QStringLiteral("WW12345678"));
+        const QString pdf = WaitForPdf(QStringLiteral("WW") + number);
         QVERIFY2(!pdf.isEmpty(), "no proof from cups-pdf within a minute");
-        const QString png = QDir::temp().filePath(QStringLiteral("talvorn-proof"));
+        const QString png = QDir::temp().filePath(QStringLiteral("talvorn-proof-") + number);
         Run(QStringLiteral("pdftoppm"), {"-png", "-r", "300", "-singlefile", pdf, png});
         QFile::remove(pdf);
         const QByteArray codes = Run(QStringLiteral("zbarimg"), {"-q", png + ".png"});
-        QVERIFY2(codes.contains("CODE-39:11512WW12345678" + code.toLatin1()), codes.constData());
-        QVERIFY2(codes.contains("QR-Code:WW123456781151215" + code.toLatin1()), codes.constData());
+        QFile::remove(png + ".png");
+        QVERIFY2(codes.contains("CODE-39:11512WW" + number.toLatin1() + code.toLatin1()),
+                 codes.constData());
+        QVERIFY2(codes.contains("QR-Code:WW" + number.toLatin1() + "1151215" + code.toLatin1()),
+                 codes.constData());
         QVERIFY2(codes.contains("QR-Code:**"), codes.constData());
 
         // A reprint keeps the random code and writes no second message.
-        QFile::remove(uploaded("12345678"));
+        QFile::remove(uploaded(number));
         invoice.status = QStringLiteral("應稅");
-        QCOMPARE(IssueInvoice(invoice, true, true, display, nullptr).end, PrintEnd::Reprinted);
-        QCOMPARE(Column("隨機碼", "12345678"), code);
-        QVERIFY(!QFile::exists(uploaded("12345678")));
-        QFile::remove(WaitForPdf(QStringLiteral("WW12345678")));
+        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Reprinted);
+        QCOMPARE(Column("隨機碼", number), code);
+        QVERIFY(!QFile::exists(uploaded(number)));
+        QFile::remove(WaitForPdf(QStringLiteral("WW") + number));
     }
 
     // The screen states an e-invoice's whole sales amount and the tax on that amount, and the
@@ -354,9 +368,8 @@ class EInvoiceIssueTest : public QObject {
         EInvoiceSettingsRecord s = settings();
         s.UploadFolder = upload_->filePath(QStringLiteral("gone"));
         saveSettings(s);
-        SerialLink display;
-        QCOMPARE(IssueInvoice(SampleInvoice(), false, true, display, nullptr).end,
-                 PrintEnd::Refused);
+        DeviceQueue devices;
+        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Refused);
         QCOMPARE(Messages(*app_).last(),
                  QStringLiteral("列印--電子發票--找不到上傳目錄, 請在電子發票設定選擇"));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
@@ -436,8 +449,8 @@ class EInvoiceIssueTest : public QObject {
         }
     }
 
-    // On the invoice screen: the reason prompt takes 1 to 20 characters, keeps what was typed when
-    // it refuses, and Cancel leaves the invoice as it was.
+    // On the invoice screen: the reason prompt takes 1 to 20 characters and no tab, keeps what
+    // was typed when it refuses, and Cancel leaves the invoice as it was.
     void voidingOnTheScreenAsksForAReason() {
         saveSettings(settings());
         InvoiceSnapshot invoice = SampleInvoice();
@@ -453,19 +466,21 @@ class EInvoiceIssueTest : public QObject {
         const ScreenControls c{screen};
         MessageBox::takeShown();
         const QString refusal = QStringLiteral("作廢原因必須是1到20個字");
+        const QString withTab = QStringLiteral("品名\t錯誤");
 
         {
-            PromptAnswers answers({QString(), twentyOne, std::nullopt});
+            PromptAnswers answers({QString(), twentyOne, withTab, std::nullopt});
             MessageBox::setNextAnswer(MessageBox::Answer::Ok);
             c.button("Command9")->click();
             QVERIFY(answers.allUsed());
             QCOMPARE(answers.unanswered, 0);
-            QCOMPARE(answers.openedWith, (QStringList{QString(), QString(), twentyOne}));
+            QCOMPARE(answers.openedWith, (QStringList{QString(), QString(), twentyOne, withTab}));
             QCOMPARE(answers.buttonTexts,
                      (QStringList{QStringLiteral("確定"), QStringLiteral("取消")}));
         }
-        QCOMPARE(ShownTexts(), (QStringList{QStringLiteral("確定要作廢畫面上的發票？而且無法復原"),
-                                            refusal, refusal}));
+        QCOMPARE(ShownTexts(),
+                 (QStringList{QStringLiteral("確定要作廢畫面上的發票？而且無法復原"), refusal,
+                              refusal, QStringLiteral("作廢原因不可含有 Tab 或其他控制字元")}));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
         QCOMPARE(c.text("Text32"), QStringLiteral("應稅"));
         QCOMPARE(voidMessages.entryList(QDir::Files | QDir::Hidden), QStringList());

@@ -7,12 +7,12 @@
 #include "common/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
-#include "devices/ports.h"
 #include "fixture.h"
 #include "invoicesample.h"
 #include "issuing/itementry.h"
 #include "issuing/jumpdialog.h"
 #include "issuing/printing.h"
+#include "printing_testkit.h"
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasestore.h"
 #include "purchases/stockstore.h"
@@ -203,8 +203,8 @@ class InputRulesTest : public QObject {
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.customerName = text;
-        SerialLink display;
-        QCOMPARE(IssueInvoice(invoice, false, false, display, nullptr).end, PrintEnd::Refused);
+        DeviceQueue devices;
+        QCOMPARE(IssueAndWait(invoice, false, false, devices).end, PrintEnd::Refused);
         QCOMPARE(port.size(), 0);
         // Purchases and stock: refused with the characters named, nothing stored.
         PurchaseInput purchase = OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB"));

@@ -28,6 +28,19 @@ void SampleBooks() {
                 {QStringLiteral("發票日期"), QStringLiteral("114-11-20")}});
 }
 
+// Names and keeping codes on two of the sample invoices.
+void NamesAndCodes() {
+    Db db;
+    for (const auto& [number, column, value] :
+         {std::tuple{"00000001", "客戶名稱", "大華文具"},
+          std::tuple{"00000001", "載具號碼", "/ABC+123"},
+          std::tuple{"00000003", "客戶名稱", "小華"}, std::tuple{"00000003", "愛心碼", "8585"}}) {
+        db.exec(QStringLiteral("UPDATE 銷項 SET %1 = ? WHERE 發票八碼 = ?")
+                    .arg(QString::fromUtf8(column)),
+                {QString::fromUtf8(value), QString::fromLatin1(number)});
+    }
+}
+
 struct Form {
     SearchWindow window;
     Controls<SearchWindow> c{window};
@@ -139,6 +152,121 @@ class InvoiceSearchTest : public QObject {
         QCOMPARE(SearchInvoices(criteria).size(), 6);
         criteria.track = QStringLiteral("AB");
         QCOMPARE(SearchInvoices(criteria).size(), 0);
+    }
+
+    // Customer name and keeping code are one more text criterion each; dates and the total with
+    // tax narrow any of them, an empty bound leaving its side open.
+    void furtherCriteriaNarrowTheSearch_data() {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<int>("by");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("dates");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QStringList>("numbers");
+        using By = SearchCriteria::By;
+        for (Engine engine : TestEngines()) {
+            EngineRow("customer name", engine)
+                << int(By::CustomerName) << QStringLiteral("華") << QStringList() << QStringList()
+                << QStringList{"00000003", "00000001"};
+            EngineRow("carrier, either case", engine)
+                << int(By::KeepingCode) << QStringLiteral("/abc") << QStringList() << QStringList()
+                << QStringList{"00000001"};
+            EngineRow("donation code", engine)
+                << int(By::KeepingCode) << QStringLiteral("858") << QStringList() << QStringList()
+                << QStringList{"00000003"};
+            EngineRow("one day", engine)
+                << int(By::ItemName) << QString() << QStringList{"115-11-02", "115-11-02"}
+                << QStringList() << QStringList{"00000003"};
+            // Blank numbers have no date, so no range holds them.
+            EngineRow("dates open at the start", engine)
+                << int(By::ItemName) << QString() << QStringList{"", "115-11-19"} << QStringList()
+                << QStringList{"00001234", "00000003"};
+            EngineRow("dates open at the end", engine)
+                << int(By::ItemName) << QString() << QStringList{"115-11-03", ""} << QStringList()
+                << QStringList{"00000001", "00000004"};
+            EngineRow("total with tax", engine)
+                << int(By::ItemName) << QString() << QStringList() << QStringList{"105", "210"}
+                << QStringList{"00000003", "00000001"};
+            EngineRow("name within dates and total", engine)
+                << int(By::CustomerName) << QStringLiteral("華")
+                << QStringList{"115-11-01", "115-11-30"} << QStringList{"200", ""}
+                << QStringList{"00000003"};
+        }
+    }
+    void furtherCriteriaNarrowTheSearch() {
+        QFETCH_ENGINE();
+        QFETCH(int, by);
+        QFETCH(QString, text);
+        QFETCH(QStringList, dates);
+        QFETCH(QStringList, amounts);
+        QFETCH(QStringList, numbers);
+        TestAppFolder app(engine);
+        SampleBooks();
+        NamesAndCodes();
+        SearchCriteria criteria;
+        criteria.by = static_cast<SearchCriteria::By>(by);
+        criteria.text = text;
+        criteria.byDates = !dates.isEmpty();
+        criteria.dateFrom = dates.value(0);
+        criteria.dateTo = dates.value(1);
+        criteria.byAmount = !amounts.isEmpty();
+        criteria.amountFrom = amounts.value(0);
+        criteria.amountTo = amounts.value(1);
+        QCOMPARE(CheckSearchCriteria(criteria).text, QString());
+        QStringList found;
+        for (const QStringList& hit : SearchInvoices(criteria)) found << hit.at(kHitNumber);
+        QCOMPARE(found, numbers);
+    }
+
+    // In the window: the further criteria, and a bound that is no date or number refused in
+    // words with its box marked (it takes the focus), the hits left as they were; an unticked
+    // range is not read.
+    void windowSearchesByFurtherCriteria() {
+        TestAppFolder app;
+        SampleBooks();
+        NamesAndCodes();
+        Form form;
+        form.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        form.search("OptionCustomerName", "TextCustomerName", QStringLiteral("大華"));
+        QCOMPARE(form.numbers(), QStringList{"00000001"});
+        QCOMPARE(form.identity(), (QStringList{"115", "11-12", "WW", "00000001"}));
+
+        auto* dates = form.window.findChild<QCheckBox*>(QStringLiteral("CheckDateRange"));
+        auto* amounts = form.window.findChild<QCheckBox*>(QStringLiteral("CheckAmountRange"));
+        form.c.box("TextDateFrom")->setText(QStringLiteral("115-13-01"));
+        form.c.box("TextAmountTo")->setText(QStringLiteral("十元"));
+        form.search("OptionKeeping", "TextKeepingCode", QStringLiteral("8585"));
+        QCOMPARE(form.numbers(), QStringList{"00000003"});
+
+        const struct {
+            QCheckBox* tick;
+            const char* box;
+            QString message;
+        } refusals[] = {
+            {dates, "TextDateFrom",
+             QStringLiteral("起始日期不正確, 請輸入民國日期, 例如 115-11-01")},
+            {amounts, "TextAmountTo", QStringLiteral("金額上限不是數字")},
+        };
+        for (const auto& r : refusals) {
+            dates->setChecked(false);
+            amounts->setChecked(false);
+            r.tick->setChecked(true);
+            form.c.click("Command1");
+            QCOMPARE(ShownTexts(), QStringList{r.message});
+            QCOMPARE(QApplication::focusWidget(), form.c.box(r.box));
+            QCOMPARE(form.numbers(), QStringList{"00000003"});
+        }
+        amounts->setChecked(false);
+        dates->setChecked(true);
+        form.c.box("TextDateFrom")->setText(QStringLiteral("115-11-20"));
+        form.c.box("TextDateTo")->setText(QStringLiteral("115-11-19"));
+        form.c.click("Command1");
+        QCOMPARE(ShownTexts(), QStringList{QStringLiteral("結束日期早於起始日期")});
+        form.c.box("TextDateTo")->clear();
+        form.search("OptionCustomerName", "TextCustomerName", QStringLiteral("華"));
+        QCOMPARE(form.numbers(), QStringList{"00000001"});
+        QCOMPARE(LogCount(app.logLines(), QStringLiteral("搜尋--搜尋發票")), 3);
     }
 
     void fetchTakesTheInvoiceShownInTheReadOuts() {

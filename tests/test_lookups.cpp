@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QtTest>
 #include <memory>
@@ -60,7 +61,9 @@ class LookupsTest : public QObject {
 
   private Q_SLOTS:
     void init() {
-        app_ = std::make_unique<TestAppFolder>();
+        const Engine engine = DataRowEngine();
+        REQUIRE_ENGINE(engine);
+        app_ = std::make_unique<TestAppFolder>(engine);
         Db db;
         Transaction transaction(db);
         AddCustomer(db, 1, QStringLiteral("大華公司"), "12345676", 100);
@@ -160,6 +163,72 @@ class LookupsTest : public QObject {
         enter("Text21", QString());
         QCOMPARE(c.logBoxLines().size(), before);
         QCOMPARE(c.list("ListView2")->rowCount(), 2);
+    }
+
+    // A consumer sale after a lookup: the operator empties the name and the number (eight zeros
+    // are typed, as a paper invoice needs one), the code box goes back to 0, and the print leaves
+    // the customer as it was, to be found again by its name.
+    void consumerSaleAfterALookupLeavesTheCustomer_data() {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("numberEmptied");
+        for (const Engine e : TestEngines()) {
+            EngineRow("both boxes emptied", e) << true;
+            EngineRow("zeros typed over the number", e) << false;
+        }
+    }
+    void consumerSaleAfterALookupLeavesTheCustomer() {
+        QFETCH(bool, numberEmptied);
+        QFile port(app_->file(QStringLiteral("ports/LPT1")));
+        QVERIFY(port.open(QIODevice::WriteOnly));
+        AppSettings().InvoicePrinter = QStringLiteral("LPT1");
+        const QString number = AppSettings().CurrentNumber;
+        InsertSale(number, QStringLiteral("空白"));
+        openScreen(false);
+        const ScreenControls c = controls();
+        enter("Text15", QStringLiteral("大華公司"));
+        QCOMPARE(c.text("Text25"), QStringLiteral("1"));
+
+        const auto selectAll = [&c](const char* box) {
+            QTest::keyClick(c.box(box), Qt::Key_A, Qt::ControlModifier);
+        };
+        selectAll("Text15");
+        QTest::keyClick(c.box("Text15"), Qt::Key_Backspace);
+        // The number alone still names the customer.
+        QCOMPARE(c.text("Text25"), QStringLiteral("1"));
+        selectAll("Text16");
+        if (numberEmptied) {
+            QTest::keyClick(c.box("Text16"), Qt::Key_Backspace);
+            QCOMPARE(c.text("Text25"), QStringLiteral("0"));
+        }
+        QTest::keyClicks(c.box("Text16"), "00000000");
+        QCOMPARE(c.text("Text25"), QStringLiteral("0"));
+
+        c.type("Text21", QStringLiteral("紙杯"));
+        c.type("Text8", QStringLiteral("2"));
+        c.type("Text9", QStringLiteral("10"));
+        c.type("Text28", QStringLiteral("5"));
+        c.button("Command3")->click();
+        c.button("Command2")->click();
+        QCOMPARE(c.lastLoggedMessage(), QStringLiteral("列印--往下增加一號"));
+
+        Db db;
+        QSqlQuery customer =
+            db.exec(QStringLiteral("SELECT 客戶名稱,客戶統編,交易統計 FROM 客戶 WHERE 流水號=1"));
+        QVERIFY(customer.next());
+        QCOMPARE(customer.value(0).toString(), QStringLiteral("大華公司"));
+        QCOMPARE(customer.value(1).toString(), QStringLiteral("12345676"));
+        QCOMPARE(customer.value(2).toDouble(), 100.0);
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 客戶")), 5);
+        QSqlQuery sale =
+            db.exec(QStringLiteral("SELECT 客戶名稱,客戶統編,客戶編號 FROM 銷項 WHERE 發票八碼=?"),
+                    {number});
+        QVERIFY(sale.next());
+        QCOMPARE(sale.value(0).toString(), QString());
+        QCOMPARE(sale.value(1).toString(), QStringLiteral("00000000"));
+        QCOMPARE(sale.value(2).toInt(), 0);
+
+        enter("Text15", QStringLiteral("大華公司"));
+        QCOMPARE(c.text("Text25"), QStringLiteral("1"));
     }
 
     void headerClicksSortByText() {

@@ -347,9 +347,12 @@ void TestPortSettings::heldPortIsUnusable() {
         form.ports()->selectRow(2);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         form.click("Command1");
-        QCOMPARE(ShownTexts(),
-                 QStringList({"確定要測試 COM3 的連線能力嗎?",
-                              "COM PORT 錯誤, 代碼 2\nCOM3 正被其他程式使用, 請先關閉那個程式"}));
+        QStringList texts;
+        QTRY_COMPARE_WITH_TIMEOUT(
+            texts += ShownTexts(),
+            QStringList({"確定要測試 COM3 的連線能力嗎?",
+                         "COM PORT 錯誤, 代碼 2\nCOM3 正被其他程式使用, 請先關閉那個程式"}),
+            10000);
     }
     QVERIFY(!TestComPort(0));
 }
@@ -418,8 +421,12 @@ void TestPortSettings::portTest() {
     QElapsedTimer clock;
     clock.start();
     form.click("Command1");
+    // Until the test has ended the window takes no click: 確定 neither checks nor closes it.
+    if (ok) form.click("Command2");
     shown.last() = shown.last().arg(DevicePath(QStringLiteral("COM4")));
-    QCOMPARE(ShownTexts(), shown);
+    QStringList texts;
+    QTRY_COMPARE_WITH_TIMEOUT(texts += ShownTexts(), shown, 10000);
+    QVERIFY(form.dialog().isVisible());
     // Only an opened port is held for its second.
     QCOMPARE(clock.elapsed() >= 1000, shown.last().endsWith(QStringLiteral("正常")));
     QCOMPARE(app.logLines(), logBefore);

@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "common/messagebox.h"
+#include "cupspdf.h"
 #include "devices/cashdrawer.h"
 #include "devices/invoiceprinters.h"
 #include "devices/ports.h"
@@ -106,33 +106,6 @@ QStringList PageLines(QList<TextRecorder::Drawn> drawn, int firstDrawnLine, int 
     return lines;
 }
 
-// The folder cups-pdf writes to: "Out" of its configuration, ${HOME} being the job owner's home.
-QString CupsPdfFolder() {
-    QString folder = QStringLiteral("${HOME}/PDF");
-    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (conf.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : conf.readAll().split('\n')) {
-            if (line.startsWith("Out ")) folder = QString::fromUtf8(line.mid(4).trimmed());
-        }
-    }
-    return folder.replace(QStringLiteral("${HOME}"), QDir::homePath());
-}
-
-QString WaitForPdf(const QString& folder, const QString& label) {
-    const QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired()) {
-        const QStringList found =
-            QDir(folder).entryList({u'*' + label + QStringLiteral("*.pdf")}, QDir::Files);
-        if (!found.isEmpty()) {
-            const QString path = folder + u'/' + found.first();
-            QTest::qWait(500);  // let cups-pdf finish the file
-            return path;
-        }
-        QTest::qWait(200);
-    }
-    return {};
-}
-
 QString Run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
@@ -171,9 +144,9 @@ int LeftmostInk(const QImage& page) {
     return page.width();
 }
 
+// A job title of this run alone.
 QString UniqueLabel() {
-    return QStringLiteral("TV%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10,
-                                      QLatin1Char('0'));
+    return QStringLiteral("TV") + UniqueDigits();
 }
 
 }  // namespace
@@ -201,7 +174,7 @@ class PrintersTest : public QObject {
                                       InvoiceLines(SampleInvoice(2), InvoiceOutput::SystemPrinter),
                                       &error),
                  qPrintable(error));
-        const QString pdf = WaitForPdf(CupsPdfFolder(), label);
+        const QString pdf = WaitForPdf(label);
         QVERIFY2(!pdf.isEmpty(), "no PDF from cups-pdf within a minute");
 
         const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
@@ -240,11 +213,11 @@ class PrintersTest : public QObject {
         const QString chosen = UniqueLabel();
         QVERIFY2(PrintOnSystemPrinter(QStringLiteral("TalvornPDF"), chosen, lines, &error),
                  qPrintable(error));
-        QFile::remove(WaitForPdf(CupsPdfFolder(), chosen));
+        QFile::remove(WaitForPdf(chosen));
         const QString label = UniqueLabel();
         QVERIFY2(PrintOnSystemPrinter(QStringLiteral("talvornpdf"), label, lines, &error),
                  qPrintable(error));
-        const QString pdf = WaitForPdf(CupsPdfFolder(), label);
+        const QString pdf = WaitForPdf(label);
         QVERIFY2(!pdf.isEmpty(), "the job went elsewhere");
         QFile::remove(pdf);
     }
@@ -358,32 +331,23 @@ class PrintersTest : public QObject {
         QVERIFY(error.startsWith(QStringLiteral("COM9 無法開啟")));
     }
 
-    void printerLineTest_data() {
-        QTest::addColumn<bool>("goOn");
-        QTest::newRow("OK prints anyway") << true;
-        QTest::newRow("Cancel stops") << false;
-    }
     void printerLineTest() {
-        QFETCH(bool, goOn);
         TestAppFolder app;
         SerialPeer peer(app.path(), "COM5");
         QVERIFY2(peer.ready(), "socat pty pair");
-        MessageBox::setNextAnswer(goOn ? MessageBox::Answer::Ok : MessageBox::Answer::Cancel);
         SerialLink link;
         QString error;
         QElapsedTimer clock;
         clock.start();
-        // A pty raises no DSR, so the operator is asked.
-        const PrinterLine line = TestPrinterLine(link, 5, nullptr, &error);
+        // A pty raises no DSR; the port stays open for the operator's answer.
+        QCOMPARE(OpenPrinterLine(link, 5, &error), PrinterLine::NotReady);
+        const qint64 opened = clock.elapsed();
+        QVERIFY2(opened >= 1000 && opened < 2000, qPrintable(QString::number(opened)));
+        QVERIFY(link.isOpen());
+        ClosePrinterLine(link);
         const qint64 took = clock.elapsed();
-        QCOMPARE(line, goOn ? PrinterLine::Go : PrinterLine::Cancelled);
         QVERIFY2(took >= 2000 && took < 3500, qPrintable(QString::number(took)));
         QVERIFY(!link.isOpen());
-        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().title, QStringLiteral("尚未連線"));
-        QCOMPARE(shown.first().text, QStringLiteral("發票機未準備好,要繼續列印嗎?"));
-        QVERIFY(shown.first().question);
         QVERIFY(peer.bytes().isEmpty());
     }
 
@@ -391,9 +355,8 @@ class PrintersTest : public QObject {
         TestAppFolder app;
         SerialLink link;
         QString error;
-        QCOMPARE(TestPrinterLine(link, 9, nullptr, &error), PrinterLine::Fault);
+        QCOMPARE(OpenPrinterLine(link, 9, &error), PrinterLine::Fault);
         QVERIFY(error.startsWith(QStringLiteral("COM9 無法開啟")));
-        QVERIFY(MessageBox::takeShown().isEmpty());
     }
 };
 

@@ -13,12 +13,12 @@
 #include "common/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
-#include "devices/ports.h"
 #include "fixture.h"
 #include "invoicesample.h"
 #include "issuing/invoicescreen.h"
 #include "issuing/printing.h"
 #include "issuing/printlayout.h"
+#include "printing_testkit.h"
 #include "serialpeer.h"
 
 Q_DECLARE_METATYPE(InvoiceSnapshot)
@@ -159,8 +159,33 @@ class PrintingTest : public QObject {
                 << with([date](auto& i) { i.date = QString::fromLatin1(date); }) << lpt << true
                 << true << QStringLiteral("列印--發票日期不是正確的日期(畫面上%1)").arg(date);
         }
-        QTest::newRow("leap day") << with([](auto& i) { i.date = "113-02-29"; }) << lpt << false
-                                  << true << "";
+        QTest::newRow("leap day") << with([](auto& i) {
+            i.year = "113";
+            i.period = "01-02";
+            i.date = "113-02-29";
+        }) << lpt << false << true << "";
+        // The box's year and period hold the date: first and last day in, a day either side out.
+        for (const char* date : {"115-11-01", "115-12-31"}) {
+            QTest::addRow("date %s in the period", date)
+                << with([date](auto& i) { i.date = QString::fromLatin1(date); }) << lpt << false
+                << true << "";
+        }
+        for (const char* date : {"115-10-31", "116-01-01", "114-12-15"}) {
+            QTest::addRow("date %s outside the period", date)
+                << with([date](auto& i) { i.date = QString::fromLatin1(date); }) << lpt << false
+                << true
+                << QStringLiteral("列印--發票日期必須在這盒發票的期別115年11-12月之內(畫面上%1)")
+                       .arg(date);
+        }
+        QTest::newRow("date of the next period on a reprint")
+            << with([](auto& i) {
+                   i.year = "116";
+                   i.period = "01-02";
+                   i.date = "116-03-05";
+                   i.status = "應稅";
+               })
+            << lpt << true << true
+            << "列印--發票日期必須在這盒發票的期別116年01-02月之內(畫面上116-03-05)";
         QTest::newRow("issued invoice") << with([](auto& i) { i.status = "應稅"; }) << lpt << false
                                         << true << "列印--非空白發票只能重印";
         QTest::newRow("issued invoice reprinted")
@@ -189,27 +214,39 @@ class PrintingTest : public QObject {
 
     void refusedClickLogsTwoLinesOnly() {
         AppSettings().InvoicePrinter = "不使用";
-        SerialLink display;
-        const PrintResult result = IssueInvoice(SampleInvoice(), false, true, display, nullptr);
+        DeviceQueue devices;
+        const PrintResult result = IssueAndWait(SampleInvoice(), false, true, devices);
         QCOMPARE(result.end, PrintEnd::Refused);
         QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (不使用)", "無法執行--未設定印表機"}));
         QCOMPARE(Status("12345678"), QStringLiteral("空白"));
     }
 
-    // An impossible date is refused before the drawer opens or anything is printed or recorded.
-    void impossibleDateIsNeverPrinted() {
+    // An impossible date, or one outside the box's period, is refused before the drawer opens or
+    // anything is printed or recorded.
+    void wrongDateIsNeverPrinted_data() {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("impossible") << "115-12-32"
+                                    << "列印--發票日期不是正確的日期(畫面上115-12-32)";
+        QTest::newRow("next period")
+            << "116-01-05"
+            << "列印--發票日期必須在這盒發票的期別115年11-12月之內(畫面上116-01-05)";
+    }
+    void wrongDateIsNeverPrinted() {
+        QFETCH(QString, date);
+        QFETCH(QString, message);
         SerialPeer drawer(app_->path(), "COM6");
         QVERIFY2(drawer.ready(), "socat pty pair");
         AppSettings().CashDrawerPort = "COM6";
         InvoiceSnapshot invoice = SampleInvoice();
-        invoice.date = "115-12-32";
-        SerialLink display;
-        QCOMPARE(IssueInvoice(invoice, false, true, display, nullptr).end, PrintEnd::Refused);
-        QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (LPT1)",
-                                               "列印--發票日期不是正確的日期(畫面上115-12-32)"}));
+        invoice.date = date;
+        DeviceQueue devices;
+        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Refused);
+        QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (LPT1)", message}));
         QVERIFY(FileBytes(lpt1()).isEmpty());
         QVERIFY(drawer.waitForBytes(1, 300).isEmpty());
         QCOMPARE(Status("12345678"), QStringLiteral("空白"));
+        QVERIFY(!QDir(app_->file("backup/115-12-1")).exists());
         QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345678"));
     }
 
@@ -219,8 +256,8 @@ class PrintingTest : public QObject {
         AppSettings().CashDrawerPort = "COM6";
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.customerCode = "abc";
-        SerialLink display;
-        const PrintResult result = IssueInvoice(invoice, false, true, display, nullptr);
+        DeviceQueue devices;
+        const PrintResult result = IssueAndWait(invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Recorded);
         QCOMPARE(result.customerCode, QStringLiteral("0"));
         QCOMPARE(Messages(*app_),
@@ -240,8 +277,8 @@ class PrintingTest : public QObject {
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.status = "作廢";
-        SerialLink display;
-        const PrintResult result = IssueInvoice(invoice, true, true, display, nullptr);
+        DeviceQueue devices;
+        const PrintResult result = IssueAndWait(invoice, true, true, devices);
         QCOMPARE(result.end, PrintEnd::Reprinted);
         QCOMPARE(Messages(*app_),
                  QStringList({"發票列印設備 (COM5)", "列印--COM5", "列印--本次是補印發票不儲存"}));
@@ -261,9 +298,8 @@ class PrintingTest : public QObject {
         AppSettings().InvoicePrinter = "COM5";
         AppSettings().CashDrawerPort = "COM6";
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
-        SerialLink display;
-        QCOMPARE(IssueInvoice(SampleInvoice(), false, true, display, nullptr).end,
-                 PrintEnd::Cancelled);
+        DeviceQueue devices;
+        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Cancelled);
         QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (COM5)"}));
         QTest::qWait(300);
         QVERIFY(drawer.bytes().isEmpty());
@@ -300,9 +336,8 @@ class PrintingTest : public QObject {
                 QStringLiteral("CREATE TRIGGER [refuse] BEFORE UPDATE ON 銷項 BEGIN "
                                "SELECT RAISE(ABORT, 'refused'); END"));
         }
-        SerialLink display;
-        QCOMPARE(IssueInvoice(SampleInvoice(), false, true, display, nullptr).end,
-                 PrintEnd::Failed);
+        DeviceQueue devices;
+        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Failed);
         const QStringList messages = Messages(*app_);
         QVERIFY2(messages.last().startsWith(lastMessageStart), qPrintable(messages.last()));
         QVERIFY(!messages.contains(QStringLiteral("列印--往下增加一號")));
@@ -312,26 +347,51 @@ class PrintingTest : public QObject {
         QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345678"));
     }
 
-    void secondClickDuringAPrintIsIgnored() {
-        SerialPeer drawer(app_->path(), "COM6");
-        QVERIFY2(drawer.ready(), "socat pty pair");
+    // Keys and clicks while a print waits for the display's round and the drawer on its port
+    // start nothing: no second print, no move, no letter in a box. The print ends on the
+    // invoice it began with, and the screen moves on to the next number.
+    void inputDuringAPrintIsHeld() {
+        {
+            Db db;
+            db.exec(
+                QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
+                               "VALUES ('115','11-12','WW','12345679','空白')"));
+        }
+        SerialPeer port(app_->path(), "COM6");
+        QVERIFY2(port.ready(), "socat pty pair");
         AppSettings().CashDrawerPort = "COM6";
-        SerialLink display;
-        std::optional<PrintEnd> second;
-        // Fires while the first print waits on the cash drawer.
-        QTimer::singleShot(100, [&] {
-            SerialLink other;
-            second = IssueInvoice(SampleInvoice(), false, true, other, nullptr).end;
-        });
-        QCOMPARE(IssueInvoice(SampleInvoice(), false, true, display, nullptr).end,
-                 PrintEnd::Recorded);
-        QCOMPARE(second, std::optional(PrintEnd::Ignored));
+        AppSettings().CustomerDisplayPort = "COM6";
+        const auto screen = openScreen();
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        Box(*screen, "Text16")->setText("12345676");
+        AddItem(*screen, QStringLiteral("紙杯"), "1", "100", "50");
+        QTest::keyClick(screen.get(), Qt::Key_F9);
         QCOMPARE(Messages(*app_).count(QStringLiteral("發票列印設備 (LPT1)")), 1);
-        QCOMPARE(drawer.waitForBytes(50), QByteArray(50, '\x40'));
-        // Once done, the next click runs again: the screen now shows the issued invoice.
-        InvoiceSnapshot issued = SampleInvoice();
-        issued.status = QStringLiteral("應稅");
-        QCOMPARE(IssueInvoice(issued, false, true, display, nullptr).end, PrintEnd::Refused);
+        QTest::keyClick(screen.get(), Qt::Key_F9);
+        QTest::keyClick(screen.get(), Qt::Key_F6);
+        QTest::keyClicks(Box(*screen, "Text21"), "abc");
+        QTest::mouseClick(screen->findChild<QAbstractButton*>("Command1"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(Box(*screen, "Text24")->text(), QStringLiteral("12345679"),
+                                  10000);
+        QCOMPARE(Status("12345678"), QStringLiteral("應稅"));
+        QCOMPARE(Messages(*app_).count(QStringLiteral("發票列印設備 (LPT1)")), 1);
+        QCOMPARE(Messages(*app_).count(QStringLiteral("列印--開啟錢櫃")), 1);
+        QVERIFY(Box(*screen, "Text21")->text().isEmpty());
+        QCOMPARE(Box(*screen, "Text32")->text(), QStringLiteral("空白"));
+        QCOMPARE(Box(*screen, "Text7")->text(), QStringLiteral("0 / 6"));
+        {
+            Db db;
+            QSqlQuery row =
+                db.exec(QStringLiteral("SELECT 品名1, 品名2 FROM 銷項 WHERE 發票八碼='12345678'"));
+            QVERIFY(row.next());
+            QCOMPARE(row.value(0).toString(), QStringLiteral("紙杯"));
+            QVERIFY(row.value(1).toString().isEmpty());
+        }
+        // Once the print has ended the keys work again.
+        QTest::keyClick(screen.get(), Qt::Key_F5);
+        QCOMPARE(Box(*screen, "Text24")->text(), QStringLiteral("12345678"));
+        QCOMPARE(port.bytes().count(QByteArray(50, '\x40')), 1);
     }
 
     void screenChecksInOrder() {

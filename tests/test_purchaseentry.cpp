@@ -89,6 +89,22 @@ class PurchaseEntryTest : public QObject {
                                   << "月份不正確"
                                   << ""
                                   << "";
+        QTest::newRow("30 February") << "116-02-30"
+                                     << "發票日期不是正確的日期(116-02-30)"
+                                     << ""
+                                     << "";
+        QTest::newRow("29 February of a plain year") << "115-02-29"
+                                                     << "發票日期不是正確的日期(115-02-29)"
+                                                     << ""
+                                                     << "";
+        QTest::newRow("29 February of a leap year") << "113-02-29"
+                                                    << ""
+                                                    << "113"
+                                                    << "01-02";
+        QTest::newRow("one-digit day") << "115-12-1"
+                                       << "發票日期不是正確的日期(115-12-1)"
+                                       << ""
+                                       << "";
         QTest::newRow("no dash") << "1020315"
                                  << "年度不正確"
                                  << ""
@@ -327,7 +343,8 @@ class PurchaseEntryTest : public QObject {
         };
         QCOMPARE(text("廠商"), QStringLiteral("大同行"));
         QCOMPARE(text("發票日期"), QStringLiteral("115-12-01"));
-        QCOMPARE(text("字軌"), QStringLiteral("ab"));
+        // Typed in small letters, kept in capitals as the media file files them.
+        QCOMPARE(text("字軌"), QStringLiteral("AB"));
         QCOMPARE(text("發票八碼"), QStringLiteral("00001234"));
         QCOMPARE(text("年度"), QStringLiteral("115"));
         QCOMPARE(text("月份"), QStringLiteral("11-12"));
@@ -360,9 +377,9 @@ class PurchaseEntryTest : public QObject {
             db.exec(QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,出貨日期 "
                                    "FROM 留抵 ORDER BY 流水號"));
         const QList<QStringList> expected{
-            {"115-12-01", "紙杯", "10", "2.5", "大同行", "ab", "00001234", " "},
-            {"115-12-01", "馬克杯", "2", "120", "大同行", "ab", "00001234", " "},
-            {"115-12-01", "保溫杯", "1", "300", "大同行", "ab", "00001234", " "}};
+            {"115-12-01", "紙杯", "10", "2.5", "大同行", "AB", "00001234", " "},
+            {"115-12-01", "馬克杯", "2", "120", "大同行", "AB", "00001234", " "},
+            {"115-12-01", "保溫杯", "1", "300", "大同行", "AB", "00001234", " "}};
         for (const QStringList& row : expected) {
             QVERIFY(s.next());
             QStringList got;

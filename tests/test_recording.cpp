@@ -182,7 +182,9 @@ class RecordingTest : public QObject {
             << ""
             << ""
             << ""
-            << "1";
+            << "1"
+            // The till that recorded it, for its close.
+            << TillName();
         QCOMPARE(SalesRow("12345678"), row);
 
         QFile backup(app_->file("backup/115-12-1/WW12345678.txt"));
@@ -265,6 +267,46 @@ class RecordingTest : public QObject {
         QVERIFY(RecordPrintedInvoice(invoice, nullptr));
         QCOMPARE(CountOf("客戶"), before + (added ? 1 : 0));
         QCOMPARE(SalesRow("12345678").at(7), QStringLiteral("0"));
+    }
+
+    // A looked-up customer's row never takes a blank name or a consumer's number from the
+    // screen; a buyer who names no one leaves it alone altogether.
+    void customerRowKeepsItsNameAndNumber_data() {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("buyer");
+        QTest::addColumn<QStringList>("customer");  // row 12 afterwards
+        QTest::addColumn<QString>("code");          // as the invoice row records it
+        const QStringList untouched{"舊名", "11111111", "1000", "114-01-01"};
+        for (const Engine e : TestEngines()) {
+            EngineRow("name and number cleared", e) << ""
+                                                    << "" << untouched << "0";
+            EngineRow("blank name, eight zeros", e) << " "
+                                                    << "00000000" << untouched << "0";
+            EngineRow("name cleared, number kept", e)
+                << ""
+                << "11111111" << QStringList{"舊名", "11111111", "1315", "115-12-15"} << "12";
+            EngineRow("named consumer", e)
+                << "王小明"
+                << "00000000" << QStringList{"王小明", "11111111", "1315", "115-12-15"} << "12";
+        }
+    }
+    void customerRowKeepsItsNameAndNumber() {
+        QFETCH(QString, name);
+        QFETCH(QString, buyer);
+        QFETCH(QStringList, customer);
+        QFETCH(QString, code);
+        InvoiceSnapshot invoice = SampleInvoice();
+        invoice.customerCode = "12";
+        invoice.customerName = name;
+        invoice.businessNumber = buyer;
+        const int before = CountOf("客戶");
+        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QCOMPARE(CustomerRow(12), customer);
+        QCOMPARE(CountOf("客戶"), before);
+        QCOMPARE(SalesRow("12345678").at(7), code);
+        QCOMPARE(app_->logMessages().contains(QStringLiteral("列印--客戶交易金額累計(12)")),
+                 code == u"12");
     }
 
     void nextNumber_data() {

@@ -1,15 +1,38 @@
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
+#include <QStyle>
 #include <QtTest>
+#include <cstdlib>
 #include <memory>
 
 #include "common/controls.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
+#include "issuing/screenparts.h"
 
 namespace {
 
 const QString kLongText = QString(35, u'a');
+
+// The pixels inside the box's frame that stand out from its background (its commonest colour)
+// clearly enough to be read.
+int InkPixels(const QImage& image) {
+    const QRect inside = image.rect().adjusted(4, 4, -4, -4);
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y)];
+    }
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(background)) background = it.key();
+    }
+    int ink = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (std::abs(qGray(it.key()) - qGray(background)) >= 64) ink += it.value();
+    }
+    return ink;
+}
 
 }  // namespace
 
@@ -20,6 +43,7 @@ class RefusalMarksTest : public QObject {
   private:
     std::unique_ptr<TestAppFolder> app_;
     std::unique_ptr<InvoiceScreen> screen_;
+    QString style_;
 
     ScreenControls c() const { return ScreenControls{*screen_}; }
     QLabel* statusLine() const { return screen_->findChild<QLabel*>(QStringLiteral("StatusLine")); }
@@ -46,6 +70,7 @@ class RefusalMarksTest : public QObject {
     }
 
   private Q_SLOTS:
+    void initTestCase() { style_ = QApplication::style()->name(); }
     void init() {
         app_ = std::make_unique<TestAppFolder>();
         QFile port(app_->port(QStringLiteral("LPT1")));
@@ -60,6 +85,7 @@ class RefusalMarksTest : public QObject {
     void cleanup() {
         screen_.reset();
         app_.reset();
+        QApplication::setStyle(style_);
     }
 
     void refusalMarksTheBoxAtFault_data() {
@@ -78,6 +104,9 @@ class RefusalMarksTest : public QObject {
         QTest::newRow("print with a long remark")
             << "print" << 1 << QStringList{"Text16", "12345675", "Text18", kLongText} << "Text18"
             << "列印--備註二最大34字元(畫面上35字元)";
+        QTest::newRow("print dated outside the box's period")
+            << "print" << 1 << QStringList{"Text16", "12345675", "Text17", "116-01-05"} << "Text17"
+            << "列印--發票日期必須在這盒發票的期別115年11-12月之內(畫面上116-01-05)";
         QTest::newRow("print of an issued invoice")
             << "print" << 1 << QStringList{"Text16", "12345675", "Text32", "應稅"} << "Check1"
             << "列印--非空白發票只能重印";
@@ -139,6 +168,41 @@ class RefusalMarksTest : public QObject {
         QCOMPARE(markedBoxes(), QStringList{"Text12"});
         screen_->LoadCurrentInvoice();
         QVERIFY(markedBoxes().isEmpty());
+    }
+
+    // In quick entry the box with the focus takes the title-bar colours; a refused box there
+    // must still show its text, and so after the focus has left it, in each style.
+    void markedTextStaysReadable_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("focused");
+        for (const char* style : {"Fusion", "Windows"}) {
+            QTest::addRow("%s, in the box", style) << QString::fromLatin1(style) << true;
+            QTest::addRow("%s, left", style) << QString::fromLatin1(style) << false;
+        }
+    }
+    void markedTextStaysReadable() {
+        QFETCH(QString, style);
+        QFETCH(bool, focused);
+        QVERIFY(QApplication::setStyle(style));
+        c().check("Check2")->setChecked(true);
+        const ScreenControls s = c();
+        s.type("Text21", kLongText);
+        s.type("Text8", QStringLiteral("2"));
+        s.type("Text9", QStringLiteral("10"));
+        s.type("Text28", QStringLiteral("5"));
+        act(QStringLiteral("add"));
+        QCOMPARE(markedBoxes(), QStringList{"Text21"});
+        QLineEdit* name = s.box("Text21");
+        // The caret goes after the text once the box has taken the focus.
+        QTRY_VERIFY(name->hasFocus() && !name->hasSelectedText());
+        QCOMPARE(name->palette().color(QPalette::Base), ScreenParts::TitleBarColour());
+        if (!focused) {
+            s.box("Text9")->setFocus();
+            QTRY_VERIFY(!name->hasFocus());
+        }
+        const QImage shown = name->grab().toImage();
+        QVERIFY2(InkPixels(shown) > 3 * shown.height(),
+                 qPrintable(QString::number(InkPixels(shown))));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "book/blankbox.h"
 #include "common/cp950.h"
+#include "common/messagebox.h"
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -96,28 +97,69 @@ class ServerBooksTest : public QObject {
         }
     }
 
+    // A secret (libpq's password keywords) or a text libpq cannot read is refused; the refusal
+    // names the keyword and never shows the value, not even a piece libpq quotes back.
     void passwordsAndBrokenStringsAreRefused_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("said");
+        QTest::addColumn<QStringList>("said");
         QTest::newRow("password") << "host=db dbname=b password=secret"
-                                  << ".pgpass";
-        QTest::newRow("uri password") << "postgresql://u:secret@db/b"
-                                      << ".pgpass";
-        QTest::newRow("unknown keyword") << "host=db colour=red"
-                                         << "無法辨識";
-        QTest::newRow("open quote") << "host='db"
-                                    << "無法辨識";
+                                  << QStringList{"password=", ".pgpass"};
+        QTest::newRow("uri password")
+            << "postgresql://u:secret@db/b" << QStringList{"password=", ".pgpass"};
+        QTest::newRow("sslpassword")
+            << "host=db sslpassword=secret" << QStringList{"(sslpassword=)", ".pgpass"};
+        QTest::newRow("both") << "sslpassword=secret host=db password='secret'"
+                              << QStringList{"(password=、sslpassword=)"};
+        QTest::newRow("unknown keyword") << "host=db colour=red" << QStringList{"無法辨識"};
+        QTest::newRow("open quote") << "host='db password=secret" << QStringList{"無法辨識"};
+        QTest::newRow("blank in a password")
+            << "host=db password=top secret" << QStringList{"無法辨識", "\"=\""};
+        QTest::newRow("uri with an open bracket")
+            << "postgresql://u:secret@[::1/db" << QStringList{"無法辨識", "\"]\""};
+        QTest::newRow("uri with a broken escape")
+            << "postgresql://u:secret%zz@db/b" << QStringList{"無法辨識"};
     }
     void passwordsAndBrokenStringsAreRefused() {
         QFETCH(QString, text);
-        QFETCH(QString, said);
+        QFETCH(QStringList, said);
         try {
             ServerBooksAt(text);
             QFAIL("accepted");
         } catch (const DbError& error) {
-            QVERIFY2(error.message().contains(said), qPrintable(error.message()));
-            QVERIFY(!error.message().contains(QStringLiteral("secret")));
+            for (const QString& part : said) {
+                QVERIFY2(error.message().contains(part), qPrintable(error.message()));
+            }
+            QVERIFY2(!error.message().contains(QStringLiteral("secret")),
+                     qPrintable(error.message()));
         }
+    }
+
+    // A till file with a secret: the start ends with a message that names the file and the
+    // keywords, never the values.
+    void tillFileWithASecretIsRefusedAtStart() {
+        TestAppFolder app;
+        WriteTillFile(QStringLiteral("database=host=db password=hunter2 sslpassword=swordfish\n"));
+        QVERIFY(!PrepareProgram());
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        const QString text = shown.first().text;
+        QVERIFY2(text.contains(QStringLiteral("password=、sslpassword=")), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(TillFilePath())), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("hunter2")) &&
+                     !text.contains(QStringLiteral("swordfish")),
+                 qPrintable(text));
+        QFile::remove(TillFilePath());
+        LoadSettings();
+    }
+
+    // The words of a connection string that was not quoted are refused without their values.
+    void unquotedConnectionStringIsNotEchoed() {
+        const StartOptions o = ParseStartOptions(
+            {QStringLiteral("Talvorn"), QStringLiteral("--database"), QStringLiteral("host=db"),
+             QStringLiteral("password=secret"), QStringLiteral("postgresql://u:secret@db/b")});
+        QVERIFY2(o.error.startsWith(QStringLiteral("無法辨識的參數: password=… postgresql://…")),
+                 qPrintable(o.error));
+        QVERIFY(!o.error.contains(QStringLiteral("secret")));
     }
 
     // The till file names the books and the till; without it nothing changes for a lone till.
@@ -140,6 +182,11 @@ class ServerBooksTest : public QObject {
         QVERIFY2(LastLogLine().contains(QStringLiteral(" 一號櫃台  開始")),
                  qPrintable(LastLogLine()));
 
+        // UTF-8 without its mark, as many editors save it.
+        WriteTillFile(QStringLiteral("till=二號櫃台\r\n"));
+        LoadSettings();
+        QCOMPARE(TillName(), QStringLiteral("二號櫃台"));
+
         WriteTillFile(QStringLiteral("database=host=db\n"));
         LoadSettings();
         QCOMPARE(TillName(), QSysInfo::machineHostName());
@@ -150,6 +197,37 @@ class ServerBooksTest : public QObject {
         QFile::remove(TillFilePath());
         LoadSettings();
         QVERIFY(!BooksOnServer());
+    }
+
+    // A till name with a control character is refused where it is written, the file and its
+    // key named; the host name stands in, in the log too, and the start goes on.
+    void tillNameWithAControlCharacterIsRefused_data() {
+        QTest::addColumn<QChar>("control");
+        QTest::newRow("tab") << QChar(u'\t');
+        QTest::newRow("ESC") << QChar(0x1b);
+        QTest::newRow("VT") << QChar(u'\v');
+        QTest::newRow("NUL") << QChar(0);
+        QTest::newRow("C1 NEL") << QChar(0x85);
+    }
+    void tillNameWithAControlCharacterIsRefused() {
+        QFETCH(QChar, control);
+        TestAppFolder app;
+        WriteTillFile(QChar(0xFEFF) + QStringLiteral("till=一號") + control +
+                      QStringLiteral("櫃台\r\n"));
+        QVERIFY(PrepareProgram());
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().text.startsWith(QDir::toNativeSeparators(TillFilePath()) +
+                                               QStringLiteral(" 的收銀台名稱 (till=)不可含有")),
+                 qPrintable(shown.first().text));
+        QCOMPARE(TillName(), QSysInfo::machineHostName());
+        LogAction(QStringLiteral("開始"));
+        QVERIFY2(
+            LastLogLine().endsWith(u' ' + QSysInfo::machineHostName() + QStringLiteral("  開始")),
+            qPrintable(LastLogLine()));
+        QVERIFY(!app.logLines().join(u'\n').contains(QStringLiteral("一號")));
+        QFile::remove(TillFilePath());
+        LoadSettings();
     }
 
     void startOptionsNameTheBooksAndTheCopy() {

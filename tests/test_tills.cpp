@@ -15,13 +15,13 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
-#include "devices/ports.h"
 #include "fixture.h"
 #include "invoicesample.h"
 #include "issuing/invoicerows.h"
 #include "issuing/printing.h"
 #include "issuing/recording.h"
 #include "issuing/voiding.h"
+#include "printing_testkit.h"
 #include "purchases/stockstore.h"
 
 // Several tills, each a process of its own with its own app folder and settings, writing to one
@@ -371,10 +371,9 @@ class TillsTest : public QObject {
         QVERIFY(other.finish(30000));
         QCOMPARE(other.process(0).exitCode(), 0);
 
-        SerialLink display;
+        DeviceQueue devices;
         MessageBox::takeShown();
-        QCOMPARE(IssueInvoice(SampleInvoice(), false, false, display, nullptr).end,
-                 PrintEnd::Taken);
+        QCOMPARE(IssueAndWait(SampleInvoice(), false, false, devices).end, PrintEnd::Taken);
         QCOMPARE(QFileInfo(port.fileName()).size(), 0);
         QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);

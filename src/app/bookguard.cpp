@@ -30,8 +30,8 @@ bool RestoreCopy(QWidget* owner, const BackupCopy& copy, const QString& keepAs) 
                            kTitle);
         return false;
     }
-    LogAction(QStringLiteral("以 ") + BackupTimeText(copy.made) +
-              QStringLiteral(" 的備份還原帳冊"));
+    LogStartRepair(QStringLiteral("以 ") + BackupTimeText(copy.made) +
+                   QStringLiteral(" 的備份還原帳冊"));
     return true;
 }
 
@@ -42,7 +42,7 @@ QString CheckAfter(const BackupCopy& copy) {
 
 bool DamagedAtStart(QWidget* owner, const QString& fault, const QDateTime& now) {
     const QString database = ConnectionString();
-    LogAction(QStringLiteral("帳冊資料庫損壞: ") + fault);
+    LogStartRepair(QStringLiteral("帳冊資料庫損壞: ") + fault);
     const QString damaged = database + QStringLiteral(".damaged-") + RocDate(now.date()) + u'_' +
                             now.time().toString(QStringLiteral("HH-mm-ss"));
     const QString head = QStringLiteral("帳冊資料庫 ") + Native(database) +
@@ -100,7 +100,7 @@ bool TidyBooksAtStart(QWidget* owner) {
     try {
         for (const QString& line :
              TidyInterruptedCopies(ConnectionString(), DatabaseBackupFolder()))
-            LogAction(line);
+            LogStartRepair(line);
     } catch (const DbError& error) {
         LogAction(error.message());
         MessageBox::inform(owner, error.message() + QStringLiteral("\n程式將結束, 檔案保持原狀。"),

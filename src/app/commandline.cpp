@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include "common/messagebox.h"
@@ -105,6 +106,10 @@ StartOptions ParseStartOptions(const QStringList& arguments) {
     if (!parsed) {
         options.error = parser.errorText() + u'\n' + kUsage;
     } else if (!positional.isEmpty()) {
+        // A word of a connection string that was not quoted ("--database host=db password=x")
+        // or a URI is shown up to its "=" or "://" alone: what follows may be a password.
+        static const QRegularExpression secretPart(QStringLiteral("(=|://).*$"));
+        for (QString& argument : positional) argument.replace(secretPart, QStringLiteral("\\1…"));
         options.error = QStringLiteral("無法辨識的參數: ") + positional.join(u' ') + u'\n' + kUsage;
     } else if (parser.isSet(backup) && parser.isSet(restore)) {
         options.error = QStringLiteral("--backup 與 --restore 不能同時使用\n") + kUsage;

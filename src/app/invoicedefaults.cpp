@@ -1,14 +1,13 @@
 #include "app/invoicedefaults.h"
 
 #include <QStringList>
+#include <iterator>
 
 #include "common/cp950.h"
 #include "common/numbers.h"
 #include "core/settings.h"
 
 namespace {
-
-constexpr int kMaxBytes = 34;
 
 QString SwitchText(bool on) {
     return on ? QStringLiteral("1") : QStringLiteral("0");
@@ -35,7 +34,11 @@ InvoiceDefaults DefaultsFromSettings() {
     return d;
 }
 
-QString InvoiceDefaultsRefusal(const InvoiceDefaults& d) {
+QString InvoiceDefaultsRefusal(const InvoiceDefaults& d, int* line) {
+    const auto at = [line](int index, const QString& refusal) {
+        if (line) *line = index;
+        return refusal;
+    };
     struct Line {
         const QString& text;
         const char16_t* name;
@@ -48,21 +51,23 @@ QString InvoiceDefaultsRefusal(const InvoiceDefaults& d) {
         {d.remark1, u"備註一", u"備註一最大34字元, 畫面上是"},
         {d.remark2, u"備註二", u"備註二最大34字元, 畫面上是"},
     };
-    for (const Line& line : lines) {
+    for (int i = 0; i < int(std::size(lines)); ++i) {
+        const Line& text = lines[i];
         // The settings file would hold "?" in place of such characters.
-        const QString unwritable = Cp950Unencodable(line.text);
+        const QString unwritable = Cp950Unencodable(text.text);
         if (!unwritable.isEmpty()) {
-            return QString::fromUtf16(line.name) + QStringLiteral("含有無法存檔及列印的字: ") +
-                   unwritable + QStringLiteral(", 請改用其他字");
+            return at(i, QString::fromUtf16(text.name) +
+                             QStringLiteral("含有無法存檔及列印的字: ") + unwritable +
+                             QStringLiteral(", 請改用其他字"));
         }
-        const int bytes = Cp950Length(line.text);
-        if (bytes > kMaxBytes) {
-            return QString::fromUtf16(line.lengthMessage) + QString::number(bytes) +
-                   QStringLiteral("字元");
+        const int bytes = Cp950Length(text.text);
+        if (bytes > kInvoiceLineBytes) {
+            return at(i, QString::fromUtf16(text.lengthMessage) + QString::number(bytes) +
+                             QStringLiteral("字元"));
         }
     }
-    if (!IsSingleNumber(d.taxRate)) return QStringLiteral("稅率必需是數字");
-    if (Val(d.taxRate) <= 0) return QStringLiteral("稅率必需大於零");
+    if (!IsSingleNumber(d.taxRate)) return at(-1, QStringLiteral("稅率必需是數字"));
+    if (Val(d.taxRate) <= 0) return at(-1, QStringLiteral("稅率必需大於零"));
     return {};
 }
 

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// The longest header, remark, customer or item text one printed line holds, in code page 950.
+inline constexpr int kInvoiceLineBytes = 34;
+
 // The defaults every new invoice starts from and the rules of the invoice screen, as the
 // defaults dialog shows them.
 struct InvoiceDefaults {
@@ -20,8 +23,9 @@ InvoiceDefaults DefaultsFromSettings();
 
 // The first reason the defaults cannot be kept, in the operator's words, or empty text when they
 // can: the header lines, then the remarks, each within 34 bytes and written only in characters
-// the settings file can hold; then the rate, a number above zero.
-QString InvoiceDefaultsRefusal(const InvoiceDefaults& defaults);
+// the settings file can hold; then the rate, a number above zero. `line` tells which of the five
+// lines (0 to 4, headers first) a refusal is about, -1 for the rate.
+QString InvoiceDefaultsRefusal(const InvoiceDefaults& defaults, int* line = nullptr);
 
 // Puts the defaults into the settings (switches as "1" or "0"); the file is not written here.
 void WriteDefaultsToSettings(const InvoiceDefaults& defaults);

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QShortcut>
 #include <QThread>
 #include <QToolButton>
@@ -39,12 +40,16 @@
 #include "einvoice/uploadfolder.h"
 #include "einvoice/uploadstatusdialog.h"
 #include "einvoice/uploadwatcher.h"
+#include "issuing/dayclosedialog.h"
 #include "issuing/invoicescreen.h"
+#include "issuing/productsdialog.h"
 #include "purchases/purchaseentry.h"
 #include "purchases/purchasequery.h"
 #include "purchases/stockadjust.h"
 #include "reports/amountwindow.h"
+#include "reports/exportwindow.h"
 #include "reports/filingwindow.h"
+#include "reports/saleschartwindow.h"
 #include "reports/searchwindow.h"
 #include "transfer/textimportdialog.h"
 #include "transfer/transferdialog.h"
@@ -73,6 +78,8 @@ constexpr ToolButton kToolButtons[] = {
     {&MainWindow::ToolStrip::eInvoice, "EInvoiceButton", 7650, u"電子發票設定", "einvoice"},
     {&MainWindow::ToolStrip::uploadStatus, "UploadStatusButton", 8370, u"電子發票上傳狀態",
      "upload-status"},
+    {&MainWindow::ToolStrip::counter, "CounterButton", 9090,
+     u"營業: 商品資料、交班日結、銷售圖表、會計匯出", "products"},
 };
 
 constexpr int kStripTwips = 720;
@@ -115,6 +122,10 @@ void CompleteDatabase() {
 bool PrepareProgram() {
     UseOperatorLanguageInQtDialogs();
     LoadSettings();
+    if (const QString refused = TillNameRefusal(); !refused.isEmpty()) {
+        LogAction(refused);
+        MessageBox::inform(nullptr, refused);
+    }
     if (BooksOnServer()) {
         // The server keeps the books: there is no local file to tidy, check or create.
         try {
@@ -228,6 +239,7 @@ MainWindow::MainWindow()
         invoiceScreen_->setRuleBoxesFromSettings();
         invoiceScreen_->LoadCurrentInvoice();
     });
+    setCounterMenu();
     setToolWindow(tools_.log, [](QWidget* owner) {
         LogViewer viewer(owner);
         viewer.exec();
@@ -239,7 +251,11 @@ MainWindow::MainWindow()
             &QToolButton::click);
     setToolWindow(tools_.eInvoice, [this](QWidget* owner) {
         EInvoiceSettingsDialog dialog(owner);
-        if (dialog.exec() == QDialog::Accepted) uploads_->refresh();
+        if (dialog.exec() == QDialog::Accepted) {
+            uploads_->refresh();
+            // The drawer may now hang on the receipt printer.
+            invoiceScreen_->fillDeviceReadOuts();
+        }
     });
     setToolWindow(tools_.uploadStatus, [this](QWidget* owner) {
         UploadStatusDialog dialog(uploads_, owner);
@@ -280,6 +296,36 @@ void MainWindow::setToolWindow(QToolButton* button, std::function<void(QWidget* 
         open(this);
     });
     button->setEnabled(true);
+}
+
+void MainWindow::setCounterMenu() {
+    auto* menu = new QMenu(tools_.counter);
+    menu->setObjectName(QStringLiteral("CounterMenu"));
+    const auto add = [this, menu](const char* name, const QString& text,
+                                  std::function<void(QWidget*)> open) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, open = std::move(open)] { open(this); });
+    };
+    add("productsAction", QStringLiteral("商品資料"), [](QWidget* owner) {
+        ProductsDialog dialog(owner);
+        dialog.exec();
+    });
+    add("dayCloseAction", QStringLiteral("交班 / 日結"), [this](QWidget* owner) {
+        DayCloseDialog dialog(invoiceScreen_->devices(), owner);
+        dialog.exec();
+    });
+    add("salesChartAction", QStringLiteral("銷售圖表"), [](QWidget* owner) {
+        SalesChartWindow window(owner);
+        window.exec();
+    });
+    add("exportAction", QStringLiteral("會計匯出"), [](QWidget* owner) {
+        ExportWindow window(owner);
+        window.exec();
+    });
+    tools_.counter->setMenu(menu);
+    tools_.counter->setPopupMode(QToolButton::InstantPopup);
+    tools_.counter->setEnabled(true);
 }
 
 void MainWindow::setScreenWindow(QAbstractButton* button,

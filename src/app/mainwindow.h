@@ -44,6 +44,7 @@ class MainWindow : public QMainWindow {
         QToolButton* help;           // Command15
         QToolButton* eInvoice;       // EInvoiceButton
         QToolButton* uploadStatus;   // UploadStatusButton
+        QToolButton* counter;        // CounterButton: products, the close, charts, exports
     };
     const ToolStrip& toolStrip() const { return tools_; }
 
@@ -53,6 +54,8 @@ class MainWindow : public QMainWindow {
     // A button of the invoice screen that opens another subsystem's window: a click runs open,
     // which also refreshes the screen afterwards as that window requires.
     void setScreenWindow(QAbstractButton* button, std::function<void(QWidget* owner)> open);
+    // The counter's windows, from the menu of its tool button.
+    void setCounterMenu();
 
     InvoiceScreen* invoiceScreen() const { return invoiceScreen_; }
     HelpViewer* helpViewer() const { return helpViewer_; }

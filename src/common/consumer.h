@@ -4,6 +4,9 @@
 
 // A buyer without a business number: the box left empty, or eight zeros.
 bool IsConsumerNumber(const QString& businessNumber);
+// A buyer who names no one: a name of blanks only and a consumer's number. Such a sale belongs to
+// no customer row.
+bool NamesNoCustomer(const QString& name, const QString& businessNumber);
 
 // The untaxed amount and the tax inside a tax-included whole-dollar total.
 struct TaxSplit {

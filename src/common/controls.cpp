@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QTimer>
 
@@ -95,7 +96,36 @@ void CloseWindowOnEscape(QWidget* widget) {
 namespace {
 
 const char* const kFaultMark = "atFault";
-const char* const kSheetBeforeFault = "styleSheetBeforeFault";
+const char* const kFaultFrame = "faultFrame";
+
+// The red frame of a box at fault, drawn over the box by a child of its own: the box keeps its
+// palette and style, so its text reads as before in every colour the screen paints it.
+class FaultFrame : public QWidget {
+  public:
+    explicit FaultFrame(QWidget* box) : QWidget(box) {
+        setObjectName(QString::fromLatin1(kFaultFrame));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(box->rect());
+        box->installEventFilter(this);
+        raise();
+        show();
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        constexpr int kWidth = 2;
+        QPainter painter(this);
+        painter.setPen(
+            QPen(QColor(0xd0, 0, 0), kWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.drawRect(
+            QRectF(rect()).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0));
+    }
+};
 
 // Connects the box's own change signals to clearing its mark, once.
 void ClearWhenChanged(QWidget* box) {
@@ -117,12 +147,8 @@ void ClearWhenChanged(QWidget* box) {
 
 void MarkAtFault(QWidget* box) {
     if (!IsMarkedAtFault(box)) {
-        box->setProperty(kSheetBeforeFault, box->styleSheet());
         box->setProperty(kFaultMark, true);
-        // By its name, so that the frame stays on the box and does not reach its children.
-        box->setStyleSheet(
-            box->styleSheet() +
-            QStringLiteral("\n#%1 { border: 2px solid #d00000; }").arg(box->objectName()));
+        new FaultFrame(box);
         ClearWhenChanged(box);
     }
     box->setFocus(Qt::OtherFocusReason);
@@ -130,7 +156,7 @@ void MarkAtFault(QWidget* box) {
 
 void ClearFaultMark(QWidget* box) {
     if (!IsMarkedAtFault(box)) return;
-    box->setStyleSheet(box->property(kSheetBeforeFault).toString());
+    delete box->findChild<QWidget*>(QString::fromLatin1(kFaultFrame), Qt::FindDirectChildrenOnly);
     box->setProperty(kFaultMark, false);
 }
 

@@ -50,7 +50,10 @@ double Val(const QString& text) {
 }
 
 long long WholeVal(const QString& text) {
-    return static_cast<long long>(std::trunc(Val(text)));
+    // 2^63: a number at or beyond it has no long long, and the cast would be undefined.
+    constexpr double kBeyond = 9223372036854775808.0;
+    const double whole = std::trunc(Val(text));
+    return whole >= -kBeyond && whole < kBeyond ? static_cast<long long>(whole) : 0;
 }
 
 QString GeneralNumber(double value) {

@@ -9,7 +9,8 @@ bool IsNumber(const QString& text);
 bool IsSingleNumber(const QString& text);
 // The leading number of a text (blanks inside are skipped), 0 when it does not start with one.
 double Val(const QString& text);
-// The whole-number value of a text: its leading number with the fraction cut off.
+// The whole-number value of a text: its leading number with the fraction cut off; 0, as for a
+// text that holds no number, when that is beyond what a long long holds (about ±9.2e18).
 long long WholeVal(const QString& text);
 // Shortest decimal text with at most seven significant digits, no separators or trailing zeros.
 QString GeneralNumber(double value);

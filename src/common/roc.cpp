@@ -36,6 +36,10 @@ QString PeriodOfMonth(int month) {
     return Periods().at((month - 1) / 2);
 }
 
+bool IsInPeriod(const QDate& date, const QString& rocYear, const QString& period) {
+    return date.isValid() && RocYear(date) == rocYear && PeriodOfMonth(date.month()) == period;
+}
+
 QString PeriodOfMonthText(const QString& month) {
     static const QStringList months{
         QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),

@@ -16,6 +16,8 @@ std::optional<QDate> RealRocDate(const QString& text);
 const QStringList& Periods();
 // The period of a month 1..12 ("03-04" for 3 or 4); empty for any other month.
 QString PeriodOfMonth(int month);
+// Whether the day falls in the period of ROC year rocYear ("115", "03-04").
+bool IsInPeriod(const QDate& date, const QString& rocYear, const QString& period);
 // The last day the sales of a period ("03-04" of ROC year "115") may still be changed before
 // they are filed: the 15th of the month after the period (115-05-15). Invalid for a period or
 // year that is none.

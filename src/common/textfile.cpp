@@ -1,6 +1,7 @@
 #include "common/textfile.h"
 
 #include <QRegularExpression>
+#include <cerrno>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -22,6 +23,29 @@ QStringList SplitLines(const QString& text) {
     QStringList lines = text.split(lineEnd);
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
+}
+
+QString DiskFullText() {
+    return QStringLiteral("磁碟空間已滿, 請清出磁碟空間後再試一次。");
+}
+
+bool IsNoRoomError(int errorNumber) {
+#ifdef EDQUOT
+    if (errorNumber == EDQUOT) return true;
+#endif
+    return errorNumber == ENOSPC || errorNumber == EFBIG;
+}
+
+bool WriteAll(QFileDevice& file, const QByteArray& bytes, QString* error) {
+    errno = 0;
+    const qint64 written = file.write(bytes);
+    if (written == bytes.size() && file.flush()) return true;
+    const int code = errno;
+    // A write cut short sets no error of its own: the system says only "Unknown error".
+    const bool noRoom = (written >= 0 && written < bytes.size()) || IsNoRoomError(code) ||
+                        file.error() == QFileDevice::ResourceError;
+    if (error) *error = noRoom ? DiskFullText() : file.errorString();
+    return false;
 }
 
 #ifdef Q_OS_WIN
@@ -52,6 +76,8 @@ bool RenameOver(const QString& from, const QString& to, QString* error) {
     }
 }
 
+// Written through a handle of its own, which is closed for real before the rename (Qt's temporary
+// and save files keep theirs open to the end, and Windows renames no open file).
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error) {
     const QString temp = QFileInfo(path).absolutePath() + QStringLiteral("/.writing-") +
                          QString::number(GetCurrentProcessId()) + u'-' +
@@ -70,7 +96,11 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error) {
     const DWORD code = GetLastError();
     CloseHandle(file);
     if (complete && RenameOver(temp, path, error)) return true;
-    if (!complete && error) *error = qt_error_string(static_cast<int>(code));
+    if (!complete && error) {
+        *error = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL
+                     ? DiskFullText()
+                     : qt_error_string(static_cast<int>(code));
+    }
     DeleteFileW(name.c_str());
     return false;
 }
@@ -88,13 +118,16 @@ bool RenameOver(const QString& from, const QString& to, QString* error) {
 
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
+    QString reason;
     // The flush is checked here: a write error that only shows at the flush inside commit()
     // would still let the empty new file replace the good one.
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
-        file.commit()) {
-        return true;
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else if (WriteAll(file, bytes, &reason)) {
+        if (file.commit()) return true;
+        reason = file.errorString();
     }
-    if (error) *error = file.errorString();
+    if (error) *error = reason;
     file.cancelWriting();
     return false;
 }

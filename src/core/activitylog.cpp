@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTime>
+#include <utility>
 
 #include "common/cp950.h"
+#include "common/textfile.h"
 #include "core/program.h"
 #include "core/settings.h"
 
@@ -24,10 +26,15 @@ bool& logFaultTold() {
 QString WriteLogLine(const QString& line) {
     if (!QDir().mkpath(LogFolder())) return QStringLiteral("無法建立資料夾");
     QFile file(LogFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return file.errorString();
+    // Unbuffered, so that a line cut short by a full disk can be taken off again at once: half a
+    // line would run into the next one written.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return file.errorString();
     const QByteArray bytes = Cp950Encode(line) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush()) return file.errorString();
-    return {};
+    const qint64 before = file.size();
+    QString error;
+    if (!WriteAll(file, bytes, &error)) file.resize(before);
+    return error;
 }
 }  // namespace
 
@@ -42,6 +49,8 @@ QString LogFilePath() {
 void SetLogScreenSink(std::function<void(const QString&)> sink) {
     screenSink() = std::move(sink);
     logFaultTold() = false;
+    if (!screenSink()) return;
+    for (const QString& line : std::exchange(UnshownStartRepairs(), {})) screenSink()(line);
 }
 
 namespace {
@@ -65,6 +74,12 @@ void LogAction(const QString& message, bool alsoOnScreen) {
                              QDir::toNativeSeparators(LogFolder()) + QStringLiteral(" (") +
                              failure + u')'));
     }
+}
+
+void LogStartRepair(const QString& message) {
+    if (screenSink()) return LogAction(message, true);
+    LogAction(message);
+    UnshownStartRepairs() << LastLogLine();
 }
 
 QString TrimmedLogBoxText(const QString& text) {

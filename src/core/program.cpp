@@ -7,6 +7,7 @@ struct ProgramValues {
     QString todayRoc;
     QString currentInvoiceLabel;
     QString lastLogLine;
+    QStringList unshownStartRepairs;
 };
 
 ProgramValues& values() {
@@ -33,6 +34,7 @@ void InitProgram(const QString& appFolder, const QString& exeBaseName, const QSt
     values().todayRoc = todayRoc;
     values().currentInvoiceLabel.clear();
     values().lastLogLine.clear();
+    values().unshownStartRepairs.clear();
 }
 
 QString& CurrentInvoiceLabel() {
@@ -40,6 +42,9 @@ QString& CurrentInvoiceLabel() {
 }
 QString& LastLogLine() {
     return values().lastLogLine;
+}
+QStringList& UnshownStartRepairs() {
+    return values().unshownStartRepairs;
 }
 
 QString VersionText() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Program-wide values fixed at start-up (tests set them through InitProgram).
 const QString& AppFolder();    // the executable's folder, ending with "/"
@@ -12,6 +13,8 @@ void InitProgram(const QString& appFolder, const QString& exeBaseName, const QSt
 QString& CurrentInvoiceLabel();
 // The most recent log line.
 QString& LastLogLine();
+// The log lines of repairs made at start that the invoice screen's log box has not shown yet.
+QStringList& UnshownStartRepairs();
 
 // "1.00" for version 1.0.0: major, ".", minor and revision without a separator.
 QString VersionText();

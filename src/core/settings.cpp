@@ -9,6 +9,7 @@
 #include <QSysInfo>
 #include <array>
 
+#include "common/controlchars.h"
 #include "common/cp950.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
@@ -67,6 +68,7 @@ QString& connectionString() {
 struct TillValues {
     QString serverBooks;
     QString tillName;
+    QString tillNameRefusal;
     QString commandLineBooks;
 };
 
@@ -83,16 +85,32 @@ void LoadTillFile() {
     TillValues& t = till();
     t.serverBooks.clear();
     t.tillName.clear();
+    t.tillNameRefusal.clear();
     QFile file(TillFilePath());
     if (file.open(QIODevice::ReadOnly)) {
-        for (const QString& line : SplitLines(SettingsFileText(file.readAll()))) {
+        const QByteArray bytes = file.readAll();
+        bool valid = true;
+        QString text = SettingsFileText(bytes, &valid);
+        // Editors save UTF-8 without a mark as often as with one; such text is no code page 950.
+        if (!valid) {
+            QStringDecoder utf8(QStringConverter::Utf8);
+            const QString decoded = utf8.decode(bytes);
+            if (!utf8.hasError()) text = decoded;
+        }
+        for (const QString& line : SplitLines(text)) {
             // Written by hand by whoever sets up the till: blanks and letter case are forgiven.
             const QString key = line.section(u'=', 0, 0).trimmed();
             const QString value = line.section(u'=', 1).trimmed();
             if (key.compare(kDatabaseKey, Qt::CaseInsensitive) == 0) {
                 t.serverBooks = value;
             } else if (key.compare(kTillKey, Qt::CaseInsensitive) == 0) {
-                t.tillName = value;
+                // Cut short at a NUL on the server, raw in the log: such a name stands aside for
+                // the host name.
+                t.tillNameRefusal = ControlCharacterRefusal(
+                    QDir::toNativeSeparators(TillFilePath()) + QStringLiteral(" 的收銀台名稱 (") +
+                        kTillKey + QStringLiteral("=)"),
+                    value);
+                t.tillName = t.tillNameRefusal.isEmpty() ? value : QString();
             }
         }
     }
@@ -182,8 +200,16 @@ QString TillName() {
     return QSysInfo::machineHostName();
 }
 
+QString TillNameRefusal() {
+    if (till().tillNameRefusal.isEmpty()) return {};
+    return till().tillNameRefusal + QStringLiteral("; 日誌改以電腦名稱 ") + TillName() +
+           QStringLiteral(" 記錄這台收銀機, 請修改檔案後重新啟動程式。");
+}
+
 QString TillNameInLog() {
-    return till().tillName.isEmpty() && till().serverBooks.isEmpty() ? QString() : TillName();
+    const TillValues& t = till();
+    const bool named = !t.tillName.isEmpty() || !t.tillNameRefusal.isEmpty();
+    return named || !t.serverBooks.isEmpty() ? TillName() : QString();
 }
 
 QString SettingsFilePath() {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QWidget;
+
 // Every setting of the program, all as text, in the order of the settings file.
 struct AppSettingsRecord {
     QString WindowTop, WindowLeft, WindowWidth, WindowHeight;
@@ -34,6 +36,9 @@ const QString& ServerBooks();
 void SetCommandLineBooks(const QString& conninfo);
 // This till's name: the till file's, else the host name.
 QString TillName();
+// Why the till file's name is not used, empty when it is or none is given: a name with a control
+// character (tab, ESC, NUL ...) is refused, and the host name stands in, in the log too.
+QString TillNameRefusal();
 // The name as log lines carry it: empty for a till with its own database file and no name set.
 QString TillNameInLog();
 // The settings file: the executable's base name + ".ini" in the app folder.

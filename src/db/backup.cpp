@@ -90,17 +90,23 @@ QByteArray SqliteFileName(const QString& path) {
 #endif
 }
 
-// SQLite's online backup, a few pages at a time: the books are locked only while one step
-// reads, so a printed invoice is recorded at once even while a copy runs on a slow disk. A
-// change made meanwhile starts the copy over, so the copy is always of one moment. Empty when
-// done, else SQLite's reason.
+// SQLite's online backup. It goes a few pages at a time while nothing else writes, so a quiet
+// shop's prints never wait for it. A write from another connection starts such a copy over, and
+// a shop that writes every few seconds would keep it from ever ending: from the first step that
+// got no nearer the end (a write was under way or started the copy over) the rest is copied in
+// one step, which holds writes back only while it reads the file once. The copy is always of one
+// moment. Empty when done, else the reason.
 QString CopyInSteps(const QString& database, const QString& target) {
     constexpr int kPagesPerStep = 64;
+    constexpr int kAllPages = -1;
     constexpr int kPauseMs = 5;
     constexpr int kLongestBusyMs = 60000;
     sqlite3* source = nullptr;
     sqlite3* copy = nullptr;
     const auto reason = [](sqlite3* db, int code) {
+        if ((code & 0xff) == SQLITE_FULL || (db && IsNoRoomError(sqlite3_system_errno(db)))) {
+            return DiskFullText();
+        }
         return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     };
     QString failure;
@@ -109,9 +115,11 @@ QString CopyInSteps(const QString& database, const QString& target) {
     if (code == SQLITE_OK) {
         code = sqlite3_open_v2(SqliteFileName(target).constData(), &copy,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        // A copy cut short is thrown away whole: it needs no journal of its own.
+        // A copy cut short is thrown away whole: it needs no journal of its own, and it is synced
+        // once it is whole (CopyDatabase), not inside the last step, which still holds writes.
         if (code == SQLITE_OK)
-            code = sqlite3_exec(copy, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+            code = sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr,
+                                nullptr, nullptr);
         if (code != SQLITE_OK) failure = reason(copy, code);
     } else {
         failure = reason(source, code);
@@ -119,16 +127,18 @@ QString CopyInSteps(const QString& database, const QString& target) {
     if (failure.isEmpty()) {
         sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
         if (!backup) {
-            failure = reason(copy, SQLITE_ERROR);
+            failure = reason(copy, sqlite3_errcode(copy));
         } else {
+            int pages = kPagesPerStep;
+            int remaining = -1;
             int busyMs = 0;
             do {
-                code = sqlite3_backup_step(backup, kPagesPerStep);
-                if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
-                    busyMs += kPauseMs;
-                } else if (code == SQLITE_OK) {
-                    busyMs = 0;
+                code = sqlite3_backup_step(backup, pages);
+                if (remaining >= 0 && sqlite3_backup_remaining(backup) >= remaining) {
+                    pages = kAllPages;
                 }
+                remaining = sqlite3_backup_remaining(backup);
+                busyMs = code == SQLITE_BUSY || code == SQLITE_LOCKED ? busyMs + kPauseMs : 0;
                 if (code != SQLITE_DONE) sqlite3_sleep(kPauseMs);
             } while ((code == SQLITE_OK || code == SQLITE_BUSY || code == SQLITE_LOCKED) &&
                      busyMs < kLongestBusyMs);

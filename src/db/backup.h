@@ -6,10 +6,10 @@
 #include <QStringList>
 #include <optional>
 
-// Copies of the database file, made with SQLite's online backup a few pages at a time, so that a
-// copy is consistent even while the program writes to the file, and a writer never waits long. They
-// live in backup/db/ of the app folder, each named after the ROC date and time it was made
-// ("115-12-15_09-30-12.db").
+// Copies of the database file, made with SQLite's online backup, so that a copy is consistent even
+// while the program writes to the file; a copy ends while the writes go on, and a writer waits at
+// most while it reads the file once. They live in backup/db/ of the app folder, each named after
+// the ROC date and time it was made ("115-12-15_09-30-12.db").
 
 struct BackupCopy {
     QString path;

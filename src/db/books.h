@@ -23,8 +23,9 @@ QString BooksLabel(const Books& books);
 Books FileBooks(const QString& path);
 // A libpq connection string ("host=… dbname=…", "service=shop", a postgresql:// URI), parsed by
 // libpq itself so that services, URIs and the password file work as they do for its own tools.
-// Throws DbError for a text libpq cannot read, and for one holding a password: passwords stay in
-// the password file or the service file, never in this program's files, arguments or log.
+// Throws DbError for a text libpq cannot read, and for one holding a password or another secret
+// of libpq's (sslpassword=): secrets stay in the password file or the service file, never in this
+// program's files, arguments or log, and a refusal names the keyword, never the value.
 Books ServerBooksAt(const QString& conninfo);
 // A text from the command line: a CONNINFO when it reads as one, else a file path.
 Books BooksAt(const QString& fileOrConnInfo);

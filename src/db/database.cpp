@@ -23,6 +23,7 @@
 
 #include "common/collation.h"
 #include "common/perthread.h"
+#include "common/textfile.h"
 #include "core/settings.h"
 #include "db/dialect.h"
 #include "db/schema.h"
@@ -57,7 +58,7 @@ QString Advice(const QSqlError& error) {
     if (error.nativeErrorCode().size() == 5) return ServerAdvice(error.nativeErrorCode());
     switch (error.nativeErrorCode().toInt() & 0xff) {
         case 13:  // SQLITE_FULL
-            return QStringLiteral("磁碟空間已滿, 請清出磁碟空間後再試一次。");
+            return DiskFullText();
         case 8:  // SQLITE_READONLY
             return QStringLiteral("資料庫檔案或所在的資料夾是唯讀的, 請改為可寫入後再試一次。");
         case 5:  // SQLITE_BUSY

@@ -21,7 +21,10 @@ const QSet<QString>& NumberColumns() {
             QStringLiteral("客戶編號"), QStringLiteral("未稅"),     QStringLiteral("稅率"),
             QStringLiteral("稅金"),     QStringLiteral("含稅"),     QStringLiteral("數量"),
             QStringLiteral("單價"),     QStringLiteral("交易統計"), QStringLiteral("金額"),
-            QStringLiteral("序號"),     QStringLiteral("編號"),     QStringLiteral("進項流水號")};
+            QStringLiteral("序號"),     QStringLiteral("編號"),     QStringLiteral("進項流水號"),
+            QStringLiteral("售價"),     QStringLiteral("成本"),     QStringLiteral("收款"),
+            QStringLiteral("找零"),     QStringLiteral("零用金"),   QStringLiteral("應有現金"),
+            QStringLiteral("點算現金"), QStringLiteral("差額"),     QStringLiteral("班別")};
         for (int n = 1; n <= 6; ++n) {
             for (const char16_t* w : {u"數量", u"單價", u"成本", u"小計", u"編號", u"金額"}) {
                 set.insert(QString::fromUtf16(w) + QString::number(n));
@@ -55,7 +58,9 @@ QStringList SalesColumns() {
                        QStringLiteral("電子發票"), QStringLiteral("隨機碼"),
                        // "HH:mm:ss" of the print that recorded the row; empty on older rows.
                        QStringLiteral("開立時間")} +
-           KeepingColumns();
+           KeepingColumns() +
+           // The till that recorded the row, for its shift's close; empty on older rows.
+           QStringList{QStringLiteral("收銀台")};
 }
 
 QStringList KeepingColumns() {
@@ -112,6 +117,25 @@ QStringList PurchaseAllowanceColumns() {
             QStringLiteral("稅金"),       QStringLiteral("狀態"),     QStringLiteral("作廢日期")};
 }
 
+QStringList ProductColumns() {
+    return {QStringLiteral("商品代碼"), QStringLiteral("條碼"), QStringLiteral("品名"),
+            QStringLiteral("售價"),     QStringLiteral("稅別"), QStringLiteral("成本")};
+}
+
+QStringList PaymentColumns() {
+    return {QStringLiteral("年度"),     QStringLiteral("月份"),     QStringLiteral("字軌"),
+            QStringLiteral("發票八碼"), QStringLiteral("付款方式"), QStringLiteral("金額"),
+            QStringLiteral("收款"),     QStringLiteral("找零"),     QStringLiteral("付款日期"),
+            QStringLiteral("付款時間"), QStringLiteral("收銀台")};
+}
+
+QStringList ShiftCloseColumns() {
+    return {QStringLiteral("日期"),     QStringLiteral("收銀台"),   QStringLiteral("班別"),
+            QStringLiteral("開始時間"), QStringLiteral("結束時間"), QStringLiteral("零用金"),
+            QStringLiteral("應有現金"), QStringLiteral("點算現金"), QStringLiteral("差額"),
+            QStringLiteral("報表")};
+}
+
 QStringList CustomerColumns() {
     return {QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"), QStringLiteral("交易統計"),
             QStringLiteral("交易日期")};
@@ -141,6 +165,9 @@ QList<TableDefinition> Tables() {
         {QStringLiteral("客戶"), CustomerColumns()},
         {QStringLiteral("折讓"), AllowanceColumns(), true},
         {QStringLiteral("進項折讓"), PurchaseAllowanceColumns(), true},
+        {QStringLiteral("商品"), ProductColumns(), true},
+        {QStringLiteral("付款"), PaymentColumns(), true},
+        {QStringLiteral("交班"), ShiftCloseColumns(), true},
     };
 }
 
@@ -170,5 +197,12 @@ QStringList IndexStatements() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS 折讓_期別 ON 折讓 (年度, 月份)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 進項折讓_進項 ON 進項折讓 (進項流水號)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 進項折讓_期別 ON 進項折讓 (年度, 月份)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 付款_發票 ON 付款 (字軌, 發票八碼)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 銷項_日期 ON 銷項 (發票日期)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 交班_日期 ON 交班 (日期, 收銀台)"),
+        // A scan must find one product: a code and a barcode name one product each.
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 商品_代碼 ON 商品 (商品代碼)"),
+        QStringLiteral(
+            "CREATE UNIQUE INDEX IF NOT EXISTS 商品_條碼 ON 商品 (條碼) WHERE 條碼 <> ''"),
     };
 }

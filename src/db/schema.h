@@ -5,13 +5,19 @@
 #include "db/books.h"
 
 // Column names of the tables without the key 流水號, in the order rows are inserted.
-QStringList SalesColumns();     // 銷項: 61 columns
+QStringList SalesColumns();     // 銷項: 62 columns
 QStringList PurchaseColumns();  // 進項: 37 columns
 QStringList StockColumns();     // 留抵: 8 columns
 QStringList PendingColumns();   // 待印: 33 columns, and the mark below
 // The column of 待印 that marks where a row's prices come from (see db/pendingqueue.h).
 QString PendingPriceSourceColumn();
 QStringList CustomerColumns();  // 客戶: 4 columns
+// 商品: the shop's products; 售價 is the shelf price, 稅別 "應稅", "零稅" or "免稅".
+QStringList ProductColumns();
+// 付款: how an issued sale was paid, one row per method; 收款 and 找零 on the cash row.
+QStringList PaymentColumns();
+// 交班: a till's closed shifts, with the drawer's count and the close's printed lines.
+QStringList ShiftCloseColumns();
 // 折讓: one row per item line of a sales allowance; the allowance's own columns repeat on each.
 QStringList AllowanceColumns();
 // 進項折讓: allowances received from suppliers, one row each, against the 進項 row named by

@@ -1,7 +1,6 @@
 #include "devices/customerdisplay.h"
 
 #include "common/cp950.h"
-#include "common/wait.h"
 #include "devices/ports.h"
 
 namespace {
@@ -25,18 +24,18 @@ QByteArray DisplayTotalBytes(const QString& total) {
 bool ShowOnCustomerDisplay(SerialLink& link, int portNumber, const QString& itemName,
                            const QString& total, QString* error) {
     if (!link.open(portNumber, false, error)) return false;
-    WaitLettingEventsRun(kPauseMs);
+    DevicePause(kPauseMs);
     bool written = link.write(DisplayClearBytes(), error);
     if (written) {
-        WaitLettingEventsRun(kPauseMs);
+        DevicePause(kPauseMs);
         written = link.write(DisplayItemBytes(itemName), error);
     }
     if (written) {
-        WaitLettingEventsRun(kPauseMs);
+        DevicePause(kPauseMs);
         written = link.write(DisplayTotalBytes(total), error);
     }
-    WaitLettingEventsRun(kPauseMs);
+    DevicePause(kPauseMs);
     link.close();
-    WaitLettingEventsRun(kPauseMs);
+    DevicePause(kPauseMs);
     return written;
 }

@@ -13,7 +13,7 @@ QByteArray DisplayItemBytes(const QString& itemName);
 QByteArray DisplayTotalBytes(const QString& total);
 
 // Shows the item name and the total on the display at COM<portNumber> through the given link,
-// each step paced by 0.2 s waits that let window events run. False with the reason when the
-// port cannot be opened or written; the port is closed either way.
+// each step paced by 0.2 s pauses of the calling thread (the device thread). False with the reason
+// when the port cannot be opened or written; the port is closed either way.
 bool ShowOnCustomerDisplay(SerialLink& link, int portNumber, const QString& itemName,
                            const QString& total, QString* error);

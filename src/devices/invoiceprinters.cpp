@@ -7,7 +7,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "common/messagebox.h"
 #include "common/wait.h"
 #include "devices/ports.h"
 
@@ -82,27 +81,26 @@ bool PrintOnParallelPort(const QByteArray& text, QString* error) {
 bool PrintOnSerialPrinter(SerialLink& link, int portNumber, const QList<PacedWrite>& writes,
                           QString* error) {
     if (!link.isOpen() && !link.open(portNumber, true, error)) return false;
-    WaitLettingEventsRun(kPortSettleMs);
-    BusyCursor busy;
+    DevicePause(kPortSettleMs);
     for (const PacedWrite& write : writes) {
         if (!link.write(write.bytes, error)) {
             link.close();
             return false;
         }
-        if (write.pauseMs > 0) WaitLettingEventsRun(write.pauseMs);
+        if (write.pauseMs > 0) DevicePause(write.pauseMs);
     }
     link.close();
-    WaitLettingEventsRun(kPortSettleMs);
+    DevicePause(kPortSettleMs);
     return true;
 }
 
-PrinterLine TestPrinterLine(SerialLink& link, int portNumber, QWidget* parent, QString* error) {
+PrinterLine OpenPrinterLine(SerialLink& link, int portNumber, QString* error) {
     if (!link.isOpen() && !link.open(portNumber, true, error)) return PrinterLine::Fault;
-    WaitLettingEventsRun(kPortSettleMs);
-    const bool goOn =
-        link.dsr() || MessageBox::ask(parent, QStringLiteral("發票機未準備好,要繼續列印嗎?"),
-                                      QStringLiteral("尚未連線"));
+    DevicePause(kPortSettleMs);
+    return link.dsr() ? PrinterLine::Ready : PrinterLine::NotReady;
+}
+
+void ClosePrinterLine(SerialLink& link) {
     link.close();
-    WaitLettingEventsRun(kPortSettleMs);
-    return goOn ? PrinterLine::Go : PrinterLine::Cancelled;
+    DevicePause(kPortSettleMs);
 }

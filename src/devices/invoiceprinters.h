@@ -5,7 +5,6 @@
 #include <QStringList>
 
 class QPainter;
-class QWidget;
 class SerialLink;
 
 // System printer: one job of one 76 x 140 mm page in Verdana 9. The printer whose name equals
@@ -26,12 +25,13 @@ struct PacedWrite {
     int pauseMs = 0;
 };
 // Serial printer on COM<portNumber> (DTR and RTS raised), opened unless the link is open already:
-// a second's wait, the paced writes, close, another second.
+// a second's pause, the paced writes, close, another second. Runs on the device thread.
 bool PrintOnSerialPrinter(SerialLink& link, int portNumber, const QList<PacedWrite>& writes,
                           QString* error);
 
-// The serial printer's line test: opens the port with DTR and RTS, waits a second and, when the
-// printer does not raise DSR, asks the operator whether to print anyway; then closes the port and
-// waits another second.
-enum class PrinterLine { Go, Cancelled, Fault };
-PrinterLine TestPrinterLine(SerialLink& link, int portNumber, QWidget* parent, QString* error);
+// The serial printer's line test, in two conversations around the operator's answer: the port
+// opened with DTR and RTS unless it is open, a second's pause and whether the printer raises DSR
+// (the port stays open meanwhile); then the port closed and another second.
+enum class PrinterLine { Ready, NotReady, Fault };
+PrinterLine OpenPrinterLine(SerialLink& link, int portNumber, QString* error);
+void ClosePrinterLine(SerialLink& link);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QThread>
 #include <cstring>
 
 #include "common/numbers.h"
@@ -27,6 +28,9 @@ QString PlatformDevice(const QString& portName) {
 #else
     if (portName.startsWith(QLatin1String("LPT"))) {
         return QStringLiteral("/dev/lp%1").arg(WholeVal(portName.mid(3)) - 1);
+    }
+    if (portName.startsWith(QLatin1String("USB"))) {
+        return QStringLiteral("/dev/usb/lp%1").arg(WholeVal(portName.mid(3)) - 1);
     }
     return QStringLiteral("/dev/ttyS%1").arg(WholeVal(portName.mid(3)) - 1);
 #endif
@@ -211,6 +215,10 @@ int SerialLink::errorNumber() const {
 
 void SerialLink::close() {
     if (port_->isOpen()) port_->close();
+}
+
+void DevicePause(int milliseconds) {
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
 bool WriteDeviceFile(const QString& portName, const QByteArray& bytes, QString* error) {

@@ -9,7 +9,7 @@ class QSerialPort;
 
 // The device behind a port name: its stand-in in the app folder when present (a link to a tty,
 // a pty, a file or a FIFO), otherwise the platform's own device (/dev/ttyS2 for COM3, /dev/lp0
-// for LPT1; COM3 and LPT1 on Windows).
+// for LPT1, /dev/usb/lp0 for USB1; COM3 and LPT1 on Windows).
 QString DevicePath(const QString& portName);
 // Where a port's stand-in is, relative to the app folder: ports/COM3. Windows takes COM3 and LPT1
 // as the devices themselves in any folder, whatever the extension (COM3.txt too), so there it is
@@ -68,6 +68,10 @@ class SerialLink {
     std::unique_ptr<QSerialPort> port_;
     QString name_;
 };
+
+// A device's pause: blocks the calling thread (the device thread) on a monotonic clock and runs
+// no window events.
+void DevicePause(int milliseconds);
 
 // Writes bytes to a device file such as LPT1; false with the reason on failure.
 bool WriteDeviceFile(const QString& portName, const QByteArray& bytes, QString* error);

@@ -9,12 +9,14 @@
 #include <QPushButton>
 
 #include "common/controls.h"
+#include "common/inputhold.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/twips.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
 #include "core/settings.h"
+#include "devices/devicequeue.h"
 #include "devices/ports.h"
 #include "devices/printerfacts.h"
 
@@ -117,7 +119,7 @@ QString DeviceChoiceRefusal(const DeviceChoices& choices, const QList<ListedPort
 }
 
 PortSettingsDialog::PortSettingsDialog(QWidget* parent)
-    : QDialog(parent), link_(std::make_unique<SerialLink>()) {
+    : QDialog(parent), devices_(std::make_unique<DeviceQueue>()) {
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("設定連接埠"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -224,8 +226,6 @@ QString PortSettingsDialog::selectedPort() const {
 }
 
 void PortSettingsDialog::scan() {
-    if (busy_) return;
-    busy_ = true;
     checkLine_->setChecked(false);
     QStringList usable;
     QStringList printers{QStringLiteral("LPT1")};
@@ -247,7 +247,6 @@ void PortSettingsDialog::scan() {
         testButton_->setEnabled(true);
     }
     LogAction(QStringLiteral("連接埠--掃瞄"));
-    busy_ = false;
 }
 
 void PortSettingsDialog::listPorts(QStringList* usable) {
@@ -281,35 +280,40 @@ void PortSettingsDialog::listPrinters(QStringList* names, QString* defaultName) 
 }
 
 void PortSettingsDialog::testPort() {
-    if (busy_ || ports_->rowCount() == 0) return;
+    if (ports_->rowCount() == 0) return;
     const QString port = selectedPort();
     if (port.isEmpty()) return;
     if (!MessageBox::ask(this,
                          QStringLiteral("確定要測試 ") + port + QStringLiteral(" 的連線能力嗎?"),
                          QStringLiteral("警告")))
         return;
-    busy_ = true;
+    testHold_ = std::make_unique<InputHold>(this);
     const int number = PortNumberOf(port);
-    PortFault fault = CheckComPort(number);
-    QString openError;
-    if (fault.error == 0 && !link_->isOpen() && !link_->open(number, true, &openError)) {
-        fault = {link_->errorNumber(), openError};
-    }
-    if (fault.error == 0) {
-        WaitLettingEventsRun(1000);
-        link_->close();
-    }
-    busy_ = false;
-    if (fault.error == 0) {
-        MessageBox::inform(this, port + QStringLiteral(" 正常"));
-    } else {
-        MessageBox::inform(this, QStringLiteral("COM PORT 錯誤, 代碼 ") +
-                                     QString::number(fault.error) + u'\n' + fault.reason);
-    }
+    devices_->run(
+        [number](DeviceLinks& links) {
+            PortFault fault = CheckComPort(number);
+            QString openError;
+            if (fault.error == 0 && !links.printer.open(number, true, &openError)) {
+                fault = {links.printer.errorNumber(), openError};
+            }
+            if (fault.error == 0) {
+                DevicePause(1000);
+                links.printer.close();
+            }
+            return fault;
+        },
+        [this, port](const PortFault& fault) {
+            testHold_.reset();
+            if (fault.error == 0) {
+                MessageBox::inform(this, port + QStringLiteral(" 正常"));
+            } else {
+                MessageBox::inform(this, QStringLiteral("COM PORT 錯誤, 代碼 ") +
+                                             QString::number(fault.error) + u'\n' + fault.reason);
+            }
+        });
 }
 
 void PortSettingsDialog::confirm() {
-    if (busy_) return;
     QList<ListedPort> ports;
     for (int i = 0; i < ports_->rowCount(); ++i)
         ports.append({ports_->text(i, 0), ports_->text(i, 1)});

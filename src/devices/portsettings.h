@@ -5,11 +5,12 @@
 #include <QString>
 #include <memory>
 
+class DeviceQueue;
+class InputHold;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
 class ReportList;
-class SerialLink;
 
 // The three device choices of the port settings.
 struct DeviceChoices {
@@ -50,7 +51,8 @@ class PortSettingsDialog : public QDialog {
     void scan();
     void listPorts(QStringList* usable);
     void listPrinters(QStringList* names, QString* defaultName);
-    // Command1: opens the selected port as the devices use it, for one second.
+    // Command1: opens the selected port as the devices use it, for one second, the window's input
+    // held meanwhile.
     void testPort();
     // Command2: checks and stores the choices.
     void confirm();
@@ -63,10 +65,10 @@ class PortSettingsDialog : public QDialog {
     QPushButton* testButton_ = nullptr;  // Command1
     ReportList* printers_ = nullptr;     // ListView7
     ReportList* ports_ = nullptr;        // ListView9
-    std::unique_ptr<SerialLink> link_;
     // What the window opened with: confirmed unchanged, the settings file is not rewritten.
     DeviceChoices opened_;
     bool openedChecked_ = false;
-    // A scan or a test is under way: a second click waits for nothing and is ignored.
-    bool busy_ = false;
+    std::unique_ptr<InputHold> testHold_;
+    // Last to be made, first to go: nothing reports back to a window being taken apart.
+    std::unique_ptr<DeviceQueue> devices_;
 };

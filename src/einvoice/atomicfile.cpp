@@ -1,7 +1,10 @@
 #include "einvoice/atomicfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryFile>
+
+#include "common/textfile.h"
 
 bool WriteFileAtomically(const QString& path, const QString& tempFolder, const QByteArray& bytes,
                          QFileDevice::Permissions permissions, QString* error) {
@@ -17,9 +20,11 @@ bool WriteFileAtomically(const QString& path, const QString& tempFolder, const Q
             return false;
         }
         tempName = temp.fileName();
-        written =
-            temp.write(bytes) == bytes.size() && temp.flush() && temp.setPermissions(permissions);
-        if (!written) *error = temp.errorString();
+        written = WriteAll(temp, bytes, error);
+        if (written && !temp.setPermissions(permissions)) {
+            *error = temp.errorString();
+            written = false;
+        }
     }
     // The file is closed only once its QTemporaryFile is gone (its close() keeps it open), and
     // Windows renames no file that is open.

@@ -10,6 +10,7 @@
 #include "common/textfile.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "devices/ports.h"
 #include "einvoice/atomicfile.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proofcodes.h"
@@ -22,7 +23,7 @@ struct Key {
 };
 
 using R = EInvoiceSettingsRecord;
-const std::array<Key, 10> kKeys{{
+const std::array<Key, 17> kKeys{{
     {u"電子發票=", &R::Enabled},
     {u"上傳目錄=", &R::UploadFolder},
     {u"結果目錄=", &R::ResultFolder},
@@ -33,9 +34,107 @@ const std::array<Key, 10> kKeys{{
     {u"證明聯印表機=", &R::ProofPrinter},
     {u"零稅率通關=", &R::ZeroTaxCustoms},
     {u"零稅率原因=", &R::ZeroTaxReason},
+    {u"證明聯印表機種類=", &R::ProofPrinterKind},
+    {u"證明聯連接埠=", &R::ProofPrinterPort},
+    {u"證明聯鮑率=", &R::ProofPrinterBaud},
+    {u"證明聯紙寬=", &R::ProofPaperWidth},
+    {u"證明聯印表機語言=", &R::ProofPrinterProfile},
+    {u"證明聯切紙=", &R::ProofCut},
+    {u"錢櫃接證明聯印表機=", &R::DrawerOnPrinter},
 }};
 
+const QStringList& ReceiptKinds() {
+    static const QStringList kinds{QString(), QStringLiteral("serial"), QStringLiteral("usb"),
+                                   QStringLiteral("network")};
+    return kinds;
+}
+
+// The first value of the receipt printer that cannot be used; empty when all can.
+QString ReceiptPrinterRefusal(const EInvoiceSettingsRecord& s) {
+    if (!ReceiptKinds().contains(s.ProofPrinterKind)) {
+        return QStringLiteral("證明聯印表機種類不正確");
+    }
+    if (!s.usesReceiptPrinter()) {
+        if (s.drawerOnPrinter()) {
+            return QStringLiteral("錢櫃接在證明聯印表機上時, 證明聯印表機必須是收據印表機");
+        }
+        return {};
+    }
+    const QString& port = s.ProofPrinterPort;
+    if (s.ProofPrinterKind == u"serial" && !IsSerialPrinterName(port)) {
+        return QStringLiteral("收據印表機的序列埠必須是COM1到COM%1").arg(kComPortCount);
+    }
+    if (s.ProofPrinterKind == u"serial") {
+        const AppSettingsRecord& devices = AppSettings();
+        for (const QString& other :
+             {devices.InvoicePrinter, devices.CashDrawerPort, devices.CustomerDisplayPort}) {
+            if (other == port) {
+                return QStringLiteral("連接埠衝突: ") + port +
+                       QStringLiteral(" 已設為發票機、錢櫃或來客顯示器");
+            }
+        }
+    }
+    if (s.ProofPrinterKind == u"usb" && !IsUsbPrinterName(port)) {
+        return QStringLiteral("收據印表機的USB埠必須是USB1到USB%1").arg(kUsbPrinterCount);
+    }
+    if (s.ProofPrinterKind == u"network" && !IsNetworkPrinterAddress(port)) {
+        return QStringLiteral("收據印表機的網路位址必須是「主機:埠號」, 例如 192.168.1.50:9100");
+    }
+    if (!ReceiptBauds().contains(s.ProofPrinterBaud)) {
+        return QStringLiteral("收據印表機的鮑率不正確");
+    }
+    if (s.ProofPaperWidth != u"58" && s.ProofPaperWidth != u"80") {
+        return QStringLiteral("收據印表機的紙寬只能是58或80公釐");
+    }
+    if (s.ProofPrinterProfile != u"escpos" && s.ProofPrinterProfile != u"image") {
+        return QStringLiteral("收據印表機的語言不正確");
+    }
+    if (s.ProofCut != u"partial" && s.ProofCut != u"full") {
+        return QStringLiteral("收據印表機的切紙方式不正確");
+    }
+    if (s.paper() != ProofPaper::Roll57) {
+        return QStringLiteral("收據印表機只印5.7公分的證明聯, 請把證明聯紙張設為5.7公分");
+    }
+    return {};
+}
+
 }  // namespace
+
+const QStringList& ReceiptBauds() {
+    static const QStringList bauds{QStringLiteral("9600"), QStringLiteral("19200"),
+                                   QStringLiteral("38400"), QStringLiteral("57600"),
+                                   QStringLiteral("115200")};
+    return bauds;
+}
+
+bool EInvoiceSettingsRecord::usesReceiptPrinter() const {
+    return !ProofPrinterKind.isEmpty();
+}
+
+ReceiptPrinterPlace EInvoiceSettingsRecord::receiptPlace() const {
+    ReceiptPrinterPlace place;
+    place.link = ProofPrinterKind == u"usb"       ? ReceiptLink::Usb
+                 : ProofPrinterKind == u"network" ? ReceiptLink::Network
+                                                  : ReceiptLink::Serial;
+    place.port = ProofPrinterPort;
+    place.baud = ProofPrinterBaud.toInt();
+    // A generic printer may not know the status requests; a USB device file is written one way.
+    place.askStatus = ProofPrinterProfile == u"escpos" && place.link != ReceiptLink::Usb;
+    return place;
+}
+
+ReceiptLayout EInvoiceSettingsRecord::receiptLayout() const {
+    ReceiptLayout layout;
+    layout.widthDots = ProofPaperWidth == u"80" ? kReceipt80Dots : kReceipt58Dots;
+    layout.profile =
+        ProofPrinterProfile == u"image" ? ReceiptProfile::Images : ReceiptProfile::EscPos;
+    layout.cut = ProofCut == u"full" ? ReceiptCut::Full : ReceiptCut::Partial;
+    return layout;
+}
+
+bool EInvoiceSettingsRecord::drawerOnPrinter() const {
+    return SettingIsOn(DrawerOnPrinter);
+}
 
 ProofPaper EInvoiceSettingsRecord::paper() const {
     return ProofPaper == u"A4" ? ::ProofPaper::A4 : ::ProofPaper::Roll57;
@@ -69,6 +168,7 @@ EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem) {
     bool valid = true;
     const QStringList lines = SplitLines(SettingsFileText(bytes, &valid));
     QStringList strayLines;
+    qsizetype enabledLine = 0;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         if (lines[n].trimmed().isEmpty()) continue;
         const QString key = SettingsLineKey(lines[n]);
@@ -79,6 +179,7 @@ EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem) {
             strayLines << QString::number(n + 1);
         } else {
             settings.*known->field = lines[n].mid(key.size());
+            if (known->field == &R::Enabled) enabledLine = n + 1;
         }
     }
     // Only the line numbers are named: a line may hold the key.
@@ -87,6 +188,10 @@ EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem) {
     } else if (!strayLines.isEmpty()) {
         report(QStringLiteral("第%1行不是設定 (每行是「名稱=值」, 等號前後不可有空白)")
                    .arg(strayLines.join(QStringLiteral(", "))));
+    } else if (settings.Enabled != u"0" && settings.Enabled != u"1") {
+        // Whether boxes become e-invoice boxes is never guessed from a value the dialog does not
+        // write (2, abc, 1e81).
+        report(QStringLiteral("第%1行的電子發票只能是0或1").arg(enabledLine));
     }
     return settings;
 }
@@ -113,6 +218,7 @@ QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
         const QString bad = Cp950Unencodable(text);
         if (!bad.isEmpty()) return QStringLiteral("設定中有無法儲存的字: ") + bad;
     }
+    if (const QString refusal = ReceiptPrinterRefusal(settings); !refusal.isEmpty()) return refusal;
     if (settings.ZeroTaxCustoms != u"1" && settings.ZeroTaxCustoms != u"2") {
         return QStringLiteral("零稅率通關方式只能是1或2");
     }

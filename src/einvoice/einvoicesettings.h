@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include "devices/receiptprinter.h"
+#include "einvoice/escposproof.h"
 #include "einvoice/proof.h"
 
 // The e-invoice settings, kept in their own file beside the main settings file. The file holds
@@ -18,11 +21,28 @@ struct EInvoiceSettingsRecord {
     QString ZeroTaxCustoms = QStringLiteral("1");  // 1 not through customs, 2 through customs
     QString ZeroTaxReason = QStringLiteral("71");  // 71..79
 
+    // The proof printer as a receipt printer spoken to directly; an empty kind is the system
+    // printer above.
+    QString ProofPrinterKind;                                // "", "serial", "usb" or "network"
+    QString ProofPrinterPort;                                // COM3, USB1 or host:9100
+    QString ProofPrinterBaud = QStringLiteral("9600");       // of a serial printer
+    QString ProofPaperWidth = QStringLiteral("58");          // mm: 58 or 80
+    QString ProofPrinterProfile = QStringLiteral("escpos");  // "escpos" or "image"
+    QString ProofCut = QStringLiteral("partial");            // "partial" or "full"
+    QString DrawerOnPrinter = QStringLiteral("0");           // "1": the drawer hangs on it
+
     // A flag as in the main settings file: on when the whole number of its text is not 0.
     bool enabled() const;
     ::ProofPaper paper() const;
+    bool usesReceiptPrinter() const;
+    ReceiptPrinterPlace receiptPlace() const;
+    ReceiptLayout receiptLayout() const;
+    bool drawerOnPrinter() const;
     bool operator==(const EInvoiceSettingsRecord&) const = default;
 };
+
+// The serial speeds a receipt printer may be set to.
+const QStringList& ReceiptBauds();
 
 // <executable base name>-einvoice.ini in the app folder.
 QString EInvoiceSettingsPath();

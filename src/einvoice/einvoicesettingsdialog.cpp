@@ -100,6 +100,7 @@ EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
     for (const QString& name : QPrinterInfo::availablePrinterNames()) printers.append({name, name});
     printer_ = Choice(this, "ProofPrinter", printers, stored_.ProofPrinter);
     form->addRow(QStringLiteral("證明聯印表機"), printer_);
+    addReceiptPrinterRows(form);
 
     customs_ = Choice(this, "ZeroTaxCustoms",
                       {{QStringLiteral("1 非經海關出口"), QStringLiteral("1")},
@@ -146,9 +147,78 @@ EInvoiceSettingsRecord EInvoiceSettingsDialog::typed() const {
     if (!key_->text().isEmpty()) s.QrKey = key_->text().trimmed();
     s.ProofPaper = paper_->currentData().toString();
     s.ProofPrinter = printer_->currentData().toString();
+    s.ProofPrinterKind = receiptKind_->currentData().toString();
+    s.ProofPrinterPort = receiptPort_->text().trimmed().toUpper();
+    s.ProofPrinterBaud = receiptBaud_->currentData().toString();
+    s.ProofPaperWidth = receiptWidth_->currentData().toString();
+    s.ProofPrinterProfile = receiptProfile_->currentData().toString();
+    s.ProofCut = receiptCut_->currentData().toString();
+    s.DrawerOnPrinter = drawerOnPrinter_->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     s.ZeroTaxCustoms = customs_->currentData().toString();
     s.ZeroTaxReason = zeroReason_->currentData().toString();
     return s;
+}
+
+void EInvoiceSettingsDialog::addReceiptPrinterRows(QFormLayout* form) {
+    receiptKind_ =
+        Choice(this, "proofPrinterKind",
+               {{QStringLiteral("系統印表機 (上面選的印表機)"), QString()},
+                {QStringLiteral("收據印表機: 序列埠 COM"), QStringLiteral("serial")},
+                {QStringLiteral("收據印表機: USB"), QStringLiteral("usb")},
+                {QStringLiteral("收據印表機: 網路 (IP:9100)"), QStringLiteral("network")}},
+               stored_.ProofPrinterKind);
+    form->addRow(QStringLiteral("證明聯印表機種類"), receiptKind_);
+    receiptPort_ = Box(this, "proofPrinterPort", stored_.ProofPrinterPort);
+    QList<std::pair<QString, QString>> bauds;
+    for (const QString& baud : ReceiptBauds()) bauds.append({baud, baud});
+    receiptBaud_ = Choice(this, "proofPrinterBaud", bauds, stored_.ProofPrinterBaud);
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(receiptPort_, 1);
+    portRow->addWidget(new QLabel(QStringLiteral("鮑率"), this));
+    portRow->addWidget(receiptBaud_);
+    form->addRow(QStringLiteral("收據印表機連接埠"), portRow);
+    receiptWidth_ = Choice(this, "proofPaperWidth",
+                           {{QStringLiteral("58公釐 (384點)"), QStringLiteral("58")},
+                            {QStringLiteral("80公釐 (576點)"), QStringLiteral("80")}},
+                           stored_.ProofPaperWidth);
+    receiptCut_ = Choice(this, "proofCut",
+                         {{QStringLiteral("部分切紙"), QStringLiteral("partial")},
+                          {QStringLiteral("全切"), QStringLiteral("full")}},
+                         stored_.ProofCut);
+    auto* paperRow = new QHBoxLayout;
+    paperRow->addWidget(receiptWidth_, 1);
+    paperRow->addWidget(receiptCut_, 1);
+    form->addRow(QStringLiteral("收據紙寬及切紙"), paperRow);
+    receiptProfile_ =
+        Choice(this, "proofPrinterProfile",
+               {{QStringLiteral("ESC/POS 相容 (中文、條碼由印表機印, 先查詢狀態)"),
+                 QStringLiteral("escpos")},
+                {QStringLiteral("通用 (全部以圖像列印, 不查詢狀態)"), QStringLiteral("image")}},
+               stored_.ProofPrinterProfile);
+    form->addRow(QStringLiteral("收據印表機語言"), receiptProfile_);
+    drawerOnPrinter_ = new QCheckBox(
+        QStringLiteral("錢櫃接在收據印表機上 (由印表機開錢櫃, 不用錢櫃的COM埠)"), this);
+    drawerOnPrinter_->setObjectName(QStringLiteral("drawerOnPrinter"));
+    drawerOnPrinter_->setChecked(stored_.drawerOnPrinter());
+    form->addRow(drawerOnPrinter_);
+    connect(receiptKind_, &QComboBox::currentIndexChanged, this,
+            &EInvoiceSettingsDialog::showReceiptPrinterKind);
+    showReceiptPrinterKind();
+}
+
+void EInvoiceSettingsDialog::showReceiptPrinterKind() {
+    const QString kind = receiptKind_->currentData().toString();
+    const bool receipt = !kind.isEmpty();
+    printer_->setEnabled(!receipt);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             receiptPort_, receiptWidth_, receiptCut_, receiptProfile_, drawerOnPrinter_}) {
+        control->setEnabled(receipt);
+    }
+    receiptBaud_->setEnabled(kind == u"serial");
+    receiptPort_->setPlaceholderText(kind == u"usb" ? QStringLiteral("USB1 (Linux: /dev/usb/lp0)")
+                                     : kind == u"network" ? QStringLiteral("192.168.1.50:9100")
+                                                          : QStringLiteral("COM3"));
+    if (!receipt) drawerOnPrinter_->setChecked(false);
 }
 
 void EInvoiceSettingsDialog::pickFolder(QLineEdit* box) {

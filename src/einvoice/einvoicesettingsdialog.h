@@ -6,11 +6,13 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QHBoxLayout;
 class QLineEdit;
 
 // The e-invoice settings window: on/off, the upload client's folder, the seller, the QR-code key
-// (masked), the proof's paper and printer, the zero-rate codes, and the period's blank numbers.
+// (masked), the proof's paper and printer (a system printer or a receipt printer), the zero-rate
+// codes, and the period's blank numbers.
 class EInvoiceSettingsDialog : public QDialog {
     Q_OBJECT
 
@@ -23,6 +25,8 @@ class EInvoiceSettingsDialog : public QDialog {
                                   const char* pickName);
     void save();
     void writeBlankNumbers();
+    void addReceiptPrinterRows(QFormLayout* form);
+    void showReceiptPrinterKind();
     EInvoiceSettingsRecord typed() const;
 
     QString problem_;
@@ -35,6 +39,14 @@ class EInvoiceSettingsDialog : public QDialog {
     QLineEdit* key_ = nullptr;
     QComboBox* paper_ = nullptr;
     QComboBox* printer_ = nullptr;
+    // The receipt printer: how it is reached, its paper, its commands, the drawer on it.
+    QComboBox* receiptKind_ = nullptr;
+    QLineEdit* receiptPort_ = nullptr;
+    QComboBox* receiptBaud_ = nullptr;
+    QComboBox* receiptWidth_ = nullptr;
+    QComboBox* receiptProfile_ = nullptr;
+    QComboBox* receiptCut_ = nullptr;
+    QCheckBox* drawerOnPrinter_ = nullptr;
     QComboBox* customs_ = nullptr;
     QComboBox* zeroReason_ = nullptr;
     QLineEdit* blankYear_ = nullptr;

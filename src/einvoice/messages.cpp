@@ -5,6 +5,7 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 
+#include "common/controlchars.h"
 #include "einvoice/consumer.h"
 #include "einvoice/migfields.h"
 
@@ -22,6 +23,12 @@ bool IsBusinessNumber(const QString& text) {
 // A non-negative decimal with at most the allowed decimals.
 bool IsMessageDecimal(const QString& text) {
     return Matches(text.trimmed(), "[0-9]{1,20}(\\.[0-9]{0,7})?");
+}
+
+// An invoice line's number, 0001 for the first. The allowance names the line with the same text,
+// since the platform matches the two as texts.
+QString LineNumberText(int line) {
+    return QStringLiteral("%1").arg(line, Mig::kSequenceWidth, 10, QLatin1Char('0'));
 }
 
 QString TaxCode(EInvoiceTax tax) {
@@ -239,8 +246,7 @@ QByteArray F0401Xml(const EInvoice& invoice) {
         w.text(E::kUnitPrice, MessageDecimal(item.unitPrice));
         w.text(E::kTaxType, taxCode);
         w.text(E::kAmount, MessageDecimal(item.amount));
-        w.text(E::kSequenceNumber,
-               QStringLiteral("%1").arg(i + 1, Mig::kSequenceWidth, 10, QLatin1Char('0')));
+        w.text(E::kSequenceNumber, LineNumberText(static_cast<int>(i) + 1));
         w.close();
     }
     w.close();
@@ -262,6 +268,10 @@ QByteArray F0401Xml(const EInvoice& invoice) {
 }
 
 QString CancelReasonRefusal(const QString& reason) {
+    if (QString refusal = ControlCharacterRefusal(QStringLiteral("作廢原因"), reason);
+        !refusal.isEmpty()) {
+        return refusal;
+    }
     const QString trimmed = reason.trimmed();
     if (trimmed.isEmpty() || trimmed.size() > Mig::kMaxCancelReasonLength) {
         return QStringLiteral("作廢原因必須是1到%1個字").arg(Mig::kMaxCancelReasonLength);
@@ -323,7 +333,7 @@ QByteArray G0401Xml(const EInvoiceAllowance& allowance) {
         w.open(E::kProductItem);
         w.text(E::kOriginalInvoiceDate, Date(item.originalDate));
         w.text(E::kOriginalInvoiceNumber, item.originalNumber);
-        w.text(E::kOriginalSequenceNumber, QString::number(item.originalSequence));
+        w.text(E::kOriginalSequenceNumber, LineNumberText(item.originalSequence));
         w.text(E::kOriginalDescription, item.description);
         w.text(E::kQuantity, MessageDecimal(item.quantity));
         w.text(E::kUnitPrice, MessageDecimal(item.unitPrice));

@@ -65,7 +65,7 @@ inline constexpr char16_t kLastZeroTaxReason[] = u"79";
 
 // Widths and limits (characters). Lengths of Main and the items rest on one transcription of the
 // agency's tables; the cancel reason limit on two.
-inline constexpr int kSequenceWidth = 4;  // SequenceNumber zero-padded: 0001
+inline constexpr int kSequenceWidth = 4;  // an invoice line, 0001, in the issue and allowance
 inline constexpr int kMaxItems = 9999;
 inline constexpr int kMaxNameLength = 60;
 inline constexpr int kMaxAddressLength = 100;

@@ -44,19 +44,8 @@ double LineHeightMm(const ProofLine& line) {
     return line.points * kMmPerPoint * kLineSpacing;
 }
 
-double ContentWidthMm(ProofPaper paper) {
-    return paper == ProofPaper::A4 ? kA4ContentMm : kRollContentMm;
-}
-
 double MarginMm(ProofPaper paper) {
     return paper == ProofPaper::A4 ? kA4MarginMm : kRollMarginMm;
-}
-
-QFont ProofFont(double points, bool bold) {
-    QFont font(QStringLiteral("AR PL UMing TW"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
 }
 
 // The printed width of a text, measured at a fine resolution so that it holds on any printer.
@@ -185,6 +174,17 @@ void RollItems(Lines& lines, const EInvoice& invoice) {
 }
 
 }  // namespace
+
+double ContentWidthMm(ProofPaper paper) {
+    return paper == ProofPaper::A4 ? kA4ContentMm : kRollContentMm;
+}
+
+QFont ProofFont(double points, bool bold) {
+    QFont font(QStringLiteral("AR PL UMing TW"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
 
 QString ChineseCapitalAmount(long long amount) {
     static const QString digits = QStringLiteral("零壹貳參肆伍陸柒捌玖");

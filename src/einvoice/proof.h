@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -35,6 +36,10 @@ struct Proof {
     QList<ProofLine> lines;
     ProofCodes codes;
 };
+
+// The width between the margins, in millimetres, and the font of the proof's texts.
+double ContentWidthMm(ProofPaper paper);
+QFont ProofFont(double points, bool bold);
 
 // The amount in Chinese capital numerals: 3569 gives "參仟伍佰陸拾玖元整".
 QString ChineseCapitalAmount(long long amount);

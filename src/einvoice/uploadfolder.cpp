@@ -124,12 +124,12 @@ void KeepAside(const QString& uploadHome, const QString& messageType, const QStr
     }
     const QString name = QDir::toNativeSeparators(path);
     if (QFile::rename(path, target)) {
-        LogAction(QStringLiteral("電子發票--") + name +
-                  QStringLiteral(" 的發票沒有記錄在帳上, 不上傳, 已移到 ") +
-                  QDir::toNativeSeparators(target));
+        LogStartRepair(QStringLiteral("電子發票--") + name +
+                       QStringLiteral(" 的發票沒有記錄在帳上, 不上傳, 已移到 ") +
+                       QDir::toNativeSeparators(target));
     } else if (QFileInfo::exists(path)) {
-        LogAction(QStringLiteral("電子發票--") + name +
-                  QStringLiteral(" 的發票沒有記錄在帳上, 但無法移開, 請勿上傳"));
+        LogStartRepair(QStringLiteral("電子發票--") + name +
+                       QStringLiteral(" 的發票沒有記錄在帳上, 但無法移開, 請勿上傳"));
     }
 }
 
@@ -155,10 +155,10 @@ void RepairMessageType(Db& db, const QString& uploadHome, const QString& message
             case Standing::Committed: {
                 QString error;
                 const QString delivered = DeliverMessageFile(path, &error);
-                LogAction(QStringLiteral("電子發票--") +
-                          (delivered.isEmpty() ? QStringLiteral("無法補送 ") + name +
-                                                     QStringLiteral(" (") + error + u')'
-                                               : QStringLiteral("補送 ") + name));
+                LogStartRepair(QStringLiteral("電子發票--") +
+                               (delivered.isEmpty() ? QStringLiteral("無法補送 ") + name +
+                                                          QStringLiteral(" (") + error + u')'
+                                                    : QStringLiteral("補送 ") + name));
                 break;
             }
             case Standing::NotCommitted:
@@ -237,6 +237,6 @@ void RepairUploadFolder(const QString& uploadHome) {
         RemoveTemporaryFiles(TypeFolder(uploadHome, QString::fromUtf16(Mig::kBlankMessage)));
         RemoveTemporaryFiles(StagingFolder(uploadHome, QString::fromUtf16(Mig::kBlankMessage)));
     } catch (const DbError& fault) {
-        LogAction(QStringLiteral("電子發票--上傳目錄檢查失敗: ") + fault.message());
+        LogStartRepair(QStringLiteral("電子發票--上傳目錄檢查失敗: ") + fault.message());
     }
 }

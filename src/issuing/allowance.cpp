@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/consumer.h"
+#include "common/controlchars.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
@@ -12,6 +13,7 @@
 #include "db/schema.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proof.h"
+#include "einvoice/proofprinter.h"
 #include "einvoice/uploadfolder.h"
 #include "einvoice/uploadstatus.h"
 #include "issuing/einvoiceprint.h"
@@ -222,6 +224,10 @@ std::optional<AllowanceAmounts> AmountsForUnits(const AllowanceSource& source, i
 
 QString PlanAllowance(const AllowanceSource& source, const AllowanceRequest& request,
                       const QDateTime& issued, PlannedAllowance* plan) {
+    if (QString refusal = ControlCharacterRefusal(QStringLiteral("折讓原因"), request.reason);
+        !refusal.isEmpty()) {
+        return refusal;
+    }
     const QString reason = request.reason.trimmed();
     if (reason.isEmpty()) return QStringLiteral("請輸入折讓原因");
     if (reason.size() > kMaxAllowanceReasonLength) {
@@ -249,10 +255,11 @@ QString PlanAllowance(const AllowanceSource& source, const AllowanceRequest& req
         }
         AllowanceAmounts amounts;
         if (!typed.isEmpty()) {
-            if (!IsNumber(typed) || Val(typed) <= 0 || Val(typed) != std::floor(Val(typed))) {
+            // WholeVal is 0 for a number no whole number holds (1e81).
+            if (!IsNumber(typed) || Val(typed) != std::floor(Val(typed)) || WholeVal(typed) <= 0) {
                 return Which(*item) + QStringLiteral("的折讓金額必須是正的整數");
             }
-            amounts.amount = static_cast<long long>(Val(typed));
+            amounts.amount = WholeVal(typed);
             amounts.tax = TaxOn(source, amounts.amount);
         } else if (count > 0) {
             amounts = AmountsForUnits(source, line.sequence, units).value_or(AllowanceAmounts{});
@@ -429,6 +436,6 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
 
 bool PrintAllowanceSlip(const EInvoiceAllowance& allowance, const EInvoiceSettingsRecord& settings,
                         QString* error) {
-    return PrintProof(settings.ProofPrinter, allowance.number + QStringLiteral(" 折讓證明單"),
-                      AllowanceSlip(allowance, settings.paper()), error);
+    return PrintProofAsSet(settings, allowance.number + QStringLiteral(" 折讓證明單"),
+                           AllowanceSlip(allowance, settings.paper()), error);
 }

@@ -8,6 +8,7 @@
 #include "db/schema.h"
 #include "einvoice/consumer.h"
 #include "einvoice/proof.h"
+#include "einvoice/proofprinter.h"
 #include "issuing/einvoiceprint.h"
 #include "issuing/invoicerows.h"
 
@@ -66,6 +67,6 @@ bool PrintInvoiceDetails(const InvoiceSnapshot& invoice, QString* error) {
     const EInvoiceSettingsRecord settings = LoadEInvoiceSettings();
     // The slip shows the date only: the time of day is the proof's.
     const EInvoice e = EInvoiceOf(stored, settings, QTime(0, 0));
-    return PrintProof(settings.ProofPrinter, e.number + QStringLiteral(" 交易明細"),
-                      DetailSlip(e, !e.donateCode.isEmpty()), error);
+    return PrintProofAsSet(settings, e.number + QStringLiteral(" 交易明細"),
+                           DetailSlip(e, !e.donateCode.isEmpty()), error);
 }

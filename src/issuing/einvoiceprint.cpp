@@ -12,9 +12,11 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/consumer.h"
+#include "einvoice/escposproof.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofcodes.h"
+#include "einvoice/proofprinter.h"
 #include "einvoice/uploadfolder.h"
 #include "issuing/allowance.h"
 #include "issuing/consumersale.h"
@@ -71,19 +73,28 @@ EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord
     return e;
 }
 
-bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
-                        bool reprint, QString* error) {
-    Proof proof;
+std::optional<Proof> EInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
+                                   bool reprint, QString* error) {
     // A consumer's proof is the roll's first sheet on any paper.
     if (settings.paper() == ProofPaper::A4 && HasBusinessBuyer(invoice)) {
-        proof = A4Proof(invoice, reprint);
-    } else {
-        const ProofCodes codes = MakeProofCodes(invoice, settings.QrKey, error);
-        if (codes.barcode.isEmpty()) return false;
-        proof = RollProof(invoice, codes, reprint);
+        return A4Proof(invoice, reprint);
     }
-    return PrintProof(settings.ProofPrinter, invoice.number + QStringLiteral(" 電子發票證明聯"),
-                      proof, error);
+    const ProofCodes codes = MakeProofCodes(invoice, settings.QrKey, error);
+    if (codes.barcode.isEmpty()) return std::nullopt;
+    return RollProof(invoice, codes, reprint);
+}
+
+bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
+                        bool reprint, QString* error) {
+    const std::optional<Proof> proof = EInvoiceProof(invoice, settings, reprint, error);
+    return proof && PrintProofAsSet(settings, invoice.number + QStringLiteral(" 電子發票證明聯"),
+                                    *proof, error);
+}
+
+QByteArray ReceiptProofJob(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
+                           bool reprint, QString* error) {
+    const std::optional<Proof> proof = EInvoiceProof(invoice, settings, reprint, error);
+    return proof ? ReceiptProofBytes(*proof, settings.receiptLayout(), error) : QByteArray();
 }
 
 RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings) {

@@ -6,6 +6,7 @@
 
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/messages.h"
+#include "einvoice/proof.h"
 #include "issuing/invoicerows.h"
 #include "issuing/invoicesnapshot.h"
 #include "issuing/recording.h"
@@ -24,7 +25,14 @@ QString NewRandomCode();
 EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord& settings,
                     const QTime& issuedAt);
 
-// The proof on the paper of the settings, marked as a reprint when asked. False with the reason.
+// The proof on the paper of the settings, marked as a reprint when asked; none with the reason
+// when its codes cannot be made.
+std::optional<Proof> EInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
+                                   bool reprint, QString* error);
+// The proof as one job of the settings' receipt printer; empty with the reason.
+QByteArray ReceiptProofJob(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
+                           bool reprint, QString* error);
+// The proof printed on the proof printer of the settings. False with the reason.
 bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
                         bool reprint, QString* error);
 

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "common/controls.h"
+#include "common/inputhold.h"
 #include "common/numbers.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
@@ -24,8 +25,9 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
-#include "devices/customerdisplay.h"
+#include "devices/devicequeue.h"
 #include "devices/ports.h"
+#include "einvoice/einvoicesettings.h"
 #include "einvoice/uploadwatcher.h"
 #include "issuing/consumersale.h"
 #include "issuing/invoicerows.h"
@@ -78,7 +80,7 @@ bool LeftTheBox(const QFocusEvent* event) {
 }  // namespace
 
 InvoiceScreen::InvoiceScreen(QWidget* parent)
-    : QWidget(parent), displayPort_(std::make_unique<SerialLink>()) {
+    : QWidget(parent), devices_(std::make_unique<DeviceQueue>()) {
     // The icons live in the core library, which the linker would otherwise leave out.
     Q_INIT_RESOURCE(icons);
     setObjectName(QStringLiteral("Form1"));
@@ -89,6 +91,9 @@ InvoiceScreen::InvoiceScreen(QWidget* parent)
     buildRightSide();
     UseControlFont(this);
     SetLogScreenSink([this](const QString& line) { appendToLogBox(line); });
+    connect(devices_.get(), &DeviceQueue::displayShown, this, [](const QString& nameOrReason) {
+        LogAction(QStringLiteral("來客顯示器--") + nameOrReason, true);
+    });
     connectActions();
     connectLookupsAndQueue();
     watchFocus();
@@ -96,7 +101,10 @@ InvoiceScreen::InvoiceScreen(QWidget* parent)
     statusLineTimer_ = new QTimer(this);
     statusLineTimer_->setSingleShot(true);
     statusLineTimer_->setInterval(kStatusLineMilliseconds);
-    connect(statusLineTimer_, &QTimer::timeout, statusLine_, &QLabel::clear);
+    connect(statusLineTimer_, &QTimer::timeout, this, [this] {
+        statusLine_->clear();
+        paymentLine_->show();
+    });
 
     setUpLists();
     taxType_->addItems(TaxTypes());
@@ -151,6 +159,8 @@ void InvoiceScreen::setUpKeys() {
         {next_, Qt::Key_F6},   {storePending_, Qt::Key_F7}, {fetchPending_, Qt::Key_F8},
         {print_, Qt::Key_F9},  {void_, Qt::Key_F12},
     };
+    connect(new QShortcut(QKeySequence(Qt::Key_F11), this), &QShortcut::activated, this,
+            &InvoiceScreen::takePayment);
     for (const auto& [button, key] : keys) {
         const QKeySequence sequence(key);
         button->setToolTip(button->toolTip() + QStringLiteral(" (") +
@@ -230,6 +240,7 @@ void InvoiceScreen::showRefusal(const ScreenRefusal& refusal) {
     if (refusal.isEmpty()) return;
     if (QWidget* box = boxOf(refusal.box)) Controls::MarkAtFault(box);
     statusLine_->setText(refusal.message);
+    paymentLine_->hide();
     statusLineTimer_->start();
 }
 
@@ -251,7 +262,10 @@ void InvoiceScreen::copyIdentityFromSettings() {
 
 void InvoiceScreen::fillDeviceReadOuts() {
     const AppSettingsRecord& s = AppSettings();
-    drawerReadOut_->setText(QStringLiteral("電子錢櫃 (") + s.CashDrawerPort + u')');
+    // A drawer on the receipt printer is opened through it, whatever its own port says.
+    const QString drawer =
+        LoadEInvoiceSettings().drawerOnPrinter() ? QStringLiteral("收據印表機") : s.CashDrawerPort;
+    drawerReadOut_->setText(QStringLiteral("電子錢櫃 (") + drawer + u')');
     displayReadOut_->setText(QStringLiteral("來客顯示器 (") + s.CustomerDisplayPort + u')');
     printerReadOut_->setText(QStringLiteral("發票列印設備 (") + s.InvoicePrinter + u')');
 }
@@ -359,6 +373,7 @@ void InvoiceScreen::LoadCurrentInvoice() {
     showItemCount();
     CurrentInvoiceLabel() = track_->text() + number_->text();
     showUploadStatus();
+    showPayment();
     RecalculateTotals();
     if (quickEntry_->isChecked() && customerName_->text().isEmpty() &&
         businessNumber_->text().isEmpty()) {
@@ -407,29 +422,11 @@ void InvoiceScreen::RecalculateTotals() {
     tax_->setText(totals.tax);
     total_->setText(totals.total);
 
-    if (!AppSettings().CustomerDisplayPort.startsWith(QStringLiteral("COM"))) return;
-    // A recalculation that arrives during the display's waits is shown by one more round once
-    // the running one has closed the port, so the display ends with the latest item and total.
-    if (displayRunning_) {
-        displayAgain_ = true;
-        return;
-    }
-    displayRunning_ = true;
-    do {
-        displayAgain_ = false;
-        showOnCustomerDisplay();
-    } while (displayAgain_);
-    displayRunning_ = false;
-}
-
-void InvoiceScreen::showOnCustomerDisplay() {
-    const QString setting = AppSettings().CustomerDisplayPort;
+    const QString& display = AppSettings().CustomerDisplayPort;
+    if (!display.startsWith(QStringLiteral("COM"))) return;
     const int rows = items_->rowCount();
-    const QString name = rows > 0 ? items_->text(rows - 1, 0) : QString();
-    QString error;
-    const bool shown =
-        ShowOnCustomerDisplay(*displayPort_, PortNumberOf(setting), name, total_->text(), &error);
-    LogAction(QStringLiteral("來客顯示器--") + (shown ? name : error), true);
+    devices_->showOnCustomerDisplay(
+        PortNumberOf(display), rows > 0 ? items_->text(rows - 1, 0) : QString(), total_->text());
 }
 
 // ---- Item entry
@@ -639,25 +636,18 @@ void InvoiceScreen::setNumberBox(const QString& number) {
     number_->setText(number);
 }
 
-SerialLink& InvoiceScreen::displayPort() {
-    return *displayPort_;
+void InvoiceScreen::printCurrentInvoice() {
+    const InvoiceSnapshot invoice = snapshot();
+    // A key or click meanwhile would act on a screen the print is about to reload.
+    printHold_ = std::make_unique<InputHold>(this);
+    IssueInvoice(invoice, reprintTicked(), businessNumberCheckTicked(), *devices_, this,
+                 [this, invoice](const PrintResult& result) {
+                     printHold_.reset();
+                     showPrintEnd(invoice, result);
+                 });
 }
 
-void InvoiceScreen::printCurrentInvoice() {
-    // The cash drawer shares the display's port: a click during a display round prints once
-    // that round is over (its waits run below this click, so it cannot be waited for here).
-    if (displayRunning_) {
-        if (printQueued_) return;
-        printQueued_ = true;
-        QTimer::singleShot(50, this, [this] {
-            printQueued_ = false;
-            printCurrentInvoice();
-        });
-        return;
-    }
-    const InvoiceSnapshot invoice = snapshot();
-    const PrintResult result =
-        IssueInvoice(invoice, reprintTicked(), businessNumberCheckTicked(), displayPort(), this);
+void InvoiceScreen::showPrintEnd(const InvoiceSnapshot& invoice, const PrintResult& result) {
     if (result.customerCode != invoice.customerCode) setCustomerCode(result.customerCode);
     if (result.end == PrintEnd::Recorded || result.end == PrintEnd::Taken) {
         setNumberBox(AppSettings().CurrentNumber);

@@ -6,6 +6,8 @@
 
 #include "issuing/invoicesnapshot.h"
 
+class DeviceQueue;
+class InputHold;
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -16,7 +18,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class ReportList;
-class SerialLink;
+struct PrintResult;
 struct StoredInvoice;
 
 // The invoice screen (Form1): the main window's only child for the whole run. It shows the
@@ -30,8 +32,10 @@ class InvoiceScreen : public QWidget {
 
     // Shows the stored row of the invoice in the identity boxes, or the defaults.
     void LoadCurrentInvoice();
-    // Sums the items into the three amounts and shows the last item and the total on the
-    // customer display.
+    // The device thread of the screen's ports, for a window that prints on the invoice printer.
+    DeviceQueue& devices() { return *devices_; }
+    // Sums the items into the three amounts and queues the last item and the total for the
+    // customer display, which shows them while the screen goes on.
     void RecalculateTotals();
     // Adds the item in the entry boxes to the items list; false when a check refused it.
     bool AddInvoiceItem();
@@ -45,10 +49,6 @@ class InvoiceScreen : public QWidget {
     bool businessNumberCheckTicked() const;
     void setCustomerCode(const QString& code);
     void setNumberBox(const QString& number);
-    // The display port control, which the cash drawer shares with the customer display.
-    SerialLink& displayPort();
-    // Whether a customer-display round is under way on that port.
-    bool displayBusy() const { return displayRunning_; }
 
     // Refreshes after the windows opened from the screen close.
     void copyIdentityFromSettings();
@@ -98,7 +98,6 @@ class InvoiceScreen : public QWidget {
     void showStatusPicture(const QString& status);
     void colourDate();
     void showItemCount();
-    void showOnCustomerDisplay();
     void focusInQuickEntry(QLineEdit* box);
 
     void previousNumber();
@@ -107,9 +106,11 @@ class InvoiceScreen : public QWidget {
     void lowestBlankNumber();
     void jumpToNumber();
     void dateToToday();
-    // The print button: issues the invoice on screen; once printed, unticks the reprint box and
-    // reloads, which after a recording shows the next number.
+    // The print button: issues the invoice on screen, the screen's input held until the print
+    // has ended; once printed, unticks the reprint box and reloads, which after a recording
+    // shows the next number.
     void printCurrentInvoice();
+    void showPrintEnd(const InvoiceSnapshot& invoice, const PrintResult& result);
     void dateChanged();
     void rateChanged();
     void quantityEntered();
@@ -130,9 +131,19 @@ class InvoiceScreen : public QWidget {
     // Customers, stock, voiding and the queue (invoicescreen_lookups.cpp).
     void searchCustomers(bool byName);
     void takeOverCustomer(int row);
+    // The operator's change of the name or number box.
+    void customerEdited();
     void pickCustomer();
     void resetCustomerTotals();
     void searchStock();
+    // Products sold by a scanned barcode or a typed code (invoicescreen_products.cpp): true when
+    // the text was taken as a code, whether or not it named a product.
+    bool sellByCode(const QString& text);
+    // F11: records how the sale on screen, or the one just printed, was paid.
+    void takePayment();
+    // The loaded invoice's payment on the payment line, under the refusals' status line.
+    void showPayment();
+    void showChangeOnDisplay(double change, double total);
     void takeOverStock(int row);
     void pickStock();
     void deleteExhaustedStock();
@@ -206,6 +217,8 @@ class InvoiceScreen : public QWidget {
     QPushButton* allowance_ = nullptr;     // AllowanceButton: the allowances of an issued one
     bool consumerTotals_ = false;
     QLabel* statusLine_ = nullptr;  // the latest refusal, in red for a few seconds
+    QLabel* paymentLine_ =
+        nullptr;  // PaymentLine: how the invoice was paid, while no refusal shows
     QTimer* statusLineTimer_ = nullptr;
 
     // Right side
@@ -224,10 +237,9 @@ class InvoiceScreen : public QWidget {
 
     // The log box's text as written, CR LF line ends counted as two characters.
     QString logText_;
-    std::unique_ptr<SerialLink> displayPort_;
-    // A recalculation during a display conversation asks for one more conversation.
-    bool displayRunning_ = false;
-    bool displayAgain_ = false;
-    // A print clicked during a display round waits for the round's end.
-    bool printQueued_ = false;
+    // The screen's input while a print waits for its devices.
+    std::unique_ptr<InputHold> printHold_;
+    // The customer display, the cash drawer on its port and the serial printer; first to go, so
+    // that nothing reports back to a screen being taken apart.
+    std::unique_ptr<DeviceQueue> devices_;
 };

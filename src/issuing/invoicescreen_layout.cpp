@@ -191,6 +191,8 @@ void InvoiceScreen::buildTotalsBlock(QWidget* panel) {
     status_ = ReadOnlyBox(panel, QStringLiteral("Text32"), 1050, 8400, 1200, Qt::AlignCenter);
     kind_ = Label(panel, QString(), 2300, 8400, 700);
     kind_->setObjectName(QStringLiteral("InvoiceKind"));
+    paymentLine_ = Label(panel, QString(), 60, 9150, kPanelWidth - 60);
+    paymentLine_->setObjectName(QStringLiteral("PaymentLine"));
     statusLine_ = Label(panel, QString(), 60, 9150, kPanelWidth - 60);
     statusLine_->setObjectName(QStringLiteral("StatusLine"));
     QPalette red = statusLine_->palette();

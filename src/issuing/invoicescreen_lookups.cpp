@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "common/consumer.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
@@ -53,6 +54,8 @@ void Log(const QString& message) {
 void InvoiceScreen::connectLookupsAndQueue() {
     connect(customerName_, &QLineEdit::returnPressed, this, [this] { searchCustomers(true); });
     connect(businessNumber_, &QLineEdit::returnPressed, this, [this] { searchCustomers(false); });
+    connect(customerName_, &QLineEdit::textEdited, this, &InvoiceScreen::customerEdited);
+    connect(businessNumber_, &QLineEdit::textEdited, this, &InvoiceScreen::customerEdited);
     connect(customers_, &ReportList::rowDoubleClicked, this, &InvoiceScreen::pickCustomer);
     connect(resetCustomers_, &QAbstractButton::clicked, this, &InvoiceScreen::resetCustomerTotals);
     connect(itemName_, &QLineEdit::returnPressed, this, &InvoiceScreen::searchStock);
@@ -98,6 +101,13 @@ void InvoiceScreen::takeOverCustomer(int row) {
     itemName_->setFocus();
 }
 
+void InvoiceScreen::customerEdited() {
+    // Name and number cleared for a consumer: the sale is no longer the looked-up customer's.
+    if (NamesNoCustomer(customerName_->text(), businessNumber_->text())) {
+        customerCode_->setText(QStringLiteral("0"));
+    }
+}
+
 void InvoiceScreen::pickCustomer() {
     const int row = customers_->selectedRow();
     if (row < 0) return;
@@ -124,7 +134,7 @@ void InvoiceScreen::resetCustomerTotals() {
 
 void InvoiceScreen::searchStock() {
     const QString text = itemName_->text();
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || sellByCode(text)) return;
     QList<StockRow> rows;
     try {
         BusyCursor busy;

@@ -1,7 +1,7 @@
 #include "issuing/printing.h"
 
 #include <QFileInfo>
-#include <QScopeGuard>
+#include <memory>
 
 #include "common/businessnumber.h"
 #include "common/cp950.h"
@@ -12,9 +12,12 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "devices/cashdrawer.h"
+#include "devices/devicequeue.h"
 #include "devices/invoiceprinters.h"
 #include "devices/ports.h"
+#include "devices/receiptprinter.h"
 #include "einvoice/consumer.h"
+#include "einvoice/proofprinter.h"
 #include "issuing/consumersale.h"
 #include "issuing/einvoiceprint.h"
 #include "issuing/invoicerows.h"
@@ -126,8 +129,15 @@ ScreenRefusal PrintRefusal(const InvoiceSnapshot& invoice, const QString& printe
     if (!refusal.isEmpty()) return refusal;
     refusal = FirstUnprintable(invoice);
     if (!refusal.isEmpty()) return refusal;
-    if (!RealRocDate(invoice.date)) {
+    const std::optional<QDate> date = RealRocDate(invoice.date);
+    if (!date) {
         return {QStringLiteral("列印--發票日期不是正確的日期(畫面上") + invoice.date + u')',
+                ScreenBox::Date};
+    }
+    // The track is the period's: an invoice dated in another period is refused where it is filed.
+    if (!IsInPeriod(*date, invoice.year, invoice.period)) {
+        return {QStringLiteral("列印--發票日期必須在這盒發票的期別%1年%2月之內(畫面上%3)")
+                    .arg(invoice.year, invoice.period, invoice.date),
                 ScreenBox::Date};
     }
     if (!reprint && invoice.status != u"空白") {
@@ -140,22 +150,42 @@ ScreenRefusal PrintRefusal(const InvoiceSnapshot& invoice, const QString& printe
     return FirstNonNumber(invoice);
 }
 
-bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer,
-                           SerialLink& printerPort, QString* error) {
+bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer, QString* error) {
     if (printer == u"LPT1") return PrintOnParallelPort(ParallelPortText(invoice), error);
-    if (IsSerialPrinterName(printer)) {
-        return PrintOnSerialPrinter(printerPort, PortNumberOf(printer),
-                                    SerialPrinterWrites(invoice), error);
-    }
     return PrintOnSystemPrinter(printer, invoice.track + invoice.number,
                                 InvoiceLines(invoice, InvoiceOutput::SystemPrinter), error);
+}
+
+void PrintSlipOnInvoicePrinter(const QString& printer, const QString& title,
+                               const QStringList& lines, DeviceQueue& devices,
+                               std::function<void(const QString& error)> done) {
+    if (printer.isEmpty() || printer == u"不使用") return done(QStringLiteral("沒有設定發票機"));
+    QByteArray text;
+    for (const QString& line : lines) text += Cp950Encode(line) + "\r\n";
+    if (IsSerialPrinterName(printer)) {
+        devices.run(
+            [port = PortNumberOf(printer), text](DeviceLinks& links) {
+                QString error;
+                PrintOnSerialPrinter(links.printer, port, {{text, 0}}, &error);
+                return error;
+            },
+            std::move(done));
+        return;
+    }
+    QString error;
+    if (printer == u"LPT1") {
+        PrintOnParallelPort(text, &error);
+    } else {
+        PrintOnSystemPrinter(printer, title, lines, &error);
+    }
+    done(error);
 }
 
 InvoiceSnapshot PrintedSnapshot(const InvoiceSnapshot& invoice,
                                 const std::optional<StoredInvoice>& row, bool reprint,
                                 const QTime& now) {
     InvoiceSnapshot printed = invoice;
-    printed.customerCode = RecordedCustomerCode(invoice.customerCode);
+    printed.customerCode = RecordedCustomerCode(invoice);
     const bool eInvoice = row && row->eInvoice;
     if (eInvoice) printed.randomCode = reprint ? row->randomCode : NewRandomCode();
     // A reprint is of the invoice as issued: kept as it was then.
@@ -172,26 +202,198 @@ QTime IssueTimeOf(const InvoiceSnapshot& invoice) {
     return QTime::fromString(invoice.issueTime, kIssueTimeFormat);
 }
 
-PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
-                         SerialLink& displayPort, QWidget* parent) {
-    // The waits below let events run; a second click meanwhile must not start another print.
-    static bool running = false;
-    if (running) return {PrintEnd::Ignored, invoice.customerCode, {}};
-    running = true;
-    const auto done = qScopeGuard([] { running = false; });
+namespace {
 
-    const AppSettingsRecord settings = AppSettings();
-    const auto end = [&](PrintEnd how, const QString& message = {}) {
+// A print from the printer-line test on: what the checks found, and the number held for it. It
+// lives as long as a device conversation it waits for may report back.
+struct PrintRun : std::enable_shared_from_this<PrintRun> {
+    InvoiceSnapshot invoice;
+    bool reprint = false;
+    DeviceQueue* devices = nullptr;
+    QWidget* parent = nullptr;
+    PrintDone done;
+    AppSettingsRecord settings;
+    InvoiceSnapshot recorded;
+    bool eInvoice = false;
+    EInvoiceSettingsRecord eSettings;
+    QString printer;
+    EInvoice issued;
+    std::optional<Db> books;
+    std::optional<HeldNumber> held;
+
+    void end(PrintEnd how, const QString& message = {}) {
         if (!message.isEmpty()) Log(message);
-        return PrintResult{how, invoice.customerCode, {}};
-    };
+        finish({how, invoice.customerCode, {}});
+    }
+    void finish(const PrintResult& result) {
+        held.reset();
+        books.reset();
+        done(result);
+    }
+
+    void testPrinterLine();
+    void holdTheNumber();
+    void openCashDrawer();
+    void print();
+    void printed(bool ok, const QString& error);
+};
+
+// What a device conversation reports: whether it went through, or the reason.
+struct DeviceReport {
+    bool ok = false;
+    QString error;
+};
+
+void PrintRun::testPrinterLine() {
+    const int port = PortNumberOf(printer);
+    devices->run(
+        [port](DeviceLinks& links) {
+            QString error;
+            const PrinterLine line = OpenPrinterLine(links.printer, port, &error);
+            return std::pair{line, error};
+        },
+        [run = shared_from_this()](const std::pair<PrinterLine, QString>& line) {
+            if (line.first == PrinterLine::Fault) {
+                return run->end(PrintEnd::Failed,
+                                QStringLiteral("列印--發票機連線測試失敗: ") + line.second);
+            }
+            const bool goOn =
+                line.first == PrinterLine::Ready ||
+                MessageBox::ask(run->parent, QStringLiteral("發票機未準備好,要繼續列印嗎?"),
+                                QStringLiteral("尚未連線"));
+            run->devices->run(
+                [](DeviceLinks& links) {
+                    ClosePrinterLine(links.printer);
+                    return true;
+                },
+                [run, goOn](bool) {
+                    if (!goOn) return run->end(PrintEnd::Cancelled);
+                    run->holdTheNumber();
+                });
+        });
+}
+
+void PrintRun::holdTheNumber() {
+    // From here to the recording the number is this till's: one that another till took prints
+    // nothing.
+    if (!reprint) {
+        try {
+            books.emplace();
+            held.emplace(*books, recorded);
+        } catch (const NumberTaken&) {
+            held.reset();
+            books.reset();
+            const QString text = MoveOnFromTakenNumber(recorded, false);
+            Log(QStringLiteral("列印--") + text);
+            MessageBox::inform(parent, text);
+            return end(PrintEnd::Taken);
+        } catch (const DbError& fault) {
+            return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
+        }
+    }
+    openCashDrawer();
+}
+
+void PrintRun::openCashDrawer() {
+    // A drawer wired to the receipt printer opens through it, in place of a port of its own.
+    const EInvoiceSettingsRecord drawerSettings = eInvoice ? eSettings : LoadEInvoiceSettings();
+    const bool onPrinter = drawerSettings.drawerOnPrinter();
+    if (!onPrinter && !settings.CashDrawerPort.startsWith(QLatin1String("COM"))) return print();
+    const int port = PortNumberOf(settings.CashDrawerPort);
+    // Before a proof, a printer that could not print it keeps the drawer shut.
+    const bool proofFollows = eInvoice && issued.proofPrinted;
+    devices->run(
+        [onPrinter, drawerSettings, proofFollows, port](DeviceLinks& links) {
+            DeviceReport report;
+            report.ok = onPrinter ? OpenDrawerOnPrinter(drawerSettings, proofFollows, &report.error)
+                                  : OpenCashDrawer(links.display, port, &report.error);
+            return report;
+        },
+        [run = shared_from_this(), onPrinter](const DeviceReport& drawer) {
+            if (!drawer.ok) {
+                return run->end(PrintEnd::Failed,
+                                (onPrinter ? QStringLiteral("列印--錢櫃沒有開, 發票沒有印出: ")
+                                           : QStringLiteral("列印--錢櫃無法開啟, 沒有列印: ")) +
+                                    drawer.error);
+            }
+            Log(QStringLiteral("列印--開啟錢櫃"));
+            run->print();
+        });
+}
+
+void PrintRun::print() {
+    if (!eInvoice && IsSerialPrinterName(printer)) {
+        devices->run(
+            [port = PortNumberOf(printer),
+             writes = SerialPrinterWrites(invoice)](DeviceLinks& links) {
+                DeviceReport report;
+                report.ok = PrintOnSerialPrinter(links.printer, port, writes, &report.error);
+                return report;
+            },
+            [run = shared_from_this()](const DeviceReport& report) {
+                run->printed(report.ok, report.error);
+            });
+        return;
+    }
+    // The receipt printer's job is made here and sent from the device thread.
+    if (eInvoice && issued.proofPrinted && eSettings.usesReceiptPrinter()) {
+        QString error;
+        const QByteArray job = ReceiptProofJob(issued, eSettings, reprint, &error);
+        if (job.isEmpty()) return printed(false, error);
+        devices->run(
+            [place = eSettings.receiptPlace(), job](DeviceLinks&) {
+                DeviceReport report;
+                report.ok = SendToReceiptPrinter(place, job, &report.error);
+                return report;
+            },
+            [run = shared_from_this()](const DeviceReport& report) {
+                run->printed(report.ok, report.error);
+            });
+        return;
+    }
+    // A consumer's carrier or donated invoice has nothing to print.
+    QString error;
+    const bool ok =
+        !eInvoice ? PrintOnInvoicePrinter(invoice, printer, &error)
+                  : !issued.proofPrinted || PrintEInvoiceProof(issued, eSettings, reprint, &error);
+    printed(ok, error);
+}
+
+void PrintRun::printed(bool ok, const QString& error) {
+    if (!ok) return end(PrintEnd::Failed, QStringLiteral("列印--發票沒有印出: ") + error);
+    const bool toPrint = !eInvoice || issued.proofPrinted;
+    if (toPrint) Log(QStringLiteral("列印--") + printer);
+    if (eInvoice) Log(QStringLiteral("列印--") + KeepingLogText(issued));
+    if (reprint) return end(PrintEnd::Reprinted, QStringLiteral("列印--本次是補印發票不儲存"));
+
+    const RecordedFile message = eInvoice ? IssueMessageFile(issued, eSettings) : RecordedFile{};
+    if (!RecordPrintedInvoice(recorded, parent, message, &*held)) {
+        return finish({PrintEnd::Failed, recorded.customerCode, {}});
+    }
+    Log(QStringLiteral("列印--往下增加一號"));
+    finish({PrintEnd::Recorded, recorded.customerCode, {}});
+}
+
+}  // namespace
+
+void IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
+                  DeviceQueue& devices, QWidget* parent, PrintDone done) {
+    const auto run = std::make_shared<PrintRun>();
+    run->invoice = invoice;
+    run->reprint = reprint;
+    run->devices = &devices;
+    run->parent = parent;
+    run->done = std::move(done);
+    run->settings = AppSettings();
+    const AppSettingsRecord& settings = run->settings;
+    const auto end = [&](PrintEnd how, const QString& message = {}) { run->end(how, message); };
     const auto refuse = [&](const ScreenRefusal& refusal) {
         Log(refusal.message);
-        return PrintResult{PrintEnd::Refused, invoice.customerCode, refusal};
+        run->finish({PrintEnd::Refused, invoice.customerCode, refusal});
     };
-    InvoiceSnapshot recorded;
+    InvoiceSnapshot& recorded = run->recorded;
     // A number of an e-invoice box prints a proof instead of the form and records its message.
-    bool eInvoice = false;
+    bool& eInvoice = run->eInvoice;
     try {
         const std::optional<StoredInvoice> row =
             ReadInvoiceRow({invoice.year, invoice.period, invoice.track, invoice.number});
@@ -201,18 +403,18 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
         return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
     }
     QString settingsProblem;
-    const EInvoiceSettingsRecord eSettings =
-        eInvoice ? LoadEInvoiceSettings(&settingsProblem) : EInvoiceSettingsRecord{};
+    run->eSettings = eInvoice ? LoadEInvoiceSettings(&settingsProblem) : EInvoiceSettingsRecord{};
+    const EInvoiceSettingsRecord& eSettings = run->eSettings;
     if (!settingsProblem.isEmpty()) return refuse({QStringLiteral("列印--") + settingsProblem});
-    const QString printer = !eInvoice                          ? settings.InvoicePrinter
-                            : eSettings.ProofPrinter.isEmpty() ? QStringLiteral("預設印表機")
-                                                               : eSettings.ProofPrinter;
+    run->printer = eInvoice ? ProofPrinterLabel(eSettings) : settings.InvoicePrinter;
+    const QString& printer = run->printer;
     Log(QStringLiteral("發票列印設備 (") + printer + u')');
     if (const ScreenRefusal refusal = PrintRefusal(recorded, printer, reprint, checkBusinessNumber);
         !refusal.isEmpty()) {
         return refuse(refusal);
     }
-    const EInvoice issued = EInvoiceOf(recorded, eSettings, IssueTimeOf(recorded));
+    run->issued = EInvoiceOf(recorded, eSettings, IssueTimeOf(recorded));
+    const EInvoice& issued = run->issued;
     if (eInvoice) {
         QString refusal = EInvoiceRefusal(issued);
         if (refusal.isEmpty() && !reprint && !QFileInfo(eSettings.UploadFolder).isDir()) {
@@ -224,56 +426,8 @@ PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool chec
         if (!refusal.isEmpty()) return refuse({QStringLiteral("列印--") + refusal});
     }
 
-    QString error;
-    SerialLink printerPort;
     if (!eInvoice && settings.CheckComConnection == u"1" && IsSerialPrinterName(printer)) {
-        switch (TestPrinterLine(printerPort, PortNumberOf(printer), parent, &error)) {
-            case PrinterLine::Go:
-                break;
-            case PrinterLine::Cancelled:
-                return end(PrintEnd::Cancelled);
-            case PrinterLine::Fault:
-                return end(PrintEnd::Failed, QStringLiteral("列印--發票機連線測試失敗: ") + error);
-        }
+        return run->testPrinterLine();
     }
-    // From here to the recording the number is this till's: one that another till took prints
-    // nothing.
-    std::optional<Db> books;
-    std::optional<HeldNumber> held;
-    if (!reprint) {
-        try {
-            books.emplace();
-            held.emplace(*books, recorded);
-        } catch (const NumberTaken&) {
-            books.reset();
-            const QString text = MoveOnFromTakenNumber(recorded, false);
-            Log(QStringLiteral("列印--") + text);
-            MessageBox::inform(parent, text);
-            return end(PrintEnd::Taken);
-        } catch (const DbError& fault) {
-            return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
-        }
-    }
-    if (settings.CashDrawerPort.startsWith(QLatin1String("COM"))) {
-        if (!OpenCashDrawer(displayPort, PortNumberOf(settings.CashDrawerPort), &error)) {
-            return end(PrintEnd::Failed, QStringLiteral("列印--錢櫃無法開啟, 沒有列印: ") + error);
-        }
-        Log(QStringLiteral("列印--開啟錢櫃"));
-    }
-    // A consumer's carrier or donated invoice has nothing to print.
-    const bool toPrint = !eInvoice || issued.proofPrinted;
-    const bool printed = !eInvoice
-                             ? PrintOnInvoicePrinter(invoice, printer, printerPort, &error)
-                             : !toPrint || PrintEInvoiceProof(issued, eSettings, reprint, &error);
-    if (!printed) return end(PrintEnd::Failed, QStringLiteral("列印--發票沒有印出: ") + error);
-    if (toPrint) Log(QStringLiteral("列印--") + printer);
-    if (eInvoice) Log(QStringLiteral("列印--") + KeepingLogText(issued));
-    if (reprint) return end(PrintEnd::Reprinted, QStringLiteral("列印--本次是補印發票不儲存"));
-
-    const RecordedFile message = eInvoice ? IssueMessageFile(issued, eSettings) : RecordedFile{};
-    if (!RecordPrintedInvoice(recorded, parent, message, &*held)) {
-        return {PrintEnd::Failed, recorded.customerCode, {}};
-    }
-    Log(QStringLiteral("列印--往下增加一號"));
-    return {PrintEnd::Recorded, recorded.customerCode, {}};
+    run->holdTheNumber();
 }

@@ -2,26 +2,32 @@
 
 #include <QString>
 #include <QTime>
+#include <functional>
 #include <optional>
 
 #include "issuing/invoicerows.h"
 #include "issuing/invoicesnapshot.h"
 
+class DeviceQueue;
 class QWidget;
-class SerialLink;
 
 // Why the invoice may not be printed, as its log line and the box at fault; empty when every
 // check passes. The checks run in a fixed order and only the first failure is reported.
 ScreenRefusal PrintRefusal(const InvoiceSnapshot& invoice, const QString& printer, bool reprint,
                            bool checkBusinessNumber);
 
-// Prints the invoice on the printer the setting names: "LPT1", "COM1" ... "COM16" (through the
-// given link) or a system printer. False with the reason.
-bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer,
-                           SerialLink& printerPort, QString* error);
+// Prints the invoice on the parallel port when the setting is "LPT1", else on the system printer
+// it names; a serial printer's conversation runs on the device queue instead. False with the
+// reason.
+bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer, QString* error);
+// Prints plain lines (a close, a slip) on the same printer, each line as the printer's text; on a
+// serial printer through the device queue. done gets the reason it could not, empty when it
+// printed, also when no invoice printer is set.
+void PrintSlipOnInvoicePrinter(const QString& printer, const QString& title,
+                               const QStringList& lines, DeviceQueue& devices,
+                               std::function<void(const QString& error)> done);
 
 enum class PrintEnd {
-    Ignored,    // a print was running already
     Refused,    // a check failed
     Cancelled,  // the operator stopped at the printer-line question
     Failed,     // a port, the printer, the backup or the database failed
@@ -31,7 +37,7 @@ enum class PrintEnd {
 };
 
 struct PrintResult {
-    PrintEnd end = PrintEnd::Ignored;
+    PrintEnd end = PrintEnd::Failed;
     QString customerCode;   // the customer code the screen shows from recording on
     ScreenRefusal refusal;  // when refused: why, and the box at fault
 };
@@ -45,8 +51,14 @@ InvoiceSnapshot PrintedSnapshot(const InvoiceSnapshot& invoice,
 // The snapshot's issue time; invalid when it has none.
 QTime IssueTimeOf(const InvoiceSnapshot& invoice);
 
+// How a print ended, handed to the one who started it.
+using PrintDone = std::function<void(const PrintResult&)>;
+
 // One click of the print button over the screen's values: the checks, the printer-line test,
-// the cash drawer on the display link, the print, and unless a reprint the recording, each with
-// its log line. A second call while one is running (during its waits) is ignored.
-PrintResult IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
-                         SerialLink& displayPort, QWidget* parent);
+// the cash drawer on the display's port, the print, and unless a reprint the recording, each with
+// its log line. The printer-line test, the drawer and a serial printer are conversations on the
+// device queue, and the print goes on when they report back; done is called once, when the print
+// has ended (before this returns when no conversation is needed). The caller holds its input
+// until then, so that nothing else starts on the screen meanwhile.
+void IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
+                  DeviceQueue& devices, QWidget* parent, PrintDone done);

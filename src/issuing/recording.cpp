@@ -44,16 +44,26 @@ InvoiceItemRow EmptySlot() {
 
 void TakeCustomer(Db& db, const InvoiceSnapshot& invoice, const QString& code,
                   QStringList* messages) {
+    // A consumer who gave no name is no one to find again: each sale would add an empty row, and
+    // a customer's row would be made into one.
+    if (NamesNoCustomer(invoice.customerName, invoice.businessNumber)) return;
     const QVariant total = Number(invoice.total, QStringLiteral("含稅總價"));
-    if (db.change(QStringLiteral("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+?, 客戶名稱=?, "
-                                 "客戶統編=?, 交易日期=? WHERE 流水號=?"),
-                  {total, invoice.customerName, invoice.businessNumber, invoice.date,
-                   Number(code, QStringLiteral("客戶代碼"))}) > 0) {
-        messages->append(QStringLiteral("列印--客戶交易金額累計(") + code + u')');
-        return;
+    // The customer keeps its own name, or its own number, where the screen leaves it out.
+    QString assignments = QStringLiteral("交易統計=COALESCE(交易統計,0)+?, 交易日期=?");
+    QVariantList values{total, invoice.date};
+    if (!invoice.customerName.trimmed().isEmpty()) {
+        assignments += QStringLiteral(", 客戶名稱=?");
+        values << invoice.customerName;
     }
-    // A consumer who gave no name is no one to find again: each sale would add an empty row.
-    if (invoice.customerName.trimmed().isEmpty() && IsConsumerNumber(invoice.businessNumber)) {
+    if (!IsConsumerNumber(invoice.businessNumber)) {
+        assignments += QStringLiteral(", 客戶統編=?");
+        values << invoice.businessNumber;
+    }
+    values << Number(code, QStringLiteral("客戶代碼"));
+    if (db.change(
+            QStringLiteral("UPDATE 客戶 SET ") + assignments + QStringLiteral(" WHERE 流水號=?"),
+            values) > 0) {
+        messages->append(QStringLiteral("列印--客戶交易金額累計(") + code + u')');
         return;
     }
     db.change(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
@@ -108,6 +118,7 @@ void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
     columns.append({QStringLiteral("隨機碼"), invoice.randomCode});
     columns.append({QStringLiteral("開立時間"), invoice.issueTime});
     columns += KeepingValues(invoice.keeping);
+    columns.append({QStringLiteral("收銀台"), TillName()});
 
     QStringList assignments;
     QVariantList values;
@@ -137,8 +148,10 @@ void ReportNotRecorded(QWidget* parent, const QString& reason) {
 
 }  // namespace
 
-QString RecordedCustomerCode(const QString& code) {
-    return IsSingleNumber(code) ? code : QStringLiteral("0");
+QString RecordedCustomerCode(const InvoiceSnapshot& invoice) {
+    const bool someone = !NamesNoCustomer(invoice.customerName, invoice.businessNumber);
+    return someone && IsSingleNumber(invoice.customerCode) ? invoice.customerCode
+                                                           : QStringLiteral("0");
 }
 
 QString BackupFilePath(const InvoiceSnapshot& invoice) {
@@ -183,7 +196,7 @@ HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transa
 
 QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
                              const RecordedFile& file) {
-    const QString code = RecordedCustomerCode(invoice.customerCode);
+    const QString code = RecordedCustomerCode(invoice);
     QStringList messages;
     TakeCustomer(held.db(), invoice, code, &messages);
     TakeStock(held.db(), invoice, &messages);

@@ -10,8 +10,9 @@
 
 class QWidget;
 
-// The customer code as it is recorded: the screen's code when it is a number, else "0".
-QString RecordedCustomerCode(const QString& code);
+// The customer code as it is recorded: the screen's code when it is a number and the buyer names
+// someone, else "0".
+QString RecordedCustomerCode(const InvoiceSnapshot& invoice);
 
 // backup/<TodayRoc without its last character>/<track><number>.txt in the app folder.
 QString BackupFilePath(const InvoiceSnapshot& invoice);
@@ -50,7 +51,8 @@ class HeldNumber {
 };
 
 // The database part of recording, in the held number's transaction: the customer's running total
-// (or a new customer), the stock taken, and the invoice's blank row filled in; the file, if any,
+// (or a new customer; a blank name or a consumer's number never replaces a customer's own), the
+// stock taken, and the invoice's blank row filled in; the file, if any,
 // is staged before the commit and delivered after it. Gives the log messages in their order.
 // Throws DbError, with everything rolled back and the staged file removed, on a fault, on a text
 // that is not a number where a number is stored, when the invoice's row is missing or no longer

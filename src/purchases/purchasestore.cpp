@@ -151,6 +151,10 @@ QString PurchaseRefusal(const PurchaseInput& input) {
     if (period.period.size() != 5 || period.period.at(2) != u'-') {
         return QStringLiteral("月份不正確");
     }
+    // A day the calendar does not have would be filed in the period of its month all the same.
+    if (!RealRocDate(input.date)) {
+        return QStringLiteral("發票日期不是正確的日期(") + input.date + u')';
+    }
     if (!IsValidTrack(input.track)) return QStringLiteral("字軌不正確");
     if (!IsEightDigitNumber(input.number)) return QStringLiteral("發票八碼不正確");
     if (!input.supplierNumber.isEmpty()) {
@@ -185,11 +189,14 @@ QString PurchaseRefusal(const PurchaseInput& input) {
     return {};
 }
 
-StoreResult StorePurchase(const PurchaseInput& input) {
-    if (input.items.isEmpty()) return {};
-    if (const QString refusal = PurchaseRefusal(input); !refusal.isEmpty()) {
+StoreResult StorePurchase(const PurchaseInput& typed) {
+    if (typed.items.isEmpty()) return {};
+    if (const QString refusal = PurchaseRefusal(typed); !refusal.isEmpty()) {
         return {StoreOutcome::Refused, refusal};
     }
+    // Tracks are kept in capitals, as the media file and the sales books have them.
+    PurchaseInput input = typed;
+    input.track = typed.track.toUpper();
     try {
         Db db;
         Transaction transaction(db);

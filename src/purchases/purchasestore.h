@@ -65,7 +65,7 @@ struct StoreResult {
     StoreOutcome outcome = StoreOutcome::NothingToStore;
     QString message;  // what the operator is told
 };
-// Stores the purchase row and one stock row per item, all or nothing.
+// Stores the purchase row and one stock row per item, all or nothing; the track in capitals.
 StoreResult StorePurchase(const PurchaseInput& input);
 
 // Query texts; each matches a part of its column, "%" and "_" acting as wildcards.

@@ -1,8 +1,41 @@
 #include "reports/invoicesearch.h"
 
+#include "common/numbers.h"
+#include "common/roc.h"
 #include "db/database.h"
 #include "db/dialect.h"
 #include "einvoice/uploadwatcher.h"
+#include "reports/salesrange.h"
+
+namespace {
+
+// The open ends of a date range: the first and the last day of the years the program takes.
+constexpr char16_t kFirstDay[] = u"90-01-01";
+constexpr char16_t kLastDay[] = u"200-12-31";
+
+}  // namespace
+
+SearchRefusal CheckSearchCriteria(const SearchCriteria& c) {
+    if (c.byDates) {
+        const QString example = QStringLiteral(", 請輸入民國日期, 例如 115-11-01");
+        if (!c.dateFrom.isEmpty() && !RealRocDate(c.dateFrom))
+            return {QStringLiteral("起始日期不正確") + example, SearchBox::DateFrom};
+        if (!c.dateTo.isEmpty() && !RealRocDate(c.dateTo))
+            return {QStringLiteral("結束日期不正確") + example, SearchBox::DateTo};
+        if (!c.dateFrom.isEmpty() && !c.dateTo.isEmpty() &&
+            *RealRocDate(c.dateTo) < *RealRocDate(c.dateFrom))
+            return {QStringLiteral("結束日期早於起始日期"), SearchBox::DateTo};
+    }
+    if (c.byAmount) {
+        if (!c.amountFrom.isEmpty() && !IsNumber(c.amountFrom))
+            return {QStringLiteral("金額下限不是數字"), SearchBox::AmountFrom};
+        if (!c.amountTo.isEmpty() && !IsNumber(c.amountTo))
+            return {QStringLiteral("金額上限不是數字"), SearchBox::AmountTo};
+        if (!c.amountFrom.isEmpty() && !c.amountTo.isEmpty() && Val(c.amountTo) < Val(c.amountFrom))
+            return {QStringLiteral("金額上限小於下限"), SearchBox::AmountTo};
+    }
+    return {};
+}
 
 QList<QStringList> SearchInvoices(const SearchCriteria& c) {
     QString sql = QStringLiteral(
@@ -20,6 +53,22 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
     if (c.byTrack) {
         sql += QStringLiteral(" AND 字軌 = ?");
         values << BoundText(c.track);
+    }
+    if (c.byDates) {
+        const RangeCondition dates = RangeRows(
+            SalesRange::OfDates(c.dateFrom.isEmpty() ? QString::fromUtf16(kFirstDay) : c.dateFrom,
+                                c.dateTo.isEmpty() ? QString::fromUtf16(kLastDay) : c.dateTo),
+            QStringLiteral("發票日期"));
+        sql += QStringLiteral(" AND ") + dates.sql;
+        values << dates.values;
+    }
+    if (c.byAmount && !c.amountFrom.isEmpty()) {
+        sql += QStringLiteral(" AND 含稅 >= ?");
+        values << Val(c.amountFrom);
+    }
+    if (c.byAmount && !c.amountTo.isEmpty()) {
+        sql += QStringLiteral(" AND 含稅 <= ?");
+        values << Val(c.amountTo);
     }
     Db db;
     const auto contains = [&](const QString& column, Filled filled = Filled::Mostly) {
@@ -44,6 +93,15 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
             break;
         case SearchCriteria::By::Number:
             sql += QStringLiteral(" AND ") + contains(QStringLiteral("發票八碼"));
+            break;
+        case SearchCriteria::By::CustomerName:
+            sql += QStringLiteral(" AND ") + contains(QStringLiteral("客戶名稱"));
+            break;
+        case SearchCriteria::By::KeepingCode:
+            // Only a consumer's e-invoice has either, so both are mostly empty.
+            sql += QStringLiteral(" AND (") + contains(QStringLiteral("載具號碼"), Filled::Seldom) +
+                   QStringLiteral(" OR ") + contains(QStringLiteral("愛心碼"), Filled::Seldom) +
+                   u')';
             break;
     }
     sql += QStringLiteral(" ORDER BY ") + DigitOrder(db.engine(), QStringLiteral("發票日期")) +

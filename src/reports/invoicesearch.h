@@ -4,14 +4,28 @@
 #include <QString>
 #include <QStringList>
 
-// What the search window looks for: optional year, period and track, and one text criterion.
+// What the search window looks for: optional year, period, track, invoice dates and total with
+// tax, and one text criterion.
 struct SearchCriteria {
-    enum class By { ItemName, BusinessNumber, Number };
+    enum class By { ItemName, BusinessNumber, Number, CustomerName, KeepingCode };
     bool byYear = false, byPeriod = false, byTrack = false;
     QString year, period, track;
+    // ROC dates and amounts, both bounds included; an empty bound leaves that side open. A row
+    // without a date (a blank number) has none in any range.
+    bool byDates = false, byAmount = false;
+    QString dateFrom, dateTo, amountFrom, amountTo;
     By by = By::ItemName;
-    QString text;  // matched anywhere in its column(s)
+    QString text;  // matched anywhere in its column(s); a keeping code in the carrier or donation
 };
+
+// Which box a refusal of the criteria is about.
+enum class SearchBox { None, DateFrom, DateTo, AmountFrom, AmountTo };
+struct SearchRefusal {
+    QString text;  // empty when the criteria can be searched
+    SearchBox box = SearchBox::None;
+};
+// The first fault of the ticked date and amount bounds, in the operator's words.
+SearchRefusal CheckSearchCriteria(const SearchCriteria& criteria);
 
 // Columns of a hit, in the order of the result list.
 enum SearchColumn {
@@ -30,5 +44,6 @@ enum SearchColumn {
     kHitUpload,  // an e-invoice's upload status as last read
 };
 
-// The matching sales rows in date and number order. Throws DbError.
+// The matching sales rows in date and number order, of criteria that CheckSearchCriteria lets
+// through. Throws DbError.
 QList<QStringList> SearchInvoices(const SearchCriteria& criteria);

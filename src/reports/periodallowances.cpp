@@ -1,6 +1,7 @@
 #include "reports/periodallowances.h"
 
 #include "db/database.h"
+#include "reports/salesrange.h"
 
 namespace {
 
@@ -12,23 +13,31 @@ bool CountedTogether(const PeriodAllowance& a, const PeriodAllowance& b) {
            a.number == b.number;
 }
 
-QVariantList LiveKey(const QString& year, const QString& period) {
-    return {BoundText(year), BoundText(period), QStringLiteral("作廢")};
+RangeCondition LiveAllowancesOf(const SalesRange& range) {
+    RangeCondition where = RangeRows(range, QStringLiteral("折讓日期"), QStringLiteral("a."));
+    where.values << QStringLiteral("作廢");
+    return where;
 }
 
 }  // namespace
 
 QList<PeriodAllowance> SaleAllowancesOf(Db& db, const QString& year, const QString& period) {
+    return SaleAllowancesIn(db, SalesRange::OfPeriod(year, period));
+}
+
+QList<PeriodAllowance> SaleAllowancesIn(Db& db, const SalesRange& range) {
+    const RangeCondition where = LiveAllowancesOf(range);
     QList<PeriodAllowance> allowances;
     // The original invoice is the sales row of the line's track, number and invoice date.
     RowReader q(db,
                 QStringLiteral("SELECT a.折讓單號, a.折讓日期, a.字軌, a.發票八碼, s.客戶統編, "
                                "s.客戶名稱, s.狀態, a.金額, a.稅金, s.電子發票 FROM 折讓 a "
                                "LEFT JOIN 銷項 s ON s.字軌 = a.字軌 AND s.發票八碼 = a.發票八碼 "
-                               "AND s.發票日期 = a.發票日期 WHERE a.年度 = ? AND a.月份 = ? AND "
-                               "(a.狀態 IS NULL OR a.狀態 <> ?) ORDER BY a.折讓日期, a.折讓單號, "
-                               "a.字軌, a.發票八碼, a.序號"),
-                LiveKey(year, period));
+                               "AND s.發票日期 = a.發票日期 WHERE ") +
+                    where.sql +
+                    QStringLiteral(" AND (a.狀態 IS NULL OR a.狀態 <> ?) ORDER BY a.折讓日期, "
+                                   "a.折讓單號, a.字軌, a.發票八碼, a.序號"),
+                where.values);
     while (q.next()) {
         PeriodAllowance line{q.text(0), q.text(1), q.text(2),   q.text(3),   q.text(4),
                              q.text(5), q.text(6), q.number(7), q.number(8), q.text(9) == u"1"};
@@ -43,15 +52,21 @@ QList<PeriodAllowance> SaleAllowancesOf(Db& db, const QString& year, const QStri
 }
 
 QList<PeriodAllowance> PurchaseAllowancesOf(Db& db, const QString& year, const QString& period) {
+    return PurchaseAllowancesIn(db, SalesRange::OfPeriod(year, period));
+}
+
+QList<PeriodAllowance> PurchaseAllowancesIn(Db& db, const SalesRange& range) {
+    const RangeCondition where = LiveAllowancesOf(range);
     QList<PeriodAllowance> allowances;
     RowReader q(
         db,
         QStringLiteral("SELECT a.流水號, a.折讓日期, a.字軌, a.發票八碼, a.廠商統編, a.廠商, "
                        "p.稅別, a.未稅, a.稅金, p.憑證種類 FROM 進項折讓 a LEFT JOIN 進項 p "
-                       "ON p.流水號 = a.進項流水號 WHERE a.年度 = ? AND a.月份 = ? AND "
-                       "(a.狀態 IS NULL OR a.狀態 <> ?) ORDER BY a.折讓日期, a.字軌, "
-                       "a.發票八碼, a.流水號"),
-        LiveKey(year, period));
+                       "ON p.流水號 = a.進項流水號 WHERE ") +
+            where.sql +
+            QStringLiteral(" AND (a.狀態 IS NULL OR a.狀態 <> ?) ORDER BY a.折讓日期, a.字軌, "
+                           "a.發票八碼, a.流水號"),
+        where.values);
     while (q.next()) {
         PeriodAllowance allowance{q.text(0), q.text(1), q.text(2),   q.text(3),  q.text(4),
                                   q.text(5), q.text(6), q.number(7), q.number(8)};

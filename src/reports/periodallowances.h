@@ -4,6 +4,7 @@
 #include <QString>
 
 class Db;
+struct SalesRange;
 
 // An allowance on a sale, or one received on a purchase, as the period's figures count it: in the
 // period of its own date, against the original voucher's track and number, with the original's
@@ -22,5 +23,8 @@ struct PeriodAllowance {
 // The period's sales allowances, one per allowance and original invoice, by date. Throws
 // DbError.
 QList<PeriodAllowance> SaleAllowancesOf(Db& db, const QString& year, const QString& period);
+// The same of a period or of days, by the allowances' own dates. Throws DbError.
+QList<PeriodAllowance> SaleAllowancesIn(Db& db, const SalesRange& range);
 // The period's allowances received on purchases, one each, by date. Throws DbError.
 QList<PeriodAllowance> PurchaseAllowancesOf(Db& db, const QString& year, const QString& period);
+QList<PeriodAllowance> PurchaseAllowancesIn(Db& db, const SalesRange& range);

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "common/controls.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
@@ -25,12 +26,21 @@
 using ScreenParts::ReadOut;
 using ScreenParts::TitleBox;
 
+namespace {
+
+// The further criteria take six lines of the criteria frame below the first six; the result
+// list and the window grow by as much.
+constexpr int kLine = 420;
+constexpr int kFurther = 6 * kLine;
+
+}  // namespace
+
 SearchWindow::SearchWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("搜尋發票"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(Twips(12015), Twips(7050));
+    setFixedSize(Twips(12015), Twips(7050 + kFurther));
 
     TitleBox(this, QStringLiteral("年度"), 60, 90, 750);
     year_ = ReadOut(this, QStringLiteral("Text1"), 810, 90, 600);
@@ -75,7 +85,7 @@ SearchWindow::SearchWindow(QWidget* parent) : QDialog(parent) {
                        {QStringLiteral("狀態"), 600},
                        {QStringLiteral("流水號"), 0},
                        {QStringLiteral("上傳狀態"), 1200}});
-    PlaceTwips(hits_, 60, 2760, 11880, 4215);
+    PlaceTwips(hits_, 60, 2760 + kFurther, 11880, 4215);
     for (ReportList* list : {items_, hits_}) list->header()->setSectionsMovable(true);
     ScreenParts::UseControlFont(this);
 
@@ -98,7 +108,9 @@ SearchWindow::SearchWindow(QWidget* parent) : QDialog(parent) {
     QWidget* order[] = {
         yearCriterion_,   byYear_,   periodCriterion_, byPeriod_,       trackCriterion_,
         byTrack_,         itemName_, byItemName_,      businessNumber_, byBusinessNumber_,
-        numberCriterion_, byNumber_, search,           hits_,           show,
+        numberCriterion_, byNumber_, customerName_,    byCustomerName_, keepingCode_,
+        byKeepingCode_,   dateFrom_, dateTo_,          byDates_,        amountFrom_,
+        amountTo_,        byAmount_, search,           hits_,           show,
         items_,           fetch};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     itemName_->setFocus();
@@ -118,7 +130,7 @@ void SearchWindow::buildCriteria() {
     auto* frame = new QGroupBox(this);
     criteria_ = frame;
     frame->setObjectName(QStringLiteral("Frame1"));
-    PlaceTwips(frame, 7590, -30, 3615, 2715);
+    PlaceTwips(frame, 7590, -30, 3615, 2715 + kFurther);
     const auto line = [frame](const QString& title, int top) {
         TitleBox(frame, title, 90, top, 750);
     };
@@ -161,6 +173,34 @@ void SearchWindow::buildCriteria() {
     numberCriterion_ = input(QStringLiteral("Text8"), 2310);
     byNumber_ = new QRadioButton(QStringLiteral("依發票八碼(N)"), frame);
     place(byNumber_, QStringLiteral("Option4"), 2310);
+
+    line(QStringLiteral("客戶"), 2310 + kLine);
+    customerName_ = input(QStringLiteral("TextCustomerName"), 2310 + kLine);
+    byCustomerName_ = new QRadioButton(QStringLiteral("客戶名稱(&U)"), frame);
+    place(byCustomerName_, QStringLiteral("OptionCustomerName"), 2310 + kLine);
+
+    line(QStringLiteral("載具"), 2310 + 2 * kLine);
+    keepingCode_ = input(QStringLiteral("TextKeepingCode"), 2310 + 2 * kLine);
+    keepingCode_->setToolTip(QStringLiteral("手機條碼、自然人憑證等載具號碼, 或捐贈的愛心碼"));
+    byKeepingCode_ = new QRadioButton(QStringLiteral("載具愛心碼(&K)"), frame);
+    place(byKeepingCode_, QStringLiteral("OptionKeeping"), 2310 + 2 * kLine);
+
+    // A range takes two lines: the first bound beside its check box, the last bound below it.
+    line(QStringLiteral("日期"), 2310 + 3 * kLine);
+    dateFrom_ = input(QStringLiteral("TextDateFrom"), 2310 + 3 * kLine);
+    dateFrom_->setPlaceholderText(QStringLiteral("115-01-01"));
+    byDates_ = new QCheckBox(QStringLiteral("指定日期(&D)"), frame);
+    place(byDates_, QStringLiteral("CheckDateRange"), 2310 + 3 * kLine);
+    line(QStringLiteral("至"), 2310 + 4 * kLine);
+    dateTo_ = input(QStringLiteral("TextDateTo"), 2310 + 4 * kLine);
+    dateTo_->setPlaceholderText(QStringLiteral("115-12-31"));
+
+    line(QStringLiteral("含稅"), 2310 + 5 * kLine);
+    amountFrom_ = input(QStringLiteral("TextAmountFrom"), 2310 + 5 * kLine);
+    byAmount_ = new QCheckBox(QStringLiteral("指定金額(&A)"), frame);
+    place(byAmount_, QStringLiteral("CheckAmountRange"), 2310 + 5 * kLine);
+    line(QStringLiteral("至"), 2310 + 6 * kLine);
+    amountTo_ = input(QStringLiteral("TextAmountTo"), 2310 + 6 * kLine);
     byItemName_->setChecked(true);
 }
 
@@ -178,8 +218,26 @@ void SearchWindow::search() {
     } else if (byNumber_->isChecked()) {
         criteria.by = SearchCriteria::By::Number;
         criteria.text = numberCriterion_->text();
+    } else if (byCustomerName_->isChecked()) {
+        criteria.by = SearchCriteria::By::CustomerName;
+        criteria.text = customerName_->text();
+    } else if (byKeepingCode_->isChecked()) {
+        criteria.by = SearchCriteria::By::KeepingCode;
+        criteria.text = keepingCode_->text();
     } else {
         criteria.text = itemName_->text();
+    }
+    criteria.byDates = byDates_->isChecked();
+    criteria.dateFrom = dateFrom_->text().trimmed();
+    criteria.dateTo = dateTo_->text().trimmed();
+    criteria.byAmount = byAmount_->isChecked();
+    criteria.amountFrom = amountFrom_->text().trimmed();
+    criteria.amountTo = amountTo_->text().trimmed();
+    if (const SearchRefusal refusal = CheckSearchCriteria(criteria); !refusal.text.isEmpty()) {
+        QLineEdit* const boxes[] = {nullptr, dateFrom_, dateTo_, amountFrom_, amountTo_};
+        MessageBox::inform(this, refusal.text);
+        if (QLineEdit* box = boxes[static_cast<int>(refusal.box)]) Controls::MarkAtFault(box);
+        return;
     }
     hits_->beginRefill();
     hits_->hide();

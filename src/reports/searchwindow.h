@@ -10,8 +10,9 @@ class QLineEdit;
 class QRadioButton;
 class ReportList;
 
-// Form7: finds stored sales invoices by item name, buyer's business number or number, shows the
-// items of one and makes one the current invoice.
+// Form7: finds stored sales invoices by item name, buyer's business number, number, buyer's name
+// or carrier and donation code, within a year, period, track, dates and total, shows the items of
+// one and makes one the current invoice.
 class SearchWindow : public QDialog {
     Q_OBJECT
   public:
@@ -46,4 +47,14 @@ class SearchWindow : public QDialog {
     QRadioButton* byItemName_ = nullptr;        // Option2
     QRadioButton* byBusinessNumber_ = nullptr;  // Option3
     QRadioButton* byNumber_ = nullptr;          // Option4
+    QLineEdit* customerName_ = nullptr;
+    QRadioButton* byCustomerName_ = nullptr;
+    QLineEdit* keepingCode_ = nullptr;
+    QRadioButton* byKeepingCode_ = nullptr;
+    QLineEdit* dateFrom_ = nullptr;
+    QLineEdit* dateTo_ = nullptr;
+    QCheckBox* byDates_ = nullptr;
+    QLineEdit* amountFrom_ = nullptr;
+    QLineEdit* amountTo_ = nullptr;
+    QCheckBox* byAmount_ = nullptr;
 };

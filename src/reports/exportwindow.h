@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class SalesRangeBox;
+
+// Exports for the accountant: one table of a range as a CSV file, or all of them as one Excel
+// workbook, each through a save dialog that offers a name holding the range.
+class ExportWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit ExportWindow(QWidget* parent);
+
+  private:
+    void exportCsv();
+    void exportWorkbook();
+
+    SalesRangeBox* range_ = nullptr;
+    QComboBox* table_ = nullptr;  // ComboTable
+};
