@@ -47,6 +47,20 @@ function(talvorn_windows_install)
     install(DIRECTORY ${TALVORN_WINDOWS_PREFIX}/plugins/${plugin} DESTINATION bin
             FILES_MATCHING PATTERN "*.dll")
   endforeach()
+  # Qt finds its plugins and the Traditional Chinese texts of its own dialogs beside the
+  # executable, wherever the program was installed (Debian's translations are the same files).
+  file(WRITE ${CMAKE_BINARY_DIR}/qt.conf "[Paths]\nPrefix=.\nPlugins=.\nTranslations=translations\n")
+  # The test programs use the app folder's.
+  file(WRITE ${CMAKE_BINARY_DIR}/tests/qt.conf
+       "[Paths]\nPrefix=../app\nPlugins=.\nTranslations=translations\n")
+  set(qt_texts /usr/share/qt6/translations/qtbase_zh_TW.qm)
+  install(FILES ${CMAKE_BINARY_DIR}/qt.conf DESTINATION bin)
+  install(FILES ${qt_texts} DESTINATION bin/translations)
+  add_custom_command(TARGET Talvorn POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/qt.conf ${APP_DIR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${APP_DIR}/translations
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${qt_texts} ${APP_DIR}/translations
+    VERBATIM)
   # The same copies in the build's app folder, so that it runs (and its tests do) where it is.
   add_custom_command(TARGET Talvorn POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${prefix_dlls} ${APP_DIR}

@@ -2,8 +2,8 @@
 # Runs every test program of the Windows build (scripts/windows-build.sh) under Wine: in a Wine
 # prefix of its own, on an Xvfb of its own (the windows platform; offscreen has no fonts on
 # Windows), with COM1 ... COM8 pinned to socat pty pairs made here (COM41 ... COM48 are their other
-# ends, which the tests read) and every other COM port pinned to nothing, so that no test ever
-# reaches a real port; the test PostgreSQL server listens on a loopback TCP port, since Windows
+# ends, which the tests read) and every other COM port and LPT1 ... LPT3 pinned to nothing, so that
+# no test ever reaches a real port; the test PostgreSQL server listens on a loopback TCP port, since Windows
 # libpq has no Unix sockets. Each program ends by itself or is stopped after TIMEOUT seconds.
 #   scripts/windows-test.sh [-jN] [NAME-PATTERN]
 set -euo pipefail
@@ -26,6 +26,8 @@ fi
 declare -A not_built=(
   [test_portsettings]="Linux serial devices only: exclusive-use ioctl (TIOCEXCL), the dialout group, socat links"
   [test_package]="the Debian package; the Windows installer is checked by scripts/windows-build.sh"
+  [test_dayclose]="its receipt-printer peer (a pty or a socket far end) is written for Linux only so far"
+  [test_receiptprinter]="its receipt-printer peer (a pty or a socket far end) is written for Linux only so far"
 )
 
 work=$(mktemp -d /tmp/talvorn-wine-test.XXXXXX)
@@ -70,6 +72,7 @@ wineserver -w
     if ((n > 40 && n <= 48)); then device=$(readlink -f "$work/ptys/b$((n - 40))"); fi
     echo "\"COM$n\"=\"$device\""
   done
+  for n in 1 2 3; do echo "\"LPT$n\"=\"\""; done
 } >"$work/ports.reg"
 wine regedit /S "$(winepath -w "$work/ports.reg")" >/dev/null 2>&1
 wineserver -w

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds, once, what the Windows build of Talvorn needs from Debian's own sources: Qt (base and
-# serial port), OpenSSL's libcrypto, libpq, zint and SQLite, cross-compiled with MinGW-w64 into a
-# prefix outside the clone. Does nothing when that prefix is complete.
+# Builds, once, what the Windows build of Talvorn needs from Debian's own sources: Qt (base, serial
+# port and charts), OpenSSL's libcrypto, libpq, zint, libxlsxwriter and SQLite, cross-compiled with
+# MinGW-w64 into a prefix outside the clone. Does nothing when that prefix is complete.
 #   scripts/windows-toolchain.sh [-jN]     (N at most 8 by default; TALVORN_WINDOWS_CACHE moves it)
 set -euo pipefail
 started=$(date +%s)
@@ -21,7 +21,8 @@ if [ -f "$WIN_COMPLETE" ]; then
 fi
 
 packages=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 nsis
-          dpkg-dev tcl perl bison flex pkg-config ninja-build qt6-base-dev-tools librsvg2-bin)
+          libz-mingw-w64-dev dpkg-dev tcl perl bison flex pkg-config ninja-build qt6-base-dev-tools
+          librsvg2-bin)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -84,8 +85,10 @@ build_sqlite
 build_openssl
 build_libpq
 build_zint
+build_xlsxwriter
 build_qtbase
 build_qtserialport
+build_qtcharts
 build_runtime
 touch "$WIN_COMPLETE"
 rm -rf "$work"

@@ -106,6 +106,16 @@ TestAppFolder::TestAppFolder(const QString& todayRoc, Engine engine) {
     EnsureDatabase(CurrentBooks());
 }
 
+QString BuiltProgram() {
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("Talvorn.exe");
+#else
+    const QString name = QStringLiteral("Talvorn");
+#endif
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"))
+        .absoluteFilePath(name);
+}
+
 QString TestAppFolder::port(const QString& name) const {
     return file(PortStandIn(name));
 }

@@ -38,6 +38,10 @@ class TestAppFolder {
 // the invoice label.
 QString LoggedMessage(const QString& line);
 
+// The real executable of this build, beside the tests: <builddir>/app/Talvorn (Talvorn.exe on
+// Windows).
+QString BuiltProgram();
+
 // The CONNINFO of the test server's database, empty when none is given.
 QString TestServer();
 // Fresh, empty server books of their own (a new schema), for tests that need a second set;

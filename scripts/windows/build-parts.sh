@@ -54,6 +54,17 @@ build_zint() {
   run cmake --install "$dir/win"
 }
 
+build_xlsxwriter() {
+  [ -f "$WIN_PREFIX/include/xlsxwriter.h" ] && return
+  step "libxlsxwriter"
+  local dir; dir=$(fetch libxlsxwriter)
+  # Its own copy of minizip; zlib is Debian's MinGW build.
+  run cmake -S "$dir" -B "$dir/win" "${cmake_cross[@]}" -DBUILD_SHARED_LIBS=ON \
+    -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
+  run cmake --build "$dir/win" -j"$jobs"
+  run cmake --install "$dir/win"
+}
+
 build_qtbase() {
   [ -f "$WIN_PREFIX/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] && return
   step "Qt base (the longest part)"
@@ -86,9 +97,19 @@ build_qtserialport() {
   run cmake --build "$dir/win" -j"$jobs" && run cmake --install "$dir/win"
 }
 
+build_qtcharts() {
+  [ -f "$WIN_PREFIX/lib/cmake/Qt6Charts/Qt6ChartsConfig.cmake" ] && return
+  step "Qt charts"
+  local dir; dir=$(fetch qt6-charts)
+  run "$WIN_PREFIX/bin/qt-cmake" -S "$dir" -B "$dir/win" -G Ninja \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  run cmake --build "$dir/win" -j"$jobs" && run cmake --install "$dir/win"
+}
+
 build_runtime() {
-  step "MinGW run-time libraries"
+  step "MinGW run-time libraries (and Debian's MinGW zlib, which libxlsxwriter uses)"
   local gcc_dir; gcc_dir=$(dirname "$($CXX -print-libgcc-file-name)")
   cp "$gcc_dir/libstdc++-6.dll" "$gcc_dir/libgcc_s_seh-1.dll" \
-     /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$WIN_PREFIX/bin/"
+     /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll /usr/x86_64-w64-mingw32/lib/zlib1.dll \
+     "$WIN_PREFIX/bin/"
 }

@@ -7,8 +7,9 @@ WIN_HOST=x86_64-w64-mingw32
 # Qt's version must be the Linux build's, so that the host Qt tools (moc, rcc, uic) match the Windows
 # Qt exactly; for the others that version is taken when Debian still has its source, the newest
 # source otherwise (security updates replace old sources).
-WIN_SOURCES=(qt6-base:libqt6core6 qt6-serialport:libqt6serialport6 openssl:libssl3
-             postgresql-15:libpq5 zint:libzint-dev sqlite3:libsqlite3-0)
+WIN_SOURCES=(qt6-base:libqt6core6 qt6-serialport:libqt6serialport6 qt6-charts:libqt6charts6 openssl:libssl3
+             postgresql-15:libpq5 zint:libzint-dev sqlite3:libsqlite3-0
+             libxlsxwriter:libxlsxwriter-dev)
 # Bumped whenever the way the prefix is built changes.
 WIN_RECIPE=1
 
