@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "db/database.h"
+#include "einvoice/allocations.h"
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/messages.h"
 
@@ -106,6 +107,17 @@ inline QString Column(const QString& column, const QString& number) {
 inline const QString& DummyKey() {
     static const QString key = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
     return key;
+}
+
+// Keeps an allocation of the shop 12345675 as an imported E0501 would; first and last must
+// bound whole booklets of 50.
+inline void Allocate(const QString& year, const QString& period, const QString& track,
+                     const QString& first, const QString& last) {
+    Db db;
+    const QString refusal = StoreAllocations(
+        db, {{QStringLiteral("12345675"), QStringLiteral("07"), year, period, track, first, last}},
+        QStringLiteral("test"), QStringLiteral("115-12-01"));
+    QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
 }
 
 // E-invoices on, messages into the upload home, proofs on the named printer.

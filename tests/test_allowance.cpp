@@ -1,8 +1,12 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QtTest>
 #include <memory>
@@ -11,6 +15,7 @@
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
+#include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/einvoicesettings.h"
@@ -48,6 +53,8 @@ AllowanceRequest Request(const QString& lines, bool toStock = true) {
     }
     request.reason = QStringLiteral("退貨");
     request.toStock = toStock;
+    request.agreedBy = QStringLiteral("電子郵件");
+    request.agreedAt = QStringLiteral("115-12-15 15:10");
     return request;
 }
 
@@ -64,6 +71,41 @@ QString StockOf(const QString& code) {
     Db db;
     QSqlQuery q = db.exec(QStringLiteral("SELECT 數量 FROM 留抵 WHERE 流水號=?"), {code});
     return q.next() ? TextOf(q.value(0)) : QStringLiteral("<none>");
+}
+
+// A till that issues `count` allowances of 10 on the first item of the invoice with the number,
+// on the books and upload folder the parent's app folder names; prints each number it issued.
+int RunAllowanceTill(const QString& appFolder, const QString& uploadHome, const QString& number,
+                     int count) {
+    InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
+    MessageBox::setTestMode(true);
+    LoadSettings();
+    QTextStream out(stdout);
+    for (int n = 0; n < count; ++n) {
+        Db db;
+        EInvoiceAllowance allowance;
+        const QString refusal =
+            IssueAllowance(db, {"115", "11-12", "WW", number}, Request(QStringLiteral("1:0:10")),
+                           UploadSettings(uploadHome, "NoSuchPrinter"), kNow, &allowance);
+        if (!refusal.isEmpty()) {
+            QTextStream(stderr) << refusal << Qt::endl;
+            return 1;
+        }
+        out << allowance.number << Qt::endl;
+    }
+    return 0;
+}
+
+// A till that voids the allowance; prints what it was told (empty when voided).
+int RunVoidingTill(const QString& appFolder, const QString& uploadHome, const QString& number) {
+    InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
+    MessageBox::setTestMode(true);
+    LoadSettings();
+    Db db;
+    QTextStream(stdout) << VoidAllowance(db, number, QStringLiteral("客戶改買"),
+                                         UploadSettings(uploadHome, "NoSuchPrinter"), kNow)
+                        << Qt::endl;
+    return 0;
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -87,8 +129,9 @@ class AllowanceTest : public QObject {
 
     // Issues the e-invoice on the key: 紙杯 2 x 150 and 馬克杯 1 x 250 from the stock rows, to
     // a business buyer or a consumer.
-    void issueInvoice(bool consumer) {
+    void issueInvoice(bool consumer, const QString& number = kKey.number) {
         InvoiceSnapshot invoice = SampleInvoice(2);
+        invoice.number = number;
         invoice.items[0].code = codes_.at(0);
         invoice.items[1].code = codes_.at(1);
         if (consumer) {
@@ -129,9 +172,9 @@ class AllowanceTest : public QObject {
             .filePath(type + u'_' + number + QStringLiteral(".xml"));
     }
 
-  private Q_SLOTS:
-    void init() {
-        app_ = std::make_unique<TestAppFolder>();
+    void setUpBooks(Engine engine) {
+        app_.reset();
+        app_ = std::make_unique<TestAppFolder>(engine);
         upload_ = std::make_unique<QTemporaryDir>();
         AppSettings().MyCompanyName = QStringLiteral("好好商行");
         AppSettings().MyBusinessNumber = QStringLiteral("12345675");
@@ -141,6 +184,7 @@ class AllowanceTest : public QObject {
         QVERIFY2(SaveEInvoiceSettings(settings(), &error), qPrintable(error));
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
+        Allocate("115", "11-12", "WW", "12345650", "12345699");
         codes_.clear();
         for (const char16_t* name : {u"紙杯", u"馬克杯"}) {
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
@@ -150,9 +194,78 @@ class AllowanceTest : public QObject {
             codes_ << TextOf(id.value(0));
         }
     }
+
+  private Q_SLOTS:
+    void init() { setUpBooks(Engine::File); }
     void cleanup() {
         app_.reset();
         upload_.reset();
+    }
+
+    // Two tills issue allowances on two invoices at once on server books, while each allowance
+    // row lingers before it is written: every allowance gets a number of its own, and each its own
+    // message file.
+    void twoTillsNeverShareAnAllowanceNumber() {
+        REQUIRE_ENGINE(Engine::Server);
+        setUpBooks(Engine::Server);
+        issueInvoice(false);
+        issueInvoice(false, QStringLiteral("12345679"));
+        Db(CurrentBooks())
+            .exec(QStringLiteral(
+                "CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
+                "pg_sleep(0.2); RETURN NEW; END$$; CREATE TRIGGER 稍等 BEFORE INSERT ON 折讓 "
+                "FOR EACH ROW EXECUTE FUNCTION 稍等()"));
+        constexpr int kEach = 5;
+        QProcess tills[2];
+        for (int t = 0; t < 2; ++t) {
+            tills[t].start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--allowances"), app_->path(), upload_->path(),
+                 t == 0 ? kKey.number : QStringLiteral("12345679"), QString::number(kEach)});
+        }
+        QStringList numbers;
+        for (QProcess& till : tills) {
+            QVERIFY(till.waitForFinished(120000));
+            QVERIFY2(till.exitCode() == 0, till.readAllStandardError().constData());
+            numbers +=
+                QString::fromLatin1(till.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        }
+        QCOMPARE(numbers.size(), 2 * kEach);
+        QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 2 * kEach);
+        QCOMPARE(QDir(MessageDropFolder(upload_->path(), kAllowance)).entryList(QDir::Files).size(),
+                 2 * kEach);
+    }
+
+    // Two tills void the same allowance at once while its rows linger before they are changed:
+    // one voids it, the other is told it is void already, and the returned units leave the stock
+    // once.
+    void anAllowanceIsVoidedOnce() {
+        REQUIRE_ENGINE(Engine::Server);
+        setUpBooks(Engine::Server);
+        issueInvoice(false);
+        EInvoiceAllowance made;
+        QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
+        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("99"));
+        Db(CurrentBooks())
+            .exec(QStringLiteral(
+                "CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
+                "pg_sleep(0.5); RETURN NEW; END$$; CREATE TRIGGER 稍等 BEFORE UPDATE ON 折讓 "
+                "FOR EACH ROW EXECUTE FUNCTION 稍等()"));
+        QProcess tills[2];
+        for (QProcess& till : tills) {
+            till.start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--void-allowance"), app_->path(), upload_->path(), made.number});
+        }
+        QStringList told;
+        for (QProcess& till : tills) {
+            QVERIFY(till.waitForFinished(120000));
+            told << QString::fromUtf8(till.readAllStandardOutput()).trimmed();
+        }
+        told.sort();
+        QCOMPARE(told, (QStringList{QString(), QStringLiteral("折讓單 ") + made.number +
+                                                   QStringLiteral(" 已經作廢")}));
+        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("98"));
     }
 
     // The amounts and taxes an allowance works out, and the limits it keeps, on the invoice of
@@ -241,6 +354,18 @@ class AllowanceTest : public QObject {
                  QStringLiteral("折讓日期不可早於發票日期"));
         QVERIFY(PlanAllowance(s, Request(QStringLiteral("1:1:;1:1:")), kNow, &plan)
                     .contains(QStringLiteral("重複")));
+        // The buyer's agreement: one of the ways, at a time between the invoice and now.
+        request = Request(QStringLiteral("1:1:"));
+        request.agreedBy.clear();
+        QCOMPARE(PlanAllowance(s, request, kNow, &plan),
+                 QStringLiteral("請選擇買方同意折讓的方式"));
+        const QString badTime = QStringLiteral(
+            "買方同意的時間不正確 (例如 115-12-15 15:30, 不晚於現在、不早於發票日期)");
+        for (const char* at : {"115-12-15 16:00", "115-12-14 09:00", "115-12-15", "明天"}) {
+            request = Request(QStringLiteral("1:1:"));
+            request.agreedAt = QString::fromUtf8(at);
+            QCOMPARE(PlanAllowance(s, request, kNow, &plan), badTime);
+        }
         // A voided invoice takes no allowance.
         Db db;
         db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='作廢' WHERE 發票八碼='12345678'"));
@@ -544,6 +669,9 @@ class AllowanceTest : public QObject {
                   QStringLiteral("合計|158"), QStringLiteral("簽收人：________________|")}) {
                 QVERIFY2(texts.contains(wanted), qPrintable(wanted + u'\n' + texts.join(u'\n')));
             }
+            // On the roll the agreement wraps below its label.
+            QVERIFY(texts.join(u'\n').contains(QStringLiteral("買方同意")) &&
+                    texts.join(u'\n').contains(QStringLiteral("電子郵件 115-12-15 15:10")));
             QString error;
             QVERIFY2(!RenderProof(slip, 203, &error).isNull(), qPrintable(error));
         }
@@ -601,14 +729,25 @@ class AllowanceTest : public QObject {
         QCOMPARE(list->rowCount(), 0);
         dialog.findChild<QLineEdit*>(QStringLiteral("AllowanceReason"))
             ->setText(QStringLiteral("瑕疵退貨"));
+        dialog.findChild<QComboBox*>(QStringLiteral("AllowanceAgreedBy"))
+            ->setCurrentText(QStringLiteral("電話"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("AllowanceAgreedAt"))
+            ->setText(QStringLiteral("115-12-15 00:00"));   // before now, whatever the clock
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);  // not yet accepted: issue anyway
         dialog.findChild<QPushButton*>(QStringLiteral("AllowanceIssue"))->click();
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QVERIFY(!shown.isEmpty() && shown.first().question);
         QVERIFY(dialog.isVisible());
         QCOMPARE(list->rowCount(), 1);
-        QCOMPARE(list->rowTexts(0),
-                 (QStringList{"AL2026121500001", "115-12-15", "150", "8", "開立"}));
+        QCOMPARE(list->rowTexts(0), (QStringList{"AL2026121500001", "115-12-15", "150", "8", "開立",
+                                                 QStringLiteral("電話 115-12-15 00:00")}));
+        {
+            Db db;
+            QSqlQuery kept = db.exec(QStringLiteral("SELECT 同意方式, 同意時間 FROM 折讓"));
+            QVERIFY(kept.next());
+            QCOMPARE(kept.value(0).toString() + u'|' + kept.value(1).toString(),
+                     QStringLiteral("電話|115-12-15 00:00"));
+        }
         QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("99"));
         QCOMPARE(items->item(0, 4)->text(), QString());
 
@@ -618,11 +757,23 @@ class AllowanceTest : public QObject {
             dialog.findChild<QPushButton*>(QStringLiteral("AllowanceVoid"))->click();
             QVERIFY(answers.allUsed());
         }
-        QCOMPARE(list->rowTexts(0).last(), QStringLiteral("作廢"));
+        QCOMPARE(list->rowTexts(0).at(4), QStringLiteral("作廢"));
         QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("98"));
         QVERIFY(QFile::exists(inFolder(kAllowanceVoid, QStringLiteral("AL2026121500001"))));
     }
 };
 
-QTEST_MAIN(AllowanceTest)
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 6 && arguments.at(1) == u"--allowances") {
+        return RunAllowanceTill(arguments.at(2), arguments.at(3), arguments.at(4),
+                                arguments.at(5).toInt());
+    }
+    if (arguments.size() == 5 && arguments.at(1) == u"--void-allowance") {
+        return RunVoidingTill(arguments.at(2), arguments.at(3), arguments.at(4));
+    }
+    AllowanceTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_allowance.moc"

@@ -82,6 +82,7 @@ class ConsumerSaleTest : public QObject {
         QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
+        Allocate("115", "11-12", "WW", "12345650", "12345699");
     }
 
   private Q_SLOTS:

@@ -190,6 +190,7 @@ class EInvoiceCrashTest : public QObject {
         QVERIFY2(SaveEInvoiceSettings(Settings(home()), &error), qPrintable(error));
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kNumbers, true));
+        Allocate("115", "11-12", "WW", "12345650", "12347699");
         db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES ('紙杯',?)"), {kStockAtStart});
         stockCode_ = FirstValue(QStringLiteral("SELECT MAX(流水號) FROM 留抵"));
     }
@@ -310,6 +311,32 @@ class EInvoiceCrashTest : public QObject {
                                              "已移到 ")),
                  qPrintable(log));
         QVERIFY2(!log.contains(QStringLiteral("99999999")), qPrintable(log));
+    }
+
+    // Two tills on one upload folder: a till's start leaves the message another till staged for
+    // a transaction still open; that till's own start, once its row is known not to have
+    // committed, sets it aside.
+    void eachTillRepairsOnlyWhatItStaged() {
+        const auto becomeTill = [](const char* name) {
+            QFile file(TillFilePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("till=") + name + "\r\n");
+            file.close();
+            LoadSettings();
+        };
+        becomeTill("till-a");
+        QString error;
+        const QString staged = StageMessageFile(home(), kIssue, QStringLiteral("WW12345680"),
+                                                issueXml("12345680", "3333"), &error);
+        QVERIFY2(!staged.isEmpty(), qPrintable(error));
+        becomeTill("till-b");
+        RepairUploadFolder(home());
+        QVERIFY(QFile::exists(staged));
+        QCOMPARE(FilesIn(kept(kIssue)), QStringList());
+        becomeTill("till-a");
+        RepairUploadFolder(home());
+        QVERIFY(!QFile::exists(staged));
+        QCOMPARE(FilesIn(kept(kIssue)), QStringList{fileName(kIssue, "12345680")});
     }
 
     // The program's own start puts the folder right before the screen shows.

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,7 @@ class EInvoiceIssueTest : public QObject {
         AppSettings().MyAddress = QStringLiteral("臺北市中正區範例路1號");
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
+        Allocate("115", "11-12", "WW", "12345650", "12345699");
     }
     void cleanup() {
         app_.reset();
@@ -203,6 +205,48 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(saved.QrKey, DummyKey());
     }
 
+    // The seller's name as registered may hold characters code page 950 lacks: kept in the
+    // e-invoice settings and written into the messages, the main settings untouched.
+    void sellerAsRegisteredBeyondCodePage950() {
+        const QString name = QStringLiteral("𠀋好商行");
+        const QString address = QStringLiteral("臺北市中正區𡘙里範例路1號");
+        const QStringList mainSettings = TestAppFolder::readLines(SettingsFilePath());
+        {
+            EInvoiceSettingsDialog dialog;
+            dialog.findChild<QCheckBox*>("EInvoiceOn")->setChecked(true);
+            dialog.findChild<QLineEdit*>("UploadFolder")->setText(upload_->path());
+            dialog.findChild<QLineEdit*>("QrKey")->setText(DummyKey());
+            dialog.findChild<QLineEdit*>("SellerName")->setText(name);
+            dialog.findChild<QLineEdit*>("SellerAddress")->setText(address);
+            dialog.findChild<QPushButton*>("SaveEInvoice")->click();
+            QCOMPARE(MessageBox::takeShown().size(), 0);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QString problem;
+        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings(&problem);
+        QCOMPARE(problem, QString());
+        QCOMPARE(loaded.SellerName, name);
+        QCOMPARE(loaded.SellerAddress, address);
+        QCOMPARE(TestAppFolder::readLines(SettingsFilePath()), mainSettings);
+        InvoiceSnapshot invoice = SampleInvoice(2);
+        invoice.track = QStringLiteral("WW");
+        invoice.businessNumber = QStringLiteral("12345676");
+        invoice.randomCode = QStringLiteral("0420");
+        const QByteArray xml = F0401Xml(EInvoiceOf(invoice, loaded, QTime(10, 0)));
+        QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
+        QVERIFY(xml.contains("<Name>" + name.toUtf8() + "</Name>"));
+        QVERIFY(xml.contains("<Address>" + address.toUtf8() + "</Address>"));
+
+        // Names code page 950 holds keep the file as it always was.
+        EInvoiceSettingsRecord plain = loaded;
+        plain.SellerName = QStringLiteral("好好商行");
+        plain.SellerAddress.clear();
+        saveSettings(plain);
+        QFile file(EInvoiceSettingsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().left(3), Cp950Encode(QStringLiteral("電子")).left(3));
+    }
+
     // The switch holds what the dialog writes, 0 or 1; any other value, a number too large for
     // any whole number included, is reported as the file's fault (so no box is made on it), and
     // is read as a whole number where one is held.
@@ -253,6 +297,8 @@ class EInvoiceIssueTest : public QObject {
             Db db;
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", number, 1, true));
         }
+        const long long booklet = number.toLongLong() / 50 * 50;
+        Allocate("115", "11-12", "WW", EightDigit(booklet), EightDigit(booklet + 49));
         DeviceQueue devices;
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.track = QStringLiteral("WW");
@@ -512,17 +558,66 @@ class EInvoiceIssueTest : public QObject {
         db.exec(
             QStringLiteral("UPDATE 銷項 SET 狀態='作廢', 隨機碼='0420' WHERE 發票八碼='12345682'"));
         db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='作廢' WHERE 發票八碼='00000002'"));
+        // Made as older books made them, past the allocation: not the platform's to hear of.
+        GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345700", 2, true));
         const QList<BlankTrack> tracks = PeriodBlankTracks(db, "12345675", "115", "11-12");
         QCOMPARE(tracks.size(), 1);  // the paper box WX is not reported
-        QCOMPARE(tracks.first().ranges,
-                 (QList<NumberRange>{{"12345678", "12345679"}, {"12345681", "12345681"}}));
+        // The booklets never opened are reported with the box's blanks.
+        QCOMPARE(tracks.first().ranges, (QList<NumberRange>{{"12345650", "12345679"},
+                                                            {"12345681", "12345681"},
+                                                            {"12345683", "12345699"}}));
         QString error;
-        const QStringList paths = WriteBlankMessages(tracks, upload_->path(), &error);
+        const QStringList paths =
+            WriteBlankMessages(db, tracks, upload_->path(), QDateTime::currentDateTime(), &error);
         QCOMPARE(paths,
                  QStringList{upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml")});
         QFile file(paths.first());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(Validates(file.readAll(), QStringLiteral("E0402.xsd")));
+    }
+
+    // Reported blank before the period ends, a number could still be issued afterwards: the
+    // report asks first, and a number it reported is refused at printing.
+    void blankNumbersReportedEarlyAskFirstAndAreNeverIssued() {
+        saveSettings(settings());
+        const QString e0402 = upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml");
+        EInvoiceSettingsDialog dialog;
+        auto* period = dialog.findChild<QComboBox*>(QStringLiteral("BlankPeriod"));
+        auto* write = dialog.findChild<QPushButton*>(QStringLiteral("WriteBlankNumbers"));
+
+        // A period that has ended is reported without a question.
+        period->setCurrentText(QStringLiteral("09-10"));
+        write->click();
+        const QList<MessageBox::Shown> ended = MessageBox::takeShown();
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().text, QStringLiteral("這一期沒有空白的電子發票號碼"));
+
+        period->setCurrentText(QStringLiteral("11-12"));
+        write->click();
+        const MessageBox::Shown question = MessageBox::takeShown().value(0);
+        QVERIFY(question.question);
+        QVERIFY2(question.text.contains(QStringLiteral("115-12-31 才結束")) &&
+                     question.text.contains(QStringLiteral("之後就不能再開立")),
+                 qPrintable(question.text));
+        QVERIFY(!QFile::exists(e0402));
+        Db db;
+        QCOMPARE(BlankReportMade(db, "115", "11-12"), QString());
+
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        write->click();
+        QVERIFY(QFile::exists(e0402));
+        QVERIFY(BlankReportMade(db, "115", "11-12").startsWith(QStringLiteral("115-12-15 ")));
+
+        DeviceQueue devices;
+        InvoiceSnapshot invoice = SampleInvoice(2);
+        invoice.track = QStringLiteral("WW");
+        const PrintResult result = IssueAndWait(invoice, false, true, devices);
+        QCOMPARE(result.end, PrintEnd::Refused);
+        QCOMPARE(result.refusal.message,
+                 QStringLiteral("列印--電子發票--這個號碼已在 115-12-15 以期末空白號碼上傳, "
+                                "不能再開立, 請改用下一個號碼"));
+        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
+        QVERIFY(!QFile::exists(uploaded("12345678")));
     }
 };
 

@@ -420,6 +420,7 @@ class ReceiptPrinterTest : public QObject {
             Db db;
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
         }
+        Allocate("115", "11-12", "WW", "12345650", "12345699");
         EInvoiceSettingsRecord s = receiptSettings(QStringLiteral("serial"), "COM3");
         s.DrawerOnPrinter = QStringLiteral("1");
         QString error;

@@ -180,9 +180,10 @@ class SalesChartsTest : public QObject {
         QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("TextTo"))->text(),
                  QStringLiteral("115-12-15"));
 
-        // Nothing shown yet: no PDF.
-        Press(window, "SavePdf");
-        QCOMPARE(ShownTexts(), QStringList{QStringLiteral("請先顯示圖表")});
+        // The window opens on the current period, by day.
+        QCOMPARE(BarValues(window.findChild<QChartView*>(QStringLiteral("ChartByTime")), 0).size(),
+                 61);
+        QCOMPARE(ShownTexts(), QStringList());
 
         window.findChild<QRadioButton*>(QStringLiteral("OptionDates"))->setChecked(true);
         from->setText(QStringLiteral("115-12-16"));
@@ -213,7 +214,7 @@ class SalesChartsTest : public QObject {
         QCOMPARE(taxes->rowTexts(4).mid(0, 2), (QStringList{"作廢", "1"}));
         ReportList* customers = window.findChild<ReportList*>(QStringLiteral("ListByCustomer"));
         QCOMPARE(customers->rowTexts(0).mid(0, 4), (QStringList{"1", "大華", "12345676", "2"}));
-        QCOMPARE(LogCount(app.logLines(), QStringLiteral("圖表--銷售圖表 (115-11-12)")), 1);
+        QCOMPARE(LogCount(app.logLines(), QStringLiteral("圖表--銷售圖表 (115-11-12)")), 2);
 
         QString offered;
         const QString pdf = app.file("圖表.pdf");

@@ -14,9 +14,11 @@
 #include "common/reportlist.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "einvoice/clientfolders.h"
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/einvoicesettingsdialog.h"
 #include "einvoice/messages.h"
+#include "einvoice/uploadfolder.h"
 #include "einvoice/uploadstatus.h"
 #include "einvoice/uploadstatusdialog.h"
 #include "einvoice/uploadwatcher.h"
@@ -96,6 +98,69 @@ QByteArray PracticeSummary(const QString& good, int total) {
         .toUtf8();
 }
 
+// A ProcessResult as the client files it (RoutingInfo, MessageInfo, one Info per reply): each
+// info is code, description, number, date.
+QByteArray ClientProcessResult(const QString& id, const QString& type,
+                               const QList<QStringList>& infos) {
+    QString result;
+    for (const QStringList& info : infos) {
+        result += QStringLiteral("<Info><Code>%1</Code><Description>%2</Description>")
+                      .arg(info.at(0), info.at(1));
+        if (!info.at(2).isEmpty()) {
+            result += QStringLiteral("<Parameter0>%1</Parameter0><Parameter1>%2</Parameter1>")
+                          .arg(info.at(2), info.at(3));
+        }
+        result += QStringLiteral("</Info>");
+    }
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<ProcessResult xmlns=\"urn:GEINV:ProcessResult:4.0\"><RoutingInfo>"
+               "<From><PartyId>EINVOICE</PartyId></From><FromVAC><RoutingId>EINVOICE</RoutingId>"
+               "</FromVAC><To><PartyId>12345675</PartyId></To><ToVAC><RoutingId>12345675"
+               "</RoutingId></ToVAC></RoutingInfo>"
+               "<MessageInfo><Id>%1</Id><Size>1</Size><MessageType>%2</MessageType>"
+               "<Service>S</Service><Action>A</Action></MessageInfo><Result>%3</Result>"
+               "</ProcessResult>")
+        .arg(id, type, result)
+        .toUtf8();
+}
+
+// A daily SummaryResult in the schema's form: per message type, the good and the failed
+// (number, date yyyy-MM-dd).
+QByteArray ClientSummary(const QList<std::tuple<QString, QStringList, QStringList>>& messages) {
+    QString body;
+    const auto bucket = [](const char* name, const QStringList& invoices) {
+        QString text = QStringLiteral("<%1><Count>%2</Count>")
+                           .arg(QLatin1String(name))
+                           .arg(invoices.size() / 2);
+        for (qsizetype i = 0; i + 1 < invoices.size(); i += 2) {
+            text += QStringLiteral(
+                        "<Invoices><Invocie><ReferenceNumber>%1</ReferenceNumber>"
+                        "<InvoiceDate>%2</InvoiceDate></Invocie></Invoices>")
+                        .arg(invoices.at(i), invoices.at(i + 1));
+        }
+        return text + QStringLiteral("</%1>").arg(QLatin1String(name));
+    };
+    for (const auto& [type, good, failed] : messages) {
+        body += QStringLiteral(
+                    "<Message><Info><Id>4.1-%1-20261215-020000000-s</Id><Size>1</Size>"
+                    "<MessageType>%1</MessageType><Service>S</Service><Action>A"
+                    "</Action></Info><Result><Total><Count>%2</Count></Total>")
+                    .arg(type)
+                    .arg((good.size() + failed.size()) / 2) +
+                bucket("Good", good) + bucket("Failed", failed) +
+                QStringLiteral("</Result></Message>");
+    }
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<SummaryResult xmlns=\"urn:GEINV:SummaryResult:4.0\"><RoutingInfo>"
+               "<From><PartyId>EINVOICE</PartyId></From><FromVAC><RoutingId>EINVOICE</RoutingId>"
+               "</FromVAC><To><PartyId>12345675</PartyId></To><ToVAC><RoutingId>12345675"
+               "</RoutingId></ToVAC></RoutingInfo><DetailList>%1</DetailList></SummaryResult>")
+        .arg(body)
+        .toUtf8();
+}
+
 const UploadStatus* Find(const UploadReading& reading, const QString& type, const QString& number) {
     for (const UploadStatus& s : reading.statuses) {
         if (s.messageType == type && s.number == number) return &s;
@@ -135,7 +200,7 @@ class UploadStatusTest : public QObject {
         // Sent two hours ago, with a refusal for the same number on another date that is not its.
         Write(f0401 + QStringLiteral("BAK/20261215/08/e.xml"),
               F0401Xml(Invoice(QStringLiteral("AA00000004"), day)));
-        Write(results + QStringLiteral("/r3.xml"),
+        Write(results + QStringLiteral("/BAK/ProcessResult/r3.xml"),
               ProcessResult(QStringLiteral("4.0"), QStringLiteral("F0401"), QStringLiteral("E0103"),
                             QStringLiteral("AA00000004"), QStringLiteral("20261213")));
         // Sent two days ago without a reply; a business buyer's seven days are not over.
@@ -194,7 +259,7 @@ class UploadStatusTest : public QObject {
             {"F0401", "AA00000012", "待上傳 逾期", ""},
             {"F0401", "AA00000002", "已存證", ""},
             {"F0401", "AA00000003", "失敗", "E0103 發票明細加總與總金額不符 (reply E0103)"},
-            {"F0401", "AA00000004", "已送出", ""},
+            {"F0401", "AA00000004", "上傳程式已收下", ""},
             {"F0401", "AA00000005", "待回覆", "未收到平台回覆"},
             {"F0401", "AA00000006", "失敗", "明細小計加總3399與銷售額3000不符"},
             {"F0401", "AA00000007", "失敗", "本程式的檢查沒有發現問題"},
@@ -204,7 +269,8 @@ class UploadStatusTest : public QObject {
             {"F0401", "AA00000011", "失敗 逾期", "找不到這個訊息檔"},
             {"F0501", "AA00000002", "待上傳", ""},
             {"F0501", "AA00000013", "失敗", "找不到這個訊息檔"},
-            {"E0402", "AA11512", "已送出", ""},
+            // The platform answers no blank-number message: in BAK without an error, it is done.
+            {"E0402", "AA11512", "已存證", "沒有錯誤回覆"},
         };
         for (const Expected& e : expected) {
             const UploadStatus* s = Find(reading, QLatin1String(e.type), QLatin1String(e.number));
@@ -220,9 +286,9 @@ class UploadStatusTest : public QObject {
             QCOMPARE(reading.statuses.at(i).state, UploadState::Failed);
         QCOMPARE(reading.failed, 6);
         QCOMPARE(reading.late, 2);
-        QCOMPARE(reading.waiting, 6);
+        QCOMPARE(reading.waiting, 5);
         QCOMPARE(UploadSummaryLine(reading),
-                 QStringLiteral("電子發票上傳--待處理6筆, 失敗6筆, 逾期2筆"));
+                 QStringLiteral("電子發票上傳--待處理5筆, 失敗6筆, 逾期2筆"));
         // The cut result file is named; the log beside it is no result file and is left alone.
         QCOMPARE(reading.problems.size(), 1);
         QVERIFY(reading.problems.first().contains(QStringLiteral("cut.ProcessResult")));
@@ -279,10 +345,167 @@ class UploadStatusTest : public QObject {
         QFETCH(QByteArray, content);
         QFETCH(QString, name);
         QTemporaryDir dir;
-        Write(dir.filePath(name), content);
+        Write(dir.filePath(QStringLiteral("ProcessResult/20261215/09/") + name), content);
         const UploadReading reading = ReadUploadStatus({}, QString(), dir.path(), kNow);
         QCOMPARE(reading.problems.size(), 1);
         QVERIFY(reading.problems.first().contains(name));
+    }
+
+    // The client's replies where it files them: a whole-package error reaches the invoices of
+    // its hour, a void is accepted by its number, replies it could not verify are listed apart;
+    // the states seen are kept in the books, and its cleaning of old files changes none of them.
+    void clientRepliesAndKeptStates_data() { AddEngineRows(); }
+    void clientRepliesAndKeptStates() {
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
+        QTemporaryDir dir;
+        const QString home = dir.path();
+        const QString f0401 = home + QStringLiteral("/UpCast/B2SSTORAGE/F0401/BAK/");
+        const QString unpack = home + QStringLiteral("/Unpack/");
+        const QDate day(2026, 12, 14);
+        Write(f0401 + QStringLiteral("20261214/09/p1.xml"),
+              F0401Xml(Invoice(QStringLiteral("AB00000001"), day)));
+        Write(f0401 + QStringLiteral("20261214/09/p2.xml"),
+              F0401Xml(Invoice(QStringLiteral("AB00000002"), day)));
+        Write(f0401 + QStringLiteral("20261214/10/p3.xml"),
+              F0401Xml(Invoice(QStringLiteral("AB00000003"), day)));
+        Write(home + QStringLiteral("/UpCast/B2SSTORAGE/F0501/BAK/20261215/08/v.xml"),
+              F0501Xml({QStringLiteral("AB00000003"), day, QStringLiteral("87654322"),
+                        QStringLiteral("12345675"), QDateTime(QDate(2026, 12, 15), QTime(8, 5)),
+                        QStringLiteral("退貨")}));
+        const QString id = QStringLiteral("4.1-F0401-20261214-091500123-0c6b7a");
+        Write(unpack + QStringLiteral("BAK/ProcessResult/20261214/11/") + id +
+                  QStringLiteral("ProcessResult"),
+              ClientProcessResult(
+                  id, QStringLiteral("F0401"),
+                  {{QStringLiteral("E0305"), QStringLiteral("簽章驗證失敗"), {}, {}}}));
+        // A package error of an hour that sent nothing names no invoice of the shop's.
+        const QString stray = QStringLiteral("4.1-F0401-20261201-081500123-77aa01");
+        Write(unpack + QStringLiteral("BAK/ProcessResult/20261201/09/") + stray +
+                  QStringLiteral("ProcessResult"),
+              ClientProcessResult(stray, QStringLiteral("F0401"),
+                                  {{QStringLiteral("E0305"), QString(), {}, {}}}));
+        // The void is listed under the invoice's date, not the day it was voided.
+        Write(unpack + QStringLiteral("BAK/SummaryResult/20261215/02/s-Final.SummaryResult"),
+              ClientSummary({{QStringLiteral("F0401"),
+                              {QStringLiteral("AB00000003"), QStringLiteral("2026-12-14")},
+                              {QStringLiteral("AB00000002"), QStringLiteral("2026-12-14")}},
+                             {QStringLiteral("F0501"),
+                              {QStringLiteral("AB00000003"), QStringLiteral("2026-12-14")},
+                              {QStringLiteral("AB00000009"), QStringLiteral("2026-12-14")}}}));
+        // Not verified by the client: never read as an answer.
+        Write(unpack + QStringLiteral("ERR/ProcessResult/20261214/11/x.ProcessResult"),
+              ClientProcessResult(QStringLiteral("4.1-F0401-20261214-101500123-ff"),
+                                  QStringLiteral("F0401"),
+                                  {{QStringLiteral("00000"), QString(),
+                                    QStringLiteral("AB00000001"), QStringLiteral("20261214")}}));
+
+        const QList<BookMessage> books{
+            {QStringLiteral("F0401"), QStringLiteral("AB00000001"), day, day, false},
+            {QStringLiteral("F0401"), QStringLiteral("AB00000002"), day, day, false},
+            {QStringLiteral("F0401"), QStringLiteral("AB00000003"), day, day, false},
+            {QStringLiteral("F0501"), QStringLiteral("AB00000003"), {}, day, false},
+        };
+        const auto states = [](const UploadReading& reading) {
+            QStringList texts;
+            for (const char* n : {"AB00000001", "AB00000002", "AB00000003"}) {
+                const UploadStatus* s = Find(reading, QStringLiteral("F0401"), QLatin1String(n));
+                texts << (s ? s->text() + u'|' + s->reason : QStringLiteral("<none>"));
+            }
+            const UploadStatus* v =
+                Find(reading, QStringLiteral("F0501"), QStringLiteral("AB00000003"));
+            texts << (v ? v->text() : QStringLiteral("<none>"));
+            return texts;
+        };
+        const QStringList expected{
+            QStringLiteral("失敗|平台回覆: E0305 XML內容檢核失敗 (整包錯誤, 訊息 ") + id +
+                QStringLiteral(" 簽章驗證失敗)"),
+            // Listed as failed by the summary too, it keeps the reply that says why.
+            QStringLiteral("失敗|平台回覆: E0305 XML內容檢核失敗 (整包錯誤, 訊息 ") + id +
+                QStringLiteral(" 簽章驗證失敗)"),
+            QStringLiteral("已存證|"), QStringLiteral("已存證")};
+        // The setting may name the unpack folder or its BAK; the default is the BAK.
+        for (const QString& folder : {unpack, unpack + QStringLiteral("BAK")}) {
+            const UploadReading reading = ReadUploadStatus(books, home, folder, kNow);
+            QCOMPARE(states(reading), expected);
+            QCOMPARE(reading.unverified,
+                     QStringList{unpack +
+                                 QStringLiteral("ERR/ProcessResult/20261214/11/x.ProcessResult")});
+            QCOMPARE(reading.problems.size(), 1);
+            QVERIFY2(reading.problems.first().startsWith(
+                         QStringLiteral("處理結果沒有指出是哪一張發票: ")) &&
+                         reading.problems.first().contains(stray),
+                     qPrintable(reading.problems.first()));
+        }
+        QCOMPARE(ClientVerifiedFolder(UploadSettings(home, QString())),
+                 unpack + QStringLiteral("BAK"));
+
+        // Kept, then the client cleans its files: the states stand.
+        const UploadReading first = ReadUploadStatus(books, home, unpack, kNow);
+        Db db;
+        KeepSettledStates(db, first, QStringLiteral("115-12-15"));
+        KeepSettledStates(db, first, QStringLiteral("115-12-16"));  // kept once
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT COUNT(*) FROM 上傳結果"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 4);
+        QVERIFY(QDir(unpack).removeRecursively());
+        QVERIFY(QDir(home + QStringLiteral("/UpCast")).removeRecursively());
+        const QDateTime later = kNow.addDays(30);
+        const UploadReading cleaned =
+            ReadUploadStatus(books, home, unpack, later,
+                             KeptSettledStates(db, later.date().addDays(-kFollowedDays)));
+        // A month on, the failures are late too.
+        QStringList expectedLater = expected;
+        expectedLater.replaceInStrings(QStringLiteral("失敗|"), QStringLiteral("失敗 逾期|"));
+        QCOMPARE(states(cleaned), expectedLater);
+        // Without what the books kept, the same invoices would read as lost.
+        QVERIFY(states(ReadUploadStatus(books, home, unpack, later))
+                    .at(2)
+                    .contains(QStringLiteral("找不到")));
+    }
+
+    // A client whose storage and message folders were moved: the messages go there and are
+    // followed there; one left in SRC for hours says why it may not be picked up.
+    void clientFoldersSetApart() {
+        TestAppFolder app;
+        QTemporaryDir home, storage, message;
+        EInvoiceSettingsRecord s = UploadSettings(home.path(), QString());
+        s.StorageFolder = storage.filePath(QStringLiteral("gone"));
+        QCOMPARE(EInvoiceSettingsRefusal(s),
+                 QStringLiteral("請選擇存在的存證上傳目錄, 或讓它空白"));
+        s.StorageFolder = storage.path();
+        s.MessageFolder = message.path();
+        QCOMPARE(EInvoiceSettingsRefusal(s), QString());
+        QString error;
+        QVERIFY(SaveEInvoiceSettings(s, &error));
+        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings();
+        QCOMPARE(loaded.StorageFolder, storage.path());
+        QCOMPARE(loaded.MessageFolder, message.path());
+        const UploadHome upload = UploadHomeOf(loaded);
+        QCOMPARE(MessageDropFolder(upload, QStringLiteral("F0401")),
+                 storage.filePath(QStringLiteral("F0401/SRC")));
+        QCOMPARE(MessageDropFolder(upload, QStringLiteral("E0402")),
+                 message.filePath(QStringLiteral("E0402/SRC")));
+        QCOMPARE(MessageDropFolder(UploadHomeOf(UploadSettings(home.path(), QString())),
+                                   QStringLiteral("F0401")),
+                 home.filePath(QStringLiteral("UpCast/B2SSTORAGE/F0401/SRC")));
+
+        const QString written =
+            WriteMessageFile(upload, QStringLiteral("F0401"), QStringLiteral("AC00000001"),
+                             F0401Xml(Invoice(QStringLiteral("AC00000001"), kNow.date())), &error);
+        QCOMPARE(written, storage.filePath(QStringLiteral("F0401/SRC/F0401_AC00000001.xml")));
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.setFileTime(kNow.addSecs(-3 * 3600), QFileDevice::FileModificationTime);
+        file.close();
+        const UploadReading reading = ReadUploadStatus({}, upload, QString(), kNow);
+        const UploadStatus* waiting =
+            Find(reading, QStringLiteral("F0401"), QStringLiteral("AC00000001"));
+        QVERIFY(waiting);
+        QCOMPARE(waiting->text(), QStringLiteral("待上傳"));
+        QVERIFY2(waiting->reason.contains(QStringLiteral("已放了2小時以上")),
+                 qPrintable(waiting->reason));
+        QVERIFY(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
 
     // The books, the client's folders and the screens together: an issued invoice the platform
@@ -317,6 +540,7 @@ class UploadStatusTest : public QObject {
         {
             Db db;
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
+            Allocate("115", "11-12", "WW", "12345650", "12345699");
         }
         for (const char* number : {"12345678", "12345679"}) {
             InvoiceSnapshot invoice = SampleInvoice();
@@ -366,6 +590,10 @@ class UploadStatusTest : public QObject {
             ->setText(QStringLiteral("12345678"));
         window.invoiceScreen()->LoadCurrentInvoice();
         QCOMPARE(onScreen->text(), QStringLiteral("失敗"));
+        // What needs dealing with stands on the screen, and was put before the operator at start.
+        QCOMPARE(
+            window.invoiceScreen()->findChild<QLabel*>(QStringLiteral("EInvoiceAttention"))->text(),
+            QStringLiteral("電子發票上傳失敗2筆 (請看上傳狀態)"));
 
         criteriaFindsUploadColumn();
 
@@ -386,6 +614,19 @@ class UploadStatusTest : public QObject {
                                     QStringLiteral("發票|WW12345679|115-12-15|失敗|"
                                                    "上傳目錄中找不到這個訊息檔")}));
         QVERIFY(detail.value(0).contains(QStringLiteral("m.xml")));
+
+        // The client cleans its old files away: the books kept what the platform answered.
+        QVERIFY(QDir(client.path()).removeRecursively());
+        QVERIFY(QDir(unpack.path()).removeRecursively());
+        QVERIFY(QDir().mkpath(client.path()));
+        window.uploads()->refresh();
+        QTRY_VERIFY(!window.uploads()->reading());
+        QCOMPARE(LatestInvoiceUploadText(QStringLiteral("WW12345678")), QStringLiteral("失敗"));
+        bool kept = false;
+        for (const UploadStatus& s : LatestUploadReading().statuses) {
+            if (s.number == u"WW12345678") kept = s.reason.contains(QStringLiteral("E0103"));
+        }
+        QVERIFY(kept);
     }
 
   private:

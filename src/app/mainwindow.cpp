@@ -114,7 +114,7 @@ void CompleteDatabase() {
         MessageBox::inform(nullptr, error.message());
     }
     // Before anything is printed: what a crash left in the upload folder follows the books.
-    RepairUploadFolder(LoadEInvoiceSettings().UploadFolder);
+    RepairUploadFolder(UploadHomeOf(LoadEInvoiceSettings()));
 }
 
 }  // namespace
@@ -262,6 +262,8 @@ MainWindow::MainWindow()
         dialog.exec();
     });
     connect(uploads_, &UploadWatcher::updated, invoiceScreen_, &InvoiceScreen::showUploadStatus);
+    connect(uploads_, &UploadWatcher::needsAttention, this,
+            [this](const QString& text) { MessageBox::inform(this, text); });
     uploads_->refresh();
     setScreenWindow(invoiceScreen_->portsButton(), [this](QWidget* owner) {
         PortSettingsDialog dialog(owner);

@@ -4,9 +4,11 @@
 
 #include "common/numbers.h"
 #include "common/roc.h"
+#include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "einvoice/allocations.h"
 
 namespace {
 
@@ -89,6 +91,10 @@ bool GenerateBox(Db& db, const BlankBox& box,
             insert.add(row.values);
         }
         insert.finish();
+        if (box.eInvoice) {
+            RecordBoxHolder(db, box.year, box.period, box.track, box.firstNumber(),
+                            box.lastNumber(), TillName(), TodayRoc());
+        }
         transaction.commit();
     } catch (const DbError&) {
         // The key refused a number another till's box committed meanwhile.

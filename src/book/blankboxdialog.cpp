@@ -16,7 +16,9 @@
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "db/database.h"
+#include "einvoice/allocations.h"
 #include "einvoice/einvoicesettings.h"
+#include "einvoice/migfields.h"
 
 namespace {
 
@@ -37,6 +39,15 @@ QComboBox* NewList(QWidget* parent, const QString& name, const QStringList& entr
     return list;
 }
 
+// A paper box holds 250 numbers; an e-invoice box is made of whole booklets of 50, as allocated.
+QStringList BoxSizes() {
+    if (!LoadEInvoiceSettings().enabled()) return {QString::number(kBoxSize)};
+    QStringList sizes;
+    for (int booklets : {1, 2, 3, 4, 5, 10, 20})
+        sizes << QString::number(booklets * Mig::E0501::kBookletSize);
+    return sizes;
+}
+
 }  // namespace
 
 BlankBoxDialog::BlankBoxDialog(QWidget* parent)
@@ -46,7 +57,7 @@ BlankBoxDialog::BlankBoxDialog(QWidget* parent)
       period_(NewList(this, QStringLiteral("Combo1"), Periods(), 1200)),
       track_(NewBox(this, QStringLiteral("Text7"), 1200)),
       firstNumber_(NewBox(this, QStringLiteral("Text25"), 1800)),
-      count_(NewList(this, QStringLiteral("Combo2"), {QString::number(kBoxSize)}, 1200)),
+      count_(NewList(this, QStringLiteral("Combo2"), BoxSizes(), 1200)),
       progress_(new QLineEdit(QStringLiteral("尚未開始"), this)),
       startButton_(new QPushButton(QStringLiteral("開始產生"), this)) {
     setObjectName(QStringLiteral("Form2"));
@@ -98,6 +109,20 @@ void BlankBoxDialog::startGenerating() {
     if (!settingsProblem.isEmpty()) {
         MessageBox::inform(this, settingsProblem + QStringLiteral("\n請先在電子發票設定中確認"));
         return;
+    }
+    if (eInvoice) {
+        QString refusal;
+        try {
+            Db db;
+            refusal = AllocatedBoxRefusal(db, year_->text().trimmed(), period_->currentText(),
+                                          track_->text(), WholeVal(firstNumber_->text()), count);
+        } catch (const DbError& error) {
+            refusal = error.message();
+        }
+        if (!refusal.isEmpty()) {
+            MessageBox::inform(this, refusal);
+            return;
+        }
     }
     if (!MessageBox::ask(this, QStringLiteral("確定要產生一盒新的發票嗎?"),
                          QStringLiteral("警告"))) {

@@ -61,18 +61,11 @@ QStringList CorrectionListColumns() {
 QList<QStringList> ListPeriodInvoices(const QString& year, const QString& period) {
     const QStringList columns = CorrectionListColumns();
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT ") % ColumnList(columns) %
-                                  QStringLiteral(" FROM 銷項 WHERE 年度=? AND 月份=? "
-                                                 "ORDER BY 發票八碼, 發票日期"),
-                              {BoundText(year), BoundText(period)});
-    QList<QStringList> rows;
-    while (query.next()) {
-        QStringList texts;
-        texts.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i) texts << TextOf(query.value(i));
-        rows << texts;
-    }
-    return rows;
+    return TextRows(db,
+                    QStringLiteral("SELECT ") % ColumnList(columns) %
+                        QStringLiteral(" FROM 銷項 WHERE 年度=? AND 月份=? "
+                                       "ORDER BY 發票八碼, 發票日期"),
+                    {BoundText(year), BoundText(period)}, int(columns.size()));
 }
 
 std::optional<SalesRowTexts> LoadSalesRow(const QString& serial) {
@@ -80,12 +73,13 @@ std::optional<SalesRowTexts> LoadSalesRow(const QString& serial) {
     if (!key) return std::nullopt;
     const QStringList columns = SalesColumns();
     Db db;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT ") % ColumnList(columns) %
-                                  QStringLiteral(" FROM 銷項 WHERE 流水號=?"),
-                              {*key});
-    if (!query.next()) return std::nullopt;
+    RowReader row(db,
+                  QStringLiteral("SELECT ") % ColumnList(columns) %
+                      QStringLiteral(" FROM 銷項 WHERE 流水號=?"),
+                  {*key});
+    if (!row.next()) return std::nullopt;
     SalesRowTexts texts;
-    for (int i = 0; i < columns.size(); ++i) texts.insert(columns.at(i), TextOf(query.value(i)));
+    for (int i = 0; i < columns.size(); ++i) texts.insert(columns.at(i), row.text(i));
     return texts;
 }
 
@@ -105,11 +99,11 @@ bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts, const QStri
         Db db;
         Transaction transaction(db);
         if (AnotherRowHolds(db, texts, *key)) return false;
-        const QSqlQuery update =
-            db.exec(QStringLiteral("UPDATE 銷項 SET ") % assignments.join(u',') %
-                        QStringLiteral(" WHERE 流水號=? AND 狀態=?"),
-                    *values);
-        if (update.numRowsAffected() != 1) return false;
+        if (db.change(QStringLiteral("UPDATE 銷項 SET ") % assignments.join(u',') %
+                          QStringLiteral(" WHERE 流水號=? AND 狀態=?"),
+                      *values) != 1) {
+            return false;
+        }
         transaction.commit();
         return true;
     } catch (const DbError&) {
@@ -126,9 +120,9 @@ bool CreateSalesRow(const SalesRowTexts& texts) {
         Transaction transaction(db);
         // No stored row has a serial number below 1, so every row counts.
         if (AnotherRowHolds(db, texts, 0)) return false;
-        db.exec(QStringLiteral("INSERT INTO 銷項 (") % ColumnList(columns) %
-                    QStringLiteral(") VALUES (") % Placeholders(columns.size()) % u')',
-                *values);
+        db.change(QStringLiteral("INSERT INTO 銷項 (") % ColumnList(columns) %
+                      QStringLiteral(") VALUES (") % Placeholders(columns.size()) % u')',
+                  *values);
         transaction.commit();
         return true;
     } catch (const DbError&) {
@@ -141,9 +135,7 @@ bool DeleteSalesRow(const QString& serial) {
     if (!key) return false;
     try {
         Db db;
-        const QSqlQuery removal =
-            db.exec(QStringLiteral("DELETE FROM 銷項 WHERE 流水號=?"), {*key});
-        return removal.numRowsAffected() == 1;
+        return db.change(QStringLiteral("DELETE FROM 銷項 WHERE 流水號=?"), {*key}) == 1;
     } catch (const DbError&) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "core/program.h"
 
+#include "common/roc.h"
+
 namespace {
 struct ProgramValues {
     QString appFolder;
@@ -24,6 +26,11 @@ const QString& ExeBaseName() {
 }
 const QString& TodayRoc() {
     return values().todayRoc;
+}
+
+QDateTime ProgramNow() {
+    const std::optional<QDate> today = RealRocDate(TodayRoc());
+    return QDateTime(today.value_or(QDate::currentDate()), QTime::currentTime());
 }
 
 void InitProgram(const QString& appFolder, const QString& exeBaseName, const QString& todayRoc) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +8,8 @@
 const QString& AppFolder();    // the executable's folder, ending with "/"
 const QString& ExeBaseName();  // "Talvorn"
 const QString& TodayRoc();     // today as ROC text, taken once at start-up
+// The program's day (TodayRoc) at the clock's time: what every record the program makes takes.
+QDateTime ProgramNow();
 void InitProgram(const QString& appFolder, const QString& exeBaseName, const QString& todayRoc);
 
 // The track and number of the invoice on the invoice screen, used in every log line.

@@ -107,7 +107,9 @@ QStringList AllowanceColumns() {
             QStringLiteral("狀態"), QStringLiteral("作廢日期"), QStringLiteral("作廢時間"),
             QStringLiteral("作廢原因"),
             // Why the allowance was made: the record of what buyer and seller agreed.
-            QStringLiteral("折讓原因")};
+            QStringLiteral("折讓原因"),
+            // How and when the buyer agreed to it (AllowanceAgreementWays; ROC date and time).
+            QStringLiteral("同意方式"), QStringLiteral("同意時間")};
 }
 
 QStringList PurchaseAllowanceColumns() {
@@ -115,6 +117,30 @@ QStringList PurchaseAllowanceColumns() {
             QStringLiteral("進項流水號"), QStringLiteral("字軌"),     QStringLiteral("發票八碼"),
             QStringLiteral("廠商"),       QStringLiteral("廠商統編"), QStringLiteral("未稅"),
             QStringLiteral("稅金"),       QStringLiteral("狀態"),     QStringLiteral("作廢日期")};
+}
+
+QStringList ReportedBlankColumns() {
+    return {QStringLiteral("年度"),    QStringLiteral("月份"), QStringLiteral("字軌"),
+            QStringLiteral("起號"),    QStringLiteral("迄號"), QStringLiteral("產生日期"),
+            QStringLiteral("產生時間")};
+}
+
+QStringList AllocationColumns() {
+    return {QStringLiteral("年度"),     QStringLiteral("月份"),    QStringLiteral("字軌"),
+            QStringLiteral("發票類別"), QStringLiteral("起號"),    QStringLiteral("迄號"),
+            QStringLiteral("來源"),     QStringLiteral("匯入日期")};
+}
+
+QStringList AllocationHolderColumns() {
+    return {QStringLiteral("年度"),    QStringLiteral("月份"), QStringLiteral("字軌"),
+            QStringLiteral("起號"),    QStringLiteral("迄號"), QStringLiteral("領用"),
+            QStringLiteral("領用日期")};
+}
+
+QStringList SettledUploadColumns() {
+    return {QStringLiteral("訊息類別"), QStringLiteral("號碼"), QStringLiteral("日期"),
+            QStringLiteral("狀態"),     QStringLiteral("代碼"), QStringLiteral("原因"),
+            QStringLiteral("記錄日期")};
 }
 
 QStringList ProductColumns() {
@@ -165,6 +191,10 @@ QList<TableDefinition> Tables() {
         {QStringLiteral("客戶"), CustomerColumns()},
         {QStringLiteral("折讓"), AllowanceColumns(), true},
         {QStringLiteral("進項折讓"), PurchaseAllowanceColumns(), true},
+        {QStringLiteral("空白申報"), ReportedBlankColumns(), true},
+        {QStringLiteral("配號"), AllocationColumns(), true},
+        {QStringLiteral("配號領用"), AllocationHolderColumns(), true},
+        {QStringLiteral("上傳結果"), SettledUploadColumns(), true},
         {QStringLiteral("商品"), ProductColumns(), true},
         {QStringLiteral("付款"), PaymentColumns(), true},
         {QStringLiteral("交班"), ShiftCloseColumns(), true},
@@ -197,6 +227,10 @@ QStringList IndexStatements() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS 折讓_期別 ON 折讓 (年度, 月份)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 進項折讓_進項 ON 進項折讓 (進項流水號)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 進項折讓_期別 ON 進項折讓 (年度, 月份)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 空白申報_期別 ON 空白申報 (年度, 月份, 字軌)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 配號_期別 ON 配號 (年度, 月份, 字軌)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 配號領用_期別 ON 配號領用 (年度, 月份, 字軌)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 上傳結果_號碼 ON 上傳結果 (訊息類別, 號碼)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 付款_發票 ON 付款 (字軌, 發票八碼)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 銷項_日期 ON 銷項 (發票日期)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 交班_日期 ON 交班 (日期, 收銀台)"),

@@ -27,6 +27,16 @@ QStringList PurchaseAllowanceColumns();
 // printed proof (empty on older rows: printed). The last columns of 銷項, and of 待印 beyond
 // the 33 of PendingColumns.
 QStringList KeepingColumns();
+// 空白申報: the ranges a period's blank-number message reported unused, and when it was made;
+// those numbers are never issued afterwards.
+QStringList ReportedBlankColumns();
+// 配號: the e-invoice number ranges the platform allocated, as imported from its E0501 files.
+QStringList AllocationColumns();
+// 配號領用: the e-invoice boxes made inside allocations, with the till that made them.
+QStringList AllocationHolderColumns();
+// 上傳結果: the final state of each e-invoice message, kept the first time it is seen, so that the
+// upload client's cleaning of old files never changes what the platform answered.
+QStringList SettledUploadColumns();
 
 // Whether a column holds a number (REAL); all other columns but the key hold text.
 bool IsNumberColumn(const QString& column);

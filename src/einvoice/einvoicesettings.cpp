@@ -23,9 +23,11 @@ struct Key {
 };
 
 using R = EInvoiceSettingsRecord;
-const std::array<Key, 17> kKeys{{
+const std::array<Key, 19> kKeys{{
     {u"電子發票=", &R::Enabled},
     {u"上傳目錄=", &R::UploadFolder},
+    {u"存證上傳目錄=", &R::StorageFolder},
+    {u"訊息上傳目錄=", &R::MessageFolder},
     {u"結果目錄=", &R::ResultFolder},
     {u"賣方名稱=", &R::SellerName},
     {u"賣方地址=", &R::SellerAddress},
@@ -212,8 +214,16 @@ QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
     if (!settings.ResultFolder.isEmpty() && !QFileInfo(settings.ResultFolder).isDir()) {
         return QStringLiteral("請選擇存在的結果目錄, 或讓它空白");
     }
+    if (!settings.StorageFolder.isEmpty() && !QFileInfo(settings.StorageFolder).isDir()) {
+        return QStringLiteral("請選擇存在的存證上傳目錄, 或讓它空白");
+    }
+    if (!settings.MessageFolder.isEmpty() && !QFileInfo(settings.MessageFolder).isDir()) {
+        return QStringLiteral("請選擇存在的訊息上傳目錄, 或讓它空白");
+    }
+    // The seller as registered may need characters outside code page 950; the file then is
+    // written in UTF-8 (SaveEInvoiceSettings). Folders and printers are the system's names.
     for (const QString& text :
-         {SellerNameOf(settings), SellerAddressOf(settings), settings.UploadFolder,
+         {settings.UploadFolder, settings.StorageFolder, settings.MessageFolder,
           settings.ResultFolder, settings.ProofPrinter}) {
         const QString bad = Cp950Unencodable(text);
         if (!bad.isEmpty()) return QStringLiteral("設定中有無法儲存的字: ") + bad;
@@ -231,11 +241,14 @@ QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
 }
 
 bool SaveEInvoiceSettings(const EInvoiceSettingsRecord& settings, QString* error) {
-    QByteArray bytes;
-    for (const Key& k : kKeys) {
-        bytes += Cp950Encode(QString::fromUtf16(k.text) + settings.*k.field);
-        bytes += "\r\n";
-    }
+    QString text;
+    for (const Key& k : kKeys)
+        text += QString::fromUtf16(k.text) + settings.*k.field + QStringLiteral("\r\n");
+    // Code page 950 as every file of the program, unless the seller's registered name or address
+    // needs more: then UTF-8 with its mark, which the reader takes as well.
+    const QByteArray bytes = Cp950Unencodable(text).isEmpty()
+                                 ? Cp950Encode(text)
+                                 : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QString reason;
     if (WriteFileAtomically(EInvoiceSettingsPath(), AppFolder(), bytes,
                             QFileDevice::ReadOwner | QFileDevice::WriteOwner, &reason)) {

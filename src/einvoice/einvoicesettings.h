@@ -10,8 +10,12 @@
 // The e-invoice settings, kept in their own file beside the main settings file. The file holds
 // the QR-code key, so it is readable and writable by its owner only; the key is never logged.
 struct EInvoiceSettingsRecord {
-    QString Enabled = QStringLiteral("0");       // "1": new boxes are e-invoice boxes
-    QString UploadFolder;                        // the upload client's home folder
+    QString Enabled = QStringLiteral("0");  // "1": new boxes are e-invoice boxes
+    QString UploadFolder;                   // the upload client's home folder
+    QString
+        StorageFolder;  // the client's storage upload folder; empty: UpCast/B2SSTORAGE below home
+    QString
+        MessageFolder;  // the client's message upload folder; empty: UpCast/B2PMESSAGE below home
     QString ResultFolder;                        // where the client unpacks the platform's results
     QString SellerName;                          // empty: the company name of the main settings
     QString SellerAddress;                       // empty: the company address of the main settings

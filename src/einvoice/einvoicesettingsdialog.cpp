@@ -14,9 +14,12 @@
 #include "common/messagebox.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "einvoice/allocationsdialog.h"
 #include "einvoice/blanknumbers.h"
+#include "einvoice/clientfolders.h"
 
 namespace {
 
@@ -70,8 +73,16 @@ EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
 
     folder_ = Box(this, "UploadFolder", stored_.UploadFolder);
     form->addRow(QStringLiteral("上傳程式目錄"), FolderRow(this, folder_, "PickUploadFolder"));
+    storageFolder_ = Box(this, "StorageFolder", stored_.StorageFolder);
+    storageFolder_->setPlaceholderText(QStringLiteral("空白: 上傳程式目錄下的 UpCast/B2SSTORAGE"));
+    form->addRow(QStringLiteral("存證上傳目錄"),
+                 FolderRow(this, storageFolder_, "PickStorageFolder"));
+    messageFolder_ = Box(this, "MessageFolder", stored_.MessageFolder);
+    messageFolder_->setPlaceholderText(QStringLiteral("空白: 上傳程式目錄下的 UpCast/B2PMESSAGE"));
+    form->addRow(QStringLiteral("訊息上傳目錄"),
+                 FolderRow(this, messageFolder_, "PickMessageFolder"));
     resultFolder_ = Box(this, "ResultFolder", stored_.ResultFolder);
-    resultFolder_->setPlaceholderText(QStringLiteral("上傳程式的下載拆封目錄 (處理結果)"));
+    resultFolder_->setPlaceholderText(QStringLiteral("空白: 上傳程式目錄下的 Unpack/BAK"));
     form->addRow(QStringLiteral("處理結果目錄"),
                  FolderRow(this, resultFolder_, "PickResultFolder"));
 
@@ -126,6 +137,23 @@ EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
     blankRow->addWidget(blankPeriod_);
     blankRow->addWidget(blanks, 1);
     form->addRow(QStringLiteral("期末空白號碼"), blankRow);
+    blankState_ = new QLabel(this);
+    blankState_->setObjectName(QStringLiteral("BlankReportState"));
+    blankState_->setTextFormat(Qt::PlainText);
+    blankState_->setWordWrap(true);
+    form->addRow(QString(), blankState_);
+    connect(blankYear_, &QLineEdit::textChanged, this, &EInvoiceSettingsDialog::showBlankState);
+    connect(blankPeriod_, &QComboBox::currentTextChanged, this,
+            &EInvoiceSettingsDialog::showBlankState);
+    showBlankState();
+
+    auto* allocations = new QPushButton(QStringLiteral("配號與領用..."), this);
+    allocations->setObjectName(QStringLiteral("OpenAllocations"));
+    connect(allocations, &QPushButton::clicked, this, [this] {
+        AllocationsDialog dialog(ClientVerifiedFolder(typed()), this);
+        dialog.exec();
+    });
+    form->addRow(QStringLiteral("電子發票配號"), allocations);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Save)->setObjectName(QStringLiteral("SaveEInvoice"));
@@ -141,6 +169,8 @@ EInvoiceSettingsRecord EInvoiceSettingsDialog::typed() const {
     EInvoiceSettingsRecord s = stored_;
     s.Enabled = enabled_->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     s.UploadFolder = folder_->text().trimmed();
+    s.StorageFolder = storageFolder_->text().trimmed();
+    s.MessageFolder = messageFolder_->text().trimmed();
     s.ResultFolder = resultFolder_->text().trimmed();
     s.SellerName = sellerName_->text().trimmed();
     s.SellerAddress = sellerAddress_->text().trimmed();
@@ -265,27 +295,54 @@ void EInvoiceSettingsDialog::writeBlankNumbers() {
         MessageBox::inform(this, QStringLiteral("年度不正確"));
         return;
     }
-    QList<BlankTrack> tracks;
+    const QString year = blankYear_->text().trimmed();
+    const QString period = blankPeriod_->currentText();
+    // Made before the period ends, the report takes numbers the shop may still want to issue.
+    const QDate lastDay = PeriodLastDay(year, period);
+    if (ProgramNow().date() <= lastDay &&
+        !MessageBox::ask(this,
+                         QStringLiteral("這一期到 %1 才結束。現在產生空白號碼上傳檔, 列出的空白號碼"
+                                        "之後就不能再開立。\n確定要產生嗎?")
+                             .arg(RocDate(lastDay)),
+                         QStringLiteral("警告"), true)) {
+        return;
+    }
     try {
         Db db;
-        tracks = PeriodBlankTracks(db, AppSettings().MyBusinessNumber, blankYear_->text().trimmed(),
-                                   blankPeriod_->currentText());
+        const QList<BlankTrack> tracks =
+            PeriodBlankTracks(db, AppSettings().MyBusinessNumber, year, period);
+        if (tracks.isEmpty()) {
+            MessageBox::inform(this, QStringLiteral("這一期沒有空白的電子發票號碼"));
+            return;
+        }
+        QString error;
+        const QStringList paths =
+            WriteBlankMessages(db, tracks, UploadHomeOf(settings), ProgramNow(), &error);
+        for (const QString& path : paths) {
+            LogAction(QStringLiteral("電子發票--寫入空白號碼 ") + QDir::toNativeSeparators(path));
+        }
+        showBlankState();
+        if (!error.isEmpty()) {
+            MessageBox::inform(this, error);
+            return;
+        }
+        MessageBox::inform(this,
+                           QStringLiteral("已寫入%1個字軌的空白號碼上傳檔").arg(paths.size()));
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
-        return;
     }
-    if (tracks.isEmpty()) {
-        MessageBox::inform(this, QStringLiteral("這一期沒有空白的電子發票號碼"));
-        return;
+}
+
+void EInvoiceSettingsDialog::showBlankState() {
+    QString text;
+    if (IsValidYearText(blankYear_->text())) {
+        try {
+            Db db;
+            text = BlankReportState(db, blankYear_->text().trimmed(), blankPeriod_->currentText(),
+                                    ProgramNow().date());
+        } catch (const DbError& error) {
+            text = error.message();
+        }
     }
-    QString error;
-    const QStringList paths = WriteBlankMessages(tracks, settings.UploadFolder, &error);
-    for (const QString& path : paths) {
-        LogAction(QStringLiteral("電子發票--寫入空白號碼 ") + QDir::toNativeSeparators(path));
-    }
-    if (!error.isEmpty()) {
-        MessageBox::inform(this, error);
-        return;
-    }
-    MessageBox::inform(this, QStringLiteral("已寫入%1個字軌的空白號碼上傳檔").arg(paths.size()));
+    blankState_->setText(text);
 }

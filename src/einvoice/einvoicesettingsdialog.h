@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 
 // The e-invoice settings window: on/off, the upload client's folder, the seller, the QR-code key
@@ -25,6 +26,7 @@ class EInvoiceSettingsDialog : public QDialog {
                                   const char* pickName);
     void save();
     void writeBlankNumbers();
+    void showBlankState();
     void addReceiptPrinterRows(QFormLayout* form);
     void showReceiptPrinterKind();
     EInvoiceSettingsRecord typed() const;
@@ -33,6 +35,8 @@ class EInvoiceSettingsDialog : public QDialog {
     EInvoiceSettingsRecord stored_;
     QCheckBox* enabled_ = nullptr;
     QLineEdit* folder_ = nullptr;
+    QLineEdit* storageFolder_ = nullptr;
+    QLineEdit* messageFolder_ = nullptr;
     QLineEdit* resultFolder_ = nullptr;
     QLineEdit* sellerName_ = nullptr;
     QLineEdit* sellerAddress_ = nullptr;
@@ -51,4 +55,5 @@ class EInvoiceSettingsDialog : public QDialog {
     QComboBox* zeroReason_ = nullptr;
     QLineEdit* blankYear_ = nullptr;
     QComboBox* blankPeriod_ = nullptr;
+    QLabel* blankState_ = nullptr;
 };

@@ -410,10 +410,7 @@ QByteArray E0402Xml(const BlankTrack& blanks) {
     return w.finish();
 }
 
-QString MessageDropFolder(const QString& uploadHome, const QString& messageType) {
-    const QString category = messageType == Mig::kBlankMessage
-                                 ? QString::fromUtf16(Mig::kMessageCategory)
-                                 : QString::fromUtf16(Mig::kStorageCategory);
-    return QDir(uploadHome)
-        .filePath(category + u'/' + messageType + u'/' + QString::fromUtf16(Mig::kSourceFolder));
+QString MessageDropFolder(const UploadHome& uploadHome, const QString& messageType) {
+    return QDir(uploadHome.categoryFolder(messageType))
+        .filePath(messageType + u'/' + QString::fromUtf16(Mig::kSourceFolder));
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "einvoice/clientfolders.h"
+
 // One party of an e-invoice: business number (8 digits, or the ten zeros of a consumer), name
 // and address.
 struct EInvoiceParty {
@@ -98,6 +100,7 @@ struct EInvoiceAllowance {
     EInvoiceTax tax = EInvoiceTax::Taxable;
     QList<AllowanceItem> items;
     QString reason;
+    QString agreement;         // how and when the buyer agreed, as the slip states it
     long long amount() const;  // untaxed total
     long long taxAmount() const;
 };
@@ -136,4 +139,4 @@ QString PeriodYearMonth(const QString& rocYear, const QString& period);
 QByteArray E0402Xml(const BlankTrack& blanks);
 
 // The folder the upload client picks a message type up from, below its home folder.
-QString MessageDropFolder(const QString& uploadHome, const QString& messageType);
+QString MessageDropFolder(const UploadHome& uploadHome, const QString& messageType);

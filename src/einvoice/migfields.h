@@ -25,6 +25,26 @@ inline constexpr char16_t kStorageCategory[] = u"UpCast/B2SSTORAGE";
 inline constexpr char16_t kMessageCategory[] = u"UpCast/B2PMESSAGE";
 inline constexpr char16_t kSourceFolder[] = u"SRC";
 
+// What the client downloads and has verified lands below its unpack folder's BAK, one folder per
+// type, then <yyyyMMdd>/<HH>.
+inline constexpr char16_t kUnpackVerified[] = u"Unpack/BAK";
+inline constexpr char16_t kAllocationMessage[] = u"E0501";
+
+// The number allocation (E0501, version 4.0), alone or inside an InvoiceEnvelope's InvoicePack.
+namespace E0501 {
+inline constexpr char16_t kNamespacePrefix[] = u"urn:GEINV:E0501:";
+inline constexpr char kRoot[] = "InvoiceAssignNo";
+inline constexpr char kBan[] = "Ban";
+inline constexpr char kInvoiceType[] = "InvoiceType";
+inline constexpr char kYearMonth[] = "YearMonth";
+inline constexpr char kInvoiceTrack[] = "InvoiceTrack";
+inline constexpr char kInvoiceBeginNo[] = "InvoiceBeginNo";
+inline constexpr char kInvoiceEndNo[] = "InvoiceEndNo";
+inline constexpr char kInvoiceBooklet[] = "InvoiceBooklet";
+// Numbers are allocated in booklets of 50: a range starts at ..00 or ..50, ends at ..49 or ..99.
+inline constexpr int kBookletSize = 50;
+}  // namespace E0501
+
 inline constexpr char16_t kNamespacePrefix[] = u"urn:GEINV:eInvoiceMessage:";
 inline constexpr char16_t kXsiNamespace[] = u"http://www.w3.org/2001/XMLSchema-instance";
 

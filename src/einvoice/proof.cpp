@@ -506,6 +506,8 @@ Proof AllowanceSlip(const EInvoiceAllowance& allowance, ProofPaper paper) {
                 points + 2);
     if (!allowance.reason.isEmpty())
         lines.labelled(QStringLiteral("原因"), allowance.reason, points);
+    if (!allowance.agreement.isEmpty())
+        lines.labelled(QStringLiteral("買方同意"), allowance.agreement, points);
     lines.room(ProofLine::Kind::Rule);
     lines.split({}, {}, points * 2);
     lines.split(QStringLiteral("簽收人：________________"), {}, points + 2);

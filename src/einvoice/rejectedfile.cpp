@@ -106,7 +106,7 @@ QStringList BlankFindings(const MessageLeaves& read) {
 
 }  // namespace
 
-QString ExplainRejectedFile(const QString& path, const QString& uploadHome) {
+QString ExplainRejectedFile(const QString& path, const UploadHome& uploadHome) {
     const MessageLeaves read = ReadMessageLeaves(path);
     QStringList findings;
     if (!read.error.isEmpty()) {
@@ -122,5 +122,5 @@ QString ExplainRejectedFile(const QString& path, const QString& uploadHome) {
     return QStringLiteral(
                "本程式的檢查沒有發現問題, 原因請看上傳程式自己的紀錄 (上傳程式的"
                "系統事件紀錄, 及其目錄 ") +
-           QDir::toNativeSeparators(uploadHome) + QStringLiteral(" 下的log記錄檔)");
+           QDir::toNativeSeparators(uploadHome.home) + QStringLiteral(" 下的log記錄檔)");
 }

@@ -9,7 +9,9 @@
 
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/settings.h"
 #include "db/database.h"
+#include "db/tills.h"
 #include "einvoice/atomicfile.h"
 #include "einvoice/messages.h"
 #include "einvoice/migfields.h"
@@ -21,8 +23,26 @@ constexpr QFileDevice::Permissions kMessagePermissions =
     QFileDevice::ReadOther;
 
 // The folder of one message type: SRC, the staging and the kept-aside folder sit in it.
-QString TypeFolder(const QString& uploadHome, const QString& messageType) {
+QString TypeFolder(const UploadHome& uploadHome, const QString& messageType) {
     return QFileInfo(MessageDropFolder(uploadHome, messageType)).absolutePath();
+}
+
+const QString kPendingFolder = QStringLiteral("PENDING");
+
+// The folder where messages of every till wait for their commit; each till stages in a folder of
+// its own in it (StagingFolder), older versions staged in it directly.
+QString SharedStagingFolder(const UploadHome& uploadHome, const QString& messageType) {
+    return QDir(TypeFolder(uploadHome, messageType)).filePath(kPendingFolder);
+}
+
+// The till's name as a folder name: what a file name cannot hold becomes "_".
+QString TillFolderName() {
+    QString name = TillName().trimmed();
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c)) c = u'_';
+    }
+    if (name.isEmpty() || name == u"." || name == u"..") name = QStringLiteral("_");
+    return name;
 }
 
 QString MessageFileName(const QString& messageType, const QString& invoiceNumber) {
@@ -30,10 +50,12 @@ QString MessageFileName(const QString& messageType, const QString& invoiceNumber
 }
 
 // Writes the message into the folder, through a temporary file in the staging folder.
-QString WriteMessage(const QString& uploadHome, const QString& messageType, const QString& folder,
-                     const QString& invoiceNumber, const QByteArray& xml, QString* error) {
-    if (uploadHome.trimmed().isEmpty() || !QDir(uploadHome).exists()) {
-        *error = QStringLiteral("找不到電子發票上傳目錄 ") + QDir::toNativeSeparators(uploadHome);
+QString WriteMessage(const UploadHome& uploadHome, const QString& messageType,
+                     const QString& folder, const QString& invoiceNumber, const QByteArray& xml,
+                     QString* error) {
+    if (!uploadHome.exists(messageType)) {
+        *error = QStringLiteral("找不到電子發票上傳目錄 ") +
+                 QDir::toNativeSeparators(uploadHome.root(messageType));
         return {};
     }
     const QString staging = StagingFolder(uploadHome, messageType);
@@ -113,7 +135,7 @@ Standing StandingOf(Db& db, const QString& messageType, const QString& path) {
 }
 
 // Moves a message the books do not hold into the kept-aside folder, under a free name.
-void KeepAside(const QString& uploadHome, const QString& messageType, const QString& path) {
+void KeepAside(const UploadHome& uploadHome, const QString& messageType, const QString& path) {
     const QString folder = KeptAsideFolder(uploadHome, messageType);
     QDir().mkpath(folder);
     const QFileInfo file(path);
@@ -145,12 +167,24 @@ QStringList MessageFiles(const QString& folder, const QString& messageType) {
                                   QDir::Name);
 }
 
-void RepairMessageType(Db& db, const QString& uploadHome, const QString& messageType) {
-    const QString staging = StagingFolder(uploadHome, messageType);
+// The messages this till staged and never delivered, and those an older version left in the
+// shared folder; another till's are its own to repair, its transaction may still be open.
+QStringList LeftStaged(const UploadHome& uploadHome, const QString& messageType) {
+    QStringList paths;
+    for (const QString& folder :
+         {StagingFolder(uploadHome, messageType), SharedStagingFolder(uploadHome, messageType)}) {
+        RemoveTemporaryFiles(folder);
+        for (const QString& name : MessageFiles(folder, messageType)) {
+            paths << QDir(folder).filePath(name);
+        }
+    }
+    return paths;
+}
+
+void RepairMessageType(Db& db, const UploadHome& uploadHome, const QString& messageType) {
     RemoveTemporaryFiles(TypeFolder(uploadHome, messageType));
-    RemoveTemporaryFiles(staging);
-    for (const QString& name : MessageFiles(staging, messageType)) {
-        const QString path = QDir(staging).filePath(name);
+    for (const QString& path : LeftStaged(uploadHome, messageType)) {
+        const QString name = QFileInfo(path).fileName();
         switch (StandingOf(db, messageType, path)) {
             case Standing::Committed: {
                 QString error;
@@ -179,21 +213,21 @@ void RepairMessageType(Db& db, const QString& uploadHome, const QString& message
 
 }  // namespace
 
-QString StagingFolder(const QString& uploadHome, const QString& messageType) {
-    return QDir(TypeFolder(uploadHome, messageType)).filePath(QStringLiteral("PENDING"));
+QString StagingFolder(const UploadHome& uploadHome, const QString& messageType) {
+    return QDir(SharedStagingFolder(uploadHome, messageType)).filePath(TillFolderName());
 }
 
-QString KeptAsideFolder(const QString& uploadHome, const QString& messageType) {
+QString KeptAsideFolder(const UploadHome& uploadHome, const QString& messageType) {
     return QDir(TypeFolder(uploadHome, messageType)).filePath(QStringLiteral("KEPT"));
 }
 
-QString WriteMessageFile(const QString& uploadHome, const QString& messageType,
+QString WriteMessageFile(const UploadHome& uploadHome, const QString& messageType,
                          const QString& invoiceNumber, const QByteArray& xml, QString* error) {
     return WriteMessage(uploadHome, messageType, MessageDropFolder(uploadHome, messageType),
                         invoiceNumber, xml, error);
 }
 
-QString StageMessageFile(const QString& uploadHome, const QString& messageType,
+QString StageMessageFile(const UploadHome& uploadHome, const QString& messageType,
                          const QString& invoiceNumber, const QByteArray& xml, QString* error) {
     return WriteMessage(uploadHome, messageType, StagingFolder(uploadHome, messageType),
                         invoiceNumber, xml, error);
@@ -201,8 +235,11 @@ QString StageMessageFile(const QString& uploadHome, const QString& messageType,
 
 QString DeliverMessageFile(const QString& stagedPath, QString* error) {
     const QFileInfo staged(stagedPath);
-    const QDir drop(QDir(QFileInfo(staged.absolutePath()).absolutePath())
-                        .filePath(QString::fromUtf16(Mig::kSourceFolder)));
+    // Up from the till's staging folder, or from the shared one an older version staged in.
+    QDir typeFolder = staged.absoluteDir();
+    if (typeFolder.dirName() != kPendingFolder) typeFolder.cdUp();
+    typeFolder.cdUp();
+    const QDir drop(typeFolder.filePath(QString::fromUtf16(Mig::kSourceFolder)));
     if (!QDir().mkpath(drop.path())) {
         *error = QStringLiteral("無法建立資料夾 ") + QDir::toNativeSeparators(drop.path());
         return {};
@@ -211,11 +248,13 @@ QString DeliverMessageFile(const QString& stagedPath, QString* error) {
     return RenameOver(stagedPath, target, error) ? target : QString();
 }
 
-QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath) {
+QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath,
+                          const std::function<std::optional<bool>()>& committed) {
     try {
-        transaction.commit();
-    } catch (const DbError&) {
-        QFile::remove(stagedPath);
+        CommitOrFindOut(transaction, committed);
+    } catch (const DbError& fault) {
+        // A message whose row may have committed stays for the repair at the next start.
+        if (!fault.commitUnknown()) QFile::remove(stagedPath);
         throw;
     }
     QString error;
@@ -226,16 +265,22 @@ QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath) {
            QStringLiteral(", 下次啟動時移入上傳目錄 (") + error + u')';
 }
 
-void RepairUploadFolder(const QString& uploadHome) {
-    if (uploadHome.trimmed().isEmpty() || !QDir(uploadHome).exists()) return;
+void RepairUploadFolder(const UploadHome& uploadHome) {
+    if (!uploadHome.isSet()) return;
     try {
         Db db;
         for (const char16_t* type : {Mig::kInvoiceMessage, Mig::kVoidMessage,
                                      Mig::kAllowanceMessage, Mig::kAllowanceVoidMessage}) {
-            RepairMessageType(db, uploadHome, QString::fromUtf16(type));
+            if (uploadHome.exists(QString::fromUtf16(type))) {
+                RepairMessageType(db, uploadHome, QString::fromUtf16(type));
+            }
         }
-        RemoveTemporaryFiles(TypeFolder(uploadHome, QString::fromUtf16(Mig::kBlankMessage)));
-        RemoveTemporaryFiles(StagingFolder(uploadHome, QString::fromUtf16(Mig::kBlankMessage)));
+        const QString blank = QString::fromUtf16(Mig::kBlankMessage);
+        if (uploadHome.exists(blank)) {
+            RemoveTemporaryFiles(TypeFolder(uploadHome, blank));
+            RemoveTemporaryFiles(StagingFolder(uploadHome, blank));
+            RemoveTemporaryFiles(SharedStagingFolder(uploadHome, blank));
+        }
     } catch (const DbError& fault) {
         LogStartRepair(QStringLiteral("電子發票--上傳目錄檢查失敗: ") + fault.message());
     }

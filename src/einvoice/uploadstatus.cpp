@@ -12,6 +12,7 @@
 
 #include "common/roc.h"
 #include "db/database.h"
+#include "db/schema.h"
 #include "einvoice/messageleaves.h"
 #include "einvoice/messages.h"
 #include "einvoice/migfields.h"
@@ -61,10 +62,17 @@ struct Followed {
     QDate date;
     bool consumer = false;
     QList<Sighting> sightings;
+    QString settled, settledCode, settledReason;  // as the books kept it
 };
 
 QString Key(const QString& type, const QString& number, const QDate& date) {
     return type + u'|' + number + u'|' + DateKey(date);
+}
+
+// A void is one per number: kept by type and number.
+QString SettledKey(const QString& type, const QString& number, const QDate& date) {
+    const bool isVoid = type == Mig::kVoidMessage || type == Mig::kAllowanceVoidMessage;
+    return Key(type, number, isVoid ? QDate() : date);
 }
 
 // BAK/<yyyyMMdd>/<HH>/file: the time the client moved it; else the file's own time.
@@ -106,7 +114,28 @@ struct Reply {
     QString type, number;
     QDate date;
     QString code, description;
+    QString packageId;  // a ProcessResult's message id: the package the client sent
 };
+
+// A ProcessResult Info that names no item ("No. n" in its description, the invoice in its
+// parameters) is about the whole package.
+bool IsPackageReply(const Reply& reply) {
+    static const QRegularExpression item(QStringLiteral("^\\s*No\\.\\s*\\d+"));
+    return reply.number.isEmpty() && !item.match(reply.description).hasMatch();
+}
+
+// The package's type, day and hour from its message id <ver>-<type>-<yyyyMMdd>-<HHmmssSSS>-<uuid>:
+// the client moves the files it packed to BAK/<yyyyMMdd>/<HH> in the same run [inferred].
+std::optional<std::pair<QString, QDateTime>> PackageHour(const QString& id) {
+    static const QRegularExpression form(
+        QStringLiteral("^[^-]+-([A-Z]\\d{4})-(\\d{8})-(\\d{2})\\d{7}-"));
+    const QRegularExpressionMatch match = form.match(id.trimmed());
+    if (!match.hasMatch()) return std::nullopt;
+    const QDate day = QDate::fromString(match.captured(2), QStringLiteral("yyyyMMdd"));
+    const int hour = match.captured(3).toInt();
+    if (!day.isValid() || hour > 23) return std::nullopt;
+    return std::pair(match.captured(1), QDateTime(day, QTime(hour, 0)));
+}
 
 bool LooksLikeResultName(const QString& name) {
     return name.contains(QLatin1String("ProcessResult"), Qt::CaseInsensitive) ||
@@ -125,7 +154,7 @@ QList<Reply> ReadResultFile(const QString& path, QString* problem) {
     QXmlStreamReader xml(&file);
     QList<Reply> replies;
     QStringList stack;
-    QString text, root, messageType, bucket;
+    QString text, root, messageType, bucket, packageId;
     Reply current;
     QHash<QString, long long> counts;
     QString countProblem;
@@ -154,7 +183,7 @@ QList<Reply> ReadResultFile(const QString& path, QString* problem) {
             stack << name;
             text.clear();
             if (name == u"Info" || name == u"Invoice" || name == u"Invocie") {
-                current = Reply{messageType, {}, {}, {}, {}};
+                current = Reply{messageType, {}, {}, {}, {}, {}};
             }
             if (name == u"Total" || name == u"Good" || name == u"Failed") bucket = name;
             if (name == u"Message") messageType.clear();
@@ -167,6 +196,8 @@ QList<Reply> ReadResultFile(const QString& path, QString* problem) {
             text.clear();
             if (name == u"MessageType") {
                 messageType = value;
+            } else if (root == u"ProcessResult" && parent == u"MessageInfo" && name == u"Id") {
+                packageId = value;
             } else if (root == u"ProcessResult" && parent == u"Info") {
                 if (name == u"Code") current.code = value;
                 if (name == u"Description") current.description = value;
@@ -174,6 +205,7 @@ QList<Reply> ReadResultFile(const QString& path, QString* problem) {
                 if (name == u"Parameter1") current.date = MessageDate(value);
             } else if (root == u"ProcessResult" && name == u"Info" && parent == u"Result") {
                 current.type = messageType;
+                current.packageId = packageId;
                 if (!current.code.isEmpty()) replies << current;
             } else if (root == u"SummaryResult") {
                 if (name == u"ReferenceNumber") current.number = value;
@@ -202,7 +234,7 @@ QList<Reply> ReadResultFile(const QString& path, QString* problem) {
     return replies;
 }
 
-QString FailureReason(const Sighting& s, const QString& uploadHome) {
+QString FailureReason(const Sighting& s, const UploadHome& uploadHome) {
     if (s.place == Place::Refused) {
         return QStringLiteral("上傳程式檢查不通過: ") + ExplainRejectedFile(s.path, uploadHome);
     }
@@ -219,7 +251,7 @@ QDate Deadline(const Followed& f) {
     return f.date.addDays(f.consumer ? kConsumerUploadDays : kBusinessUploadDays);
 }
 
-UploadStatus StatusOf(const Followed& f, const QString& uploadHome, const QDateTime& now) {
+UploadStatus StatusOf(const Followed& f, const UploadHome& uploadHome, const QDateTime& now) {
     UploadStatus status;
     status.messageType = QString::fromUtf16(f.kind->messageType);
     status.kind = QString::fromUtf16(f.kind->label);
@@ -238,24 +270,56 @@ UploadStatus StatusOf(const Followed& f, const QString& uploadHome, const QDateT
         // The message file itself, where one is seen, rather than the platform's answer.
         if (s.place != Place::Reply) status.path = s.path;
     }
-    if (accepted != f.sightings.end()) {
+    status.kept = f.settled;
+    if (accepted != f.sightings.end() || f.settled == UploadStateText(UploadState::Accepted)) {
         status.state = UploadState::Accepted;
+        status.settled = true;
     } else if (source != f.sightings.end()) {
         // A message dropped again after a failure waits again.
         status.state = UploadState::Waiting;
         status.reason = QStringLiteral("上傳程式還沒有處理");
+        // The client takes its SRC within minutes while it runs: a file left for hours means it
+        // is stopped or looks in another folder.
+        if (source->when.secsTo(now) > kSourceWaitHours * 3600LL) {
+            status.reason += QStringLiteral(
+                                 ", 已放了%1小時以上: 請確認上傳程式在執行, "
+                                 "而且它的上傳目錄就是這裡")
+                                 .arg(kSourceWaitHours);
+        }
         status.path = source->path;
+    } else if (!latest && !f.settled.isEmpty()) {
+        // The client cleaned its files away; the books kept what the platform answered.
+        status.state = UploadState::Failed;
+        status.settled = true;
+        status.code = f.settledCode;
+        status.reason = f.settledReason;
     } else if (!latest) {
         status.state = UploadState::Failed;
         status.reason = QStringLiteral("上傳目錄中找不到這個訊息檔");
+    } else if (latest->place == Place::Sent && !f.kind->hasDeadline) {
+        // The platform answers no blank-number message: in BAK with no error naming it, done.
+        status.state = UploadState::Accepted;
+        status.settled = true;
+        status.reason = QStringLiteral("上傳程式已收下, 沒有錯誤回覆");
     } else if (latest->place == Place::Sent) {
         const bool overdue = latest->when.secsTo(now) > kReplyWaitHours * 3600LL;
         status.state = overdue ? UploadState::AwaitingReply : UploadState::Sent;
-        if (overdue) status.reason = QStringLiteral("送出超過一天仍未收到平台回覆");
+        if (overdue) status.reason = QStringLiteral("送出超過兩天仍未收到平台回覆");
     } else {
         status.state = UploadState::Failed;
         if (latest->place == Place::Refused) status.path = latest->path;
-        status.reason = FailureReason(*latest, uploadHome);
+        // The daily summary only lists a failure; a reply of the same failure says why.
+        const Sighting* why = latest;
+        if (latest->place == Place::Reply && latest->code == u"Failed") {
+            for (const Sighting& s : f.sightings) {
+                if (s.place == Place::Reply && s.code != u"Failed" && s.code != kAcceptedCode) {
+                    why = &s;
+                }
+            }
+        }
+        status.reason = FailureReason(*why, uploadHome);
+        status.settled = latest->place == Place::Reply;
+        if (status.settled) status.code = why->code;
     }
     const QDate deadline = Deadline(f);
     const bool sentInTime =
@@ -264,6 +328,60 @@ UploadStatus StatusOf(const Followed& f, const QString& uploadHome, const QDateT
     status.late = status.state != UploadState::Accepted && deadline.isValid() &&
                   now.date() > deadline && !sentInTime;
     return status;
+}
+
+bool IsVoidKind(const UploadKind& kind) {
+    return kind.messageType == Mig::kVoidMessage || kind.messageType == Mig::kAllowanceVoidMessage;
+}
+
+// The folder the client files verified results in: the setting, or its BAK when the setting
+// names the unpack folder itself.
+QString VerifiedFolderOf(const QString& folder) {
+    if (folder.trimmed().isEmpty()) return {};
+    const QDir dir(folder);
+    if (!dir.exists(QStringLiteral("ProcessResult")) &&
+        !dir.exists(QStringLiteral("SummaryResult")) && dir.exists(QStringLiteral("BAK"))) {
+        return dir.filePath(QStringLiteral("BAK"));
+    }
+    return dir.path();
+}
+
+// The result files below <folder>/ProcessResult and <folder>/SummaryResult, newer than `since`.
+QStringList ResultFiles(const QString& folder, const QDate& since) {
+    QStringList paths;
+    if (folder.isEmpty()) return paths;
+    for (const char* name : {"ProcessResult", "SummaryResult"}) {
+        QDirIterator it(QDir(folder).filePath(QLatin1String(name)), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo file(it.next());
+            if (file.lastModified().date() >= since) paths << file.filePath();
+        }
+    }
+    paths.sort();
+    return paths;
+}
+
+// A whole-package error reaches every message of its type the client moved to BAK in the
+// package's hour. False when the reply names no package the folders show.
+bool ApplyPackageReply(const Reply& reply, const Sighting& seen,
+                       QHash<QString, Followed>& followed) {
+    const auto package = PackageHour(reply.packageId);
+    if (!package) return false;
+    bool any = false;
+    for (Followed& f : followed) {
+        if (QString::fromUtf16(f.kind->messageType) != package->first) continue;
+        const bool inHour = std::any_of(f.sightings.begin(), f.sightings.end(), [&](const auto& s) {
+            return s.place == Place::Sent && s.when == package->second;
+        });
+        if (!inHour) continue;
+        Sighting whole = seen;
+        whole.description = QStringLiteral("整包錯誤, 訊息 ") + reply.packageId +
+                            (reply.description.isEmpty() ? QString() : u' ' + reply.description);
+        f.sightings.append(whole);
+        any = true;
+    }
+    return any;
 }
 
 }  // namespace
@@ -336,7 +454,10 @@ QString ReplyCodeText(const QString& code) {
     return texts.value(code.trimmed());
 }
 
-QList<BookMessage> BookMessages(Db& db, const QDate& since) {
+namespace {
+
+// The messages the issued and voided invoices and allowances stand for.
+QList<BookMessage> IssuedMessages(Db& db, const QDate& since) {
     QSqlQuery query =
         db.exec(QStringLiteral("SELECT 字軌,發票八碼,發票日期,客戶統編,狀態 FROM 銷項 "
                                "WHERE 電子發票=? AND 隨機碼<>'' AND 年度>=?"),
@@ -371,12 +492,49 @@ QList<BookMessage> BookMessages(Db& db, const QDate& since) {
     return books;
 }
 
+}  // namespace
+
+QList<BookMessage> BookMessages(Db& db, const QDate& since) {
+    return IssuedMessages(db, since);
+}
+
+SettledStates KeptSettledStates(Db& db, const QDate& since) {
+    SettledStates kept;
+    for (const QStringList& row :
+         TextRows(db,
+                  QStringLiteral("SELECT 訊息類別, 號碼, 日期, 狀態, 代碼, 原因 FROM 上傳結果 "
+                                 "WHERE 記錄日期>=?"),
+                  {RocDate(since)}, 6)) {
+        kept.insert(SettledKey(row.at(0), row.at(1), MessageDate(row.at(2))),
+                    {row.at(3), row.at(4), row.at(5)});
+    }
+    return kept;
+}
+
+void KeepSettledStates(Db& db, const UploadReading& reading, const QString& day) {
+    for (const UploadStatus& s : reading.statuses) {
+        const QString state = UploadStateText(s.state);
+        if (!s.settled || state == s.kept || s.kept == UploadStateText(UploadState::Accepted)) {
+            continue;
+        }
+        const QVariantList key{s.messageType, s.number, DateKey(s.date)};
+        Transaction transaction(db);
+        db.change(QStringLiteral("DELETE FROM 上傳結果 WHERE 訊息類別=? AND 號碼=? AND 日期=?"),
+                  key);
+        db.change(QStringLiteral("INSERT INTO 上傳結果 (%1) VALUES (%2)")
+                      .arg(ColumnList(SettledUploadColumns()),
+                           Placeholders(SettledUploadColumns().size())),
+                  key + QVariantList{state, s.code, s.reason, day});
+        transaction.commit();
+    }
+}
+
 QString UploadStateText(UploadState state) {
     switch (state) {
         case UploadState::Waiting:
             return QStringLiteral("待上傳");
         case UploadState::Sent:
-            return QStringLiteral("已送出");
+            return QStringLiteral("上傳程式已收下");
         case UploadState::AwaitingReply:
             return QStringLiteral("待回覆");
         case UploadState::Accepted:
@@ -391,11 +549,12 @@ QString UploadStatus::text() const {
     return UploadStateText(state) + (late ? QStringLiteral(" 逾期") : QString());
 }
 
-UploadReading ReadUploadStatus(const QList<BookMessage>& books, const QString& uploadHome,
-                               const QString& resultFolder, const QDateTime& now) {
+UploadReading ReadUploadStatus(const QList<BookMessage>& books, const UploadHome& uploadHome,
+                               const QString& resultFolder, const QDateTime& now,
+                               const SettledStates& kept) {
     QHash<QString, Followed> followed;
     const QDate since = now.date().addDays(-kFollowedDays);
-    if (!uploadHome.trimmed().isEmpty()) {
+    if (uploadHome.isSet()) {
         for (const UploadKind& kind : UploadKinds()) {
             const QString source =
                 MessageDropFolder(uploadHome, QString::fromUtf16(kind.messageType));
@@ -409,9 +568,13 @@ UploadReading ReadUploadStatus(const QList<BookMessage>& books, const QString& u
     }
     // Messages by type and number: a void's date comes from its file.
     QHash<QString, QStringList> keysByNumber;
-    for (auto it = followed.cbegin(); it != followed.cend(); ++it) {
-        keysByNumber[QString::fromUtf16(it->kind->messageType) + u'|' + it->number] << it.key();
-    }
+    const auto indexByNumber = [&] {
+        keysByNumber.clear();
+        for (auto it = followed.cbegin(); it != followed.cend(); ++it) {
+            keysByNumber[QString::fromUtf16(it->kind->messageType) + u'|' + it->number] << it.key();
+        }
+    };
+    indexByNumber();
     for (const BookMessage& book : books) {
         const UploadKind* kind = UploadKindOf(book.messageType);
         if (!kind) continue;
@@ -431,28 +594,51 @@ UploadReading ReadUploadStatus(const QList<BookMessage>& books, const QString& u
         }
     }
 
+    for (Followed& f : followed) {
+        const auto settled =
+            kept.find(SettledKey(QString::fromUtf16(f.kind->messageType), f.number, f.date));
+        if (settled == kept.end()) continue;
+        f.settled = settled->state;
+        f.settledCode = settled->code;
+        f.settledReason = settled->reason;
+    }
+    // The books' messages too; a void's reply is matched by its number alone.
+    indexByNumber();
     UploadReading reading;
-    if (!resultFolder.trimmed().isEmpty()) {
-        QDirIterator it(resultFolder, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo file(it.next());
-            if (file.lastModified().date() < since) continue;
-            QString problem;
-            const QList<Reply> replies = ReadResultFile(file.filePath(), &problem);
-            if (!problem.isEmpty()) {
-                reading.problems << QStringLiteral("處理結果檔無法讀取: ") +
-                                        QDir::toNativeSeparators(file.filePath()) +
-                                        QStringLiteral(" (") + problem + u')';
+    const QString verified = VerifiedFolderOf(resultFolder);
+    for (const QString& path : ResultFiles(verified, since)) {
+        const QFileInfo file(path);
+        QString problem;
+        const QList<Reply> replies = ReadResultFile(path, &problem);
+        if (!problem.isEmpty()) {
+            reading.problems << QStringLiteral("處理結果檔無法讀取: ") +
+                                    QDir::toNativeSeparators(path) + QStringLiteral(" (") +
+                                    problem + u')';
+        }
+        for (const Reply& reply : replies) {
+            const Sighting seen{Place::Reply, file.lastModified(), path, reply.code,
+                                reply.description};
+            if (reply.code != kAcceptedCode && IsPackageReply(reply)) {
+                if (!ApplyPackageReply(reply, seen, followed)) {
+                    reading.problems << QStringLiteral("處理結果沒有指出是哪一張發票: ") +
+                                            QDir::toNativeSeparators(path) + QStringLiteral(" (") +
+                                            reply.code + u' ' + ReplyCodeText(reply.code) + u')';
+                }
+                continue;
             }
-            for (const Reply& reply : replies) {
-                const UploadKind* kind = UploadKindOf(reply.type);
-                if (!kind) continue;
-                const auto match = followed.find(
-                    Key(reply.type, reply.number, kind->datePath[0] ? reply.date : QDate()));
-                if (match == followed.end()) continue;
-                match->sightings.append({Place::Reply, file.lastModified(), file.filePath(),
-                                         reply.code, reply.description});
+            const UploadKind* kind = UploadKindOf(reply.type);
+            if (!kind) continue;
+            for (const QString& key : keysByNumber.value(reply.type + u'|' + reply.number)) {
+                Followed& f = followed[key];
+                if (!IsVoidKind(*kind) && kind->datePath[0] && f.date != reply.date) continue;
+                f.sightings.append(seen);
             }
+        }
+    }
+    if (!verified.isEmpty()) {
+        for (const QString& path :
+             ResultFiles(QFileInfo(verified).path() + QStringLiteral("/ERR"), since)) {
+            reading.unverified << path;
         }
     }
 

@@ -67,8 +67,20 @@ void UploadStatusDialog::fill() {
         rows << QStringList{s.kind,   s.number, s.date.isValid() ? RocDate(s.date) : QString(),
                             s.text(), s.reason, QDir::toNativeSeparators(s.path)};
     }
+    for (const QString& path : reading.unverified) {
+        rows << QStringList{QStringLiteral("回覆"),
+                            QString(),
+                            QString(),
+                            QStringLiteral("上傳程式無法處理"),
+                            QStringLiteral("上傳程式無法驗證這個回覆檔, 沒有當作平台的回覆"),
+                            QDir::toNativeSeparators(path)};
+    }
     list_->refill(rows);
     QStringList lines{UploadSummaryLine(reading)};
+    if (!reading.unverified.isEmpty()) {
+        lines << QStringLiteral("上傳程式無法處理的回覆%1個 (列在最後)")
+                     .arg(reading.unverified.size());
+    }
     lines += reading.problems;
     state_->setText(lines.join(u'\n'));
     showChosen();

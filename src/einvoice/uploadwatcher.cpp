@@ -3,10 +3,12 @@
 #include <QThread>
 #include <memory>
 
-#include "common/roc.h"
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "db/database.h"
+#include "einvoice/attention.h"
+#include "einvoice/blanknumbers.h"
+#include "einvoice/clientfolders.h"
 #include "einvoice/einvoicesettings.h"
 
 namespace {
@@ -14,12 +16,6 @@ namespace {
 UploadReading& Latest() {
     static UploadReading reading;
     return reading;
-}
-
-// Today as the program sees it, at the clock's time.
-QDateTime Now() {
-    const std::optional<QDate> today = RealRocDate(TodayRoc());
-    return today ? QDateTime(*today, QTime::currentTime()) : QDateTime::currentDateTime();
 }
 
 }  // namespace
@@ -60,11 +56,17 @@ void UploadWatcher::refresh() {
         emit updated();
         return;
     }
-    const QDateTime now = Now();
+    const QDateTime now = ProgramNow();
     QList<BookMessage> books;
+    SettledStates kept;
+    QStringList reminders;
     try {
         Db db;
         books = BookMessages(db, now.date().addDays(-kFollowedDays));
+        kept = KeptSettledStates(db, now.date().addDays(-kFollowedDays));
+        for (const DueBlankReport& due : DueBlankReports(db, now.date())) {
+            reminders << DueBlankReportText(due);
+        }
     } catch (const DbError& error) {
         const QString problem = QStringLiteral("電子發票上傳--") + error.message();
         LogAction(problem);
@@ -74,8 +76,10 @@ void UploadWatcher::refresh() {
         return;
     }
     auto result = std::make_shared<UploadReading>();
-    thread_ = QThread::create([result, books, settings, now] {
-        *result = ReadUploadStatus(books, settings.UploadFolder, settings.ResultFolder, now);
+    thread_ = QThread::create([result, books, kept, settings, now, reminders] {
+        *result = ReadUploadStatus(books, UploadHomeOf(settings), ClientVerifiedFolder(settings),
+                                   now, kept);
+        result->reminders = reminders;
     });
     connect(thread_, &QThread::finished, this, [this, result] {
         thread_->deleteLater();
@@ -91,14 +95,33 @@ void UploadWatcher::refresh() {
 
 void UploadWatcher::finish(const UploadReading& reading) {
     Latest() = reading;
+    try {
+        Db db;
+        KeepSettledStates(db, reading, TodayRoc());
+    } catch (const DbError& error) {
+        // Kept at the next reading; the files still tell the state meanwhile.
+        const QString problem = QStringLiteral("電子發票上傳--") + error.message();
+        if (!reportedProblems_.contains(problem)) LogAction(problem);
+        reportedProblems_.insert(problem);
+    }
     for (const QString& problem : reading.problems) {
         if (!reportedProblems_.contains(problem)) LogAction(problem);
         reportedProblems_.insert(problem);
     }
-    const QDate today = Now().date();
+    const QDate today = ProgramNow().date();
     if (summarised_ != today) {
         summarised_ = today;
         LogAction(UploadSummaryLine(reading), true);
     }
     emit updated();
+    // Once a run, what needs dealing with is put before the operator rather than only listed.
+    const QString attention = AttentionLine(reading);
+    if (!attentionShown_ && !attention.isEmpty()) {
+        attentionShown_ = true;
+        emit needsAttention(
+            attention +
+            (reading.reminders.isEmpty()
+                 ? QString()
+                 : QStringLiteral("\n空白號碼請在電子發票設定按「產生空白發票上傳檔」")));
+    }
 }

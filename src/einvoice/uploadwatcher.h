@@ -32,6 +32,8 @@ class UploadWatcher : public QObject {
   Q_SIGNALS:
     // A reading ended; LatestUploadReading() holds it.
     void updated();
+    // The first reading of the run found something the operator must deal with (AttentionLine).
+    void needsAttention(const QString& text);
 
   private:
     void finish(const UploadReading& reading);
@@ -41,4 +43,5 @@ class UploadWatcher : public QObject {
     QTimer timer_;
     QDate summarised_;
     QSet<QString> reportedProblems_;
+    bool attentionShown_ = false;
 };

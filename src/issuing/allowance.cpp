@@ -10,7 +10,9 @@
 #include "core/activitylog.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "db/schema.h"
+#include "db/tills.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofprinter.h"
@@ -58,6 +60,8 @@ QString Which(const AllowanceSourceItem& item) {
 }
 
 QString NextAllowanceNumber(Db& db, const QDate& day) {
+    // The highest number is read while no other till may take the next one.
+    OneTillAtATime(db, QStringLiteral("折讓單號"));
     const QString prefix = AllowanceNumberDayPrefix(day);
     QSqlQuery last = db.exec(QStringLiteral("SELECT MAX(折讓單號) FROM 折讓 WHERE 折讓單號 LIKE ?"),
                              {prefix + u'%'});
@@ -85,6 +89,15 @@ void FitTotals(QList<AllowanceItem>& items, long long amount, long long tax) {
                          [](const auto& a, const auto& b) { return a.amount < b.amount; });
     largest->amount += amount - amounts;
     largest->tax = std::max(0LL, largest->tax + tax - taxes);
+}
+
+// "115-12-15 10:30": the day in the program's form and the minute.
+QDateTime AgreementTime(const QString& text) {
+    const QStringList parts = text.simplified().split(u' ');
+    if (parts.size() != 2) return {};
+    const std::optional<QDate> day = RealRocDate(parts.at(0));
+    const QTime time = QTime::fromString(parts.at(1), QStringLiteral("HH:mm"));
+    return day && time.isValid() ? QDateTime(*day, time) : QDateTime();
 }
 
 }  // namespace
@@ -174,17 +187,20 @@ std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key
     source.salesLeft = source.consumer ? source.invoice.totalAmount : source.invoice.salesAmount;
     source.taxLeft = WholeVal(snapshot.tax);
 
-    QSqlQuery earlier = db.exec(
-        QStringLiteral("SELECT 折讓單號,折讓日期,序號,數量,金額,稅金,狀態 FROM 折讓 WHERE 字軌=? "
-                       "AND 發票八碼=? AND 發票日期=? ORDER BY 流水號"),
-        {row->track.toUpper(), row->number, row->date});
+    QSqlQuery earlier =
+        db.exec(QStringLiteral(
+                    "SELECT 折讓單號,折讓日期,序號,數量,金額,稅金,狀態,同意方式,同意時間 FROM 折讓 "
+                    "WHERE 字軌=? AND 發票八碼=? AND 發票日期=? ORDER BY 流水號"),
+                {row->track.toUpper(), row->number, row->date});
     while (earlier.next()) {
         const QString number = TextOf(earlier.value(0));
         const auto amount = static_cast<long long>(earlier.value(4).toDouble());
         const auto tax = static_cast<long long>(earlier.value(5).toDouble());
         const QString status = TextOf(earlier.value(6));
         if (source.allowances.isEmpty() || source.allowances.last().number != number) {
-            source.allowances.append({number, TextOf(earlier.value(1)), 0, 0, status});
+            source.allowances.append(
+                {number, TextOf(earlier.value(1)), 0, 0, status,
+                 AgreementText(TextOf(earlier.value(7)), TextOf(earlier.value(8)))});
         }
         source.allowances.last().amount += amount;
         source.allowances.last().tax += tax;
@@ -222,6 +238,20 @@ std::optional<AllowanceAmounts> AmountsForUnits(const AllowanceSource& source, i
     return AllowanceAmounts{amount, TaxOn(source, amount)};
 }
 
+const QStringList& AllowanceAgreementWays() {
+    static const QStringList ways{QStringLiteral("買方簽收紙本"), QStringLiteral("電子郵件"),
+                                  QStringLiteral("電話"), QStringLiteral("平台網站")};
+    return ways;
+}
+
+QString AgreementTimeText(const QDateTime& when) {
+    return RocDate(when.date()) + u' ' + when.time().toString(QStringLiteral("HH:mm"));
+}
+
+QString AgreementText(const QString& agreedBy, const QString& agreedAt) {
+    return agreedBy.isEmpty() ? QString() : agreedBy + u' ' + agreedAt;
+}
+
 QString PlanAllowance(const AllowanceSource& source, const AllowanceRequest& request,
                       const QDateTime& issued, PlannedAllowance* plan) {
     if (QString refusal = ControlCharacterRefusal(QStringLiteral("折讓原因"), request.reason);
@@ -235,6 +265,15 @@ QString PlanAllowance(const AllowanceSource& source, const AllowanceRequest& req
     }
     if (issued.date() < RealRocDate(source.date).value_or(QDate())) {
         return QStringLiteral("折讓日期不可早於發票日期");
+    }
+    if (!AllowanceAgreementWays().contains(request.agreedBy)) {
+        return QStringLiteral("請選擇買方同意折讓的方式");
+    }
+    const QDateTime agreedAt = AgreementTime(request.agreedAt);
+    if (!agreedAt.isValid() || agreedAt > issued.addSecs(60) ||
+        agreedAt.date() < RealRocDate(source.date).value_or(QDate())) {
+        return QStringLiteral("買方同意的時間不正確 (例如 %1, 不晚於現在、不早於發票日期)")
+            .arg(AgreementTimeText(issued));
     }
     PlannedAllowance planned;
     QList<int> seen;
@@ -303,6 +342,7 @@ QString PlanAllowance(const AllowanceSource& source, const AllowanceRequest& req
     planned.message.buyer = source.invoice.buyer;
     planned.message.tax = source.invoice.tax;
     planned.message.reason = reason;
+    planned.message.agreement = AgreementText(request.agreedBy, request.agreedAt.simplified());
     *plan = planned;
     return {};
 }
@@ -326,6 +366,12 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
                        const EInvoiceSettingsRecord& settings, const QDateTime& now,
                        EInvoiceAllowance* issued) {
     Transaction transaction(db);
+    // The invoice is this till's until the commit: another till's allowance or void of it waits,
+    // then reads what this one left.
+    db.exec(QStringLiteral("SELECT 流水號 FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
+                           "發票八碼=?") +
+                RowLock(db.engine()),
+            {key.year, key.period, key.track.toUpper(), key.number});
     QString refusal;
     const std::optional<AllowanceSource> source = ReadAllowanceSource(db, key, settings, &refusal);
     if (!source) return refusal;
@@ -333,6 +379,11 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
     refusal = PlanAllowance(*source, request, now, &plan);
     if (!refusal.isEmpty()) return refusal;
     EInvoiceAllowance& allowance = plan.message;
+    QList<qint64> stock;
+    for (qsizetype i = 0; i < allowance.items.size(); ++i) {
+        if (request.toStock && plan.returned.at(i) > 0) stock << plan.codes.at(i).toLongLong();
+    }
+    LockRowsInOrder(db, QStringLiteral("留抵"), stock);
     allowance.number = NextAllowanceNumber(db, now.date());
 
     QSqlQuery insert =
@@ -365,7 +416,9 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
                                   QString(""),
                                   QString(""),
                                   QString(""),
-                                  allowance.reason};
+                                  allowance.reason,
+                                  request.agreedBy,
+                                  request.agreedAt.simplified()};
         for (qsizetype v = 0; v < values.size(); ++v) insert.bindValue(int(v), values.at(v));
         Db::run(insert);
         if (toStock) {
@@ -374,7 +427,7 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
     }
     QString error;
     const QString staged =
-        StageMessageFile(settings.UploadFolder, QString::fromUtf16(Mig::kAllowanceMessage),
+        StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kAllowanceMessage),
                          allowance.number, G0401Xml(allowance), &error);
     if (staged.isEmpty()) return error;
     LogAction(QStringLiteral("折讓--開立折讓單 %1 (發票 %2, 金額 %3, 稅額 %4) ")
@@ -394,7 +447,8 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
     Transaction transaction(db);
     QSqlQuery rows =
         db.exec(QStringLiteral(
-                    "SELECT 折讓日期,客戶統編,狀態,編號,數量,退回庫存 FROM 折讓 WHERE 折讓單號=?"),
+                    "SELECT 折讓日期,客戶統編,狀態,編號,數量,退回庫存 FROM 折讓 WHERE 折讓單號=?") +
+                    RowLock(db.engine()),
                 {number});
     QString date, businessNumber;
     QList<std::pair<double, double>> returned;  // stock row, units
@@ -411,6 +465,9 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
     }
     rows.finish();
     if (!any) return QStringLiteral("找不到折讓單 ") + number;
+    QList<qint64> stock;
+    for (const auto& [code, units] : returned) stock << static_cast<qint64>(code);
+    LockRowsInOrder(db, QStringLiteral("留抵"), stock);
     for (const auto& [code, units] : returned) {
         db.exec(QStringLiteral("UPDATE 留抵 SET 數量=數量-? WHERE 流水號=?"), {units, code});
     }
@@ -425,7 +482,7 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
                               reason};
     QString error;
     const QString staged =
-        StageMessageFile(settings.UploadFolder, QString::fromUtf16(Mig::kAllowanceVoidMessage),
+        StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kAllowanceVoidMessage),
                          number, G0501Xml(cancel), &error);
     if (staged.isEmpty()) return error;
     LogAction(QStringLiteral("折讓--作廢折讓單 ") + number + u' ' +

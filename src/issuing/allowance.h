@@ -42,6 +42,8 @@ struct AllowanceSummary {
     long long amount = 0;
     long long tax = 0;
     QString status;  // "" issued, "作廢"
+    QString
+        agreement;  // how and when the buyer agreed; empty on allowances made before it was kept
 };
 
 // The invoice an allowance is made against.
@@ -75,7 +77,16 @@ struct AllowanceRequest {
     QList<AllowanceLineRequest> lines;
     QString reason;
     bool toStock = false;  // returned units go back to the stock rows the items name
+    QString agreedBy;      // one of AllowanceAgreementWays
+    QString agreedAt;      // ROC date and time "115-12-15 10:30"
 };
+// How a buyer may agree to an allowance: the signed paper slip, or by e-mail, phone or the
+// platform's web site, the record kept with the books.
+const QStringList& AllowanceAgreementWays();
+// A moment as the agreement's time is typed: "115-12-15 10:30".
+QString AgreementTimeText(const QDateTime& when);
+// The agreement as the list and the slip state it: "電子郵件 115-12-15 10:30".
+QString AgreementText(const QString& agreedBy, const QString& agreedAt);
 inline constexpr int kMaxAllowanceReasonLength = 60;
 
 // The untaxed amount and tax of returning units of an item, as the allowance works them out;

@@ -1,6 +1,7 @@
 #include "issuing/allowancedialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -75,6 +76,15 @@ AllowanceDialog::AllowanceDialog(const InvoiceKey& key, QWidget* parent)
     toStock_->setObjectName(QStringLiteral("AllowanceToStock"));
     toStock_->setChecked(true);
     options->addWidget(toStock_);
+    options->addWidget(new QLabel(QStringLiteral("買方同意"), this));
+    agreedBy_ = new QComboBox(this);
+    agreedBy_->setObjectName(QStringLiteral("AllowanceAgreedBy"));
+    agreedBy_->addItems(AllowanceAgreementWays());
+    options->addWidget(agreedBy_);
+    agreedAt_ = new QLineEdit(AgreementTimeText(Now()), this);
+    agreedAt_->setObjectName(QStringLiteral("AllowanceAgreedAt"));
+    agreedAt_->setToolTip(QStringLiteral("買方同意的日期與時間, 例如 ") + agreedAt_->text());
+    options->addWidget(agreedAt_);
     issue_ = new QPushButton(QStringLiteral("開立折讓"), this);
     issue_->setObjectName(QStringLiteral("AllowanceIssue"));
     options->addWidget(issue_);
@@ -87,7 +97,8 @@ AllowanceDialog::AllowanceDialog(const InvoiceKey& key, QWidget* parent)
                        {QStringLiteral("日期"), 1200},
                        {QStringLiteral("金額(未稅)"), 1400, true},
                        {QStringLiteral("稅額"), 1000, true},
-                       {QStringLiteral("狀態"), 900}});
+                       {QStringLiteral("狀態"), 900},
+                       {QStringLiteral("買方同意"), 2600}});
     layout->addWidget(list_, 1);
     auto* actions = new QHBoxLayout;
     void_ = new QPushButton(QStringLiteral("作廢折讓"), this);
@@ -149,7 +160,7 @@ void AllowanceDialog::load() {
     }
     for (const AllowanceSummary& a : s.allowances) {
         list_->addRow({a.number, a.date, QString::number(a.amount), QString::number(a.tax),
-                       a.status.isEmpty() ? QStringLiteral("開立") : a.status});
+                       a.status.isEmpty() ? QStringLiteral("開立") : a.status, a.agreement});
     }
     issue_->setEnabled(true);
     void_->setEnabled(!s.allowances.isEmpty());
@@ -185,6 +196,8 @@ AllowanceRequest AllowanceDialog::request() const {
     }
     request.reason = reason_->text();
     request.toStock = toStock_->isChecked();
+    request.agreedBy = agreedBy_->currentText();
+    request.agreedAt = agreedAt_->text();
     return request;
 }
 

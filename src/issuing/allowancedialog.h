@@ -6,6 +6,7 @@
 #include "issuing/allowance.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,8 @@ class AllowanceDialog : public QDialog {
     QLabel* invoice_ = nullptr;
     QTableWidget* items_ = nullptr;
     QLineEdit* reason_ = nullptr;
+    QComboBox* agreedBy_ = nullptr;
+    QLineEdit* agreedAt_ = nullptr;
     QCheckBox* toStock_ = nullptr;
     QPushButton* issue_ = nullptr;
     ReportList* list_ = nullptr;

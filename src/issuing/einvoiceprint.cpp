@@ -98,7 +98,7 @@ QByteArray ReceiptProofJob(const EInvoice& invoice, const EInvoiceSettingsRecord
 }
 
 RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings) {
-    return [invoice, folder = settings.UploadFolder](QString* error) {
+    return [invoice, folder = UploadHomeOf(settings)](QString* error) {
         return StageMessageFile(folder, QString::fromUtf16(Mig::kInvoiceMessage), invoice.number,
                                 F0401Xml(invoice), error);
     };
@@ -125,7 +125,7 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
     const VoidOutcome outcome = VoidInvoice(db, key);
     QString error;
     const QString staged =
-        StageMessageFile(settings.UploadFolder, QString::fromUtf16(Mig::kVoidMessage), number,
+        StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kVoidMessage), number,
                          F0501Xml(cancel), &error);
     if (staged.isEmpty()) throw DbError(error);
     LogAction(QStringLiteral("作廢--") + CommitThenDeliver(transaction, staged), true);

@@ -27,6 +27,7 @@
 #include "db/database.h"
 #include "devices/devicequeue.h"
 #include "devices/ports.h"
+#include "einvoice/attention.h"
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/uploadwatcher.h"
 #include "issuing/consumersale.h"
@@ -352,6 +353,9 @@ void InvoiceScreen::showUploadStatus() {
         text.contains(QStringLiteral("失敗")) || text.contains(QStringLiteral("逾期"));
     uploadStatus_->setStyleSheet(trouble ? QStringLiteral("color: red") : QString());
     uploadStatus_->setToolTip(text.isEmpty() ? QString() : QStringLiteral("上傳: ") + text);
+    const QString attention = AttentionLine(LatestUploadReading());
+    attention_->setText(attention);
+    attention_->setToolTip(attention);
 }
 
 void InvoiceScreen::LoadCurrentInvoice() {

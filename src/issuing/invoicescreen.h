@@ -204,6 +204,7 @@ class InvoiceScreen : public QWidget {
     QLineEdit* status_ = nullptr;               // Text32
     QLabel* kind_ = nullptr;                    // 電子發票 or 紙本, beside the status
     QLabel* uploadStatus_ = nullptr;            // where the e-invoice's upload stands
+    QLabel* attention_ = nullptr;               // e-invoice matters the operator must deal with
     bool eInvoiceBox_ = false;                  // the number on screen is of an e-invoice box
     QLineEdit* untaxed_ = nullptr;              // Text3
     QLineEdit* tax_ = nullptr;                  // Text4

@@ -22,7 +22,8 @@ namespace {
 
 constexpr int kPanelTop = 750;
 constexpr int kPanelWidth = 6600;
-constexpr int kPanelHeight = 9480;  // with the e-invoice keeping row and the status line
+// With the e-invoice keeping row, the status line and the e-invoice attention line.
+constexpr int kPanelHeight = 9810;
 constexpr int kRightLeft = 6690;
 constexpr int kVersionLeft = 9480;
 constexpr int kCustomersTop = 2580;
@@ -200,6 +201,9 @@ void InvoiceScreen::buildTotalsBlock(QWidget* panel) {
     statusLine_->setPalette(red);
     uploadStatus_ = Label(panel, QString(), 2300, 8040, 700);
     uploadStatus_->setObjectName(QStringLiteral("UploadStatusText"));
+    attention_ = Label(panel, QString(), 60, 9480, kPanelWidth - 60);
+    attention_->setObjectName(QStringLiteral("EInvoiceAttention"));
+    attention_->setPalette(red);
 
     Label(panel, QStringLiteral("未稅總額："), 3000, 7680, 1440, Qt::AlignRight);
     untaxed_ = ReadOnlyBox(panel, QStringLiteral("Text3"), 4500, 7680, 1500, Qt::AlignRight);

@@ -17,6 +17,7 @@
 #include "devices/ports.h"
 #include "devices/receiptprinter.h"
 #include "einvoice/consumer.h"
+#include "einvoice/issuable.h"
 #include "einvoice/proofprinter.h"
 #include "issuing/consumersale.h"
 #include "issuing/einvoiceprint.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr int kMaxItems = 6;
-constexpr int kMaxTextBytes = 34;
 const QString kIssueTimeFormat = QStringLiteral("HH:mm:ss");
 
 // A text to check, the words its refusal starts with, and the box that shows it.
@@ -41,7 +41,7 @@ struct CheckedText {
 ScreenRefusal FirstTooLong(const QList<CheckedText>& texts) {
     for (const CheckedText& t : texts) {
         const int bytes = Cp950Length(t.text);
-        if (bytes > kMaxTextBytes) {
+        if (bytes > kPrintedTextBytes) {
             return {t.words + QString::number(bytes) + QStringLiteral("字元)"), t.box};
         }
     }
@@ -279,7 +279,7 @@ void PrintRun::holdTheNumber() {
     if (!reprint) {
         try {
             books.emplace();
-            held.emplace(*books, recorded);
+            HoldNumber(held, *books, recorded);
         } catch (const NumberTaken&) {
             held.reset();
             books.reset();
@@ -422,6 +422,15 @@ void IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusine
         }
         if (refusal.isEmpty() && reprint && !issued.proofPrinted) {
             refusal = QStringLiteral("電子發票--存入載具或捐贈的發票沒有證明聯, 可以列印明細");
+        }
+        if (refusal.isEmpty() && !reprint) {
+            try {
+                Db db;
+                refusal = UnissuableNumberRefusal(db, recorded.year, recorded.period,
+                                                  recorded.track, recorded.number);
+            } catch (const DbError& fault) {
+                return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
+            }
         }
         if (!refusal.isEmpty()) return refuse({QStringLiteral("列印--") + refusal});
     }

@@ -16,6 +16,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "purchases/formparts.h"
+#include "purchases/purchaseimportwindow.h"
 
 using namespace FormParts;
 
@@ -157,6 +158,9 @@ void PurchaseEntryDialog::buildTaxAndTotals() {
     QPushButton* store = Button(this, QStringLiteral("Command1"), QStringLiteral("入庫(&A)"),
                                 kAmountLeft, 5370, kAmountWidth, 450);
     connect(store, &QPushButton::clicked, this, &PurchaseEntryDialog::store);
+    QPushButton* import = Button(this, QStringLiteral("ImportPurchaseEInvoices"),
+                                 QStringLiteral("匯入進項電子發票"), kLeft + 2460, 5370, 2500, 450);
+    connect(import, &QPushButton::clicked, this, [this] { RunPurchaseImport(this); });
 }
 
 void PurchaseEntryDialog::updateAmount() {

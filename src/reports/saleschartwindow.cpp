@@ -91,14 +91,25 @@ QChart* TimeChart(const SalesFigures& f, SalesBy by) {
     for (const SalesLine& line : f.byTime) {
         *untaxed << line.untaxed;
         *tax << line.tax;
-        // A day's bar is named by its month and day; the year is in the range.
-        days << (by == SalesBy::Day ? line.label.section(u'-', 1) : line.label);
+        // A day's bar is named by its month and day ("1/15"); the year is in the range.
+        days << (by == SalesBy::Day ? QStringLiteral("%1/%2")
+                                          .arg(line.label.section(u'-', 1, 1).toInt())
+                                          .arg(line.label.section(u'-', 2, 2).toInt())
+                                    : line.label);
     }
     auto* series = new QStackedBarSeries;
     series->append(untaxed);
     series->append(tax);
     AddAxes(chart, series, days, Qt::AlignBottom, Qt::AlignLeft);
-    if (days.size() > 31) chart->axes(Qt::Horizontal).first()->setLabelsAngle(-90);
+    if (days.size() > 31) {
+        // Two months of days stand upright in a small face, or they are cut to dots.
+        QAbstractAxis* axis = chart->axes(Qt::Horizontal).first();
+        QFont small = axis->labelsFont();
+        small.setPointSize(7);
+        axis->setLabelsFont(small);
+        axis->setLabelsAngle(-90);
+        axis->setTruncateLabels(false);
+    }
     return chart;
 }
 
@@ -327,6 +338,8 @@ SalesChartWindow::SalesChartWindow(QWidget* parent) : QDialog(parent) {
     connect(show, &QPushButton::clicked, this, &SalesChartWindow::showCharts);
     connect(pdf, &QPushButton::clicked, this, &SalesChartWindow::savePdf);
     Controls::CloseWindowOnEscape(this);
+    // The window opens on the current period's figures.
+    showCharts();
 }
 
 void SalesChartWindow::showCharts() {
@@ -373,10 +386,10 @@ void SalesChartWindow::savePdf() {
         MessageBox::inform(this, QStringLiteral("請先顯示圖表"));
         return;
     }
-    const QString path =
-        ChooseSavePath(this, QStringLiteral("另存 PDF 檔"),
-                    QStringLiteral("銷售圖表_") + shownRange_.nameText() + QStringLiteral(".pdf"),
-                    QStringLiteral("PDF 檔 (*.pdf)"), QStringLiteral(".pdf"));
+    const QString path = ChooseSavePath(
+        this, QStringLiteral("另存 PDF 檔"),
+        QStringLiteral("銷售圖表_") + shownRange_.nameText() + QStringLiteral(".pdf"),
+        QStringLiteral("PDF 檔 (*.pdf)"), QStringLiteral(".pdf"));
     if (path.isEmpty()) return;
     QByteArray bytes;
     {

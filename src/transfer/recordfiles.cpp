@@ -12,6 +12,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/schema.h"
+#include "db/tills.h"
 #include "transfer/textfiles.h"
 
 namespace {
@@ -44,14 +45,7 @@ RecordFileRead<Record> ReadRecords(const QByteArray& bytes, Make make) {
 // server cannot sort in the program's name order.
 QList<QStringList> ReadTexts(const QString& sql, int columns, int nameColumn = -1) {
     Db db;
-    QSqlQuery query = db.exec(sql);
-    QList<QStringList> rows;
-    while (query.next()) {
-        QStringList texts;
-        texts.reserve(columns);
-        for (int c = 0; c < columns; ++c) texts << TextOf(query.value(c));
-        rows << texts;
-    }
+    QList<QStringList> rows = TextRows(db, sql, {}, columns);
     if (nameColumn >= 0 && NamesSortedByProgram(db.engine())) SortByName(rows, nameColumn);
     return rows;
 }
@@ -116,19 +110,17 @@ QList<CustomerRecord> DropKnownCustomers(QList<CustomerRecord> entries,
 int WriteCustomers(const QList<CustomerRecord>& entries) {
     Db db;
     Transaction transaction(db);
+    // Two tills importing at once: the second reads the customers the first added.
+    OneTillAtATime(db, QStringLiteral("客戶匯入"));
     QStringList known;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT 客戶統編 FROM 客戶 ORDER BY 客戶統編"));
-    while (query.next()) known << query.value(0).toString();
+    RowReader stored(db, QStringLiteral("SELECT 客戶統編 FROM 客戶 ORDER BY 客戶統編"));
+    while (stored.next()) known << stored.text(0);
     const QList<CustomerRecord> fresh = DropKnownCustomers(entries, known);
-    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO 客戶 (%1) VALUES (%2)")
-                                      .arg(ColumnList(CustomerColumns()), Placeholders(4)));
+    RowInserter insert(db, QStringLiteral("客戶"), CustomerColumns());
     for (const CustomerRecord& entry : fresh) {
-        insert.addBindValue(BoundText(entry.name));
-        insert.addBindValue(BoundText(entry.businessNumber));
-        insert.addBindValue(0.0);
-        insert.addBindValue(TodayRoc());
-        Db::run(insert);
+        insert.add({BoundText(entry.name), BoundText(entry.businessNumber), 0.0, TodayRoc()});
     }
+    insert.finish();
     transaction.commit();
     return static_cast<int>(fresh.size());
 }
@@ -136,19 +128,13 @@ int WriteCustomers(const QList<CustomerRecord>& entries) {
 int WriteStock(const QList<StockRecord>& entries) {
     Db db;
     Transaction transaction(db);
-    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO 留抵 (%1) VALUES (%2)")
-                                      .arg(ColumnList(StockColumns()), Placeholders(8)));
+    RowInserter insert(db, QStringLiteral("留抵"), StockColumns());
     for (const StockRecord& entry : entries) {
-        insert.addBindValue(TodayRoc());
-        insert.addBindValue(BoundText(entry.name));
-        insert.addBindValue(Val(entry.quantity));
-        insert.addBindValue(Val(entry.price));
-        insert.addBindValue(QStringLiteral("文字檔匯入"));
-        insert.addBindValue(QStringLiteral("XX"));
-        insert.addBindValue(QStringLiteral("00000000"));
-        insert.addBindValue(TodayRoc());
-        Db::run(insert);
+        insert.add({TodayRoc(), BoundText(entry.name), Val(entry.quantity), Val(entry.price),
+                    QStringLiteral("文字檔匯入"), QStringLiteral("XX"), QStringLiteral("00000000"),
+                    TodayRoc()});
     }
+    insert.finish();
     transaction.commit();
     return static_cast<int>(entries.size());
 }

@@ -117,38 +117,35 @@ TransferDialog::TransferDialog(QWidget* parent) : QDialog(parent) {
                         QStringLiteral("查看留抵資料"), QStringLiteral("匯出留抵資料")});
     buildFolderPart();
 
-    const auto button = [this](const char* name) {
-        return findChild<QPushButton*>(QLatin1String(name));
-    };
-    connect(button("Command6"), &QPushButton::clicked, this, [this] {
+    connect(customers_.readButton, &QPushButton::clicked, this, [this] {
         readFile(customers_, QStringLiteral("匯入匯出--客戶資料匯入"), CustomerRowsOfFile);
     });
-    connect(button("Command3"), &QPushButton::clicked, this, [this] {
+    connect(stock_.readButton, &QPushButton::clicked, this, [this] {
         readFile(stock_, QStringLiteral("匯入匯出--商品資料匯入"), StockRowsOfFile);
     });
-    connect(button("Command5"), &QPushButton::clicked, this,
+    connect(customers_.dropButton, &QPushButton::clicked, this,
             [this] { dropEntry(customers_, QStringLiteral("匯入匯出--客戶資料刪除一筆(")); });
-    connect(button("Command8"), &QPushButton::clicked, this,
+    connect(stock_.dropButton, &QPushButton::clicked, this,
             [this] { dropEntry(stock_, QStringLiteral("匯入匯出--商品資料刪除一筆(")); });
-    connect(button("Command1"), &QPushButton::clicked, this, [this] {
+    connect(customers_.writeButton, &QPushButton::clicked, this, [this] {
         writeEntries(customers_,
                      {WriteCustomerRows, QStringLiteral("匯入匯出--客戶資料存檔(%1筆)"),
                       QStringLiteral("客戶資料寫入完成"), QStringLiteral("客戶資料沒有寫入: ")});
     });
-    connect(button("Command11"), &QPushButton::clicked, this, [this] {
+    connect(stock_.writeButton, &QPushButton::clicked, this, [this] {
         writeEntries(stock_,
                      {WriteStockRows, QStringLiteral("匯入匯出--商品資料存檔(%1筆)"),
                       QStringLiteral("留抵資料寫入完成"), QStringLiteral("留抵資料沒有寫入: ")});
     });
-    connect(button("Command2"), &QPushButton::clicked, this, [this] {
+    connect(customers_.listButton, &QPushButton::clicked, this, [this] {
         listDatabase(customers_, QStringLiteral("匯入匯出--客戶資料列出(%1筆)"), DatabaseCustomers);
     });
-    connect(button("Command10"), &QPushButton::clicked, this, [this] {
+    connect(stock_.listButton, &QPushButton::clicked, this, [this] {
         listDatabase(stock_, QStringLiteral("匯入匯出--商品資料列出(%1筆)"), DatabaseStock);
     });
-    connect(button("Command4"), &QPushButton::clicked, this,
+    connect(customers_.exportButton, &QPushButton::clicked, this,
             [this] { exportList(customers_, QStringLiteral("匯入匯出--客戶資料匯出")); });
-    connect(button("Command9"), &QPushButton::clicked, this,
+    connect(stock_.exportButton, &QPushButton::clicked, this,
             [this] { exportList(stock_, QStringLiteral("匯入匯出--商品資料匯出")); });
 
     folder_->setText(DesktopFolder());
@@ -178,19 +175,24 @@ TransferDialog::Page TransferDialog::buildPage(QWidget* page, const PageNames& n
     constexpr int kStoredTop = kImportButtons + 600 + 150;
     constexpr int kStoredButtons = kStoredTop + 2460 + 90;
     controls.imported = list(names.imported, names.importColumns, kImportTop);
-    PictureButton(page, QLatin1String(names.read), QStringLiteral("transfer-file-read"),
-                  QStringLiteral("文字檔匯入"), kMargin, kImportButtons);
-    PictureButton(page, QLatin1String(names.write), QStringLiteral("transfer-db-write"),
-                  QStringLiteral("寫入資料庫"), kMargin + 720, kImportButtons);
-    PictureButton(page, QLatin1String(names.drop), QStringLiteral("transfer-entry-drop"),
-                  QStringLiteral("刪除一筆"), kMargin + 1440, kImportButtons);
+    controls.readButton =
+        PictureButton(page, QLatin1String(names.read), QStringLiteral("transfer-file-read"),
+                      QStringLiteral("文字檔匯入"), kMargin, kImportButtons);
+    controls.writeButton =
+        PictureButton(page, QLatin1String(names.write), QStringLiteral("transfer-db-write"),
+                      QStringLiteral("寫入資料庫"), kMargin + 720, kImportButtons);
+    controls.dropButton =
+        PictureButton(page, QLatin1String(names.drop), QStringLiteral("transfer-entry-drop"),
+                      QStringLiteral("刪除一筆"), kMargin + 1440, kImportButtons);
     controls.importedCount = count(names.importedCount, kImportButtons);
 
     controls.stored = list(names.stored, names.storedColumns, kStoredTop);
-    PictureButton(page, QLatin1String(names.list), QStringLiteral("transfer-db-list"),
-                  names.listTip, kMargin, kStoredButtons);
-    PictureButton(page, QLatin1String(names.exportButton), QStringLiteral("transfer-export"),
-                  names.exportTip, kMargin + 720, kStoredButtons);
+    controls.listButton =
+        PictureButton(page, QLatin1String(names.list), QStringLiteral("transfer-db-list"),
+                      names.listTip, kMargin, kStoredButtons);
+    controls.exportButton =
+        PictureButton(page, QLatin1String(names.exportButton), QStringLiteral("transfer-export"),
+                      names.exportTip, kMargin + 720, kStoredButtons);
     controls.storedCount = count(names.storedCount, kStoredButtons);
     return controls;
 }

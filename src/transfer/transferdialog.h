@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class ReportList;
 
@@ -16,12 +17,15 @@ class TransferDialog : public QDialog {
     void done(int result) override;
 
   private:
-    // The controls of one tab page: the import list with its count, the database list with its.
+    // The controls of one tab page: the import list with its count and buttons, the database
+    // list with its.
     struct Page {
         ReportList* imported = nullptr;
         QLineEdit* importedCount = nullptr;
+        QPushButton *readButton = nullptr, *writeButton = nullptr, *dropButton = nullptr;
         ReportList* stored = nullptr;
         QLineEdit* storedCount = nullptr;
+        QPushButton *listButton = nullptr, *exportButton = nullptr;
     };
     struct PageNames;
     Page buildPage(QWidget* page, const PageNames& names);
