@@ -125,7 +125,7 @@ for log in "$logs"/*.log; do
 done
 grep " failed" "$work/results" | while read -r name _; do
   echo "----- $name"
-  grep -E "^(FAIL!|   Loc:|QWARN|Totals)" "$logs/$name.log" | head -40 || true
+  grep -E "^(FAIL!|   Loc:|Totals)" "$logs/$name.log" | head -40 || true
 done
 for name in "${!not_built[@]}"; do
   [ -z "$pattern" ] || [[ "$name" == *$pattern* ]] && echo "$name skipped: ${not_built[$name]}"

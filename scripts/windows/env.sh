@@ -17,7 +17,7 @@ win_source_version() { # source package name -> the version to build
   local entry installed available version newest=""
   for entry in "${WIN_SOURCES[@]}"; do
     [ "${entry%%:*}" = "$1" ] || continue
-    installed=$(dpkg-query -W -f='${source:Version}' "${entry#*:}")
+    installed=$(dpkg-query -W -f='${source:Version}' "${entry#*:}" 2>/dev/null || true)
     available=$(apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p')
     if [[ "$1" == qt6-* ]] || grep -qxF "$installed" <<<"$available"; then
       echo "$installed"
