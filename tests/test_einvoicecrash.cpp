@@ -352,9 +352,7 @@ class EInvoiceCrashTest : public QObject {
             !WriteMessageFile(home(), kIssue, "WW12345679", issueXml("12345679", "2222"), &error)
                  .isEmpty());
         QProcess program;
-        program.start(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"))
-                          .absoluteFilePath(QStringLiteral("Talvorn")),
-                      {QStringLiteral("--folder"), app_->path()});
+        program.start(BuiltProgram(), {QStringLiteral("--folder"), app_->path()});
         QVERIFY(program.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")},
                                   60000);

@@ -220,7 +220,7 @@ class LostConnectionTest : public QObject {
     // The invoice on the screen is printed while the server is down: nothing prints, the log box
     // says why, the invoice stays; once the server is back the same click records it.
     void printingWaitsForTheServer() {
-        QFile port(app_->file(QStringLiteral("ports/LPT1")));
+        QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         port.close();
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");

@@ -754,7 +754,7 @@ class TillsTest : public QObject {
             Db db;
             QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
         }
-        QFile port(app_->file(QStringLiteral("ports/LPT1")));
+        QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         port.close();
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");

@@ -23,6 +23,7 @@
 #include <unordered_map>
 
 #include "common/collation.h"
+#include "common/perthread.h"
 #include "common/textfile.h"
 #include "core/activitylog.h"
 #include "core/settings.h"
@@ -264,8 +265,7 @@ sqlite3* Handle(QSqlDatabase& db) {
 // inside another of the same text makes its own. Per thread, as the connections are.
 using KeptStatements = std::unordered_map<sqlite3*, QHash<QString, sqlite3_stmt*>>;
 KeptStatements& Kept() {
-    thread_local KeptStatements kept;
-    return kept;
+    return PerThread<KeptStatements>([] { return KeptStatements(); });
 }
 constexpr qsizetype kKeptStatements = 64;
 

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int kMaxItems = 6;
-constexpr int kMaxTextBytes = 34;
 const QString kIssueTimeFormat = QStringLiteral("HH:mm:ss");
 
 // A text to check, the words its refusal starts with, and the box that shows it.
@@ -42,7 +41,7 @@ struct CheckedText {
 ScreenRefusal FirstTooLong(const QList<CheckedText>& texts) {
     for (const CheckedText& t : texts) {
         const int bytes = Cp950Length(t.text);
-        if (bytes > kMaxTextBytes) {
+        if (bytes > kPrintedTextBytes) {
             return {t.words + QString::number(bytes) + QStringLiteral("字元)"), t.box};
         }
     }

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kItemSlots = 6;
-constexpr int kItemNameBytes = 34;
 // Single precision holds seven digits exactly; an eighth would be shown rounded.
 constexpr double kLargestAmount = 9999999;
 
@@ -108,7 +107,7 @@ std::optional<QString> ItemAmountText(const QString& quantity, const QString& pr
 }
 
 ItemCheck CheckPurchaseItem(const PurchaseItem& item) {
-    if (Cp950Length(item.name) > kItemNameBytes) return ItemCheck::NameTooLong;
+    if (Cp950Length(item.name) > kPrintedTextBytes) return ItemCheck::NameTooLong;
     if (!Cp950Unencodable(item.name).isEmpty()) return ItemCheck::Unprintable;
     // No amount is worked out for numbers beyond single precision; they are too large, not
     // missing.
