@@ -65,7 +65,8 @@ void RawVoid() {
     const QVariantList key{f.year, f.period, f.track, RawVoidNumber()};
     RawConnection db;
     db.run(InvoiceRowStatement(), key);
-    db.run(QStringLiteral("SAVEPOINT 作廢"));
+    // The program's savepoint outside a transaction is a transaction of its own.
+    db.run(QStringLiteral("BEGIN"));
     const QStringList row = db.firstRow(VoidRowStatement(), key);
     QList<QVariantList> stock;
     for (int code : f.stockCodes) stock << QVariantList{1.0, double(code)};
@@ -73,7 +74,7 @@ void RawVoid() {
     db.run(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 流水號=?"),
            {QStringLiteral("作廢"), row.value(1).toLongLong()});
     Expect(db.changes() == 1, "raw void");
-    db.run(QStringLiteral("RELEASE 作廢"));
+    db.run(QStringLiteral("COMMIT"));
     RawLogLine(QStringLiteral("115-01-01 10:00 ") + f.track + RawVoidNumber() +
                QStringLiteral(" 作廢--作廢發票"));
     db.run(InvoiceRowStatement(), key);

@@ -4,6 +4,7 @@
 #include "bench.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "purchases/purchasestore.h"
 #include "purchases/stockstore.h"
@@ -105,10 +106,13 @@ void RawQuerySupplier() {
 
 void RawSearchCups() {
     RawConnection db;
-    db.run(QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,"
-                          "出貨日期,流水號 FROM 留抵 NOT INDEXED WHERE 品名 LIKE ? "
-                          "ORDER BY 品名"),
-           {QStringLiteral("%杯%")});
+    // The program's statement for the books' engine; the program sorts the rows itself.
+    const BoundCondition name =
+        Contains(db.engine(), QStringLiteral("品名"), QStringLiteral("杯"), Wildcards::Match);
+    db.run(QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,出貨日期,流水號 "
+                          "FROM 留抵") +
+               ScanHint(db.engine()) + QStringLiteral(" WHERE ") + name.sql,
+           name.values);
 }
 
 void RawValueStock() {

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "db/books.h"
+
 // The same statements through a bare connection to the books in use. On the SQLite file: opened
 // for the action with the program's durable settings. On server books: libpq alone, one
 // connection kept for the run and each statement with values prepared once on it, as the
@@ -25,6 +27,7 @@ class RawConnection {
     void runEach(const QString& sql, const QList<QVariantList>& rows);
     // The rows the last statement changed.
     int changes() const;
+    Engine engine() const { return server_ ? Engine::Server : Engine::File; }
 
   private:
     struct sqlite3_stmt* prepare(const QString& sql);
