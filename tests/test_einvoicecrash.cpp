@@ -362,9 +362,9 @@ class EInvoiceCrashTest : public QObject {
     }
 
     // At start a message no place of the upload client holds is written again from its row, the
-    // same bytes the print wrote; one another till staged, one the client took, one the books
-    // kept a final state of after the client cleaned it away, and one of an older period are
-    // left alone.
+    // same bytes the print (and the void) wrote; one another till staged, one the client took, one
+    // the books kept a final state of after the client cleaned it away, and one of an older period
+    // are left alone.
     void lostMessagesAreWrittenAgainAtStart() {
         const QDate today = QDate::currentDate();
         const QDate older = QDate(today.year(), (today.month() - 1) / 2 * 2 + 1, 1).addMonths(-4);
@@ -393,10 +393,24 @@ class EInvoiceCrashTest : public QObject {
             QFile file(QDir(src(kIssue)).filePath(kIssue + u'_' + track + number + ".xml"));
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
-        const QString lost = kIssue + QStringLiteral("_XX20000000.xml");
-        const QByteArray printed = record(today, "XX", "20000000");
-        QVERIFY(!printed.isEmpty());
-        QVERIFY(QFile::remove(QDir(src(kIssue)).filePath(lost)));
+        // Lost: an issued invoice's message, and both messages of a voided one.
+        QHash<QString, QByteArray> lost;
+        lost.insert(QDir(src(kIssue)).filePath(kIssue + "_XX20000000.xml"),
+                    record(today, "XX", "20000000"));
+        lost.insert(QDir(src(kIssue)).filePath(kIssue + "_XX20000004.xml"),
+                    record(today, "XX", "20000004"));
+        const InvoiceKey voided{RocYear(today), PeriodOfMonth(today.month()), "XX", "20000004"};
+        VoidEInvoice(db, voided, *ReadInvoiceRow(db, voided), QStringLiteral(" 客戶退貨 "),
+                     settings, QDateTime(today, QTime(11, 5, 30)));
+        const QString voidFile = QDir(src(kVoid)).filePath(kVoid + "_XX20000004.xml");
+        QFile voidMessage(voidFile);
+        QVERIFY(voidMessage.open(QIODevice::ReadOnly));
+        lost.insert(voidFile, voidMessage.readAll());
+        voidMessage.close();
+        for (auto it = lost.cbegin(); it != lost.cend(); ++it) {
+            QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+            QVERIFY(QFile::remove(it.key()));
+        }
 
         const QString typeFolder = QFileInfo(src(kIssue)).absolutePath();
         QVERIFY(!record(today, "XX", "20000001").isEmpty());
@@ -431,24 +445,35 @@ class EInvoiceCrashTest : public QObject {
                           .absoluteFilePath(QStringLiteral("Talvorn")),
                       {QStringLiteral("--folder"), app_->path()});
         QVERIFY(program.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(FilesIn(src(kIssue)), QStringList{lost}, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(FilesIn(src(kVoid)), QStringList{kVoid + "_XX20000004.xml"},
+                                  60000);
+        QTRY_COMPARE(FilesIn(src(kIssue)),
+                     (QStringList{kIssue + "_XX20000000.xml", kIssue + "_XX20000004.xml"}));
         // The program keeps the log of its own day, today's.
         const auto rebuiltLines = [&] {
-            return TestAppFolder::readLines(LogFolder() + u'/' + RocDate(today) + ".log")
-                .filter(QStringLiteral("已依帳上資料重新產生"));
+            QStringList messages;
+            for (const QString& line :
+                 TestAppFolder::readLines(LogFolder() + u'/' + RocDate(today) + ".log")) {
+                if (line.contains(QStringLiteral("已依帳上資料重新產生"))) {
+                    messages << line.section(QStringLiteral("電子發票--"), 1);
+                }
+            }
+            messages.sort();
+            return messages;
         };
-        QTRY_VERIFY(!rebuiltLines().isEmpty());
+        QTRY_COMPARE(rebuiltLines().size(), 3);
         program.kill();
         QVERIFY(program.waitForFinished());
-        QFile rebuilt(QDir(src(kIssue)).filePath(lost));
-        QVERIFY(rebuilt.open(QIODevice::ReadOnly));
-        QCOMPARE(rebuilt.readAll(), printed);
-        QCOMPARE(rebuiltLines().size(), 1);
-        QVERIFY2(rebuiltLines().first().endsWith(
-                     QStringLiteral("電子發票--上傳目錄中找不到 XX20000000 的訊息檔, "
-                                    "已依帳上資料重新產生 ") +
-                     lost),
-                 qPrintable(rebuiltLines().first()));
+        for (auto it = lost.cbegin(); it != lost.cend(); ++it) {
+            QFile rebuilt(it.key());
+            QVERIFY(rebuilt.open(QIODevice::ReadOnly));
+            QCOMPARE(rebuilt.readAll(), it.value());
+        }
+        const QString line =
+            QStringLiteral("上傳目錄中找不到 XX%1 的訊息檔, 已依帳上資料重新產生 ");
+        QCOMPARE(rebuiltLines(), (QStringList{line.arg("20000000") + kIssue + "_XX20000000.xml",
+                                              line.arg("20000004") + kIssue + "_XX20000004.xml",
+                                              line.arg("20000004") + kVoid + "_XX20000004.xml"}));
         QCOMPARE(FilesIn(otherTill), QStringList{kIssue + "_XX20000003.xml"});
         QCOMPARE(FilesIn(typeFolder + "/BAK"), QStringList{kIssue + "_XX20000001.xml"});
     }

@@ -60,7 +60,10 @@ QStringList SalesColumns() {
                        QStringLiteral("開立時間")} +
            KeepingColumns() +
            // The till that recorded the row, for its shift's close; empty on older rows.
-           QStringList{QStringLiteral("收銀台")};
+           QStringList{QStringLiteral("收銀台"),
+                       // When and why an e-invoice was voided, as its void message states it
+                       // ("115-12-16 09:30:00"); empty on other rows and older voids.
+                       QStringLiteral("作廢時間"), QStringLiteral("作廢原因")};
 }
 
 QStringList KeepingColumns() {

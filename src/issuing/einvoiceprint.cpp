@@ -36,6 +36,20 @@ QDate DateOf(const QString& rocDate) {
     return QDate(parts.at(0).toInt() + 1911, parts.at(1).toInt(), parts.at(2).toInt());
 }
 
+const QString kVoidTimeFormat = QStringLiteral("HH:mm:ss");
+
+EInvoiceVoid VoidOf(const QString& track, const QString& number, const QString& date,
+                    const QString& businessNumber, const QDateTime& cancelled,
+                    const QString& reason) {
+    return {
+        track.toUpper() + number,
+        DateOf(date),
+        IsConsumerNumber(businessNumber) ? QString::fromUtf16(Mig::kConsumerBan) : businessNumber,
+        AppSettings().MyBusinessNumber,
+        cancelled,
+        reason};
+}
+
 }  // namespace
 
 QString NewRandomCode() {
@@ -109,20 +123,19 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
                          const QDateTime& cancelled) {
     const QString refusal = CancelReasonRefusal(reason);
     if (!refusal.isEmpty()) throw DbError(refusal);
-    const QString number = row.track.toUpper() + row.number;
-    const EInvoiceVoid cancel{number,
-                              DateOf(row.date),
-                              IsConsumerNumber(row.businessNumber)
-                                  ? QString::fromUtf16(Mig::kConsumerBan)
-                                  : row.businessNumber,
-                              AppSettings().MyBusinessNumber,
-                              cancelled,
-                              reason};
+    const EInvoiceVoid cancel =
+        VoidOf(row.track, row.number, row.date, row.businessNumber, cancelled, reason);
+    const QString& number = cancel.number;
     Transaction transaction(db);
     const QString ruled =
         EInvoiceVoidRefusal(db, key, RealRocDate(TodayRoc()).value_or(cancelled.date()));
     if (!ruled.isEmpty()) throw DbError(ruled);
     const VoidOutcome outcome = VoidInvoice(db, key);
+    // Kept so that the void message can be made again from the row.
+    db.exec(QStringLiteral("UPDATE 銷項 SET 作廢時間=?, 作廢原因=? WHERE 年度=? AND 月份=? AND "
+                           "字軌=? AND 發票八碼=?"),
+            {RocDate(cancelled.date()) + u' ' + cancelled.time().toString(kVoidTimeFormat),
+             reason.trimmed(), key.year, key.period, key.track.toUpper(), key.number});
     QString error;
     const QString staged =
         StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kVoidMessage), number,
@@ -130,6 +143,21 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
     if (staged.isEmpty()) throw DbError(error);
     LogAction(QStringLiteral("作廢--") + CommitThenDeliver(transaction, staged), true);
     return outcome;
+}
+
+std::optional<EInvoiceVoid> StoredEInvoiceVoid(Db& db, const InvoiceKey& key) {
+    RowReader row(
+        db,
+        QStringLiteral("SELECT 字軌,發票八碼,發票日期,客戶統編,作廢時間,作廢原因 FROM 銷項 "
+                       "WHERE 年度=? AND 月份=? AND 字軌=? AND 發票八碼=? AND 狀態=?"),
+        {key.year, key.period, key.track.toUpper(), key.number, QStringLiteral("作廢")});
+    if (!row.next()) return std::nullopt;
+    const QStringList when = row.text(4).split(u' ');
+    const std::optional<QDate> day = RealRocDate(when.value(0));
+    const QTime time = QTime::fromString(when.value(1), kVoidTimeFormat);
+    if (!day || !time.isValid() || row.text(5).isEmpty()) return std::nullopt;
+    return VoidOf(row.text(0), row.text(1), row.text(2), row.text(3), QDateTime(*day, time),
+                  row.text(5));
 }
 
 std::optional<QString> AskVoidReason(QWidget* parent, const QString& title) {

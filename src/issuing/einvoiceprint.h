@@ -47,6 +47,11 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
                          const QString& reason, const EInvoiceSettingsRecord& settings,
                          const QDateTime& cancelled);
 
+// The void message of a voided e-invoice, made again from its row as VoidEInvoice made it; none
+// when the row does not keep when and why it was voided (voided before they were kept). Throws
+// DbError.
+std::optional<EInvoiceVoid> StoredEInvoiceVoid(Db& db, const InvoiceKey& key);
+
 // Asks for the reason of voiding an e-invoice (or, titled so, an allowance) until it is 1..20
 // characters; none when cancelled.
 std::optional<QString> AskVoidReason(QWidget* parent,

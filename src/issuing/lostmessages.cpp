@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
 #include "db/database.h"
@@ -23,22 +24,47 @@ QDate FirstDayFollowed(const QDate& today) {
     return std::max(period.addMonths(-2), today.addDays(1 - kFollowedDays));
 }
 
-// The message of a lost status made again from the books; empty when its rows cannot give it
-// (an invoice voided since, whose tax kind the row no longer keeps, or a void of an invoice,
-// whose time and reason the books do not keep).
-QByteArray RebuiltMessage(Db& db, const UploadStatus& lost,
-                          const EInvoiceSettingsRecord& settings) {
+const QString kVoided = QStringLiteral("作廢");
+
+// The key of the voided e-invoice of the number, issued since the day; a void's message names
+// the number alone.
+std::optional<InvoiceKey> VoidedKey(Db& db, const QString& number, const QDate& since) {
+    for (const QStringList& row :
+         TextRows(db,
+                  QStringLiteral("SELECT 年度,月份,發票日期 FROM 銷項 WHERE 字軌=? AND 發票八碼=? "
+                                 "AND 狀態=? AND 電子發票=?"),
+                  {number.left(2), number.mid(2), kVoided, QStringLiteral("1")}, 3)) {
+        if (RealRocDate(row.at(2)).value_or(QDate()) >= since) {
+            return InvoiceKey{row.at(0), row.at(1), number.left(2), number.mid(2)};
+        }
+    }
+    return std::nullopt;
+}
+
+// The message of a lost status made again from the books; empty when its rows cannot give it:
+// an invoice voided since whose tax kind the row no longer tells (not taxable), a void from
+// before the row kept when and why.
+QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const EInvoiceSettingsRecord& settings,
+                          const QDate& since) {
     if (lost.messageType == QString::fromUtf16(Mig::kInvoiceMessage)) {
         const InvoiceKey key{RocYear(lost.date), PeriodOfMonth(lost.date.month()),
                              lost.number.left(2), lost.number.mid(2)};
         const std::optional<StoredInvoice> row = ReadInvoiceRow(db, key);
-        if (!row || !row->eInvoice || row->randomCode.isEmpty() || !IsIssuedStatus(row->status)) {
-            return {};
-        }
-        const InvoiceSnapshot snapshot = StoredSnapshot(db, key, *row);
+        if (!row || !row->eInvoice || row->randomCode.isEmpty()) return {};
+        // A void keeps the rate: a voided invoice with one was taxable.
+        const bool voidedTaxable = row->status == kVoided && Val(row->rate) > 0;
+        if (!IsIssuedStatus(row->status) && !voidedTaxable) return {};
+        InvoiceSnapshot snapshot = StoredSnapshot(db, key, *row);
+        if (voidedTaxable) snapshot.taxType = QStringLiteral("應稅");
         const EInvoice invoice = EInvoiceOf(
             snapshot, settings, QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
         return EInvoiceRefusal(invoice).isEmpty() ? F0401Xml(invoice) : QByteArray();
+    }
+    if (lost.messageType == QString::fromUtf16(Mig::kVoidMessage)) {
+        const std::optional<InvoiceKey> key = VoidedKey(db, lost.number, since);
+        const std::optional<EInvoiceVoid> cancel =
+            key ? StoredEInvoiceVoid(db, *key) : std::nullopt;
+        return cancel ? F0501Xml(*cancel) : QByteArray();
     }
     if (lost.messageType == QString::fromUtf16(Mig::kAllowanceMessage)) {
         const std::optional<EInvoiceAllowance> allowance =
@@ -76,7 +102,7 @@ void RebuildLostMessages(const EInvoiceSettingsRecord& settings, const QDateTime
                 staged.contains(MessageFileName(status.messageType, status.number))) {
                 continue;
             }
-            const QByteArray xml = RebuiltMessage(db, status, settings);
+            const QByteArray xml = RebuiltMessage(db, status, settings, since);
             if (xml.isEmpty()) continue;
             QString error;
             const QString written =
