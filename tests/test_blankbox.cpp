@@ -258,7 +258,7 @@ void BlankBoxTest::generatesOneBox() {
         int row = 0;
         while (query.next()) {
             const QSqlRecord record = query.record();
-            QCOMPARE(record.count(), 63);
+            QCOMPARE(record.count(), 65);
             for (const QString& column : SalesColumns()) {
                 const QVariant value = record.value(column);
                 QVERIFY2(!value.isNull(), qPrintable(column));

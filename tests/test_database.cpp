@@ -28,7 +28,7 @@ class DatabaseTest : public QObject {
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<int>("count");
         for (const Engine e : TestEngines()) {
-            QTest::newRow(EngineRowName("銷項", e)) << e << "銷項" << SalesColumns() << 62;
+            QTest::newRow(EngineRowName("銷項", e)) << e << "銷項" << SalesColumns() << 64;
             QTest::newRow(EngineRowName("進項", e)) << e << "進項" << PurchaseColumns() << 37;
             QTest::newRow(EngineRowName("留抵", e)) << e << "留抵" << StockColumns() << 8;
             QTest::newRow(EngineRowName("待印", e))

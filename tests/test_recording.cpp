@@ -183,8 +183,9 @@ class RecordingTest : public QObject {
             << ""
             << ""
             << "1"
-            // The till that recorded it, for its close.
-            << TillName();
+            // The till that recorded it, for its close; not voided.
+            << TillName() << ""
+            << "";
         QCOMPARE(SalesRow("12345678"), row);
 
         QFile backup(app_->file("backup/115-12-1/WW12345678.txt"));
