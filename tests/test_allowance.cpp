@@ -651,6 +651,36 @@ class AllowanceTest : public QObject {
         }
     }
 
+    // The books hold an allowance's number once, whoever writes it: a second allowance on a
+    // number given is refused. Books an older version left with one number on two allowances (as
+    // two tills racing once made them) take the key at start, their rows kept.
+    void anAllowanceNumberIsHeldOnce_data() { AddEngineRows(); }
+    void anAllowanceNumberIsHeldOnce() {
+        QFETCH_ENGINE();
+        setUpBooks(engine);
+        issueInvoice(false);
+        EInvoiceAllowance made;
+        QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
+        Db db;
+        const QString second =
+            QStringLiteral("INSERT INTO 折讓 (折讓單號,序號,單號首筆) VALUES (?,2,'1')");
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec(second, {made.number}));
+
+        db.exec(QStringLiteral("DROP INDEX 折讓_單號唯一"));
+        db.exec(QStringLiteral("UPDATE 折讓 SET 單號首筆=''"));
+        db.exec(QStringLiteral("INSERT INTO 折讓 (折讓單號,序號) VALUES (?,2)"), {made.number});
+        EnsureDatabase(CurrentBooks());
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec(second, {made.number}));
+        QSqlQuery rows =
+            db.exec(QStringLiteral(
+                        "SELECT COUNT(*), SUM(CASE WHEN 單號首筆='1' THEN 1 ELSE 0 END) FROM 折讓 "
+                        "WHERE 折讓單號=?"),
+                    {made.number});
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 2);
+        QCOMPARE(rows.value(1).toInt(), 1);
+    }
+
     // Allowances and their voids are followed like the invoices; the original's upload decides.
     void uploadStatus() {
         issueInvoice(false);

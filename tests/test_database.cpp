@@ -35,7 +35,7 @@ class DatabaseTest : public QObject {
                 << e << "待印"
                 << (PendingColumns() << PendingPriceSourceColumn() << KeepingColumns()) << 38;
             QTest::newRow(EngineRowName("客戶", e)) << e << "客戶" << CustomerColumns() << 4;
-            QTest::newRow(EngineRowName("折讓", e)) << e << "折讓" << AllowanceColumns() << 25;
+            QTest::newRow(EngineRowName("折讓", e)) << e << "折讓" << AllowanceColumns() << 26;
             QTest::newRow(EngineRowName("進項折讓", e))
                 << e << "進項折讓" << PurchaseAllowanceColumns() << 12;
             QTest::newRow(EngineRowName("商品", e)) << e << "商品" << ProductColumns() << 6;

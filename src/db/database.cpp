@@ -1141,6 +1141,7 @@ void CompleteSchema(QSqlDatabase& db, Engine engine) {
         }
     }
     if (!indexes.contains(InvoiceNumberKeyName())) EnsureInvoiceNumberKey(db);
+    if (!indexes.contains(AllowanceNumberKeyName())) EnsureAllowanceNumberKey(db);
 }
 
 }  // namespace

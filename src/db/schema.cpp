@@ -112,7 +112,9 @@ QStringList AllowanceColumns() {
             // Why the allowance was made: the record of what buyer and seller agreed.
             QStringLiteral("折讓原因"),
             // How and when the buyer agreed to it (AllowanceAgreementWays; ROC date and time).
-            QStringLiteral("同意方式"), QStringLiteral("同意時間")};
+            QStringLiteral("同意方式"), QStringLiteral("同意時間"),
+            // "1" on the first row of each allowance, which the key on the number holds once.
+            QStringLiteral("單號首筆")};
 }
 
 QStringList PurchaseAllowanceColumns() {

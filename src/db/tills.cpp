@@ -74,6 +74,24 @@ void EnsureInvoiceNumberKey(QSqlDatabase& db) {
               named);
 }
 
+QString AllowanceNumberKeyName() {
+    return QStringLiteral("折讓_單號唯一");
+}
+
+void EnsureAllowanceNumberKey(QSqlDatabase& db) {
+    if (db.driverName() == u"QSQLITE") {
+        QSqlQuery made(db);
+        made.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?"));
+        made.addBindValue(AllowanceNumberKeyName());
+        if (made.exec() && made.next()) return;
+    }
+    Run(db, QStringLiteral("UPDATE 折讓 SET 單號首筆=CASE WHEN 流水號 IN (SELECT MIN(流水號) FROM "
+                           "折讓 GROUP BY 折讓單號) THEN '1' ELSE '' END"));
+    Run(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON 折讓 (折讓單號) WHERE "
+                           "單號首筆='1'")
+                .arg(AllowanceNumberKeyName()));
+}
+
 void LockRowsInOrder(Db& db, const QString& table, const QList<qint64>& keys) {
     if (db.engine() != Engine::Server) return;
     QList<qint64> ordered;

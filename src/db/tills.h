@@ -17,6 +17,13 @@ void EnsureInvoiceNumberKey(QSqlDatabase& db);
 // The name of that key's index.
 QString InvoiceNumberKeyName();
 
+// The unique key on an allowance's number: its first row (單號首筆 '1') exists once per number,
+// so a second allowance can never take a number already given. Books made before the key get
+// the first row of each number marked, by construction one per number, so the key always holds
+// on them; an allowance that an older version gave a number twice keeps its rows. Throws DbError.
+void EnsureAllowanceNumberKey(QSqlDatabase& db);
+QString AllowanceNumberKeyName();
+
 class Db;
 
 // The row locks a transaction that changes several rows takes before it changes any, on the

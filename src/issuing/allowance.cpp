@@ -398,7 +398,8 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
                                   QString(""),
                                   allowance.reason,
                                   request.agreedBy,
-                                  request.agreedAt.simplified()};
+                                  request.agreedAt.simplified(),
+                                  i == 0 ? QStringLiteral("1") : QString("")};
         for (qsizetype v = 0; v < values.size(); ++v) insert.bindValue(int(v), values.at(v));
         Db::run(insert);
         if (toStock) {
