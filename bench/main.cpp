@@ -22,6 +22,7 @@
 #include "db/database.h"
 #include "largedb.h"
 #include "startup.h"
+#include "tills.h"
 
 namespace {
 std::vector<BenchAction>& Actions() {
@@ -189,6 +190,22 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Talvorn"));
     MessageBox::setTestMode(true);
+    // "--tills" runs the throughput of several till processes on the server alone.
+    if (app.arguments().value(1) == u"--till-child") return RunTillChild(app.arguments());
+    if (app.arguments().contains(QStringLiteral("--tills"))) {
+        BenchServer server(app.arguments());
+        QTextStream out(stdout);
+        if (server.conninfo.isEmpty()) {
+            out << "no server: " << server.error << Qt::endl;
+            return 1;
+        }
+        try {
+            return RunTillThroughput(server.conninfo, out);
+        } catch (const DbError& error) {
+            out << "tills failed: " << error.message() << Qt::endl;
+            return 1;
+        }
+    }
 
     const QString cache = QDir::currentPath() + QStringLiteral("/bench-cache");
     const QString cached = BuildLargeDatabaseOnce(cache);

@@ -47,9 +47,11 @@ int main(int argc, char** argv) {
         SetCommandLineBooks(options.database);
     }
     const QFileInfo exe(QCoreApplication::applicationFilePath());
+    // The local, not the roaming, folder on Windows (%LOCALAPPDATA%\Talvorn): books are kept on
+    // the PC they are written on. On Linux the two are one folder.
     const AppFolderChoice choice =
         ChooseAppFolder(options.folder, exe.absolutePath(),
-                        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+                        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
     if (!options.folder.isEmpty() && !QFileInfo(choice.folder).isDir() &&
         !AcceptNewFolder(choice.folder, commandLine)) {
         return 1;

@@ -12,6 +12,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "devices/ports.h"
 
 namespace {
 
@@ -103,6 +104,20 @@ TestAppFolder::TestAppFolder(const QString& todayRoc, Engine engine) {
     }
     LoadSettings();
     EnsureDatabase(CurrentBooks());
+}
+
+QString BuiltProgram() {
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("Talvorn.exe");
+#else
+    const QString name = QStringLiteral("Talvorn");
+#endif
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"))
+        .absoluteFilePath(name);
+}
+
+QString TestAppFolder::port(const QString& name) const {
+    return file(PortStandIn(name));
 }
 
 TestAppFolder::~TestAppFolder() {

@@ -21,6 +21,8 @@ class TestAppFolder {
 
     QString path() const { return dir_.path() + u'/'; }
     QString file(const QString& relative) const { return path() + relative; }
+    // The stand-in file of a port ("COM3", "LPT1") in this folder.
+    QString port(const QString& name) const;
     // The lines of a code page 950 file, without their CR LF.
     static QStringList readLines(const QString& filePath);
     QStringList logLines() const;
@@ -35,6 +37,10 @@ class TestAppFolder {
 // The message of a log line: what follows the date, the time, the till (on shared books) and
 // the invoice label.
 QString LoggedMessage(const QString& line);
+
+// The real executable of this build, beside the tests: <builddir>/app/Talvorn (Talvorn.exe on
+// Windows).
+QString BuiltProgram();
 
 // The CONNINFO of the test server's database, empty when none is given.
 QString TestServer();

@@ -19,16 +19,18 @@
 #include <mutex>
 #include <thread>
 
+#include "devices/ports.h"
+
 // A receipt printer's far end: keeps every byte that arrives and answers each real-time status
 // request (DLE EOT n) with the byte set for n, or not at all while that is -1. Served over a
-// socat pty pair linked at <app folder>/ports/<port>, or a TCP listener on 127.0.0.1.
+// socat pty pair linked at the port's stand-in in the app folder, or a TCP listener on 127.0.0.1.
 class PrinterPeer {
   public:
     static constexpr int kReady = 0x12;  // every status byte's fixed bits, nothing wrong
 
     // A pty pair behind the port.
     PrinterPeer(const QString& appFolder, const QString& port)
-        : link_(appFolder + QStringLiteral("ports/") + port) {
+        : link_(appFolder + PortStandIn(port)) {
         const QString peer = dir_.path() + QStringLiteral("/peer");
         if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) return;
         socat_.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + link_,

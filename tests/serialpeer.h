@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QtGlobal>
+#ifdef Q_OS_WIN
+#include <windows.h>
+// The system's MessageBox macro would rename the program's own class.
+#undef MessageBox
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#endif
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,8 +24,10 @@
 #include <mutex>
 #include <thread>
 
-// A socat pty pair: the program's end is linked at <app folder>/ports/<port>, the other end is
-// read here and keeps what arrives with the time it arrived.
+#include "devices/ports.h"
+
+// A socat pty pair: the program's end is linked at the port's stand-in in the app folder, the
+// other end is read here and keeps what arrives with the time it arrived.
 class SerialPeer {
   public:
     struct Arrival {
@@ -26,8 +35,57 @@ class SerialPeer {
         QByteArray bytes;
     };
 
+#ifdef Q_OS_WIN
+    // Under Wine, scripts/windows-test.sh pins COM1 ... COM8 to one end of socat pty pairs and
+    // COM41 ... COM48 to the other ends (TALVORN_WINE_PEERS); the program opens the real port
+    // and its peer is read here, plainly (reads that return after 20 ms), since the serial
+    // layer's overlapped reads never complete there. Bytes a former test left are dropped.
+    SerialPeer(const QString& appFolder, const QString& port) {
+        Q_UNUSED(appFolder);
+        const int number = port.mid(3).toInt();
+        if (!qEnvironmentVariableIsSet("TALVORN_WINE_PEERS") || number < 1 || number > 8) return;
+        const std::wstring peer = QStringLiteral("\\\\.\\COM%1").arg(number + 40).toStdWString();
+        handle_ = CreateFileW(peer.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        COMMTIMEOUTS timeouts{};
+        timeouts.ReadIntervalTimeout = MAXDWORD;
+        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+        timeouts.ReadTotalTimeoutConstant = 20;
+        SetCommTimeouts(handle_, &timeouts);
+        PurgeComm(handle_, PURGE_RXCLEAR);
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(handle_, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        }
+        clock_.start();
+        reader_ = std::thread([this] {
+            char chunk[4096];
+            while (!stop_) {
+                DWORD got = 0;
+                if (!ReadFile(handle_, chunk, sizeof chunk, &got, nullptr)) {
+                    QThread::msleep(20);
+                    continue;
+                }
+                if (got == 0) continue;
+                std::lock_guard lock(mutex_);
+                arrivals_.append({clock_.elapsed(), QByteArray(chunk, got)});
+            }
+        });
+    }
+
+    ~SerialPeer() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+
+    bool ready() const {
+        return handle_ != INVALID_HANDLE_VALUE;
+    }
+#else
     SerialPeer(const QString& appFolder, const QString& port)
-        : link_(appFolder + QStringLiteral("ports/") + port), peer_(dir_.path() + "/peer") {
+        : link_(appFolder + PortStandIn(port)), peer_(dir_.path() + "/peer") {
         if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) return;
         socat_.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
                                                QStringLiteral("pty,raw,echo=0,link=") + link_,
@@ -51,7 +109,10 @@ class SerialPeer {
         QFile::remove(link_);
     }
 
-    bool ready() const { return fd_ >= 0; }
+    bool ready() const {
+        return fd_ >= 0;
+    }
+#endif
     // Milliseconds are counted from here on.
     void restartClock() {
         std::lock_guard lock(mutex_);
@@ -83,6 +144,7 @@ class SerialPeer {
     }
 
   private:
+#ifndef Q_OS_WIN
     void read() {
         char buffer[4096];
         while (!stop_) {
@@ -103,6 +165,9 @@ class SerialPeer {
     QString peer_;
     QProcess socat_;
     int fd_ = -1;
+#else
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+#endif
     std::thread reader_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;

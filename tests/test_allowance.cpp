@@ -1,9 +1,12 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QtTest>
 #include <memory>
@@ -12,6 +15,7 @@
 #include "common/messagebox.h"
 #include "common/reportlist.h"
 #include "common/roc.h"
+#include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/einvoicesettings.h"
@@ -69,6 +73,41 @@ QString StockOf(const QString& code) {
     return q.next() ? TextOf(q.value(0)) : QStringLiteral("<none>");
 }
 
+// A till that issues `count` allowances of 10 on the first item of the invoice with the number,
+// on the books and upload folder the parent's app folder names; prints each number it issued.
+int RunAllowanceTill(const QString& appFolder, const QString& uploadHome, const QString& number,
+                     int count) {
+    InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
+    MessageBox::setTestMode(true);
+    LoadSettings();
+    QTextStream out(stdout);
+    for (int n = 0; n < count; ++n) {
+        Db db;
+        EInvoiceAllowance allowance;
+        const QString refusal =
+            IssueAllowance(db, {"115", "11-12", "WW", number}, Request(QStringLiteral("1:0:10")),
+                           UploadSettings(uploadHome, "NoSuchPrinter"), kNow, &allowance);
+        if (!refusal.isEmpty()) {
+            QTextStream(stderr) << refusal << Qt::endl;
+            return 1;
+        }
+        out << allowance.number << Qt::endl;
+    }
+    return 0;
+}
+
+// A till that voids the allowance; prints what it was told (empty when voided).
+int RunVoidingTill(const QString& appFolder, const QString& uploadHome, const QString& number) {
+    InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
+    MessageBox::setTestMode(true);
+    LoadSettings();
+    Db db;
+    QTextStream(stdout) << VoidAllowance(db, number, QStringLiteral("客戶改買"),
+                                         UploadSettings(uploadHome, "NoSuchPrinter"), kNow)
+                        << Qt::endl;
+    return 0;
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -90,8 +129,9 @@ class AllowanceTest : public QObject {
 
     // Issues the e-invoice on the key: 紙杯 2 x 150 and 馬克杯 1 x 250 from the stock rows, to
     // a business buyer or a consumer.
-    void issueInvoice(bool consumer) {
+    void issueInvoice(bool consumer, const QString& number = kKey.number) {
         InvoiceSnapshot invoice = SampleInvoice(2);
+        invoice.number = number;
         invoice.items[0].code = codes_.at(0);
         invoice.items[1].code = codes_.at(1);
         if (consumer) {
@@ -132,9 +172,9 @@ class AllowanceTest : public QObject {
             .filePath(type + u'_' + number + QStringLiteral(".xml"));
     }
 
-  private Q_SLOTS:
-    void init() {
-        app_ = std::make_unique<TestAppFolder>();
+    void setUpBooks(Engine engine) {
+        app_.reset();
+        app_ = std::make_unique<TestAppFolder>(engine);
         upload_ = std::make_unique<QTemporaryDir>();
         AppSettings().MyCompanyName = QStringLiteral("好好商行");
         AppSettings().MyBusinessNumber = QStringLiteral("12345675");
@@ -154,9 +194,78 @@ class AllowanceTest : public QObject {
             codes_ << TextOf(id.value(0));
         }
     }
+
+  private Q_SLOTS:
+    void init() { setUpBooks(Engine::File); }
     void cleanup() {
         app_.reset();
         upload_.reset();
+    }
+
+    // Two tills issue allowances on two invoices at once on server books, while each allowance
+    // row lingers before it is written: every allowance gets a number of its own, and each its own
+    // message file.
+    void twoTillsNeverShareAnAllowanceNumber() {
+        REQUIRE_ENGINE(Engine::Server);
+        setUpBooks(Engine::Server);
+        issueInvoice(false);
+        issueInvoice(false, QStringLiteral("12345679"));
+        Db(CurrentBooks())
+            .exec(QStringLiteral(
+                "CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
+                "pg_sleep(0.2); RETURN NEW; END$$; CREATE TRIGGER 稍等 BEFORE INSERT ON 折讓 "
+                "FOR EACH ROW EXECUTE FUNCTION 稍等()"));
+        constexpr int kEach = 5;
+        QProcess tills[2];
+        for (int t = 0; t < 2; ++t) {
+            tills[t].start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--allowances"), app_->path(), upload_->path(),
+                 t == 0 ? kKey.number : QStringLiteral("12345679"), QString::number(kEach)});
+        }
+        QStringList numbers;
+        for (QProcess& till : tills) {
+            QVERIFY(till.waitForFinished(120000));
+            QVERIFY2(till.exitCode() == 0, till.readAllStandardError().constData());
+            numbers +=
+                QString::fromLatin1(till.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        }
+        QCOMPARE(numbers.size(), 2 * kEach);
+        QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 2 * kEach);
+        QCOMPARE(QDir(MessageDropFolder(upload_->path(), kAllowance)).entryList(QDir::Files).size(),
+                 2 * kEach);
+    }
+
+    // Two tills void the same allowance at once while its rows linger before they are changed:
+    // one voids it, the other is told it is void already, and the returned units leave the stock
+    // once.
+    void anAllowanceIsVoidedOnce() {
+        REQUIRE_ENGINE(Engine::Server);
+        setUpBooks(Engine::Server);
+        issueInvoice(false);
+        EInvoiceAllowance made;
+        QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
+        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("99"));
+        Db(CurrentBooks())
+            .exec(QStringLiteral(
+                "CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
+                "pg_sleep(0.5); RETURN NEW; END$$; CREATE TRIGGER 稍等 BEFORE UPDATE ON 折讓 "
+                "FOR EACH ROW EXECUTE FUNCTION 稍等()"));
+        QProcess tills[2];
+        for (QProcess& till : tills) {
+            till.start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--void-allowance"), app_->path(), upload_->path(), made.number});
+        }
+        QStringList told;
+        for (QProcess& till : tills) {
+            QVERIFY(till.waitForFinished(120000));
+            told << QString::fromUtf8(till.readAllStandardOutput()).trimmed();
+        }
+        told.sort();
+        QCOMPARE(told, (QStringList{QString(), QStringLiteral("折讓單 ") + made.number +
+                                                   QStringLiteral(" 已經作廢")}));
+        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("98"));
     }
 
     // The amounts and taxes an allowance works out, and the limits it keeps, on the invoice of
@@ -654,5 +763,17 @@ class AllowanceTest : public QObject {
     }
 };
 
-QTEST_MAIN(AllowanceTest)
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 6 && arguments.at(1) == u"--allowances") {
+        return RunAllowanceTill(arguments.at(2), arguments.at(3), arguments.at(4),
+                                arguments.at(5).toInt());
+    }
+    if (arguments.size() == 5 && arguments.at(1) == u"--void-allowance") {
+        return RunVoidingTill(arguments.at(2), arguments.at(3), arguments.at(4));
+    }
+    AllowanceTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_allowance.moc"

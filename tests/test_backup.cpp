@@ -112,6 +112,7 @@ class BackupTest : public QObject {
         const QString target = app.file(QStringLiteral("copy.db"));
         QString message;
         {
+            REQUIRE_NO_SPACE();
             const NoSpace full(10000);
             try {
                 CopyDatabase(ConnectionString(), target);

@@ -157,8 +157,7 @@ class CustomerDisplayTest : public QObject {
     void aDisplayThatCannotBeOpenedIsLogged() {
         TestAppFolder app;
         UseDisplay(QStringLiteral("COM9"));
-        QVERIFY(QFile::link(QStringLiteral("/nonexistent/tty"),
-                            app.file(QStringLiteral("ports/COM9"))));
+        QVERIFY(QFile::link(QStringLiteral("/nonexistent/tty"), app.port(QStringLiteral("COM9"))));
         InvoiceScreen screen;
         const ScreenControls c{screen};
         TypeItem(c, QStringLiteral("紅茶"), QStringLiteral("100"));

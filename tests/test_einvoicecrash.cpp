@@ -313,6 +313,32 @@ class EInvoiceCrashTest : public QObject {
         QVERIFY2(!log.contains(QStringLiteral("99999999")), qPrintable(log));
     }
 
+    // Two tills on one upload folder: a till's start leaves the message another till staged for
+    // a transaction still open; that till's own start, once its row is known not to have
+    // committed, sets it aside.
+    void eachTillRepairsOnlyWhatItStaged() {
+        const auto becomeTill = [](const char* name) {
+            QFile file(TillFilePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("till=") + name + "\r\n");
+            file.close();
+            LoadSettings();
+        };
+        becomeTill("till-a");
+        QString error;
+        const QString staged = StageMessageFile(home(), kIssue, QStringLiteral("WW12345680"),
+                                                issueXml("12345680", "3333"), &error);
+        QVERIFY2(!staged.isEmpty(), qPrintable(error));
+        becomeTill("till-b");
+        RepairUploadFolder(home());
+        QVERIFY(QFile::exists(staged));
+        QCOMPARE(FilesIn(kept(kIssue)), QStringList());
+        becomeTill("till-a");
+        RepairUploadFolder(home());
+        QVERIFY(!QFile::exists(staged));
+        QCOMPARE(FilesIn(kept(kIssue)), QStringList{fileName(kIssue, "12345680")});
+    }
+
     // The program's own start puts the folder right before the screen shows.
     void programStartRepairsTheUploadFolder() {
         QString error;
@@ -324,9 +350,7 @@ class EInvoiceCrashTest : public QObject {
             !WriteMessageFile(home(), kIssue, "WW12345679", issueXml("12345679", "2222"), &error)
                  .isEmpty());
         QProcess program;
-        program.start(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"))
-                          .absoluteFilePath(QStringLiteral("Talvorn")),
-                      {QStringLiteral("--folder"), app_->path()});
+        program.start(BuiltProgram(), {QStringLiteral("--folder"), app_->path()});
         QVERIFY(program.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")},
                                   60000);

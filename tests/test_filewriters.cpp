@@ -111,6 +111,7 @@ class FileWritersTest : public QObject {
         const QStringList beside = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
         QString failure;
         {
+            REQUIRE_NO_SPACE();
             const NoSpace full(room);
             failure = write(path);
         }
@@ -131,6 +132,7 @@ class FileWritersTest : public QObject {
         LogAction(QStringLiteral("開始"));
         const QByteArray before = ReadAll(LogFilePath());
         {
+            REQUIRE_NO_SPACE();
             const NoSpace full(before.size() + 10);
             LogAction(QStringLiteral("列印--這一行寫到一半磁碟就滿了"));
         }

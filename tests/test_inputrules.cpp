@@ -197,7 +197,7 @@ class InputRulesTest : public QObject {
             QCOMPARE(PrintRefusal(invoice, QStringLiteral("LPT1"), false, false).message,
                      QStringLiteral("列印--") + what + QStringLiteral("有無法列印的字: ") + named);
         }
-        QFile port(app.file(QStringLiteral("ports/LPT1")));
+        QFile port(app.port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         port.close();
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");

@@ -34,7 +34,7 @@ class KeyboardTest : public QObject {
     std::unique_ptr<TestAppFolder> app_;
 
     void useLpt1() {
-        QFile port(app_->file(QStringLiteral("ports/LPT1")));
+        QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");
         SaveSettings();

@@ -1,10 +1,21 @@
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QProcess>
+#include <QtEndian>
 #include <QtTest>
+#include <atomic>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "book/blankbox.h"
 #include "common/messagebox.h"
+#include "einvoice/messages.h"
+#include "einvoice/migfields.h"
+#include "einvoice/uploadfolder.h"
 #include "fixture.h"
 #include "invoicesample.h"
 #include "invoicescreen_testkit.h"
@@ -52,6 +63,113 @@ class OwnServer {
     QTemporaryDir folder_;
     QString conninfo_;
     bool paused_ = false;
+};
+
+// A stand-in for the server's socket that passes everything through, except the first COMMIT:
+// it cuts that connection either before the COMMIT reaches the server (the transaction is
+// undone) or once the server has answered it (the transaction committed, the till never hears),
+// and then, for AfterReplyAndGone, lets no connection through any more (the server unreachable).
+// Otherwise later connections pass untouched.
+class CommitCutter {
+  public:
+    enum class Cut { BeforeCommit, AfterReply, AfterReplyAndGone };
+    CommitCutter(const QString& serverFolder, Cut cut)
+        : upstream_(serverFolder + QStringLiteral("/.s.PGSQL.5432")), cut_(cut) {
+        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = Address(folder_.path() + QStringLiteral("/.s.PGSQL.5432"));
+        bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        listen(listener_, 16);
+        acceptor_ = std::thread([this] { acceptAll(); });
+    }
+    ~CommitCutter() {
+        stopping_ = true;
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        acceptor_.join();
+        for (std::thread& pair : pairs_) pair.join();
+    }
+    CommitCutter(const CommitCutter&) = delete;
+    CommitCutter& operator=(const CommitCutter&) = delete;
+    QString folder() const { return folder_.path(); }
+    bool cut() const { return done_; }
+
+  private:
+    static sockaddr_un Address(const QString& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+        return address;
+    }
+    void acceptAll() {
+        for (;;) {
+            const int client = accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            if (done_ && cut_ == Cut::AfterReplyAndGone) {
+                close(client);
+                continue;
+            }
+            const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+            const sockaddr_un address = Address(upstream_);
+            if (connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                close(client);
+                close(server);
+                continue;
+            }
+            pairs_.emplace_back([this, client, server] { pass(client, server); });
+        }
+    }
+    // Passes the client's messages on whole, so that a COMMIT is seen as one.
+    void pass(int client, int server) {
+        QByteArray pending;
+        bool started = false;
+        bool cutAtReply = false;
+        pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        char buffer[65536];
+        while (!stopping_ && poll(fds, 2, 200) >= 0) {
+            if (fds[1].revents & (POLLIN | POLLHUP)) {
+                const ssize_t got = read(server, buffer, sizeof buffer);
+                if (got <= 0 || cutAtReply) break;
+                if (write(client, buffer, size_t(got)) != got) break;
+            }
+            if (!(fds[0].revents & (POLLIN | POLLHUP))) continue;
+            const ssize_t got = read(client, buffer, sizeof buffer);
+            if (got <= 0) break;
+            pending.append(buffer, got);
+            bool cutNow = false;
+            for (;;) {
+                const int head = started ? 1 : 0;
+                if (pending.size() < head + 4) break;
+                const quint32 length = qFromBigEndian<quint32>(pending.constData() + head);
+                if (quint32(pending.size()) < head + length) break;
+                const QByteArray message = pending.left(head + qsizetype(length));
+                pending.remove(0, message.size());
+                started = true;
+                const bool commit = head == 1 && message.at(0) == 'Q' &&
+                                    message.mid(5).startsWith("COMMIT") && !done_.exchange(true);
+                if (commit && cut_ == Cut::BeforeCommit) {
+                    cutNow = true;
+                    break;
+                }
+                if (commit) cutAtReply = true;
+                if (write(server, message.constData(), size_t(message.size())) != message.size()) {
+                    cutNow = true;
+                    break;
+                }
+            }
+            if (cutNow) break;
+        }
+        close(client);
+        close(server);
+    }
+
+    QTemporaryDir folder_;
+    QString upstream_;
+    Cut cut_;
+    int listener_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> done_{false};
+    std::thread acceptor_;
+    std::vector<std::thread> pairs_;
 };
 
 QString StatusOf(const QString& number) {
@@ -102,7 +220,7 @@ class LostConnectionTest : public QObject {
     // The invoice on the screen is printed while the server is down: nothing prints, the log box
     // says why, the invoice stays; once the server is back the same click records it.
     void printingWaitsForTheServer() {
-        QFile port(app_->file(QStringLiteral("ports/LPT1")));
+        QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         port.close();
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");
@@ -173,6 +291,91 @@ class LostConnectionTest : public QObject {
         QVERIFY(RecordPrintedInvoice(invoice, nullptr));
         QCOMPARE(StatusOf(invoice.number), QStringLiteral("應稅"));
         QCOMPARE(CustomerTotal(), invoice.total.toDouble());
+    }
+
+    // The connection goes at the commit, once after the server committed and only its answer
+    // was lost, once before the commit reached it; an invoice on paper alone and one with its
+    // upload message. Asked again on a new connection, the books tell which: a committed sale is
+    // recorded once, its message delivered and the screen moves on; one that did not commit
+    // keeps its number for a reprint, its staged message removed, and the operator hears which
+    // paper the customer keeps.
+    void aCommitWhoseAnswerIsLostIsFoundOut_data() {
+        QTest::addColumn<bool>("committed");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("answer lost, paper") << true << false;
+        QTest::newRow("answer lost, with message") << true << true;
+        QTest::newRow("commit lost, paper") << false << false;
+        QTest::newRow("commit lost, with message") << false << true;
+    }
+    void aCommitWhoseAnswerIsLostIsFoundOut() {
+        QFETCH(bool, committed);
+        QFETCH(bool, message);
+        lose(committed ? CommitCutter::Cut::AfterReply : CommitCutter::Cut::BeforeCommit, message);
+    }
+
+    // The answer of the commit is lost and the books cannot be asked afterwards: nothing that
+    // may stand for the committed sale is removed (the staged message stays for the repair at the
+    // next start, the backup copy stays), the number does not move on, and the operator is told
+    // not to print again before the books are checked.
+    void aCommitThatCannotBeFoundOutKeepsEverything() {
+        AppSettings().BackupAfterPrint = QStringLiteral("1");
+        lose(CommitCutter::Cut::AfterReplyAndGone, true);
+    }
+
+  private:
+    void lose(CommitCutter::Cut cut, bool message) {
+        const bool committed = cut != CommitCutter::Cut::BeforeCommit;
+        const bool known = cut != CommitCutter::Cut::AfterReplyAndGone;
+        const QString serverFolder =
+            server_->conninfo().section(QStringLiteral("host="), 1).section(u' ', 0, 0);
+        CommitCutter cutter(serverFolder, cut);
+        const QString viaCutter = CurrentBooks().location.replace(serverFolder, cutter.folder());
+        const QString home = app_->file(QStringLiteral("upload"));
+        QVERIFY(QDir().mkpath(home));
+        const QString type = QString::fromUtf16(Mig::kInvoiceMessage);
+        InvoiceSnapshot invoice = SampleInvoice();
+        invoice.customerCode = QStringLiteral("1");
+        invoice.issueTime = QStringLiteral("10:11:12");
+        invoice.randomCode = QStringLiteral("4321");
+        const RecordedFile file = [&](QString* error) {
+            return StageMessageFile(home, type, invoice.track + invoice.number,
+                                    QByteArrayLiteral("<Invoice/>"), error);
+        };
+        MessageBox::takeShown();
+        bool recorded = false;
+        {
+            Db books(ServerBooksAt(viaCutter));
+            HeldNumber held(books, invoice);
+            recorded =
+                RecordPrintedInvoice(invoice, nullptr, message ? file : RecordedFile{}, &held);
+        }
+        QVERIFY(cutter.cut());
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(recorded, committed && known);
+        QCOMPARE(StatusOf(invoice.number),
+                 committed ? QStringLiteral("應稅") : QStringLiteral("空白"));
+        QCOMPARE(CustomerTotal(), committed ? invoice.total.toDouble() : 0.0);
+        QCOMPARE(AppSettings().CurrentNumber,
+                 recorded ? QStringLiteral("12345679") : invoice.number);
+        const QString name = type + u'_' + invoice.track + invoice.number + QStringLiteral(".xml");
+        QCOMPARE(QDir(MessageDropFolder(home, type)).entryList(QDir::Files),
+                 recorded && message ? QStringList{name} : QStringList{});
+        QCOMPARE(QDir(StagingFolder(home, type)).entryList(QDir::Files),
+                 !known ? QStringList{name} : QStringList{});
+        if (!known) {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.first().text.startsWith(QStringLiteral("發票已列印, 與帳冊伺服器的連線在"
+                                                                  "確認寫入時中斷")),
+                     qPrintable(shown.first().text));
+            QVERIFY(QFile::exists(BackupFilePath(invoice)));
+        } else if (committed) {
+            QVERIFY(shown.isEmpty());
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.first().text.startsWith(QStringLiteral("發票已列印但沒有記錄")) &&
+                         shown.first().text.contains(QStringLiteral("只把其中一張交給客戶")),
+                     qPrintable(shown.first().text));
+        }
     }
 };
 

@@ -38,12 +38,6 @@ int CountLinesEndingWith(const QStringList& lines, const QString& end) {
                                           [&](const QString& l) { return l.endsWith(end); }));
 }
 
-// The real executable beside the tests: <builddir>/tests/ and <builddir>/app/Talvorn.
-QString ProgramPath() {
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"))
-        .absoluteFilePath(QStringLiteral("Talvorn"));
-}
-
 void WriteHelpPage(const QString& path, const QString& title) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -377,10 +371,10 @@ void TestMainWindow::helpViewer() {
 }
 
 void TestMainWindow::firstStartAndSingleInstance() {
-    QVERIFY2(QFileInfo::exists(ProgramPath()), qPrintable(ProgramPath()));
+    QVERIFY2(QFileInfo::exists(BuiltProgram()), qPrintable(BuiltProgram()));
     QTemporaryDir folder;
     const QString exe = folder.filePath(QStringLiteral("Talvorn"));
-    QVERIFY(QFile::copy(ProgramPath(), exe));
+    QVERIFY(QFile::copy(BuiltProgram(), exe));
     // A portable copy: the help page beside the executable keeps the books there too.
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("help")));
     WriteHelpPage(folder.filePath(QStringLiteral("help/index.htm")), QStringLiteral("說明"));

@@ -79,7 +79,7 @@ class TwoPorts {
         for (int n = 1; n <= kComPortCount; ++n) {
             if (n == 1 || n == 3) continue;
             QFile::link(app.file(QStringLiteral("missing-device")),
-                        app.file(QStringLiteral("ports/COM%1").arg(n)));
+                        app.port(QStringLiteral("COM%1").arg(n)));
         }
     }
     bool ready() const { return com1_.ready() && com3_.ready(); }
@@ -336,7 +336,7 @@ void TestPortSettings::heldPortIsUnusable() {
     if (!pair.ready()) QSKIP("socat is needed for the pty pairs");
     QVERIFY(TestComPort(3));
     {
-        const PortHolder holder(app.file(QStringLiteral("ports/COM3")));
+        const PortHolder holder(app.port(QStringLiteral("COM3")));
         QTRY_VERIFY_WITH_TIMEOUT(!TestComPort(3), 5000);
         PortForm form;
         form.click("Command3");
@@ -361,7 +361,7 @@ void TestPortSettings::heldPortIsUnusable() {
 // check runs in a child process that has given up root).
 void TestPortSettings::portWithoutPermissionSaysHowToGetIn() {
     TestAppFolder app;
-    const QString device = app.file(QStringLiteral("ports/COM5"));
+    const QString device = app.port(QStringLiteral("COM5"));
     QFile file(device);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();

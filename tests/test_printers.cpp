@@ -230,13 +230,17 @@ class PrintersTest : public QObject {
     void parallelPort() {
         QFETCH(bool, fifo);
         TestAppFolder app;
-        const QString path = app.file("ports/LPT1");
+        const QString path = app.port(QStringLiteral("LPT1"));
         QProcess reader;
         if (!fifo) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
         } else {
+#ifdef Q_OS_WIN
+            QSKIP("Wine: Windows has no named FIFOs in the file system");
+#else
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
             reader.start(QStringLiteral("cat"), {path});
             QVERIFY(reader.waitForStarted());
         }
@@ -258,7 +262,7 @@ class PrintersTest : public QObject {
 
     void parallelPortFault() {
         TestAppFolder app;
-        QVERIFY(QDir(app.path()).mkpath("ports/LPT1"));
+        QVERIFY(QDir().mkpath(app.port(QStringLiteral("LPT1"))));
         QString error;
         QVERIFY(!PrintOnParallelPort("x", &error));
         QVERIFY2(error.startsWith(QStringLiteral("LPT1 無法寫入")), qPrintable(error));
@@ -292,7 +296,7 @@ class PrintersTest : public QObject {
 
     void serialPrinterFault() {
         TestAppFolder app;
-        QFile notAPort(app.file("ports/COM9"));
+        QFile notAPort(app.port(QStringLiteral("COM9")));
         QVERIFY(notAPort.open(QIODevice::WriteOnly));
         notAPort.close();
         SerialLink link;

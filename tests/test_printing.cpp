@@ -85,7 +85,7 @@ class PrintingTest : public QObject {
   private:
     std::unique_ptr<TestAppFolder> app_;
 
-    QString lpt1() const { return app_->file("ports/LPT1"); }
+    QString lpt1() const { return app_->port(QStringLiteral("LPT1")); }
 
     // The screen opens on the settings file, so the settings of a test are saved first.
     std::unique_ptr<InvoiceScreen> openScreen() {

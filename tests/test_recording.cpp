@@ -385,6 +385,7 @@ class RecordingTest : public QObject {
         InvoiceSnapshot changed = SampleInvoice();
         changed.customerName = QStringLiteral("另一位客戶");
         {
+            REQUIRE_NO_SPACE();
             const NoSpace full;
             QVERIFY(!WriteBackupCopy(changed, &error));
         }

@@ -73,7 +73,7 @@ class RefusalMarksTest : public QObject {
     void initTestCase() { style_ = QApplication::style()->name(); }
     void init() {
         app_ = std::make_unique<TestAppFolder>();
-        QFile port(app_->file(QStringLiteral("ports/LPT1")));
+        QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");
         SaveSettings();

@@ -345,6 +345,7 @@ class ReportPagesTest : public QObject {
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         {
             // On a full disk the older file stays whole and the operator is told.
+            REQUIRE_NO_SPACE();
             const NoSpace full;
             QCOMPARE(view.saveAsPdf(), QString());
         }

@@ -398,6 +398,172 @@ class ServerBooksTest : public QObject {
         QCOMPARE(stock.first().at(1), QStringLiteral("保溫杯"));
     }
 
+    // A text with a NUL in it is refused alike on both engines and on every path, nothing of it
+    // written, rather than cut short on one and kept whole on the other.
+    void aNulInATextIsRefusedEverywhere_data() { AddEngineRows(); }
+    void aNulInATextIsRefusedEverywhere() {
+        QFETCH_ENGINE();
+        TestAppFolder app(engine);
+        Db db;
+        const QString text = QStringLiteral("紙杯") + QChar(0) + QStringLiteral("十個");
+        const QString insert = QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)");
+        const QList<std::function<void()>> paths{
+            [&] { db.exec(insert, {text}); }, [&] { db.change(insert, {text}); },
+            [&] {
+                QSqlQuery prepared = db.prepare(insert);
+                prepared.addBindValue(text);
+                Db::run(prepared);
+            },
+            [&] {
+                RowInserter rows(db, QStringLiteral("客戶"), {QStringLiteral("客戶名稱")});
+                rows.add({text});
+                rows.finish();
+            }};
+        for (const auto& path : paths) {
+            try {
+                path();
+                QFAIL("stored");
+            } catch (const DbError& fault) {
+                QVERIFY2(fault.message().contains(QStringLiteral("空字元")),
+                         qPrintable(fault.message()));
+            }
+        }
+        QVERIFY(!db.exists(QStringLiteral("SELECT 1 FROM 客戶")));
+    }
+
+    // Every path that carries values (a statement with values, a prepared statement, a batch of
+    // rows) sends them to the server as parameters: the statement text the server runs holds only
+    // markers, and the rows hold the values exactly.
+    void valuesReachTheServerAsParameters() {
+        REQUIRE_ENGINE(Engine::Server);
+        TestAppFolder app(Engine::Server);
+        Db db;
+        db.exec(QStringLiteral("CREATE TABLE 收到 (值 text, 語句 text)"));
+        db.exec(
+            QStringLiteral("CREATE FUNCTION 記下語句() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$BEGIN NEW.語句 := current_query(); RETURN NEW; END$$"));
+        db.exec(
+            QStringLiteral("CREATE TRIGGER 記下 BEFORE INSERT ON 收到 FOR EACH ROW "
+                           "EXECUTE FUNCTION 記下語句()"));
+        const QStringList values{QStringLiteral("O'Brien \\ 紙杯 \"; --"), QStringLiteral("$1"),
+                                 QStringLiteral("E'\\x41'"), QStringLiteral("第三")};
+        db.exec(QStringLiteral("INSERT INTO 收到 (值) VALUES (?)"), {values.at(0)});
+        QSqlQuery prepared = db.prepare(QStringLiteral("INSERT INTO 收到 (值) VALUES (?)"));
+        prepared.addBindValue(values.at(1));
+        Db::run(prepared);
+        RowInserter batch(db, QStringLiteral("收到"), {QStringLiteral("值")});
+        batch.add({values.at(2)});
+        batch.add({values.at(3)});
+        batch.finish();
+        const QList<QStringList> rows =
+            TextRows(db, QStringLiteral("SELECT 值, 語句 FROM 收到 ORDER BY 值"), {}, 2);
+        QStringList stored;
+        for (const QStringList& row : rows) {
+            stored << row.at(0);
+            QVERIFY2(row.at(1).contains(QStringLiteral("$1")), qPrintable(row.at(1)));
+            for (const QString& value : values.mid(2)) {
+                QVERIFY2(!row.at(1).contains(value), qPrintable(row.at(1)));
+            }
+            QVERIFY2(!row.at(1).contains(QStringLiteral("O'Brien")), qPrintable(row.at(1)));
+        }
+        QStringList wanted = values;
+        wanted.sort();
+        QCOMPARE(stored, wanted);
+    }
+
+    // A till that cannot connect hears why in its own sentence, with the server's text only in
+    // the log: no server there, no such database, no such user, no right to connect.
+    void connectionFaultsSayWhatIsWrong_data() {
+        QTest::addColumn<QString>("change");  // keywords appended to the test server's CONNINFO
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no server") << "host=/nonexistent/folder"
+                                   << "無法連線到帳冊伺服器";
+        QTest::newRow("no database") << "dbname=沒有這個帳冊"
+                                     << "上沒有資料庫";
+        QTest::newRow("no user") << "user=沒有這個人"
+                                 << "上沒有這台收銀機連線字串裡的使用者";
+        QTest::newRow("no right to connect") << "RIGHTLESS"
+                                             << "沒有連線到帳冊伺服器";
+    }
+    void connectionFaultsSayWhatIsWrong() {
+        REQUIRE_ENGINE(Engine::Server);
+        QFETCH(QString, change);
+        QFETCH(QString, said);
+        TestAppFolder app;
+        const QString rightless =
+            QStringLiteral("rightless_%1").arg(QCoreApplication::applicationPid());
+        if (change == u"RIGHTLESS") {
+            Db db(ServerBooksAt(TestServer()));
+            db.exec(QStringLiteral("CREATE DATABASE %1").arg(rightless));
+            db.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(rightless));
+            db.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(rightless));
+            change = QStringLiteral("dbname=%1 user=%1").arg(rightless);
+        }
+        const Books books = ServerBooksAt(TestServer() + u' ' + change);
+        for (int path = 0; path < 2; ++path) {
+            try {
+                if (path == 0) {
+                    Db db(books);
+                } else {
+                    EnsureDatabase(books);
+                }
+                QFAIL("connected");
+            } catch (const DbError& fault) {
+                QVERIFY2(fault.message().contains(said), qPrintable(fault.message()));
+                QVERIFY2(!fault.message().contains(QStringLiteral("FATAL")) &&
+                             !fault.message().contains(QStringLiteral("connection")),
+                         qPrintable(fault.message()));
+            }
+        }
+        QVERIFY(app.logLines().join(u'\n').contains(QStringLiteral("資料庫--無法連線: ")));
+        if (books.location.contains(rightless)) {
+            CloseIdleConnection();
+            Db db(ServerBooksAt(TestServer()));
+            db.exec(QStringLiteral("DROP DATABASE %1").arg(rightless));
+            db.exec(QStringLiteral("DROP ROLE %1").arg(rightless));
+        }
+    }
+
+    // The owner makes the books once; a till that connects as a role owning nothing, with the
+    // rights of its daily work alone, starts without a fault, records, and is refused plainly
+    // where its role has no right: the issued history cannot be deleted.
+    void aTillRoleThatOwnsNothingWorks() {
+        REQUIRE_ENGINE(Engine::Server);
+        TestAppFolder app;
+        const Books owner = NewTestServerBooks();
+        const QString schema =
+            owner.location.section(QStringLiteral("search_path="), 1).section(u',', 0, 0);
+        const QString role = QStringLiteral("till_") + schema;
+        QCOMPARE(UpgradeBooksAction(owner.location), 0);
+        {
+            Db db(owner);
+            db.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+            db.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role));
+            db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE ON ALL TABLES IN SCHEMA %1 TO %2")
+                        .arg(schema, role));
+            db.exec(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
+                        .arg(schema, role));
+        }
+        const Books till = BooksAt(owner.location + QStringLiteral(" user=") + role);
+        EnsureDatabase(till);
+        {
+            Db db(till);
+            QVERIFY(GenerateBox(db, BlankBox{QStringLiteral("115"), QStringLiteral("11-12"),
+                                             QStringLiteral("AB"), 12345600, 5}));
+            try {
+                db.exec(QStringLiteral("DELETE FROM 銷項"));
+                QFAIL("a till deleted the issued history");
+            } catch (const DbError& fault) {
+                QCOMPARE(fault.message(), QStringLiteral("資料庫伺服器不允許這個收銀台寫入帳冊, "
+                                                         "請通知維護人員檢查權限。 (資料表 銷項)"));
+            }
+        }
+        CloseIdleConnection();
+        DropTestBooks(owner);
+        Db(ServerBooksAt(TestServer()))
+            .exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+    }
+
     // The first till on new, empty server books makes the tables before its window reads the
     // invoice on screen, so its log starts without a fault.
     void firstTillOnNewBooksMakesTheTablesFirst() {

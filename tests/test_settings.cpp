@@ -121,6 +121,7 @@ class SettingsTest : public QObject {
 
         AppSettings().CurrentNumber = QStringLiteral("00000043");
         {
+            REQUIRE_NO_SPACE();
             const NoSpace full;
             QVERIFY(!SaveSettings());
         }

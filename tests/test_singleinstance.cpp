@@ -36,6 +36,7 @@ class SingleInstanceTest : public QObject {
         const SingleInstance second(lock);
         QVERIFY(!second.isFirst());
         // Even on a full disk a live owner is not taken for a stale one.
+        REQUIRE_NO_SPACE();
         const NoSpace full;
         const SingleInstance third(lock);
         QVERIFY(!third.isFirst());
@@ -99,6 +100,7 @@ class SingleInstanceTest : public QObject {
     void staleLockOnAFullDiskStillStarts() {
         QTemporaryDir dir;
         WriteStaleLock(dir.filePath(QStringLiteral("Talvorn.lock")));
+        REQUIRE_NO_SPACE();
         const NoSpace full;
         const SingleInstance instance(dir.filePath(QStringLiteral("Talvorn.lock")));
         QVERIFY(instance.isFirst());

@@ -14,12 +14,6 @@
 
 namespace {
 
-// The real executable beside the tests: <builddir>/tests/ and <builddir>/app/Talvorn.
-QString ProgramPath() {
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"))
-        .absoluteFilePath(QStringLiteral("Talvorn"));
-}
-
 struct Run {
     int exitCode = -1;
     QString out;
@@ -30,7 +24,7 @@ Run RunProgram(const QStringList& arguments,
                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(ProgramPath(), arguments);
+    process.start(BuiltProgram(), arguments);
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
@@ -322,7 +316,7 @@ class StartupTest : public QObject {
             EnsureDatabase(database);
             AddCustomer(database, QStringLiteral("舊"));
             QProcess restore;
-            restore.start(ProgramPath(), {"--folder", folder, "--restore", good});
+            restore.start(BuiltProgram(), {"--folder", folder, "--restore", good});
             QVERIFY(restore.waitForStarted());
             QThread::msleep(static_cast<unsigned long>(round * 25));
             restore.kill();
@@ -371,7 +365,7 @@ class StartupTest : public QObject {
         const QString log = folder + QStringLiteral("log/") + RocDate(QDate::currentDate()) +
                             QStringLiteral(".log");
         QProcess program;
-        program.start(ProgramPath(), {"--folder", folder});
+        program.start(BuiltProgram(), {"--folder", folder});
         QVERIFY(program.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(
             TestAppFolder::readLines(log).join(u'\n').contains(QStringLiteral(" 開始(v1.00)")),

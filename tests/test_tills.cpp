@@ -2,8 +2,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 #include "book/blankbox.h"
@@ -22,7 +25,10 @@
 #include "issuing/recording.h"
 #include "issuing/voiding.h"
 #include "printing_testkit.h"
+#include "purchases/purchaseallowance.h"
+#include "purchases/purchasestore.h"
 #include "purchases/stockstore.h"
+#include "transfer/recordfiles.h"
 
 // Several tills, each a process of its own with its own app folder and settings, writing to one
 // set of books at the same time. The books every till opens are named in one place, the
@@ -41,6 +47,7 @@ constexpr double kStockAtStart = 100000;
 const QString kCupRow = QStringLiteral("1");
 const QString kMugRow = QStringLiteral("2");
 const QString kCustomer = QStringLiteral("1");
+const QString kSecondCustomer = QStringLiteral("2");
 
 Books TillBooks() {
     return BooksAt(qEnvironmentVariable(kBooksVariable));
@@ -92,17 +99,34 @@ void StartTill(const QString& appFolder) {
 
 // One till: records `count` invoices, each on the lowest blank number of the box, moving on when
 // another till took the number first; prints each number it issued and how many it lost.
-int RunTill(const QString& appFolder, int count) {
+// The highest blank number of the shared box: a till that works down from the top of the box
+// never waits for one that works up from its bottom.
+std::optional<QString> HighestBlankNumber(Db& books) {
+    QSqlQuery highest = books.exec(
+        QStringLiteral("SELECT MAX(發票八碼) FROM 銷項 WHERE 字軌='WW' AND 狀態='空白'"));
+    if (!highest.next() || highest.value(0).isNull()) return std::nullopt;
+    return highest.value(0).toString();
+}
+
+// With itemsReversed the sale lists the same two items the other way round, for a second
+// customer, on the highest blank number.
+int RunTill(const QString& appFolder, int count, bool itemsReversed = false) {
     StartTill(appFolder);
     QTextStream out(stdout);
     try {
         Db books(TillBooks());
         int lost = 0;
         for (int recorded = 0; recorded < count;) {
-            const std::optional<QString> number = LowestBlankNumber(
-                books, QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"));
+            const std::optional<QString> number =
+                itemsReversed ? HighestBlankNumber(books)
+                              : LowestBlankNumber(books, QStringLiteral("115"),
+                                                  QStringLiteral("11-12"), QStringLiteral("WW"));
             if (!number) return 2;
-            const InvoiceSnapshot invoice = SaleOn(*number);
+            InvoiceSnapshot invoice = SaleOn(*number);
+            if (itemsReversed) {
+                std::swap(invoice.items[0], invoice.items[1]);
+                invoice.customerCode = kSecondCustomer;
+            }
             try {
                 HeldNumber held(books, invoice);
                 RecordInDatabase(held, invoice);
@@ -132,6 +156,153 @@ int RunBox(const QString& appFolder) {
         QTextStream(stderr) << fault.message() << Qt::endl;
         return 1;
     }
+}
+
+// One step of a race on server books: "purchase" stores purchase AB00000001, "allowance" receives
+// an allowance of 200 on purchase 1 (of 200), "import" imports customer 12345676. Prints what
+// the till was told.
+int RunRace(const QString& appFolder, const QString& step) {
+    SetCommandLineBooks(qEnvironmentVariable(kBooksVariable));
+    StartTill(appFolder);
+    QTextStream out(stdout);
+    if (step == u"purchase") {
+        PurchaseInput input;
+        input.supplier = QStringLiteral("大同行");
+        input.date = QStringLiteral("115-12-01");
+        input.track = QStringLiteral("AB");
+        input.number = QStringLiteral("00000001");
+        input.items << PurchaseItem{QStringLiteral("紙杯"), QStringLiteral("1"),
+                                    QStringLiteral("200"), QStringLiteral("200")};
+        input.rate = QStringLiteral("0.05");
+        input.untaxed = QStringLiteral("200");
+        input.tax = QStringLiteral("10");
+        input.total = QStringLiteral("210");
+        out << StorePurchase(input).message << Qt::endl;
+    } else if (step == u"allowance") {
+        out << StorePurchaseAllowance(
+                   QStringLiteral("1"),
+                   {QStringLiteral("115-12-02"), QStringLiteral("200"), QStringLiteral("10")})
+                   .message
+            << Qt::endl;
+    } else {
+        try {
+            out << WriteCustomers({{QStringLiteral("12345676"), QStringLiteral("大華公司")}})
+                << Qt::endl;
+        } catch (const DbError& fault) {
+            out << fault.message() << Qt::endl;
+        }
+    }
+    return 0;
+}
+
+// One till of a mixed day's work, `count` steps chosen at random from the seed: sales on the
+// lowest or the highest blank number with the two items in either order, for either customer;
+// voids of issued invoices; purchases of a few numbers; allowances received on purchase 1;
+// imports of a few customers. Prints "crossed" for any step that met a deadlock or serialization
+// failure (none may reach an operator), "waited" for one that met a timeout, and "done" at the
+// end.
+int RunMixedTill(const QString& appFolder, int count, int seed) {
+    SetCommandLineBooks(qEnvironmentVariable(kBooksVariable));
+    StartTill(appFolder);
+    QRandomGenerator random(static_cast<quint32>(seed));
+    QTextStream out(stdout);
+    const auto pick = [&random](int n) { return static_cast<int>(random.bounded(n)); };
+    for (int step = 0; step < count; ++step) {
+        try {
+            Db books(TillBooks());
+            switch (pick(6)) {
+                case 0:
+                case 1: {
+                    const std::optional<QString> number =
+                        pick(2) ? HighestBlankNumber(books)
+                                : LowestBlankNumber(books, QStringLiteral("115"),
+                                                    QStringLiteral("11-12"), QStringLiteral("WW"));
+                    if (!number) break;
+                    InvoiceSnapshot invoice = SaleOn(*number);
+                    if (pick(2)) std::swap(invoice.items[0], invoice.items[1]);
+                    if (pick(2)) invoice.customerCode = kSecondCustomer;
+                    std::optional<HeldNumber> held;
+                    HoldNumber(held, books, invoice);
+                    RecordInDatabase(*held, invoice);
+                    break;
+                }
+                case 2: {
+                    QSqlQuery issued = books.exec(QStringLiteral(
+                        "SELECT 發票八碼 FROM 銷項 WHERE 字軌='WW' AND 狀態='應稅' ORDER BY "
+                        "發票八碼 DESC LIMIT 5"));
+                    QStringList numbers;
+                    while (issued.next()) numbers << issued.value(0).toString();
+                    if (numbers.isEmpty()) break;
+                    Transaction transaction(books);
+                    VoidInvoice(books,
+                                {"115", "11-12", "WW", numbers.at(pick(int(numbers.size())))});
+                    transaction.commit();
+                    break;
+                }
+                case 3: {
+                    PurchaseInput input;
+                    input.supplier = QStringLiteral("大同行");
+                    input.date = QStringLiteral("115-12-01");
+                    input.track = QStringLiteral("AB");
+                    input.number = QStringLiteral("0000000%1").arg(pick(4));
+                    input.items << PurchaseItem{QStringLiteral("碗"), QStringLiteral("1"),
+                                                QStringLiteral("100"), QStringLiteral("100")};
+                    input.rate = QStringLiteral("0.05");
+                    input.untaxed = QStringLiteral("100");
+                    input.tax = QStringLiteral("5");
+                    input.total = QStringLiteral("105");
+                    if (StorePurchase(input).outcome == StoreOutcome::Failed) out << "failed\n";
+                    break;
+                }
+                case 4:
+                    if (StorePurchaseAllowance(QStringLiteral("1"),
+                                               {QStringLiteral("115-12-02"), QStringLiteral("30"),
+                                                QStringLiteral("1")})
+                            .outcome == AllowanceStoreOutcome::Failed) {
+                        out << "failed\n";
+                    }
+                    break;
+                default:
+                    WriteCustomers(
+                        {{QStringLiteral("1234567%1").arg(pick(3)), QStringLiteral("匯入客戶")}});
+            }
+        } catch (const NumberTaken&) {
+        } catch (const DbError& fault) {
+            out << (fault.crossedByAnotherTill() ? "crossed " : "waited ") << fault.message()
+                << Qt::endl;
+        }
+    }
+    out << "done" << Qt::endl;
+    return 0;
+}
+
+// A till that holds WW12345678 for its invoice and then freezes (a stopped process): it says
+// "held" first.
+int RunFrozenTill(const QString& appFolder) {
+    StartTill(appFolder);
+    {
+        QFile file(TillFilePath());
+        if (!file.open(QIODevice::WriteOnly)) return 1;
+        file.write(QStringLiteral("till=三號櫃台\n").toUtf8());
+    }
+    LoadSettings();
+    try {
+        Db books(TillBooks());
+        HeldNumber held(books, SaleOn(QStringLiteral("12345678")));
+        QTextStream(stdout) << "held" << Qt::endl;
+        raise(SIGSTOP);
+    } catch (const DbError& fault) {
+        QTextStream(stderr) << fault.message() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+// The CONNINFO of the books with server settings added to its options.
+QString WithServerSettings(const Books& books, const QString& settings) {
+    QString conninfo = books.location;
+    return conninfo.replace(QStringLiteral("options='"),
+                            QStringLiteral("options='") + settings + u' ');
 }
 
 // Child processes of this test, each with an app folder of its own, on the given books.
@@ -176,8 +347,8 @@ class Tills {
     std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
-// Fresh books with the box the tills share, its spoiled forms voided, two stock rows and a
-// customer.
+// Fresh books with the box the tills share, its spoiled forms voided, two stock rows and two
+// customers.
 void MakeSharedBooks(const Books& books) {
     EnsureDatabase(books);
     Db db(books);
@@ -189,8 +360,27 @@ void MakeSharedBooks(const Books& books) {
     }
     db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?),(?,?)"),
             {QStringLiteral("紙杯"), kStockAtStart, QStringLiteral("馬克杯"), kStockAtStart});
-    db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計) VALUES (?,?,0)"),
-            {QStringLiteral("大華公司"), QStringLiteral("12345676")});
+    db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計) VALUES (?,?,0),(?,?,0)"),
+            {QStringLiteral("大華公司"), QStringLiteral("12345676"), QStringLiteral("小明商行"),
+             QStringLiteral("12345675")});
+}
+
+// Purchase 1 of the books, CD00000009 of 200 untaxed, for allowances received on it.
+void AddPurchaseOf200(const Books& books) {
+    Db(books).exec(
+        QStringLiteral("INSERT INTO 進項 (廠商,字軌,發票八碼,未稅,稅金,含稅,稅率) "
+                       "VALUES ('大同行','CD','00000009',200,10,210,0.05)"));
+}
+
+// Every row the event names (e.g. "UPDATE ON 留抵") lingers on the server for the seconds before
+// it is written, so that two tills' steps overlap whatever the machine's speed.
+void LingerOn(const Books& books, const QString& event, double seconds) {
+    Db db(books);
+    db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$BEGIN PERFORM pg_sleep(%1); RETURN NEW; END$$")
+                .arg(seconds));
+    db.exec(QStringLiteral("CREATE TRIGGER 稍等 BEFORE %1 FOR EACH ROW EXECUTE FUNCTION 稍等()")
+                .arg(event));
 }
 
 QVariantList Values(const Books& books, const QString& sql) {
@@ -207,7 +397,7 @@ QStringList Totals(const Books& books) {
     QStringList totals;
     for (const char* sql :
          {"SELECT SUM(未稅) FROM 銷項", "SELECT SUM(稅金) FROM 銷項", "SELECT SUM(含稅) FROM 銷項",
-          "SELECT 數量 FROM 留抵 ORDER BY 流水號", "SELECT 交易統計 FROM 客戶",
+          "SELECT 數量 FROM 留抵 ORDER BY 流水號", "SELECT 交易統計 FROM 客戶 ORDER BY 流水號",
           "SELECT 狀態 || COUNT(*) FROM 銷項 GROUP BY 狀態 ORDER BY 狀態"}) {
         for (const QVariant& value : Values(books, QString::fromUtf8(sql))) {
             totals << TextOf(value);
@@ -300,6 +490,187 @@ class TillsTest : public QObject {
         QCOMPARE(Totals(books), Totals(single));
     }
 
+    // Two tills sell the same two stock rows, listed in opposite order, while every stock update
+    // lingers on the server: neither till meets a deadlock, and the stock is exact.
+    void oppositeItemOrdersDoNotDeadlock() {
+        REQUIRE_ENGINE(Engine::Server);
+        const ScratchBooks shared(Engine::Server);
+        const Books& books = shared.books();
+        MakeSharedBooks(books);
+        LingerOn(books, QStringLiteral("UPDATE ON 留抵"), 0.02);
+        constexpr int kEach = 30;
+        Tills tills(books);
+        tills.start({"--till", QString::number(kEach)});
+        tills.start({"--till", QString::number(kEach), "reversed"});
+        QVERIFY(tills.finish(300000));
+        double cups = 0;
+        for (int t = 0; t < 2; ++t) {
+            QProcess& till = tills.process(t);
+            QVERIFY2(till.exitCode() == 0, till.readAllStandardError().constData());
+            for (const QByteArray& line : till.readAllStandardOutput().split('\n')) {
+                if (line.startsWith("issued ")) {
+                    cups += Val(SaleOn(QString::fromLatin1(line.mid(7))).items[0].quantity);
+                }
+            }
+        }
+        QCOMPARE(Values(books, QStringLiteral("SELECT 數量 FROM 留抵 ORDER BY 流水號")),
+                 (QVariantList{kStockAtStart - cups, kStockAtStart - 2 * kEach}));
+    }
+
+    // Two tills do the same checked step at once while the write behind its check lingers on the
+    // server: the check still holds for the second till, which sees what the first wrote.
+    void checkedStepsHoldAcrossTills_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("held");  // a SELECT of what the check keeps true
+        QTest::addColumn<QVariant>("wanted");
+        QTest::newRow("a purchase stored once")
+            << "purchase"
+            << "進項"
+            << "SELECT COUNT(*) FROM 進項 WHERE 發票八碼='00000001'" << QVariant(1);
+        QTest::newRow("allowances within the purchase")
+            << "allowance"
+            << "進項折讓"
+            << "SELECT SUM(未稅) FROM 進項折讓" << QVariant(200);
+        QTest::newRow("a customer imported once")
+            << "import"
+            << "客戶"
+            << "SELECT COUNT(*) FROM 客戶 WHERE 客戶統編='12345676'" << QVariant(1);
+    }
+    void checkedStepsHoldAcrossTills() {
+        REQUIRE_ENGINE(Engine::Server);
+        QFETCH(QString, step);
+        QFETCH(QString, table);
+        QFETCH(QString, held);
+        QFETCH(QVariant, wanted);
+        const ScratchBooks shared(Engine::Server);
+        const Books& books = shared.books();
+        EnsureDatabase(books);
+        AddPurchaseOf200(books);
+        LingerOn(books, QStringLiteral("INSERT ON ") + table, 1);
+        Tills tills(books);
+        tills.start({"--race", step});
+        tills.start({"--race", step});
+        QVERIFY(tills.finish(120000));
+        QStringList told;
+        for (int t = 0; t < 2; ++t) {
+            QCOMPARE(tills.process(t).exitCode(), 0);
+            told << QString::fromUtf8(tills.process(t).readAllStandardOutput()).trimmed();
+        }
+        QVERIFY2(Values(books, held).value(0).toDouble() == wanted.toDouble(),
+                 qPrintable(told.join(u'|')));
+    }
+
+    // A till frozen while it holds a number: another till that wants the number waits no longer
+    // than its lock timeout (here set in its CONNINFO) and is told what it waited for and which
+    // till holds it; once the frozen till has sat in its transaction past the server's idle
+    // timeout (set in its own CONNINFO), its session ends and the number is free again.
+    void aFrozenTillIsNamedAndLetGo() {
+        REQUIRE_ENGINE(Engine::Server);
+        const ScratchBooks shared(Engine::Server);
+        MakeSharedBooks(shared.books());
+        Tills frozen(BooksAt(WithServerSettings(
+            shared.books(), QStringLiteral("-cidle_in_transaction_session_timeout=4s"))));
+        QProcess& till = frozen.start({"--frozen"});
+        QVERIFY(till.waitForStarted(60000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!till.readAllStandardOutput().contains("held")) {
+            QVERIFY2(till.state() == QProcess::Running && waited.elapsed() < 60000,
+                     till.readAllStandardError().constData());
+            till.waitForReadyRead(1000);
+        }
+        const auto resume = qScopeGuard([&] { kill(pid_t(till.processId()), SIGCONT); });
+
+        Db books(BooksAt(WithServerSettings(shared.books(), QStringLiteral("-clock_timeout=1s"))));
+        const InvoiceSnapshot sale = SaleOn(QStringLiteral("12345678"));
+        try {
+            HeldNumber held(books, sale);
+            QFAIL("held a number another till holds");
+        } catch (const DbError& fault) {
+            QVERIFY2(fault.message().startsWith(
+                         QStringLiteral("另一台收銀機正在使用這張發票的號碼 (收銀機 三號櫃台)")),
+                     qPrintable(fault.message()));
+            QVERIFY2(!fault.message().contains(QStringLiteral("lock")),
+                     qPrintable(fault.message()));
+        }
+        // Bounded by the idle timeout and a generous margin, whatever the machine's speed.
+        for (;;) {
+            try {
+                HeldNumber held(books, sale);
+                RecordInDatabase(held, sale);
+                break;
+            } catch (const DbError& fault) {
+                QVERIFY2(waited.elapsed() < 120000, qPrintable(fault.message()));
+            }
+        }
+        QCOMPARE(Values(shared.books(), QStringLiteral("SELECT 狀態 FROM 銷項 WHERE "
+                                                       "發票八碼='12345678'")),
+                 QVariantList{QStringLiteral("應稅")});
+    }
+
+    // Eight tills at a mixed day's work on the same books at once: no step meets a deadlock or a
+    // serialization failure, and every rule the steps check holds in the books afterwards.
+    void eightTillsAtMixedWork() {
+        REQUIRE_ENGINE(Engine::Server);
+        const ScratchBooks shared(Engine::Server);
+        const Books& books = shared.books();
+        MakeSharedBooks(books);
+        AddPurchaseOf200(books);
+        constexpr int kMixedTills = 8;
+        Tills tills(books);
+        for (int t = 0; t < kMixedTills; ++t) {
+            tills.start({"--mixed", QString::number(150), QString::number(1000 + t)});
+        }
+        QVERIFY(tills.finish(300000));
+        for (int t = 0; t < kMixedTills; ++t) {
+            const QString said = QString::fromUtf8(tills.process(t).readAllStandardOutput());
+            QVERIFY2(tills.process(t).exitCode() == 0 && said.endsWith(QStringLiteral("done\n")) &&
+                         !said.contains(QStringLiteral("crossed")) &&
+                         !said.contains(QStringLiteral("failed")),
+                     qPrintable(said + QString::fromUtf8(tills.process(t).readAllStandardError())));
+        }
+        const QVariantList done = Values(
+            books, QStringLiteral("SELECT (SELECT COUNT(*) FROM 銷項 WHERE 狀態<>'空白') || ' ' || "
+                                  "(SELECT COUNT(*) FROM 進項) || ' ' || (SELECT COUNT(*) FROM "
+                                  "進項折讓) || ' ' || (SELECT COUNT(*) FROM 客戶)"));
+        qInfo("issued or void, purchases, allowances, customers: %s",
+              qPrintable(done.first().toString()));
+        const auto sold = [&](int row) {
+            return Values(books, QStringLiteral("SELECT COALESCE(SUM(CASE WHEN 編號1=%1 THEN 數量1 "
+                                                "ELSE 0 END + CASE WHEN 編號2=%1 THEN 數量2 ELSE 0 "
+                                                "END), 0) FROM 銷項 WHERE 狀態='應稅'")
+                                     .arg(row))
+                .first()
+                .toDouble();
+        };
+        QCOMPARE(
+            Values(books, QStringLiteral("SELECT 數量 FROM 留抵 WHERE 流水號 IN (1,2) ORDER BY "
+                                         "流水號")),
+            (QVariantList{kStockAtStart - sold(1), kStockAtStart - sold(2)}));
+        for (const int customer : {1, 2}) {
+            QCOMPARE(
+                Values(books,
+                       QStringLiteral("SELECT 交易統計 FROM 客戶 WHERE 流水號=%1").arg(customer))
+                    .first()
+                    .toDouble(),
+                Values(books, QStringLiteral("SELECT COALESCE(SUM(含稅),0) FROM 銷項 WHERE "
+                                             "客戶編號=%1")
+                                  .arg(customer))
+                    .first()
+                    .toDouble());
+        }
+        QCOMPARE(Values(books, QStringLiteral("SELECT COUNT(*) FROM 進項 WHERE 字軌='AB' GROUP BY "
+                                              "發票八碼 HAVING COUNT(*)>1")),
+                 QVariantList{});
+        QVERIFY(Values(books, QStringLiteral("SELECT COALESCE(SUM(未稅),0) FROM 進項折讓"))
+                    .first()
+                    .toDouble() <= 200);
+        QCOMPARE(Values(books, QStringLiteral("SELECT COUNT(*) FROM 客戶 WHERE 客戶名稱='匯入客戶' "
+                                              "GROUP BY 客戶統編 HAVING COUNT(*)>1")),
+                 QVariantList{});
+    }
+
     // Two tills make the same box at the same time: one box is made, the other refused; a third
     // try and a number written past the check are refused too, the key standing behind the check.
     void aBoxIsMadeOnce_data() { AddEngineRows(); }
@@ -360,7 +731,7 @@ class TillsTest : public QObject {
             Db db;
             QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
         }
-        QFile port(app_->file(QStringLiteral("ports/LPT1")));
+        QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         port.close();
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");
@@ -399,6 +770,36 @@ class TillsTest : public QObject {
                  QVariantList{Val(SaleOn("12345678").total) + Val(SaleOn("12345679").total)});
     }
 
+    // A till left on an old number of the box may not issue it after another till issued a
+    // higher number of the track on an earlier day; on the same day, or on a later number, it may.
+    void numbersFollowTheirDatesAcrossTills() {
+        {
+            Db db;
+            QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
+        }
+        InvoiceSnapshot other = SaleOn(QStringLiteral("12345690"));
+        other.date = QStringLiteral("115-12-15");
+        QVERIFY(RecordPrintedInvoice(other, nullptr));
+        Db books;
+        InvoiceSnapshot late = SaleOn(QStringLiteral("12345678"));
+        late.date = QStringLiteral("115-12-16");
+        try {
+            HeldNumber held(books, late);
+            QFAIL("issued out of date order");
+        } catch (const DbError& fault) {
+            QVERIFY2(fault.message().startsWith(QStringLiteral(
+                         "發票 WW12345678 的號碼比同一字軌已在 115-12-15 開立的 WW12345690 小")),
+                     qPrintable(fault.message()));
+        }
+        for (const auto& [number, date] :
+             {std::pair{"12345679", "115-12-15"}, std::pair{"12345691", "115-12-16"}}) {
+            InvoiceSnapshot fine = SaleOn(QString::fromLatin1(number));
+            fine.date = QString::fromLatin1(date);
+            HeldNumber held(books, fine);
+            RecordInDatabase(held, fine);
+        }
+    }
+
     // A stock correction changes the row by what the operator changed: a sale on another till
     // between picking the row and saving it stays counted.
     void stockCorrectionKeepsAnotherTillsSale() {
@@ -424,10 +825,20 @@ class TillsTest : public QObject {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 4 && arguments.at(1) == u"--till") {
-        return RunTill(arguments.at(2), arguments.at(3).toInt());
+    if (arguments.size() >= 4 && arguments.at(1) == u"--till") {
+        return RunTill(arguments.at(2), arguments.at(3).toInt(),
+                       arguments.size() == 5 && arguments.at(4) == u"reversed");
     }
     if (arguments.size() == 3 && arguments.at(1) == u"--box") return RunBox(arguments.at(2));
+    if (arguments.size() == 5 && arguments.at(1) == u"--mixed") {
+        return RunMixedTill(arguments.at(2), arguments.at(3).toInt(), arguments.at(4).toInt());
+    }
+    if (arguments.size() == 3 && arguments.at(1) == u"--frozen") {
+        return RunFrozenTill(arguments.at(2));
+    }
+    if (arguments.size() == 4 && arguments.at(1) == u"--race") {
+        return RunRace(arguments.at(2), arguments.at(3));
+    }
     TillsTest test;
     return QTest::qExec(&test, argc, argv);
 }

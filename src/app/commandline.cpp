@@ -19,13 +19,15 @@ namespace {
 
 const QString kUsage = QStringLiteral(
     "用法: Talvorn [--folder 資料夾] [--database 連線字串]\n"
-    "              [--backup 檔案 | --restore 檔案 | --copy-books 來源 目標]\n"
+    "              [--backup 檔案 | --restore 檔案 | --copy-books 來源 目標 |\n"
+    "               --upgrade-books 連線字串]\n"
     "  --help                  顯示這段說明\n"
     "  --folder 資料夾         帳冊與設定所在的資料夾\n"
     "  --database 連線字串     使用資料庫伺服器上的帳冊 (libpq 連線字串, 如 \"service=shop\")\n"
     "  --backup 檔案           將帳冊資料庫備份到檔案 (檔案不可已存在)\n"
     "  --restore 檔案          以檔案還原帳冊資料庫, 目前的檔案保留為 .before-restore\n"
-    "  --copy-books 來源 目標  將整份帳冊複製到空的帳冊 (各為資料庫檔案或連線字串)");
+    "  --copy-books 來源 目標  將整份帳冊複製到空的帳冊 (各為資料庫檔案或連線字串)\n"
+    "  --upgrade-books 連線字串 以帳冊擁有者的身分建立或補齊伺服器上的資料表");
 
 int Finish(int code, const QString& message) {
     QTextStream(code == 0 ? stdout : stderr) << message << Qt::endl;
@@ -90,8 +92,10 @@ StartOptions ParseStartOptions(const QStringList& arguments) {
     const QCommandLineOption restore(QStringLiteral("restore"), {}, QStringLiteral("FILE"));
     const QCommandLineOption database(QStringLiteral("database"), {}, QStringLiteral("CONNINFO"));
     const QCommandLineOption copy(QStringLiteral("copy-books"), {}, QStringLiteral("FROM"));
+    const QCommandLineOption upgrade(QStringLiteral("upgrade-books"), {},
+                                     QStringLiteral("CONNINFO"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({folder, backup, restore, database, copy, help});
+    parser.addOptions({folder, backup, restore, database, copy, upgrade, help});
     StartOptions options;
     const bool parsed = parser.parse(arguments);
     options.help = parser.isSet(help);
@@ -100,6 +104,7 @@ StartOptions ParseStartOptions(const QStringList& arguments) {
     options.backupFile = parser.value(backup);
     options.restoreFile = parser.value(restore);
     options.copyFrom = parser.value(copy);
+    options.upgradeBooks = parser.value(upgrade);
     // The copy's target is the one argument that stands on its own.
     QStringList positional = parser.positionalArguments();
     if (parser.isSet(copy) && !positional.isEmpty()) options.copyTo = positional.takeFirst();
@@ -155,7 +160,17 @@ int CopyBooksAction(const QString& from, const QString& to) {
     return Finish(0, QStringLiteral("帳冊已複製, 筆數與金額合計相符。"));
 }
 
+int UpgradeBooksAction(const QString& conninfo) {
+    try {
+        EnsureDatabase(ServerBooksAt(conninfo));
+    } catch (const DbError& error) {
+        return Finish(1, error.message());
+    }
+    return Finish(0, QStringLiteral("帳冊的資料表已建立或補齊。"));
+}
+
 int RunCommandLineAction(const StartOptions& options, bool programIsOpen) {
+    if (!options.upgradeBooks.isEmpty()) return UpgradeBooksAction(options.upgradeBooks);
     if (!options.copyFrom.isEmpty()) return CopyBooksAction(options.copyFrom, options.copyTo);
     if (BooksOnServer()) return Finish(1, ServerBackupNote());
     if (programIsOpen) {

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // What the command line asks for: --folder DIR, --database CONNINFO, --backup FILE,
-// --restore FILE, --copy-books FROM TO, --help.
+// --restore FILE, --copy-books FROM TO, --upgrade-books CONNINFO, --help.
 struct StartOptions {
     bool help = false;
     QString folder;
@@ -13,11 +13,13 @@ struct StartOptions {
     QString restoreFile;
     QString copyFrom;
     QString copyTo;
+    QString upgradeBooks;
     QString error;  // a command line that cannot be followed, in the operator's words
 
     // Served on the terminal, with or without a display.
     bool isCommandLineAction() const {
-        return help || !backupFile.isEmpty() || !restoreFile.isEmpty() || !copyFrom.isEmpty();
+        return help || !backupFile.isEmpty() || !restoreFile.isEmpty() || !copyFrom.isEmpty() ||
+               !upgradeBooks.isEmpty();
     }
 };
 
@@ -40,8 +42,12 @@ bool AcceptNewFolder(const QString& folder, bool commandLine);
 // refusal, a fault or any difference.
 int CopyBooksAction(const QString& from, const QString& to);
 
-// Runs --backup, --restore or --copy-books; AppFolder and the settings are set. Backups and
-// restores are the database file's: on server books they are refused with ServerBackupNote. The
-// message goes to standard output or, on failure, to standard error. Returns the exit code: 0 done,
-// 1 refused or failed with nothing changed.
+// --upgrade-books CONNINFO: creates the tables, or adds what they lack, as the role the CONNINFO
+// connects as (the owner of the books); 0 when done, 1 on a fault.
+int UpgradeBooksAction(const QString& conninfo);
+
+// Runs --backup, --restore, --copy-books or --upgrade-books; AppFolder and the settings are set.
+// Backups and restores are the database file's: on server books they are refused with
+// ServerBackupNote. The message goes to standard output or, on failure, to standard error. Returns
+// the exit code: 0 done, 1 refused or failed with nothing changed.
 int RunCommandLineAction(const StartOptions& options, bool programIsOpen);

@@ -52,7 +52,7 @@ QString HeaderWithPhoneAndNumber(const QString& phone, const QString& businessNu
     for (const QString& line :
          {QStringLiteral("電話: ") + phone + u' ' + alone,
           QStringLiteral("電話 ") + phone + QStringLiteral(" 統編 ") + businessNumber}) {
-        if (Cp950Length(line) <= kInvoiceLineBytes) return line;
+        if (Cp950Length(line) <= kPrintedTextBytes) return line;
     }
     return alone;
 }

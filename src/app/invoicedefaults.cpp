@@ -61,7 +61,7 @@ QString InvoiceDefaultsRefusal(const InvoiceDefaults& d, int* line) {
                              QStringLiteral(", 請改用其他字"));
         }
         const int bytes = Cp950Length(text.text);
-        if (bytes > kInvoiceLineBytes) {
+        if (bytes > kPrintedTextBytes) {
             return at(i, QString::fromUtf16(text.lengthMessage) + QString::number(bytes) +
                              QStringLiteral("字元"));
         }

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-// The longest header, remark, customer or item text one printed line holds, in code page 950.
-inline constexpr int kInvoiceLineBytes = 34;
-
 // The defaults every new invoice starts from and the rules of the invoice screen, as the
 // defaults dialog shows them.
 struct InvoiceDefaults {

@@ -1,6 +1,12 @@
 #include "app/singleinstance.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#endif
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -10,17 +16,61 @@
 #include <QLocalSocket>
 #include <QSysInfo>
 #include <QWidget>
-#include <cerrno>
-#include <csignal>
 
 namespace {
 constexpr char kShowRequest[] = "show\n";
 
+// The differences of the platforms: who runs the program, the machine name the lock records
+// (Windows: the computer name, not the DNS host name) and whether the lock's owner still runs.
+#ifdef Q_OS_WIN
+QByteArray UserKey() {
+    wchar_t name[256];
+    DWORD size = 256;
+    if (!GetUserNameW(name, &size)) return qEnvironmentVariable("USERNAME").toUtf8();
+    return QString::fromWCharArray(name).toUtf8();
+}
+
+bool SameMachine(const QString& host) {
+    return host.compare(qEnvironmentVariable("COMPUTERNAME"), Qt::CaseInsensitive) == 0;
+}
+
+bool ProcessRuns(qint64 pid, const QString& name) {
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    // Only "no such process" is an answer; a process that may not be looked at runs.
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD exitCode = 0;
+    const bool alive = GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
+    wchar_t path[MAX_PATH];
+    DWORD size = MAX_PATH;
+    const QString exe = QueryFullProcessImageNameW(process, 0, path, &size)
+                            ? QString::fromWCharArray(path, size)
+                            : QString();
+    CloseHandle(process);
+    if (!alive) return false;
+    return exe.isEmpty() || name.isEmpty() ||
+           QFileInfo(exe).completeBaseName().compare(name, Qt::CaseInsensitive) == 0;
+}
+#else
+QByteArray UserKey() {
+    return QByteArray::number(::getuid());
+}
+
+bool SameMachine(const QString& host) {
+    return host == QSysInfo::machineHostName();
+}
+
+bool ProcessRuns(qint64 pid, const QString& name) {
+    if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) return false;
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return exe.isEmpty() || name.isEmpty() || QFileInfo(exe).fileName() == name;
+}
+#endif
+
 // One name per app folder and user: two app folders are two programs, and a user never reaches
 // another user's run.
 QString ServerName(const QString& lockPath) {
-    const QByteArray key =
-        QFileInfo(lockPath).absoluteFilePath().toUtf8() + '\0' + QByteArray::number(::getuid());
+    const QByteArray key = QFileInfo(lockPath).absoluteFilePath().toUtf8() + '\0' + UserKey();
     return QStringLiteral("talvorn-") +
            QString::fromLatin1(
                QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
@@ -48,10 +98,8 @@ bool OwnerIsRunning(const QLockFile& lock, const QString& lockPath, const QStrin
         return written.secsTo(QDateTime::currentDateTime()) < kYoungLockSeconds ||
                SomeoneListens(serverName);
     }
-    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return true;
-    if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) return false;
-    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    return exe.isEmpty() || name.isEmpty() || QFileInfo(exe).fileName() == name;
+    if (!host.isEmpty() && !SameMachine(host)) return true;
+    return ProcessRuns(pid, name);
 }
 
 QString LockErrorText(QLockFile::LockError error) {

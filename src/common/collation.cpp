@@ -8,16 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "common/perthread.h"
+
 namespace {
 
 const QCollator& NameCollator() {
     // One collator per thread: a collator is not meant to be shared between threads.
-    thread_local const QCollator collator = [] {
+    return PerThread<QCollator>([] {
         QCollator c(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
-    }();
-    return collator;
+    });
 }
 
 }  // namespace

@@ -25,3 +25,7 @@ bool WriteAll(QFileDevice& file, const QByteArray& bytes, QString* error);
 // it. On any failure (a full disk included) the old file stays as it was and false is returned
 // with the reason.
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error);
+
+// Renames a file over another in one step (QFile::rename does not replace). A file another program
+// has open for reading stays readable to it as it was. False with the reason.
+bool RenameOver(const QString& from, const QString& to, QString* error);

@@ -4,6 +4,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#ifdef Q_OS_WIN
+#include <QTemporaryFile>
+#endif
 
 namespace {
 
@@ -22,6 +25,18 @@ bool SameContent(const QString& a, const QString& b) {
     if (fa.size() != fb.size()) return false;
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
     return fa.readAll() == fb.readAll();
+}
+
+// Whether new files can be made in the folder. Windows grants that through the folder's access
+// list, which the file attributes Qt looks at do not show (Program Files reads as writable), so
+// there a file is made and removed again.
+bool TakesNewFiles(const QString& folder) {
+#ifdef Q_OS_WIN
+    QTemporaryFile probe(folder + QStringLiteral(".write-test-XXXXXX"));
+    return probe.open();
+#else
+    return QFileInfo(folder).isWritable();
+#endif
 }
 
 // The program's own files below a folder, as paths relative to it.
@@ -43,7 +58,7 @@ AppFolderChoice ChooseAppFolder(const QString& givenFolder, const QString& execu
     choice.programFiles = HoldsHelpPage(exe) ? exe : HoldsHelpPage(share) ? share : QString();
     if (!givenFolder.isEmpty()) {
         choice.folder = WithSlash(givenFolder);
-    } else if (HoldsHelpPage(exe) && QFileInfo(exe).isWritable()) {
+    } else if (HoldsHelpPage(exe) && TakesNewFiles(exe)) {
         choice.folder = exe;
     } else {
         choice.folder = WithSlash(perUserFolder);

@@ -80,6 +80,16 @@ bool MoveWithJournal(const QString& from, const QString& to) {
     return true;
 }
 
+// SQLite takes a file name as the system's bytes on Linux, but as UTF-8 on Windows, whose system
+// bytes (the ANSI code page) cannot hold every name.
+QByteArray SqliteFileName(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
 // SQLite's online backup. It goes a few pages at a time while nothing else writes, so a quiet
 // shop's prints never wait for it. A write from another connection starts such a copy over, and
 // a shop that writes every few seconds would keep it from ever ending: from the first step that
@@ -100,10 +110,10 @@ QString CopyInSteps(const QString& database, const QString& target) {
         return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     };
     QString failure;
-    int code = sqlite3_open_v2(QFile::encodeName(database).constData(), &source,
-                               SQLITE_OPEN_READONLY, nullptr);
+    int code = sqlite3_open_v2(SqliteFileName(database).constData(), &source, SQLITE_OPEN_READONLY,
+                               nullptr);
     if (code == SQLITE_OK) {
-        code = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
+        code = sqlite3_open_v2(SqliteFileName(target).constData(), &copy,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         // A copy cut short is thrown away whole: it needs no journal of its own, and it is synced
         // once it is whole (CopyDatabase), not inside the last step, which still holds writes.

@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlRecord>
 #include <QSqlResult>
 #include <QThread>
 #include <algorithm>
@@ -22,13 +23,30 @@
 #include <unordered_map>
 
 #include "common/collation.h"
+#include "common/perthread.h"
 #include "common/textfile.h"
+#include "core/activitylog.h"
 #include "core/settings.h"
 #include "db/dialect.h"
 #include "db/schema.h"
 #include "db/tills.h"
 
 namespace {
+
+bool OnMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The value, when the books can hold it: a text with a NUL in it cannot be kept on the server and
+// would be kept whole in the file, so neither engine takes it (an imported file may hold one).
+const QVariant& Storable(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
+        throw DbError(QStringLiteral("文字中有無法儲存的空字元 (NUL), 沒有寫入; 請修正這段文字: ") +
+                      value.toString().replace(QChar(0), QStringLiteral("\\0")).left(40));
+    }
+    return value;
+}
 
 std::atomic<int>& CopiesUnderWay() {
     static std::atomic<int> count{0};
@@ -42,6 +60,10 @@ QString NextConnectionName() {
 
 // What the operator can do about the common faults on the server, by SQLSTATE.
 QString ServerAdvice(const QString& state) {
+    if (state == QLatin1String("40P01") || state == QLatin1String("40001")) {
+        return QStringLiteral(
+            "另一台收銀機同時在改同一筆資料, 資料庫取消了這一次的寫入, 沒有寫入任何資料。");
+    }
     if (state == QLatin1String("53100")) {
         return QStringLiteral("資料庫伺服器的磁碟空間已滿, 請通知維護人員清出空間後再試一次。");
     }
@@ -99,15 +121,136 @@ QString ServerUnreachable(const QString& server) {
            QStringLiteral(", 請確認伺服器與網路後再試一次。");
 }
 
-// The message of a fault: for a common one a sentence in the operator's words, otherwise what was
-// being done; the library's own text follows in brackets.
-QString Fault(const QString& doing, const QSqlError& error, const QSqlDriver* driver = nullptr) {
-    const QString advice =
-        ServerConnectionLost(driver)
-            ? QStringLiteral("與帳冊伺服器的連線中斷, 請確認伺服器與網路後再試一次。")
-            : Advice(error);
-    if (advice.isEmpty()) return doing + Reason(error);
-    return advice + QStringLiteral(" (") + Reason(error) + u')';
+// The operator's words for a connection to server books that failed, by what the server or libpq
+// said (their texts are for the log): the password, the role, the database or its right to
+// connect, a server that does not answer in time, and otherwise one that cannot be reached.
+QString ConnectFault(const Books& books, const QSqlError& error) {
+    const QString reason = Reason(error);
+    if (OnMainThread()) LogAction(QStringLiteral("資料庫--無法連線: ") + reason.simplified());
+    const QString server = BooksLabel(books);
+    const auto says = [&reason](const char* text) {
+        return reason.contains(QLatin1String(text), Qt::CaseInsensitive);
+    };
+    if (says("password") || says("authentication failed")) {
+        return QStringLiteral("帳冊伺服器 ") + server +
+               QStringLiteral(
+                   " 不接受這台收銀機的登入: 密碼不對或沒有設定; 請通知維護人員檢查 "
+                   ".pgpass 或 pg_service.conf 的密碼。");
+    }
+    if (says("permission denied for database") || says("CONNECT privilege")) {
+        return QStringLiteral("這台收銀機的資料庫角色沒有連線到帳冊伺服器 ") + server +
+               QStringLiteral(" 的權限, 請通知維護人員授與 CONNECT 權限。");
+    }
+    if (says("role") && says("does not exist")) {
+        return QStringLiteral("帳冊伺服器 ") + server +
+               QStringLiteral(" 上沒有這台收銀機連線字串裡的使用者, 請通知維護人員。");
+    }
+    if (says("database") && says("does not exist")) {
+        return QStringLiteral("帳冊伺服器上沒有資料庫 ") + server +
+               QStringLiteral(", 請確認連線字串的資料庫名稱。");
+    }
+    if (says("timeout expired")) {
+        return QStringLiteral("帳冊伺服器 ") + server +
+               QStringLiteral(" 在時限內沒有回應, 請確認伺服器與網路後再試一次。");
+    }
+    return ServerUnreachable(server);
+}
+
+// What the statement waited for, by the table its context names ("while locking tuple (0,1) in
+// relation "銷項"").
+QString WaitedFor(const QString& context) {
+    const QList<std::pair<const char16_t*, const char16_t*>> tables{
+        {u"\"銷項\"", u"這張發票的號碼"}, {u"\"客戶\"", u"這位客戶的資料"},
+        {u"\"留抵\"", u"這項庫存"},       {u"\"進項折讓\"", u"這張進貨發票的折讓"},
+        {u"\"進項\"", u"這張進貨發票"},   {u"\"折讓\"", u"這張折讓單"}};
+    for (const auto& [table, words] : tables) {
+        if (context.contains(QString::fromUtf16(table))) return QString::fromUtf16(words);
+    }
+    return QStringLiteral("同一筆資料");
+}
+
+// The names of the other tills on the server that have held a transaction open for a while:
+// the ones a till that waited in vain waited for. Asked on a connection of its own, as the
+// waiting one's transaction has failed; empty when the server does not say.
+QStringList LongTransactions(PGconn* waiting) {
+    if (!waiting) return {};
+    PQconninfoOption* options = PQconninfo(waiting);
+    if (!options) return {};
+    std::vector<const char*> keywords, values;
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val) continue;
+        keywords.push_back(o->keyword);
+        values.push_back(o->val);
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* asking = PQconnectdbParams(keywords.data(), values.data(), 0);
+    PQconninfoFree(options);
+    QStringList names;
+    if (PQstatus(asking) == CONNECTION_OK) {
+        const QByteArray pid = QByteArray::number(PQbackendPID(waiting));
+        const char* parameters[] = {pid.constData()};
+        const ServerResult rows(PQexecParams(
+            asking,
+            "SELECT application_name FROM pg_stat_activity WHERE datname = current_database() "
+            "AND pid <> $1 AND pid <> pg_backend_pid() AND application_name <> '' AND "
+            "xact_start < now() - interval '1 second' ORDER BY xact_start LIMIT 3",
+            1, nullptr, parameters, nullptr, nullptr, 0));
+        for (int r = 0; PQresultStatus(rows.get()) == PGRES_TUPLES_OK && r < PQntuples(rows.get());
+             ++r) {
+            names << TillNameOnServer(QString::fromUtf8(PQgetvalue(rows.get(), r, 0)));
+        }
+    }
+    PQfinish(asking);
+    return names;
+}
+
+// The operator's words for a wait the server cut short: what was waited for, and for a row
+// another till holds, which till holds a transaction open.
+QString WaitAdvice(const QSqlError& error, const QSqlDriver* driver) {
+    if (error.nativeErrorCode() == QLatin1String("57014")) {
+        return QStringLiteral(
+                   "資料庫伺服器超過 %1 秒沒有完成這個動作, 已經取消, 沒有寫入任何資料; "
+                   "請稍候再試一次, 一再發生請通知維護人員。")
+            .arg(kStatementSeconds);
+    }
+    const QStringList tills = LongTransactions(ServerConnection(driver));
+    return QStringLiteral("另一台收銀機正在使用") + WaitedFor(error.driverText()) +
+           (tills.isEmpty()
+                ? QString()
+                : QStringLiteral(" (收銀機 ") + tills.join(QStringLiteral("、")) + u')') +
+           QStringLiteral(
+               ", 等候逾時, 這一次沒有寫入任何資料; 請確認那台收銀機沒有停在對話框或"
+               "當機, 稍候再試一次。");
+}
+
+// The fault: for a common one a sentence in the operator's words, otherwise what was being done;
+// the library's own text follows in brackets.
+DbError Fault(const QString& doing, const QSqlError& error, const QSqlDriver* driver = nullptr) {
+    const bool lost = ServerConnectionLost(driver);
+    // A connection lost without a word from the server: SQLSTATE's connection failure.
+    const QString state = error.nativeErrorCode().size() == 5 ? error.nativeErrorCode()
+                          : lost                              ? QStringLiteral("08006")
+                                                              : QString();
+    QString advice = lost ? QStringLiteral("與帳冊伺服器的連線中斷, 請確認伺服器與網路後再試一次。")
+                     : state == QLatin1String("55P03") || state == QLatin1String("57014")
+                         ? WaitAdvice(error, driver)
+                         : Advice(error);
+    if (advice.isEmpty()) return DbError(doing + Reason(error), state);
+    // A right the till's role lacks is named by its table ("permission denied for table 銷項").
+    if (state == QLatin1String("42501")) {
+        const QString table =
+            Reason(error).section(QStringLiteral("for table "), 1).section(u'\n', 0, 0);
+        if (!table.isEmpty()) advice += QStringLiteral(" (資料表 %1)").arg(table.trimmed());
+    }
+    // The server's own text is for whoever maintains it: the log keeps it, the operator reads
+    // the sentence.
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL) {
+        if (OnMainThread())
+            LogAction(QStringLiteral("資料庫--伺服器回覆: ") + Reason(error).simplified());
+        return DbError(advice, state);
+    }
+    return DbError(advice + QStringLiteral(" (") + Reason(error) + u')', state);
 }
 
 sqlite3* Handle(QSqlDatabase& db) {
@@ -122,8 +265,7 @@ sqlite3* Handle(QSqlDatabase& db) {
 // inside another of the same text makes its own. Per thread, as the connections are.
 using KeptStatements = std::unordered_map<sqlite3*, QHash<QString, sqlite3_stmt*>>;
 KeptStatements& Kept() {
-    thread_local KeptStatements kept;
-    return kept;
+    return PerThread<KeptStatements>([] { return KeptStatements(); });
 }
 constexpr qsizetype kKeptStatements = 64;
 
@@ -172,11 +314,6 @@ struct IdleConnection {
 std::optional<IdleConnection>& Idle() {
     static std::optional<IdleConnection> idle;
     return idle;
-}
-
-bool OnMainThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
 }
 
 // Whether the file under the connection was renamed or deleted since it was opened (a restore
@@ -248,18 +385,27 @@ void RegisterNameCollation(QSqlDatabase& db) {
     }
 }
 
-// Throws DbError unless the server's result says the statement ran; a result is missing when
-// the connection failed before any came.
-void CheckServerResult(const PGresult* result, const QSqlDriver* driver, const QString& doing) {
+// The server's fault in a result, invalid when the statement ran; a result is missing when the
+// connection failed before any came.
+QSqlError ServerError(const PGresult* result, const QSqlDriver* driver) {
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return {};
     const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const QString text = QString::fromUtf8(result ? PQresultErrorMessage(result)
                                                   : PQerrorMessage(ServerConnection(driver)));
-    throw DbError(Fault(doing,
-                        QSqlError(QString(), text, QSqlError::StatementError,
-                                  code ? QString::fromLatin1(code) : QString()),
-                        driver));
+    const char* context = result ? PQresultErrorField(result, PG_DIAG_CONTEXT) : nullptr;
+    // The context (which row of which table a wait was for) goes where Qt keeps the driver's
+    // text.
+    return QSqlError(context ? QString::fromUtf8(context) : QString(),
+                     text.isEmpty() ? QStringLiteral("no answer") : text, QSqlError::StatementError,
+                     code ? QString::fromLatin1(code) : QString());
+}
+
+// Throws DbError unless the server's result says the statement ran.
+void CheckServerResult(const PGresult* result, const QSqlDriver* driver, const QString& doing) {
+    if (const QSqlError error = ServerError(result, driver); error.isValid()) {
+        throw Fault(doing, error, driver);
+    }
 }
 
 // The statements a server connection has prepared, by their SQL text; a child of the
@@ -291,18 +437,6 @@ QString NumberedMarkers(const QString& sql) {
     return numbered;
 }
 
-// A statement run as it stands on the server. Its rows come whole, as one result: a forward-only
-// query there streams row by row, at a cost for every row, and a second statement on the
-// connection cuts the first one's remaining rows off.
-QSqlQuery RunOnServer(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery query(db);
-    if (!query.exec(sql)) {
-        throw DbError(
-            Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError(), query.driver()));
-    }
-    return query;
-}
-
 // The name of the statement prepared for the SQL on this server connection; the first call
 // prepares it. A prepared statement outlives the transaction it was made in, even a rolled back
 // one.
@@ -320,26 +454,11 @@ QString PreparedOnServer(QSqlDatabase& db, const QString& sql) {
     return name;
 }
 
-// A statement with values on the server as Qt's query, for callers that read it so: run by the
-// name it was prepared under, where Qt's driver prepares, runs and deallocates it again on every
-// call. The values are formatted by the driver exactly as its own EXECUTE does.
-QSqlQuery ExecOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
-    const QString name = PreparedOnServer(db, sql);
-    QStringList texts;
-    texts.reserve(values.size());
-    for (const QVariant& value : values) {
-        QSqlField field(QString(), value.metaType());
-        field.setValue(value);
-        texts << db.driver()->formatValue(field);
-    }
-    return RunOnServer(db, QStringLiteral("EXECUTE %1 (%2)").arg(name, texts.join(u',')));
-}
-
 // A value as the server reads a parameter's text; a null variant has none (a null QString is
 // empty text, as RowReader binds it on SQLite). Whole numbers and truth values go as SQLite
 // stores them, doubles in their shortest exact form.
 std::optional<QByteArray> ParameterText(const QVariant& value) {
-    if (value.isNull()) return std::nullopt;
+    if (Storable(value).isNull()) return std::nullopt;
     switch (value.typeId()) {
         case QMetaType::Bool:
         case QMetaType::Int:
@@ -360,17 +479,13 @@ std::optional<QByteArray> ParameterText(const QVariant& value) {
     }
 }
 
-// A statement run on the server straight through libpq, its result whole: with values by the
-// name it was prepared under, the values sent apart from the SQL (one round trip, nothing for
-// the server to parse); without, as it stands.
-ServerResult RunDirectlyOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+// A statement run on the server straight through libpq, its result whole, unchecked: with values
+// by the name it was prepared under, the values sent apart from the SQL (one round trip,
+// nothing for the server to parse); without, as it stands.
+ServerResult RunRawOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     PGconn* connection = ServerConnection(db.driver());
     if (!connection) throw DbError(QStringLiteral("資料庫未開啟"));
-    if (values.isEmpty()) {
-        ServerResult result(PQexec(connection, sql.toUtf8().constData()));
-        CheckServerResult(result.get(), db.driver(), QStringLiteral("資料庫寫入或讀取失敗: "));
-        return result;
-    }
+    if (values.isEmpty()) return ServerResult(PQexec(connection, sql.toUtf8().constData()));
     const QByteArray name = PreparedOnServer(db, sql).toUtf8();
     std::vector<std::optional<QByteArray>> texts;
     texts.reserve(static_cast<std::size_t>(values.size()));
@@ -380,11 +495,133 @@ ServerResult RunDirectlyOnServer(QSqlDatabase& db, const QString& sql, const QVa
         texts.push_back(ParameterText(value));
         parameters.push_back(texts.back() ? texts.back()->constData() : nullptr);
     }
-    ServerResult result(PQexecPrepared(connection, name.constData(), int(parameters.size()),
+    return ServerResult(PQexecPrepared(connection, name.constData(), int(parameters.size()),
                                        parameters.data(), nullptr, nullptr, 0));
+}
+
+// RunRawOnServer, throwing DbError on a fault.
+ServerResult RunDirectlyOnServer(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    ServerResult result = RunRawOnServer(db, sql, values);
     CheckServerResult(result.get(), db.driver(), QStringLiteral("資料庫寫入或讀取失敗: "));
     return result;
 }
+
+// Whether a server column holds numbers (int2, int4, int8, float4, float8, numeric): the
+// program reads them as doubles, as from SQLite.
+bool IsNumberType(Oid type) {
+    return type == 20 || type == 21 || type == 23 || type == 700 || type == 701 || type == 1700;
+}
+
+// A number as the server writes it; "Infinity" and "NaN" too.
+double ServerNumber(const char* text, int length) {
+    double number = 0;
+    const char* begin = text;
+    if (length > 0 && *begin == '+') ++begin;
+    std::from_chars(begin, text + length, number);
+    return number;
+}
+
+// A server result as Qt's query, for callers that read rows so: the statement runs straight
+// through libpq with its values sent apart from the SQL (RunDirectlyOnServer), never formatted
+// into it. Made with a result, or prepared and then run with the values bound to it.
+class ServerRows : public QSqlResult {
+  public:
+    explicit ServerRows(QSqlDatabase& db) : QSqlResult(db.driver()), db_(db) {}
+    void take(ServerResult result) {
+        result_ = std::move(result);
+        setSelect(PQresultStatus(result_.get()) == PGRES_TUPLES_OK);
+        setActive(true);
+        setAt(QSql::BeforeFirstRow);
+    }
+
+  protected:
+    bool savePrepare(const QString& sql) override {
+        setQuery(sql);
+        return true;
+    }
+    bool prepare(const QString& sql) override { return savePrepare(sql); }
+    bool exec() override { return run(lastQuery(), boundValues()); }
+    bool reset(const QString& sql) override {
+        setQuery(sql);
+        return run(sql, {});
+    }
+    QVariant data(int column) override {
+        if (isNull(column)) return QVariant(TypeOf(column));
+        const char* bytes = PQgetvalue(result_.get(), at(), column);
+        const int length = PQgetlength(result_.get(), at(), column);
+        switch (PQftype(result_.get(), column)) {
+            case 16:  // bool
+                return QVariant(*bytes == 't');
+            case 21:  // int2
+            case 23:  // int4
+                return QByteArray::fromRawData(bytes, length).toInt();
+            case 20:  // int8
+                return QByteArray::fromRawData(bytes, length).toLongLong();
+            case 700:   // float4
+            case 701:   // float8
+            case 1700:  // numeric
+                return ServerNumber(bytes, length);
+            default:
+                return QString::fromUtf8(bytes, length);
+        }
+    }
+    bool isNull(int column) override { return PQgetisnull(result_.get(), at(), column); }
+    bool fetch(int row) override {
+        if (!result_ || row < 0 || row >= PQntuples(result_.get())) return false;
+        setAt(row);
+        return true;
+    }
+    bool fetchFirst() override { return fetch(0); }
+    bool fetchLast() override { return result_ && fetch(PQntuples(result_.get()) - 1); }
+    int size() override { return result_ && isSelect() ? PQntuples(result_.get()) : -1; }
+    int numRowsAffected() override { return result_ ? std::atoi(PQcmdTuples(result_.get())) : -1; }
+    // The key the last INSERT of the connection gave, as Qt's own driver reads it.
+    QVariant lastInsertId() const override {
+        const ServerResult last = RunRawOnServer(db_, QStringLiteral("SELECT lastval()"), {});
+        if (ServerError(last.get(), driver()).isValid() || PQntuples(last.get()) != 1) return {};
+        return QByteArray(PQgetvalue(last.get(), 0, 0)).toLongLong();
+    }
+    QSqlRecord record() const override {
+        QSqlRecord columns;
+        if (!result_) return columns;
+        for (int c = 0; c < PQnfields(result_.get()); ++c) {
+            columns.append(QSqlField(QString::fromUtf8(PQfname(result_.get(), c)), TypeOf(c)));
+        }
+        return columns;
+    }
+
+  private:
+    QMetaType TypeOf(int column) const {
+        switch (PQftype(result_.get(), column)) {
+            case 16:
+                return QMetaType(QMetaType::Bool);
+            case 21:
+            case 23:
+                return QMetaType(QMetaType::Int);
+            case 20:
+                return QMetaType(QMetaType::LongLong);
+            case 700:
+            case 701:
+            case 1700:
+                return QMetaType(QMetaType::Double);
+            default:
+                return QMetaType(QMetaType::QString);
+        }
+    }
+    bool run(const QString& sql, const QVariantList& values) {
+        result_.reset();
+        ServerResult result = RunRawOnServer(db_, sql, values);
+        if (const QSqlError error = ServerError(result.get(), driver()); error.isValid()) {
+            setLastError(error);
+            setActive(false);
+            return false;
+        }
+        take(std::move(result));
+        return true;
+    }
+    QSqlDatabase& db_;
+    ServerResult result_;
+};
 
 }  // namespace
 
@@ -418,14 +655,26 @@ void CloseIdleConnection() {
     Idle().reset();
 }
 
-DbError::DbError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
+DbError::DbError(const QString& message, const QString& state)
+    : std::runtime_error(message.toStdString()), message_(message), state_(state) {}
+
+bool DbError::connectionLost() const {
+    return state_.startsWith(QLatin1String("08"));
+}
+
+bool DbError::commitUnknown() const {
+    return state_ == QLatin1String("08007");
+}
+
+bool DbError::crossedByAnotherTill() const {
+    return state_ == QLatin1String("40P01") || state_ == QLatin1String("40001");
+}
 
 Db::Db(const QString& path, Access access)
     : Db(path.isEmpty() ? CurrentBooks() : FileBooks(path), access) {}
 
 Db::Db(const Books& books, Access access)
-    : file_(books.location), engine_(books.engine), access_(access) {
+    : books_(books), file_(books.location), engine_(books.engine), access_(access) {
     if (engine_ == Engine::File && !QFileInfo::exists(file_)) {
         throw DbError(QStringLiteral("找不到資料庫檔案: ") + QDir::toNativeSeparators(file_));
     }
@@ -437,7 +686,7 @@ Db::Db(const Books& books, Access access)
     name_ = NextConnectionName();
     if (engine_ == Engine::Server) {
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-        db_.setConnectOptions(books.connectOptions);
+        db_.setConnectOptions(ServerConnectOptions(books.connectOptions, TillName()));
     } else {
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db_.setDatabaseName(file_);
@@ -447,10 +696,10 @@ Db::Db(const Books& books, Access access)
                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     }
     if (!db_.open()) {
-        const QString message = engine_ == Engine::Server
-                                    ? ServerUnreachable(BooksLabel(books)) + QStringLiteral(" (") +
-                                          Reason(db_.lastError()) + u')'
-                                    : Fault(QStringLiteral("無法開啟資料庫: "), db_.lastError());
+        const QString message =
+            engine_ == Engine::Server
+                ? ConnectFault(books, db_.lastError())
+                : Fault(QStringLiteral("無法開啟資料庫: "), db_.lastError()).message();
         Remove(db_, name_);
         throw DbError(message);
     }
@@ -474,30 +723,36 @@ Db::~Db() {
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
-    if (engine_ == Engine::Server && !values.isEmpty()) return ExecOnServer(db_, sql, values);
-    // The server prepares only queries and changes of rows, not schema statements; a statement
-    // without values needs no preparing anyway.
-    if (engine_ == Engine::Server) return RunOnServer(db_, sql);
+    if (engine_ == Engine::Server) {
+        auto* rows = new ServerRows(db_);
+        QSqlQuery query(rows);
+        rows->take(RunDirectlyOnServer(db_, sql, values));
+        return query;
+    }
     QSqlQuery query = prepare(sql);
-    for (const QVariant& v : values) query.addBindValue(v);
+    for (const QVariant& v : values) query.addBindValue(Storable(v));
     run(query);
     return query;
 }
 
 QSqlQuery Db::prepare(const QString& sql) {
+    if (engine_ == Engine::Server) {
+        // Its values go apart from the SQL when it runs, its rows come whole.
+        QSqlQuery query(new ServerRows(db_));
+        query.prepare(sql);
+        return query;
+    }
     QSqlQuery query(db_);
-    // The server streams a forward-only query's rows one by one, and any statement run on the
-    // connection meanwhile (even the release of a query replaced by the next) drops the rest: its
-    // rows come whole instead.
-    query.setForwardOnly(engine_ == Engine::File);
+    query.setForwardOnly(true);
     if (!query.prepare(sql)) {
-        throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), query.lastError(), query.driver()));
+        throw Fault(QStringLiteral("資料庫指令錯誤: "), query.lastError(), query.driver());
     }
     PassWriteGate(StatementOf(query));
     return query;
 }
 
 void Db::run(QSqlQuery& query) {
+    for (const QVariant& value : query.boundValues()) Storable(value);
     if (!query.exec()) {
         throw DbError(
             Fault(QStringLiteral("資料庫寫入或讀取失敗: "), query.lastError(), query.driver()));
@@ -527,11 +782,11 @@ Transaction::Transaction(Db& db) : db_(db) {
     if (db_.engine() == Engine::File) {
         QSqlQuery begin(db_.handle());
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            throw DbError(Fault(QStringLiteral("無法開始資料庫交易: "), begin.lastError()));
+            throw Fault(QStringLiteral("無法開始資料庫交易: "), begin.lastError());
         }
     } else if (!db_.handle().transaction()) {
-        throw DbError(Fault(QStringLiteral("無法開始資料庫交易: "), db_.handle().lastError(),
-                            db_.handle().driver()));
+        throw Fault(QStringLiteral("無法開始資料庫交易: "), db_.handle().lastError(),
+                    db_.handle().driver());
     }
     db_.inTransaction_ = true;
 }
@@ -544,8 +799,8 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!db_.handle().commit()) {
-        throw DbError(Fault(QStringLiteral("資料庫交易無法完成: "), db_.handle().lastError(),
-                            db_.handle().driver()));
+        throw Fault(QStringLiteral("資料庫交易無法完成: "), db_.handle().lastError(),
+                    db_.handle().driver());
     }
     open_ = false;
     db_.inTransaction_ = false;
@@ -611,7 +866,7 @@ QSqlError SqliteError(sqlite3* db) {
 }
 
 void Bind(sqlite3_stmt* statement, int position, const QVariant& value) {
-    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+    switch (Storable(value).isNull() ? QMetaType::UnknownType : value.typeId()) {
         case QMetaType::UnknownType:
             sqlite3_bind_null(statement, position);
             return;
@@ -633,21 +888,6 @@ void Bind(sqlite3_stmt* statement, int position, const QVariant& value) {
     }
 }
 
-// Whether a server column holds numbers (int2, int4, int8, float4, float8, numeric): the
-// program reads them as doubles, as from SQLite.
-bool IsNumberType(Oid type) {
-    return type == 20 || type == 21 || type == 23 || type == 700 || type == 701 || type == 1700;
-}
-
-// A number as the server writes it; "Infinity" and "NaN" too.
-double ServerNumber(const char* text, int length) {
-    double number = 0;
-    const char* begin = text;
-    if (length > 0 && *begin == '+') ++begin;
-    std::from_chars(begin, text + length, number);
-    return number;
-}
-
 }  // namespace
 
 RowReader::RowReader(Db& db, const QString& sql, const QVariantList& values) {
@@ -664,7 +904,7 @@ RowReader::RowReader(Db& db, const QString& sql, const QVariantList& values) {
                                             nullptr) != SQLITE_OK) {
         const QSqlError error = SqliteError(handle);
         sqlite3_finalize(statement_);
-        throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), error));
+        throw Fault(QStringLiteral("資料庫指令錯誤: "), error);
     }
     try {
         PassWriteGate(statement_);
@@ -685,8 +925,8 @@ bool RowReader::next() {
     const int step = sqlite3_step(statement_);
     if (step == SQLITE_ROW) return true;
     if (step == SQLITE_DONE) return false;
-    throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "),
-                        SqliteError(sqlite3_db_handle(statement_))));
+    throw Fault(QStringLiteral("資料庫寫入或讀取失敗: "),
+                SqliteError(sqlite3_db_handle(statement_)));
 }
 
 template <typename Make>
@@ -798,7 +1038,7 @@ RowInserter::RowInserter(Db& db, const QString& table, const QStringList& column
         const QSqlError error = SqliteError(handle);
         sqlite3_finalize(statement_);
         statement_ = nullptr;
-        throw DbError(Fault(QStringLiteral("資料庫指令錯誤: "), error));
+        throw Fault(QStringLiteral("資料庫指令錯誤: "), error);
     }
     PassWriteGate(statement_);
 }
@@ -830,8 +1070,8 @@ void RowInserter::add(const QVariantList& row) {
         }
         bound_ = row;
         if (sqlite3_step(statement_) != SQLITE_DONE) {
-            throw DbError(Fault(QStringLiteral("資料庫寫入或讀取失敗: "),
-                                SqliteError(sqlite3_db_handle(statement_))));
+            throw Fault(QStringLiteral("資料庫寫入或讀取失敗: "),
+                        SqliteError(sqlite3_db_handle(statement_)));
         }
         return;
     }
@@ -867,7 +1107,7 @@ void CompleteSchema(QSqlDatabase& db, Engine engine) {
             for (const QVariant& value : values) query.addBindValue(value);
             done = done && query.exec();
         }
-        if (!done) throw DbError(Fault({}, query.lastError()));
+        if (!done) throw Fault({}, query.lastError(), db.driver());
         return query;
     };
     for (const QString& statement : SchemaPreparation(engine)) run(statement);
@@ -886,8 +1126,21 @@ void CompleteSchema(QSqlDatabase& db, Engine engine) {
             }
         }
     }
-    for (const QString& statement : IndexStatements()) run(statement);
-    EnsureInvoiceNumberKey(db);
+    // Only the owner of a table may make its indexes, even one that is there already: a till
+    // that connects as a role of its own skips the ones the owner made.
+    QStringList indexes;
+    if (engine == Engine::Server) {
+        QSqlQuery present = run(
+            QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"));
+        while (present.next()) indexes << present.value(0).toString();
+    }
+    for (const QString& statement : IndexStatements()) {
+        if (!indexes.contains(
+                statement.section(QStringLiteral("EXISTS "), 1).section(u' ', 0, 0))) {
+            run(statement);
+        }
+    }
+    if (!indexes.contains(InvoiceNumberKeyName())) EnsureInvoiceNumberKey(db);
 }
 
 }  // namespace
@@ -905,17 +1158,21 @@ void EnsureDatabase(const Books& books) {
         QSqlDatabase db = QSqlDatabase::addDatabase(
             onServer ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
         if (onServer) {
-            db.setConnectOptions(books.connectOptions);
+            db.setConnectOptions(ServerConnectOptions(books.connectOptions, TillName()));
         } else {
             db.setDatabaseName(books.location);
         }
         if (!db.open()) {
-            failure = Fault({}, db.lastError());
+            const QSqlError error = db.lastError();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            if (onServer) throw DbError(ConnectFault(books, error));
+            failure = Fault({}, error).message();
         } else {
             db.transaction();
             try {
                 CompleteSchema(db, books.engine);
-                if (!db.commit()) failure = Fault({}, db.lastError());
+                if (!db.commit()) failure = Fault({}, db.lastError()).message();
             } catch (const DbError& error) {
                 failure = error.message();
             }

@@ -20,11 +20,22 @@
 // A database fault, with a message in the operator's words.
 class DbError : public std::runtime_error {
   public:
-    explicit DbError(const QString& message);
+    // state: the server's SQLSTATE of the fault, when it came from the server.
+    explicit DbError(const QString& message, const QString& state = {});
     QString message() const { return message_; }
+    QString state() const { return state_; }
+    // Whether the server undid the transaction only because another till's transaction crossed
+    // it (a deadlock, a serialization failure): the same work may simply be tried again.
+    bool crossedByAnotherTill() const;
+    // Whether the connection to the server was lost: whatever was sent last may or may not have
+    // reached it.
+    bool connectionLost() const;
+    // Whether a commit was sent and it is not known whether it went through (CommitOrFindOut).
+    bool commitUnknown() const;
 
   private:
     QString message_;
+    QString state_;
 };
 
 // The connection of one user action. On the main thread the last one stays open for the next
@@ -53,12 +64,15 @@ class Db {
     static void run(QSqlQuery& query);
     QSqlDatabase& handle() { return db_; }
     Engine engine() const { return engine_; }
+    // The books the connection is to, for another connection to them.
+    const Books& books() const { return books_; }
     // Whether a Transaction on this Db is open.
     bool inTransaction() const { return inTransaction_; }
 
   private:
     friend class Transaction;
     bool inTransaction_ = false;
+    Books books_;
     QString file_;
     Engine engine_;
     Access access_;

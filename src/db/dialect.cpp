@@ -25,7 +25,40 @@ QStringList SessionSettings(Engine engine) {
         return {QStringLiteral("PRAGMA synchronous=FULL"),
                 QStringLiteral("PRAGMA temp_store=MEMORY")};
     }
-    return {QStringLiteral("SET client_min_messages TO warning")};
+    // Each timeout only where nothing else set it: the CONNINFO's options, the role, the database
+    // or the server's configuration each overrule the program.
+    return {QStringLiteral("SET client_min_messages TO warning"),
+            QStringLiteral("SELECT set_config(d.name, d.value, false) FROM (VALUES "
+                           "('lock_timeout', '%1s'), ('statement_timeout', '%2s'), "
+                           "('idle_in_transaction_session_timeout', '%3s')) AS d(name, value) "
+                           "JOIN pg_settings s ON s.name = d.name WHERE s.source = 'default'")
+                .arg(kLockWaitSeconds)
+                .arg(kStatementSeconds)
+                .arg(kIdleInTransactionSeconds)};
+}
+
+QString ServerTillName(const QString& tillName) {
+    // The server keeps printable ASCII alone in the name and turns the rest into "?": the name
+    // goes percent-encoded (no blank, quote or semicolon that the connect options would split).
+    return QString::fromLatin1(tillName.toUtf8().toPercentEncoding());
+}
+
+QString TillNameOnServer(const QString& applicationName) {
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(applicationName.toLatin1()));
+}
+
+QString ServerConnectOptions(const QString& options, const QString& tillName) {
+    QString all = options;
+    const auto given = [&options](const char* keyword) {
+        return options.contains(QLatin1String(keyword) + u'=');
+    };
+    if (!given("connect_timeout") && qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT")) {
+        all += QStringLiteral(" connect_timeout=%1").arg(kConnectSeconds);
+    }
+    if (!given("application_name") && qEnvironmentVariableIsEmpty("PGAPPNAME")) {
+        all += QStringLiteral(" application_name=") + ServerTillName(tillName);
+    }
+    return all;
 }
 
 QStringList SchemaPreparation(Engine engine) {

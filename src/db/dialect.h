@@ -13,8 +13,23 @@ QString KeyColumnDefinition(Engine engine);
 // A number column (double precision), or a text column that compares and matches without regard
 // to ASCII letter case: SQLite's NOCASE, the citext type on the server.
 QString ColumnType(Engine engine, bool number);
+// How long a till waits on the server before it gives up and says so: for a row another till
+// holds, for one statement, to connect; and how long a till may sit inside a transaction
+// without a word (a stopped process) before the server ends its session and frees its rows.
+// Each is this program's default; the CONNINFO (connect_timeout, options='-c lock_timeout=…'),
+// the role or the server's configuration may set another.
+constexpr int kLockWaitSeconds = 20;
+constexpr int kStatementSeconds = 120;
+constexpr int kIdleInTransactionSeconds = 300;
+constexpr int kConnectSeconds = 10;
+// The server driver's connect options: the CONNINFO's, with the connect timeout and the till's
+// name (which the other tills see when they wait for it) where it names none.
+QString ServerConnectOptions(const QString& options, const QString& tillName);
+// The till's name as the server shows it to the other tills (application_name), and back.
+QString ServerTillName(const QString& tillName);
+QString TillNameOnServer(const QString& applicationName);
 // Statements run on every new connection: the server keeps its notices ("already exists,
-// skipping") to itself.
+// skipping") to itself, and the timeouts above are set.
 QStringList SessionSettings(Engine engine);
 // Statements run before the tables are made or completed: on the server the citext type, and a
 // lock that keeps two tills starting at once from both creating the tables.

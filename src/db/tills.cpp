@@ -4,9 +4,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 
 #include "core/activitylog.h"
 #include "db/database.h"
+#include "db/schema.h"
 
 namespace {
 
@@ -39,6 +41,10 @@ QStringList DuplicateNumbers(QSqlDatabase& db) {
 
 }  // namespace
 
+QString InvoiceNumberKeyName() {
+    return QStringLiteral("銷項_號碼唯一");
+}
+
 void EnsureInvoiceNumberKey(QSqlDatabase& db) {
     // A failed statement would spoil the surrounding transaction on a server; the savepoint
     // keeps the rest of the upgrade.
@@ -66,4 +72,48 @@ void EnsureInvoiceNumberKey(QSqlDatabase& db) {
     LogAction(QStringLiteral("帳冊--銷項有重複的發票號碼, 多台收銀機同時開立時無法保證號碼不重複; "
                              "請在發票資料修正刪除多餘的一筆: ") +
               named);
+}
+
+void LockRowsInOrder(Db& db, const QString& table, const QList<qint64>& keys) {
+    if (db.engine() != Engine::Server) return;
+    QList<qint64> ordered;
+    for (const qint64 key : keys) {
+        if (key > 0 && !ordered.contains(key)) ordered << key;
+    }
+    if (ordered.isEmpty()) return;
+    std::sort(ordered.begin(), ordered.end());
+    QVariantList values;
+    for (const qint64 key : std::as_const(ordered)) values << key;
+    // The server locks the rows as the sort hands them up, in key order.
+    db.exec(QStringLiteral("SELECT 流水號 FROM %1 WHERE 流水號 IN (%2) ORDER BY 流水號 FOR UPDATE")
+                .arg(table, Placeholders(ordered.size())),
+            values);
+}
+
+void CommitOrFindOut(Transaction& transaction,
+                     const std::function<std::optional<bool>()>& committed) {
+    try {
+        transaction.commit();
+    } catch (const DbError& fault) {
+        if (!fault.connectionLost()) throw;
+        const std::optional<bool> done = committed ? committed() : std::nullopt;
+        if (done == true) {
+            LogAction(
+                QStringLiteral("帳冊--與伺服器的連線在確認寫入時中斷, 重新連線後查明已經寫入"));
+            return;
+        }
+        if (done == false) throw;
+        throw DbError(CommitUnknownText(), QStringLiteral("08007"));
+    }
+}
+
+QString CommitUnknownText() {
+    return QStringLiteral(
+        "與帳冊伺服器的連線在確認寫入時中斷, 目前無法確定是否已經記錄; 請不要重印, "
+        "伺服器恢復後重新啟動程式, 並在發票查詢確認這一號的狀態。");
+}
+
+void OneTillAtATime(Db& db, const QString& step) {
+    if (db.engine() != Engine::Server) return;
+    db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {step});
 }

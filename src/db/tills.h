@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class QSqlDatabase;
 
@@ -11,3 +14,30 @@ class QSqlDatabase;
 // of the lookups, the start goes on, and the log names the numbers to correct (the key is tried
 // again at the next start). Throws DbError on any other fault.
 void EnsureInvoiceNumberKey(QSqlDatabase& db);
+// The name of that key's index.
+QString InvoiceNumberKeyName();
+
+class Db;
+
+// The row locks a transaction that changes several rows takes before it changes any, on the
+// server (on the SQLite file the writer holds the whole file): the rows of one table in the order
+// of their keys, and the tables in one order, 銷項, 折讓, 進項, 進項折讓, 客戶, 留抵. Two tills
+// then never wait for each other's rows in a circle, whatever order an invoice lists its items
+// in. Keys of no row (0, a row deleted meanwhile) are passed over. Throws DbError.
+void LockRowsInOrder(Db& db, const QString& table, const QList<qint64>& keys);
+
+// Takes the lock that makes one till at a time do a numbered or checked step (the next
+// allowance number, a customer import) until its transaction ends; the others wait for it and
+// then see what it wrote. The name says which step. Nothing on the SQLite file. Throws DbError.
+void OneTillAtATime(Db& db, const QString& step);
+
+class Transaction;
+// Commits. When the connection is lost on the way, the server may have committed and only its
+// answer gone: committed() asks the books on a new connection, true when they hold what the
+// transaction wrote, false when they do not, none when they cannot be asked. A commit found
+// done returns; one found not done throws the fault; one not known throws DbError with
+// commitUnknown(). Any other fault of the commit throws as it came.
+void CommitOrFindOut(Transaction& transaction,
+                     const std::function<std::optional<bool>()>& committed);
+// What the operator is told when it is not known whether a commit went through.
+QString CommitUnknownText();

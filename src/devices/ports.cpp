@@ -62,8 +62,16 @@ QString NoPermissionReason(const QString& portName, const QString& device, const
            QStringLiteral(", 然後登出再登入。");
 }
 
+QString PortStandIn(const QString& portName) {
+#ifdef Q_OS_WIN
+    return QStringLiteral("ports/") + portName + QStringLiteral("-port");
+#else
+    return QStringLiteral("ports/") + portName;
+#endif
+}
+
 QString DevicePath(const QString& portName) {
-    const QString local = AppFolder() + QStringLiteral("ports/") + portName;
+    const QString local = AppFolder() + PortStandIn(portName);
     const QFileInfo info(local);
     if (info.exists() || info.isSymLink()) return info.absoluteFilePath();
     return PlatformDevice(portName);

@@ -7,10 +7,14 @@
 
 class QSerialPort;
 
-// The device behind a port name: ports/<name> in the app folder when present (a link to a tty,
+// The device behind a port name: its stand-in in the app folder when present (a link to a tty,
 // a pty, a file or a FIFO), otherwise the platform's own device (/dev/ttyS2 for COM3, /dev/lp0
-// for LPT1, /dev/usb/lp0 for USB1).
+// for LPT1, /dev/usb/lp0 for USB1; COM3 and LPT1 on Windows).
 QString DevicePath(const QString& portName);
+// Where a port's stand-in is, relative to the app folder: ports/COM3. Windows takes COM3 and LPT1
+// as the devices themselves in any folder, whatever the extension (COM3.txt too), so there it is
+// ports/COM3-port.
+QString PortStandIn(const QString& portName);
 // The port number of a setting such as "COM3": the whole-number value from its fourth character.
 int PortNumberOf(const QString& setting);
 // The sixteen serial printer names "COM1" ... "COM16".

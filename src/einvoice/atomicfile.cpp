@@ -1,37 +1,34 @@
 #include "einvoice/atomicfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryFile>
-#include <filesystem>
-#include <system_error>
 
 #include "common/textfile.h"
 
 bool WriteFileAtomically(const QString& path, const QString& tempFolder, const QByteArray& bytes,
                          QFileDevice::Permissions permissions, QString* error) {
-    QTemporaryFile temp(
-        QDir(tempFolder).filePath(QLatin1String(kTemporaryFilePrefix) + QStringLiteral("XXXXXX")));
-    if (!temp.open()) {
-        *error = temp.errorString();
-        return false;
+    QString tempName;
+    bool written = false;
+    {
+        QTemporaryFile temp(
+            QDir(tempFolder)
+                .filePath(QLatin1String(kTemporaryFilePrefix) + QStringLiteral("XXXXXX")));
+        temp.setAutoRemove(false);
+        if (!temp.open()) {
+            *error = temp.errorString();
+            return false;
+        }
+        tempName = temp.fileName();
+        written = WriteAll(temp, bytes, error);
+        if (written && !temp.setPermissions(permissions)) {
+            *error = temp.errorString();
+            written = false;
+        }
     }
-    if (!WriteAll(temp, bytes, error)) return false;
-    if (!temp.setPermissions(permissions)) {
-        *error = temp.errorString();
-        return false;
-    }
-    if (!RenameOver(temp.fileName(), path, error)) return false;
-    temp.setAutoRemove(false);
-    return true;
-}
-
-bool RenameOver(const QString& from, const QString& to, QString* error) {
-    std::error_code code;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(),
-                            QFile::encodeName(to).toStdString(), code);
-    if (code) {
-        *error = QString::fromLocal8Bit(code.message());
-        return false;
-    }
-    return true;
+    // The file is closed only once its QTemporaryFile is gone (its close() keeps it open), and
+    // Windows renames no file that is open.
+    if (written && RenameOver(tempName, path, error)) return true;
+    QFile::remove(tempName);
+    return false;
 }

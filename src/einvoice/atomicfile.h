@@ -4,6 +4,8 @@
 #include <QFileDevice>
 #include <QString>
 
+#include "common/textfile.h"
+
 // The name every temporary file of WriteFileAtomically starts with, so that one left by a killed
 // run can be found.
 inline constexpr char kTemporaryFilePrefix[] = ".writing-";
@@ -14,6 +16,3 @@ inline constexpr char kTemporaryFilePrefix[] = ".writing-";
 // False with the reason; the old file, if any, then stays as it was.
 bool WriteFileAtomically(const QString& path, const QString& tempFolder, const QByteArray& bytes,
                          QFileDevice::Permissions permissions, QString* error);
-
-// Renames a file over another in one step (QFile::rename does not replace). False with the reason.
-bool RenameOver(const QString& from, const QString& to, QString* error);

@@ -9,7 +9,9 @@
 
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/settings.h"
 #include "db/database.h"
+#include "db/tills.h"
 #include "einvoice/atomicfile.h"
 #include "einvoice/messages.h"
 #include "einvoice/migfields.h"
@@ -23,6 +25,24 @@ constexpr QFileDevice::Permissions kMessagePermissions =
 // The folder of one message type: SRC, the staging and the kept-aside folder sit in it.
 QString TypeFolder(const UploadHome& uploadHome, const QString& messageType) {
     return QFileInfo(MessageDropFolder(uploadHome, messageType)).absolutePath();
+}
+
+const QString kPendingFolder = QStringLiteral("PENDING");
+
+// The folder where messages of every till wait for their commit; each till stages in a folder of
+// its own in it (StagingFolder), older versions staged in it directly.
+QString SharedStagingFolder(const UploadHome& uploadHome, const QString& messageType) {
+    return QDir(TypeFolder(uploadHome, messageType)).filePath(kPendingFolder);
+}
+
+// The till's name as a folder name: what a file name cannot hold becomes "_".
+QString TillFolderName() {
+    QString name = TillName().trimmed();
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c)) c = u'_';
+    }
+    if (name.isEmpty() || name == u"." || name == u"..") name = QStringLiteral("_");
+    return name;
 }
 
 QString MessageFileName(const QString& messageType, const QString& invoiceNumber) {
@@ -147,12 +167,24 @@ QStringList MessageFiles(const QString& folder, const QString& messageType) {
                                   QDir::Name);
 }
 
+// The messages this till staged and never delivered, and those an older version left in the
+// shared folder; another till's are its own to repair, its transaction may still be open.
+QStringList LeftStaged(const UploadHome& uploadHome, const QString& messageType) {
+    QStringList paths;
+    for (const QString& folder :
+         {StagingFolder(uploadHome, messageType), SharedStagingFolder(uploadHome, messageType)}) {
+        RemoveTemporaryFiles(folder);
+        for (const QString& name : MessageFiles(folder, messageType)) {
+            paths << QDir(folder).filePath(name);
+        }
+    }
+    return paths;
+}
+
 void RepairMessageType(Db& db, const UploadHome& uploadHome, const QString& messageType) {
-    const QString staging = StagingFolder(uploadHome, messageType);
     RemoveTemporaryFiles(TypeFolder(uploadHome, messageType));
-    RemoveTemporaryFiles(staging);
-    for (const QString& name : MessageFiles(staging, messageType)) {
-        const QString path = QDir(staging).filePath(name);
+    for (const QString& path : LeftStaged(uploadHome, messageType)) {
+        const QString name = QFileInfo(path).fileName();
         switch (StandingOf(db, messageType, path)) {
             case Standing::Committed: {
                 QString error;
@@ -182,7 +214,7 @@ void RepairMessageType(Db& db, const UploadHome& uploadHome, const QString& mess
 }  // namespace
 
 QString StagingFolder(const UploadHome& uploadHome, const QString& messageType) {
-    return QDir(TypeFolder(uploadHome, messageType)).filePath(QStringLiteral("PENDING"));
+    return QDir(SharedStagingFolder(uploadHome, messageType)).filePath(TillFolderName());
 }
 
 QString KeptAsideFolder(const UploadHome& uploadHome, const QString& messageType) {
@@ -203,8 +235,11 @@ QString StageMessageFile(const UploadHome& uploadHome, const QString& messageTyp
 
 QString DeliverMessageFile(const QString& stagedPath, QString* error) {
     const QFileInfo staged(stagedPath);
-    const QDir drop(QDir(QFileInfo(staged.absolutePath()).absolutePath())
-                        .filePath(QString::fromUtf16(Mig::kSourceFolder)));
+    // Up from the till's staging folder, or from the shared one an older version staged in.
+    QDir typeFolder = staged.absoluteDir();
+    if (typeFolder.dirName() != kPendingFolder) typeFolder.cdUp();
+    typeFolder.cdUp();
+    const QDir drop(typeFolder.filePath(QString::fromUtf16(Mig::kSourceFolder)));
     if (!QDir().mkpath(drop.path())) {
         *error = QStringLiteral("無法建立資料夾 ") + QDir::toNativeSeparators(drop.path());
         return {};
@@ -213,11 +248,13 @@ QString DeliverMessageFile(const QString& stagedPath, QString* error) {
     return RenameOver(stagedPath, target, error) ? target : QString();
 }
 
-QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath) {
+QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath,
+                          const std::function<std::optional<bool>()>& committed) {
     try {
-        transaction.commit();
-    } catch (const DbError&) {
-        QFile::remove(stagedPath);
+        CommitOrFindOut(transaction, committed);
+    } catch (const DbError& fault) {
+        // A message whose row may have committed stays for the repair at the next start.
+        if (!fault.commitUnknown()) QFile::remove(stagedPath);
         throw;
     }
     QString error;
@@ -242,6 +279,7 @@ void RepairUploadFolder(const UploadHome& uploadHome) {
         if (uploadHome.exists(blank)) {
             RemoveTemporaryFiles(TypeFolder(uploadHome, blank));
             RemoveTemporaryFiles(StagingFolder(uploadHome, blank));
+            RemoveTemporaryFiles(SharedStagingFolder(uploadHome, blank));
         }
     } catch (const DbError& fault) {
         LogStartRepair(QStringLiteral("電子發票--上傳目錄檢查失敗: ") + fault.message());

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "einvoice/clientfolders.h"
 
@@ -12,8 +14,9 @@ class Transaction;
 // the row's transaction commits, and then the staged file is moved in. What a crash leaves
 // between the two steps is put right at the next start.
 
-// The folder beside the drop folder where messages wait for their commit, and the one where
-// messages the books do not hold are kept aside.
+// The folder beside the drop folder where this till's messages wait for their commit (one per
+// till, by its name, in PENDING), and the one where messages the books do not hold are kept
+// aside.
 QString StagingFolder(const UploadHome& uploadHome, const QString& messageType);
 QString KeptAsideFolder(const UploadHome& uploadHome, const QString& messageType);
 
@@ -31,13 +34,17 @@ QString StageMessageFile(const UploadHome& uploadHome, const QString& messageTyp
 // Moves a staged message into its drop folder; gives the path there, or empty with the reason.
 QString DeliverMessageFile(const QString& stagedPath, QString* error);
 
-// Commits the transaction of the message's row, then delivers the staged message. A failed commit
-// removes the staged message and throws DbError. Gives the log text: the message written, or that
-// it waits in the staging folder for the next start.
-QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath);
+// Commits the transaction of the message's row (CommitOrFindOut, with the question whether the
+// row committed after a lost answer), then delivers the staged message. A commit known to have
+// failed removes the staged message and throws DbError; one not known keeps it in the staging
+// folder for the repair at the next start and throws DbError. Gives the log text: the message
+// written, or that it waits in the staging folder for the next start.
+QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath,
+                          const std::function<std::optional<bool>()>& committed = {});
 
-// At start: a staged message whose row committed is delivered; a staged message or a message in
-// the drop folder whose row did not commit is moved into the kept-aside folder; temporary files
+// At start: a message this till staged whose row committed is delivered; one this till staged or
+// one in the drop folder whose row did not commit is moved into the kept-aside folder; another
+// till's staged messages are left to that till; temporary files
 // of an interrupted write are removed. Messages of numbers the books have no row for are left
 // alone. Each move is logged; a fault is logged and never stops the start.
 void RepairUploadFolder(const UploadHome& uploadHome);

@@ -10,7 +10,9 @@
 #include "core/activitylog.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "db/schema.h"
+#include "db/tills.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofprinter.h"
@@ -58,6 +60,8 @@ QString Which(const AllowanceSourceItem& item) {
 }
 
 QString NextAllowanceNumber(Db& db, const QDate& day) {
+    // The highest number is read while no other till may take the next one.
+    OneTillAtATime(db, QStringLiteral("折讓單號"));
     const QString prefix = AllowanceNumberDayPrefix(day);
     QSqlQuery last = db.exec(QStringLiteral("SELECT MAX(折讓單號) FROM 折讓 WHERE 折讓單號 LIKE ?"),
                              {prefix + u'%'});
@@ -362,6 +366,12 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
                        const EInvoiceSettingsRecord& settings, const QDateTime& now,
                        EInvoiceAllowance* issued) {
     Transaction transaction(db);
+    // The invoice is this till's until the commit: another till's allowance or void of it waits,
+    // then reads what this one left.
+    db.exec(QStringLiteral("SELECT 流水號 FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
+                           "發票八碼=?") +
+                RowLock(db.engine()),
+            {key.year, key.period, key.track.toUpper(), key.number});
     QString refusal;
     const std::optional<AllowanceSource> source = ReadAllowanceSource(db, key, settings, &refusal);
     if (!source) return refusal;
@@ -369,6 +379,11 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
     refusal = PlanAllowance(*source, request, now, &plan);
     if (!refusal.isEmpty()) return refusal;
     EInvoiceAllowance& allowance = plan.message;
+    QList<qint64> stock;
+    for (qsizetype i = 0; i < allowance.items.size(); ++i) {
+        if (request.toStock && plan.returned.at(i) > 0) stock << plan.codes.at(i).toLongLong();
+    }
+    LockRowsInOrder(db, QStringLiteral("留抵"), stock);
     allowance.number = NextAllowanceNumber(db, now.date());
 
     QSqlQuery insert =
@@ -432,7 +447,8 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
     Transaction transaction(db);
     QSqlQuery rows =
         db.exec(QStringLiteral(
-                    "SELECT 折讓日期,客戶統編,狀態,編號,數量,退回庫存 FROM 折讓 WHERE 折讓單號=?"),
+                    "SELECT 折讓日期,客戶統編,狀態,編號,數量,退回庫存 FROM 折讓 WHERE 折讓單號=?") +
+                    RowLock(db.engine()),
                 {number});
     QString date, businessNumber;
     QList<std::pair<double, double>> returned;  // stock row, units
@@ -449,6 +465,9 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
     }
     rows.finish();
     if (!any) return QStringLiteral("找不到折讓單 ") + number;
+    QList<qint64> stock;
+    for (const auto& [code, units] : returned) stock << static_cast<qint64>(code);
+    LockRowsInOrder(db, QStringLiteral("留抵"), stock);
     for (const auto& [code, units] : returned) {
         db.exec(QStringLiteral("UPDATE 留抵 SET 數量=數量-? WHERE 流水號=?"), {units, code});
     }

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kMaxNameBytes = 34;
-
 // The first failing check's message and box, or an empty refusal when every check passes.
 ScreenRefusal Refusal(const ItemEntry& e) {
     const auto refuse = [](const QString& words, ScreenBox box) {
@@ -21,7 +19,7 @@ ScreenRefusal Refusal(const ItemEntry& e) {
         return refuse(refusal, ScreenBox::ItemName);
     }
     const int bytes = Cp950Length(e.name);
-    if (bytes > kMaxNameBytes) {
+    if (bytes > kPrintedTextBytes) {
         return refuse(QStringLiteral("品名最大34字元(畫面上") + QString::number(bytes) +
                           QStringLiteral("字元)"),
                       ScreenBox::ItemName);

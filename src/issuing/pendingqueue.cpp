@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kSlots = 6;
-constexpr int kMaxNameBytes = 34;
 // Per slot: 品名, 數量, 單價, 成本, 編號.
 constexpr int kSlotColumns = 5;
 constexpr int kFirstSlotColumn = 3;
@@ -48,7 +47,7 @@ ScreenRefusal PendingStoreRefusal(const PendingInvoice& invoice) {
                 ScreenBox::Items};
     }
     const int bytes = Cp950Length(invoice.customerName);
-    if (bytes > kMaxNameBytes) {
+    if (bytes > kPrintedTextBytes) {
         return {QStringLiteral("待印--存入的客戶名稱最大34字元(畫面上") + QString::number(bytes) +
                     QStringLiteral("字元)"),
                 ScreenBox::CustomerName};

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int kMaxItems = 6;
-constexpr int kMaxTextBytes = 34;
 const QString kIssueTimeFormat = QStringLiteral("HH:mm:ss");
 
 // A text to check, the words its refusal starts with, and the box that shows it.
@@ -42,7 +41,7 @@ struct CheckedText {
 ScreenRefusal FirstTooLong(const QList<CheckedText>& texts) {
     for (const CheckedText& t : texts) {
         const int bytes = Cp950Length(t.text);
-        if (bytes > kMaxTextBytes) {
+        if (bytes > kPrintedTextBytes) {
             return {t.words + QString::number(bytes) + QStringLiteral("字元)"), t.box};
         }
     }
@@ -280,7 +279,7 @@ void PrintRun::holdTheNumber() {
     if (!reprint) {
         try {
             books.emplace();
-            held.emplace(*books, recorded);
+            HoldNumber(held, *books, recorded);
         } catch (const NumberTaken&) {
             held.reset();
             books.reset();

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kMaxNameBytes = 34;
 constexpr int kMaxCodeLength = 20;
 
 const QString kSelect = QStringLiteral("SELECT 流水號,商品代碼,條碼,品名,售價,稅別,成本 FROM 商品");
@@ -85,7 +84,7 @@ QString ProductRefusal(const Product& p) {
     if (QString refusal = UnprintableRefusal(QStringLiteral("品名"), p.name); !refusal.isEmpty()) {
         return refusal;
     }
-    if (const int bytes = Cp950Length(p.name); bytes > kMaxNameBytes) {
+    if (const int bytes = Cp950Length(p.name); bytes > kPrintedTextBytes) {
         return QStringLiteral("品名最大34字元(畫面上") + QString::number(bytes) +
                QStringLiteral("字元)");
     }

@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/dialect.h"
+#include "db/tills.h"
 #include "einvoice/uploadfolder.h"
 #include "issuing/consumersale.h"
 #include "issuing/printlayout.h"
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr int kItemSlots = 6;
+// Tries at holding a number that another till's transaction crossed, before anything is printed.
+constexpr int kHoldAttempts = 5;
 
 // A screen text stored in a Number column; anything else is refused before it reaches SQL.
 QVariant Number(const QString& text, const QString& what) {
@@ -139,6 +142,41 @@ void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
     messages->append(QStringLiteral("列印--寫入銷項資料"));
 }
 
+// Whether the books hold this recording of the invoice, asked on a new connection: its number
+// issued at its issue time, for its total, with its random code. None when they cannot be asked.
+std::optional<bool> InvoiceCommitted(const Books& books, const InvoiceSnapshot& invoice) {
+    try {
+        Db db(books);
+        QSqlQuery row = db.exec(QStringLiteral("SELECT 狀態,隨機碼,開立時間,含稅 FROM 銷項 WHERE "
+                                               "年度=? AND 月份=? AND 字軌=? AND 發票八碼=?"),
+                                {invoice.year, invoice.period, invoice.track, invoice.number});
+        if (!row.next()) return false;
+        return row.value(0).toString() != u"空白" &&
+               row.value(1).toString() == invoice.randomCode &&
+               row.value(2).toString() == invoice.issueTime &&
+               row.value(3).toDouble() == Val(invoice.total);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+// The platform takes the invoices of a track only with their dates in the order of their numbers
+// (its reply E0209): a till left on an old number must not issue it after a higher number of the
+// track was issued on an earlier day, on this till or another.
+void RefuseOutOfDateOrder(Db& db, const InvoiceSnapshot& invoice) {
+    QSqlQuery higher = db.exec(
+        QStringLiteral("SELECT 發票八碼, 發票日期 FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
+                       "發票八碼>? AND 發票日期<>'' AND 發票日期<? ORDER BY 發票八碼 LIMIT 1"),
+        {invoice.year, invoice.period, invoice.track, invoice.number, invoice.date});
+    if (!higher.next()) return;
+    const QString track = invoice.track.toUpper();
+    throw DbError(
+        QStringLiteral("發票 %1%2 的號碼比同一字軌已在 %3 開立的 %1%4 小, 平台要求發票"
+                       "日期與號碼依序, 這一張沒有列印; 請改用這一期較大的空白號碼"
+                       "後再列印。")
+            .arg(track, invoice.number, higher.value(1).toString(), higher.value(0).toString()));
+}
+
 void ReportNotRecorded(QWidget* parent, const QString& reason) {
     const QString text =
         QStringLiteral("發票已列印但沒有記錄, 號碼不前進; 請排除問題後重新列印這一號: ") + reason;
@@ -186,12 +224,38 @@ HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transa
                               {invoice.year, invoice.period, invoice.track, invoice.number});
     bool found = false;
     while (rows.next()) {
-        if (rows.value(0).toString() == u"空白") return;
-        found = true;
+        if (rows.value(0).toString() != u"空白") {
+            found = true;
+            continue;
+        }
+        rows.finish();
+        RefuseOutOfDateOrder(db_, invoice);
+        // Everything the recording changes is this till's from here on, taken in the one order
+        // of every till, so that no two tills wait for each other.
+        LockRowsInOrder(db_, QStringLiteral("客戶"), {RecordedCustomerCode(invoice).toLongLong()});
+        QList<qint64> stock;
+        for (qsizetype i = 0; i < invoice.items.size() && i < kItemSlots; ++i) {
+            const InvoiceItemRow& item = invoice.items.at(i);
+            if (item.quantity != u"0") stock << item.code.toLongLong();
+        }
+        LockRowsInOrder(db_, QStringLiteral("留抵"), stock);
+        return;
     }
     if (found) throw NumberTaken(invoice);
     throw DbError(QStringLiteral("找不到空白的發票 ") + invoice.year + u' ' + invoice.period +
                   u' ' + invoice.track + invoice.number);
+}
+
+void HoldNumber(std::optional<HeldNumber>& held, Db& db, const InvoiceSnapshot& invoice) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            held.emplace(db, invoice);
+            return;
+        } catch (const DbError& fault) {
+            held.reset();
+            if (!fault.crossedByAnotherTill() || attempt == kHoldAttempts) throw;
+        }
+    }
 }
 
 QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
@@ -201,14 +265,16 @@ QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
     TakeCustomer(held.db(), invoice, code, &messages);
     TakeStock(held.db(), invoice, &messages);
     FillInvoiceRow(held.db(), invoice, code, &messages);
+    const auto committed = [&] { return InvoiceCommitted(held.db().books(), invoice); };
     if (!file) {
-        held.transaction().commit();
+        CommitOrFindOut(held.transaction(), committed);
         return messages;
     }
     QString error;
     const QString staged = file(&error);
     if (staged.isEmpty()) throw DbError(error);
-    messages.append(QStringLiteral("列印--") + CommitThenDeliver(held.transaction(), staged));
+    messages.append(QStringLiteral("列印--") +
+                    CommitThenDeliver(held.transaction(), staged, committed));
     return messages;
 }
 
@@ -274,7 +340,8 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent, const
         std::optional<HeldNumber> own;
         if (!held) {
             books.emplace();
-            held = &own.emplace(*books, invoice);
+            HoldNumber(own, *books, invoice);
+            held = &*own;
         }
         messages += RecordInDatabase(*held, invoice, file);
     } catch (const NumberTaken&) {
@@ -284,9 +351,21 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent, const
         MessageBox::inform(parent, text);
         return false;
     } catch (const DbError& fault) {
+        if (fault.commitUnknown()) {
+            // The invoice may be on the books: its copy stays, and the number is not printed
+            // again before the books have been asked.
+            const QString text = QStringLiteral("發票已列印, ") + fault.message();
+            LogAction(QStringLiteral("列印--") + text, true);
+            MessageBox::inform(parent, text);
+            return false;
+        }
         // The copy stands for a recorded invoice; without the record it goes too.
         if (backUp) QFile::remove(BackupFilePath(invoice));
-        ReportNotRecorded(parent, fault.message());
+        ReportNotRecorded(
+            parent, fault.message() + (fault.connectionLost()
+                                           ? QStringLiteral(" 重印後兩張內容相同, 只把其中一張交給"
+                                                            "客戶, 另一張註明「重印」後收存。")
+                                           : QString()));
         return false;
     }
     for (const QString& message : std::as_const(messages)) LogAction(message, true);

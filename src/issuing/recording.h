@@ -50,6 +50,10 @@ class HeldNumber {
     Transaction transaction_;
 };
 
+// Holds the invoice's number in `held`, trying again when the server undid the hold because
+// another till's transaction crossed it. Throws as HeldNumber does.
+void HoldNumber(std::optional<HeldNumber>& held, Db& db, const InvoiceSnapshot& invoice);
+
 // The database part of recording, in the held number's transaction: the customer's running total
 // (or a new customer; a blank name or a consumer's number never replaces a customer's own), the
 // stock taken, and the invoice's blank row filled in; the file, if any,

@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "db/dialect.h"
+#include "db/tills.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ namespace {
 // and 0, and typed items (code 0) name no row. A missing quantity gives nothing back, rather than
 // blanking the stock row's count.
 void GiveBackStock(Db& db, const QList<std::pair<double, double>>& itemSlots) {
+    QList<qint64> rows;
+    for (const auto& [quantity, code] : itemSlots) {
+        if (quantity != 0) rows << static_cast<qint64>(code);
+    }
+    LockRowsInOrder(db, QStringLiteral("留抵"), rows);
     for (const auto& [quantity, code] : itemSlots) {
         if (quantity == 0 || code == 0) continue;
         db.change(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"), {quantity, code});

@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 
 namespace {
@@ -25,9 +26,12 @@ bool IsRocDate(const QString& text) {
     return RealRocDate(text).has_value() && IsValidYearText(text.section(u'-', 0, 0));
 }
 
+// In a transaction the purchase is this till's until the commit: another till's allowance on it
+// waits and then counts this one's.
 std::optional<AllowedPurchase> ReadAllowedPurchase(Db& db, const QString& serial) {
     QSqlQuery q = db.exec(QStringLiteral("SELECT 流水號, 發票日期, 字軌, 發票八碼, 廠商, 廠商統編, "
-                                         "未稅, 稅金, 稅率 FROM 進項 WHERE 流水號 = ?"),
+                                         "未稅, 稅金, 稅率 FROM 進項 WHERE 流水號 = ?") +
+                              (db.inTransaction() ? RowLock(db.engine()) : QString()),
                           {serial.toLongLong()});
     if (!q.next()) return std::nullopt;
     AllowedPurchase p{TextOf(q.value(0)),    TextOf(q.value(1)),    TextOf(q.value(2)),

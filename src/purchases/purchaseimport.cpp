@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kItemSlots = 6;
-constexpr int kNameBytes = 34;
 
 // The names of the purchase invoice (E0502, MIG 4.0 and 4.1).
 const QString kNamespacePrefix = QStringLiteral("urn:GEINV:eInvoiceMessage:E0502:");
@@ -81,8 +80,8 @@ ImportedPurchase PurchaseOf(const Leaves& leaves, const QString& buyerBan) {
     in.number = number.mid(2);
     in.date = date.isValid() ? RocDate(date) : QString();
     in.supplierNumber = sellerId;
-    in.supplier =
-        CutToBytes(Cp950Unencodable(sellerName).isEmpty() ? sellerName : sellerId, kNameBytes);
+    in.supplier = CutToBytes(Cp950Unencodable(sellerName).isEmpty() ? sellerName : sellerId,
+                             kPrintedTextBytes);
     if (in.supplier.isEmpty()) in.supplier = sellerId;
     in.voucher = VoucherKind::EInvoice;
     p.label = number + u' ' + in.date + u' ' + in.supplier;
@@ -117,7 +116,7 @@ ImportedPurchase PurchaseOf(const Leaves& leaves, const QString& buyerBan) {
     in.total = leaves.fields.value(QStringLiteral("Amount/TotalAmount")).trimmed();
     for (const QMap<QString, QString>& item : leaves.items) {
         const QString name = item.value(QStringLiteral("Description")).trimmed();
-        in.items.append({CutToBytes(name, kNameBytes),
+        in.items.append({CutToBytes(name, kPrintedTextBytes),
                          item.value(QStringLiteral("Quantity")).trimmed(),
                          item.value(QStringLiteral("UnitPrice")).trimmed(),
                          item.value(QStringLiteral("Amount")).trimmed()});

@@ -10,11 +10,11 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/schema.h"
+#include "db/tills.h"
 
 namespace {
 
 constexpr int kItemSlots = 6;
-constexpr int kItemNameBytes = 34;
 // Single precision holds seven digits exactly; an eighth would be shown rounded.
 constexpr double kLargestAmount = 9999999;
 
@@ -107,7 +107,7 @@ std::optional<QString> ItemAmountText(const QString& quantity, const QString& pr
 }
 
 ItemCheck CheckPurchaseItem(const PurchaseItem& item) {
-    if (Cp950Length(item.name) > kItemNameBytes) return ItemCheck::NameTooLong;
+    if (Cp950Length(item.name) > kPrintedTextBytes) return ItemCheck::NameTooLong;
     if (!Cp950Unencodable(item.name).isEmpty()) return ItemCheck::Unprintable;
     // No amount is worked out for numbers beyond single precision; they are too large, not
     // missing.
@@ -200,6 +200,8 @@ StoreResult StorePurchase(const PurchaseInput& typed) {
     try {
         Db db;
         Transaction transaction(db);
+        // Two tills storing the same number at once: the second sees the first's row.
+        OneTillAtATime(db, QStringLiteral("進項號碼"));
         const bool stored =
             db.exists(QStringLiteral("SELECT 1 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
                       {BoundText(input.track), BoundText(input.number)});

@@ -12,6 +12,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/schema.h"
+#include "db/tills.h"
 #include "transfer/textfiles.h"
 
 namespace {
@@ -109,6 +110,8 @@ QList<CustomerRecord> DropKnownCustomers(QList<CustomerRecord> entries,
 int WriteCustomers(const QList<CustomerRecord>& entries) {
     Db db;
     Transaction transaction(db);
+    // Two tills importing at once: the second reads the customers the first added.
+    OneTillAtATime(db, QStringLiteral("客戶匯入"));
     QStringList known;
     RowReader stored(db, QStringLiteral("SELECT 客戶統編 FROM 客戶 ORDER BY 客戶統編"));
     while (stored.next()) known << stored.text(0);
