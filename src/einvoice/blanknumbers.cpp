@@ -120,21 +120,23 @@ QStringList WriteBlankMessages(Db& db, const QList<BlankTrack>& tracks,
 }
 
 QString BlankReportMade(Db& db, const QString& year, const QString& period) {
-    QSqlQuery query = db.exec(QStringLiteral("SELECT 產生日期, 產生時間 FROM 空白申報 WHERE 年度=? "
-                                             "AND 月份=? ORDER BY 產生日期 DESC, 產生時間 DESC"),
-                              {year, period});
-    return query.next() ? TextOf(query.value(0)) + u' ' + TextOf(query.value(1)) : QString();
+    RowReader made(db,
+                   QStringLiteral("SELECT 產生日期, 產生時間 FROM 空白申報 WHERE 年度=? AND 月份=? "
+                                  "ORDER BY 產生日期 DESC, 產生時間 DESC"),
+                   {year, period});
+    return made.next() ? made.text(0) + u' ' + made.text(1) : QString();
 }
 
 QString ReportedBlankRefusal(Db& db, const QString& year, const QString& period,
                              const QString& track, const QString& number) {
-    QSqlQuery query = db.exec(
+    RowReader reported(
+        db,
         QStringLiteral("SELECT 產生日期 FROM 空白申報 WHERE 年度=? AND 月份=? AND 字軌=? AND "
                        "起號<=? AND 迄號>=?"),
         {year, period, track.toUpper(), number, number});
-    if (!query.next()) return {};
+    if (!reported.next()) return {};
     return QStringLiteral(
                "電子發票--這個號碼已在 %1 以期末空白號碼上傳, 不能再開立, "
                "請改用下一個號碼")
-        .arg(TextOf(query.value(0)));
+        .arg(reported.text(0));
 }

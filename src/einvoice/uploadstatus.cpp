@@ -459,33 +459,34 @@ namespace {
 
 // The messages the issued and voided invoices and allowances stand for.
 QList<BookMessage> IssuedMessages(Db& db, const QDate& since) {
-    QSqlQuery query =
-        db.exec(QStringLiteral("SELECT 字軌,發票八碼,發票日期,客戶統編,狀態 FROM 銷項 "
-                               "WHERE 電子發票=? AND 隨機碼<>'' AND 年度>=?"),
-                {QStringLiteral("1"), RocYear(since)});
+    RowReader sales(db,
+                    QStringLiteral("SELECT 字軌,發票八碼,發票日期,客戶統編,狀態 FROM 銷項 "
+                                   "WHERE 電子發票=? AND 隨機碼<>'' AND 年度>=?"),
+                    {QStringLiteral("1"), RocYear(since)});
     QList<BookMessage> books;
-    while (query.next()) {
-        const std::optional<QDate> date = RealRocDate(TextOf(query.value(2)));
+    while (sales.next()) {
+        const std::optional<QDate> date = RealRocDate(sales.text(2));
         if (!date || *date < since) continue;
-        const QString number = TextOf(query.value(0)).toUpper() + TextOf(query.value(1));
-        const bool consumer = IsConsumerBan(TextOf(query.value(3)));
+        const QString number = sales.text(0).toUpper() + sales.text(1);
+        const bool consumer = IsConsumerBan(sales.text(3));
         books.append({QString::fromUtf16(Mig::kInvoiceMessage), number, *date, *date, consumer});
-        if (TextOf(query.value(4)) == u"作廢") {
+        if (sales.text(4) == u"作廢") {
             books.append({QString::fromUtf16(Mig::kVoidMessage), number, {}, *date, consumer});
         }
     }
-    QSqlQuery allowances =
-        db.exec(QStringLiteral("SELECT DISTINCT 折讓單號,折讓日期,客戶統編,狀態,作廢日期 FROM 折讓 "
-                               "WHERE 年度>=?"),
-                {RocYear(since)});
+    RowReader allowances(
+        db,
+        QStringLiteral("SELECT DISTINCT 折讓單號,折讓日期,客戶統編,狀態,作廢日期 FROM 折讓 "
+                       "WHERE 年度>=?"),
+        {RocYear(since)});
     while (allowances.next()) {
-        const std::optional<QDate> date = RealRocDate(TextOf(allowances.value(1)));
+        const std::optional<QDate> date = RealRocDate(allowances.text(1));
         if (!date || *date < since) continue;
-        const QString number = TextOf(allowances.value(0));
-        const bool consumer = IsConsumerBan(TextOf(allowances.value(2)));
+        const QString number = allowances.text(0);
+        const bool consumer = IsConsumerBan(allowances.text(2));
         books.append({QString::fromUtf16(Mig::kAllowanceMessage), number, *date, *date, consumer});
-        if (TextOf(allowances.value(3)) == u"作廢") {
-            const QDate voided = RealRocDate(TextOf(allowances.value(4))).value_or(QDate());
+        if (allowances.text(3) == u"作廢") {
+            const QDate voided = RealRocDate(allowances.text(4)).value_or(QDate());
             books.append(
                 {QString::fromUtf16(Mig::kAllowanceVoidMessage), number, voided, *date, consumer});
         }

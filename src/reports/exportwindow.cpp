@@ -59,8 +59,8 @@ void ExportWindow::exportCsv() {
     const ExportTable table = ExportTables().at(table_->currentIndex());
     const QString path =
         ChooseSavePath(this, QStringLiteral("匯出 CSV 檔"),
-                    ExportFileName(ExportTableName(table), range, QStringLiteral(".csv")),
-                    QStringLiteral("CSV 檔 (*.csv)"), QStringLiteral(".csv"));
+                       ExportFileName(ExportTableName(table), range, QStringLiteral(".csv")),
+                       QStringLiteral("CSV 檔 (*.csv)"), QStringLiteral(".csv"));
     if (path.isEmpty()) return;
     ExportSheet sheet;
     QString error;
@@ -93,8 +93,8 @@ void ExportWindow::exportWorkbook() {
     }
     const QString path =
         ChooseSavePath(this, QStringLiteral("匯出 Excel 檔"),
-                    ExportFileName(QStringLiteral("帳務資料"), range, QStringLiteral(".xlsx")),
-                    QStringLiteral("Excel 活頁簿 (*.xlsx)"), QStringLiteral(".xlsx"));
+                       ExportFileName(QStringLiteral("帳務資料"), range, QStringLiteral(".xlsx")),
+                       QStringLiteral("Excel 活頁簿 (*.xlsx)"), QStringLiteral(".xlsx"));
     if (path.isEmpty()) return;
     qsizetype rows = 0;
     {

@@ -6,6 +6,7 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "db/database.h"
+#include "db/schema.h"
 
 namespace {
 
@@ -111,21 +112,28 @@ QList<std::int32_t> StatisticsTotals(const QList<QStringList>& statisticsRows) {
 }
 
 InvoiceItems ReadInvoiceItems(const QString& serial) {
-    Db db;
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT * FROM 銷項 WHERE 流水號 = ?"), {WholeVal(serial)});
-    InvoiceItems result;
-    if (!q.next()) return result;
-    result.found = true;
-    for (int n = 1; n <= 6; ++n) {
-        const QString slot = QString::number(n);
-        const QString name = TextOf(q.value(QStringLiteral("品名") + slot));
-        if (name.isEmpty()) continue;
-        QStringList item{name};
-        for (const char16_t* stem : {u"數量", u"單價", u"成本", u"小計", u"編號"}) {
-            item << TextOf(q.value(QString::fromUtf16(stem) + slot));
+    // Each of the six slots: the item's name, then the cells shown beside it.
+    static const QStringList cells{QStringLiteral("品名"), QStringLiteral("數量"),
+                                   QStringLiteral("單價"), QStringLiteral("成本"),
+                                   QStringLiteral("小計"), QStringLiteral("編號")};
+    static const QStringList columns = [] {
+        QStringList all;
+        for (int n = 1; n <= 6; ++n) {
+            for (const QString& cell : cells) all << cell + QString::number(n);
         }
-        result.items << item;
+        return all;
+    }();
+    Db db;
+    RowReader row(db,
+                  QStringLiteral("SELECT %1 FROM 銷項 WHERE 流水號 = ?").arg(ColumnList(columns)),
+                  {WholeVal(serial)});
+    InvoiceItems result;
+    if (!row.next()) return result;
+    result.found = true;
+    const QStringList values = row.texts(int(columns.size()));
+    for (qsizetype first = 0; first < values.size(); first += cells.size()) {
+        const QStringList item = values.mid(first, cells.size());
+        if (!item.first().isEmpty()) result.items << item;
     }
     return result;
 }

@@ -402,29 +402,29 @@ MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
     p.paperCustomsMark = paperCustomsMark;
     Db db;
     const QVariantList key{BoundText(year), BoundText(period)};
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 客戶統編, 狀態, 未稅, 稅金, "
-                               "電子發票, 隨機碼, 含稅, 稅率 FROM 銷項 WHERE 年度 = ? AND "
-                               "月份 = ? ORDER BY 字軌, 發票八碼"),
-                key);
-    while (q.next()) {
-        MediaSale sale{TextOf(q.value(0)), TextOf(q.value(1)), TextOf(q.value(2)),
-                       TextOf(q.value(3)), TextOf(q.value(4)), TextOf(q.value(5)),
-                       TextOf(q.value(6))};
-        sale.eInvoice = TextOf(q.value(7)) == u"1";
-        sale.randomCode = TextOf(q.value(8));
-        sale.total = TextOf(q.value(9));
-        sale.rate = TextOf(q.value(10));
+    RowReader sales(db,
+                    QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 客戶統編, 狀態, 未稅, 稅金, "
+                                   "電子發票, 隨機碼, 含稅, 稅率 FROM 銷項 WHERE 年度 = ? AND "
+                                   "月份 = ? ORDER BY 字軌, 發票八碼"),
+                    key);
+    while (sales.next()) {
+        MediaSale sale{sales.text(0), sales.text(1), sales.text(2), sales.text(3),
+                       sales.text(4), sales.text(5), sales.text(6)};
+        sale.eInvoice = sales.text(7) == u"1";
+        sale.randomCode = sales.text(8);
+        sale.total = sales.text(9);
+        sale.rate = sales.text(10);
         p.sales << sale;
     }
-    q = db.exec(QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 廠商統編, 稅別, 未稅, "
-                               "稅金, 憑證種類 FROM 進項 WHERE 年度 = ? AND 月份 = ? "
-                               "ORDER BY 發票日期, 字軌, 發票八碼"),
-                key);
-    while (q.next()) {
-        p.purchases << MediaPurchase{TextOf(q.value(0)), TextOf(q.value(1)), TextOf(q.value(2)),
-                                     TextOf(q.value(3)), TextOf(q.value(4)), TextOf(q.value(5)),
-                                     TextOf(q.value(6)), TextOf(q.value(7))};
+    RowReader purchases(db,
+                        QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 廠商統編, 稅別, 未稅, "
+                                       "稅金, 憑證種類 FROM 進項 WHERE 年度 = ? AND 月份 = ? "
+                                       "ORDER BY 發票日期, 字軌, 發票八碼"),
+                        key);
+    while (purchases.next()) {
+        p.purchases << MediaPurchase{purchases.text(0), purchases.text(1), purchases.text(2),
+                                     purchases.text(3), purchases.text(4), purchases.text(5),
+                                     purchases.text(6), purchases.text(7)};
     }
     p.saleAllowances = SaleAllowancesOf(db, year, period);
     p.purchaseAllowances = PurchaseAllowancesOf(db, year, period);
