@@ -558,6 +558,18 @@ class ServerBooksTest : public QObject {
                                                          "請通知維護人員檢查權限。 (資料表 銷項)"));
             }
         }
+        // Books an older version made lack a column the till cannot add: it says who can.
+        Db(owner).exec(QStringLiteral("ALTER TABLE 付款 DROP COLUMN 收銀台"));
+        CloseIdleConnection();
+        try {
+            EnsureDatabase(till);
+            QFAIL("a till's role added a column");
+        } catch (const DbError& fault) {
+            QCOMPARE(fault.message(),
+                     QStringLiteral("資料庫無法補齊資料表: 帳冊伺服器上的資料表付款還沒有升級 "
+                                    "(缺少欄位收銀台), 這台收銀機的角色無法補上: 請維護人員以擁有者"
+                                    "的身分執行一次 Talvorn --upgrade-books"));
+        }
         CloseIdleConnection();
         DropTestBooks(owner);
         Db(ServerBooksAt(TestServer()))

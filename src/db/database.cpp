@@ -1121,8 +1121,17 @@ void CompleteSchema(QSqlDatabase& db, Engine engine) {
             continue;
         }
         for (const QString& column : table.columns) {
-            if (!present.contains(column, Qt::CaseInsensitive)) {
+            if (present.contains(column, Qt::CaseInsensitive)) continue;
+            try {
                 run(AddColumnStatement(table.name, column, engine));
+            } catch (const DbError& fault) {
+                // A till whose role owns nothing meets books a newer version has not upgraded.
+                if (fault.state() != QLatin1String("42501")) throw;
+                throw DbError(QStringLiteral("帳冊伺服器上的資料表%1還沒有升級 (缺少欄位%2), "
+                                             "這台收銀機的角色無法補上: 請維護人員以擁有者的身分"
+                                             "執行一次 Talvorn --upgrade-books")
+                                  .arg(table.name, column),
+                              fault.state());
             }
         }
     }
