@@ -16,6 +16,7 @@
 #include "common/inputhold.h"
 #include "common/linespages.h"
 #include "common/messagebox.h"
+#include "common/numbers.h"
 #include "common/roc.h"
 #include "common/textfile.h"
 #include "common/wait.h"
@@ -174,9 +175,9 @@ void DayCloseDialog::record() {
         MessageBox::inform(this, error.message());
         return;
     }
-    const double expected = figures_.cashExpected(cashFloat_->text().toDouble());
+    const double expected = figures_.cashExpected(Val(cashFloat_->text()));
     LogAction(QStringLiteral("交班--") + TillName() + u' ' + date_->text() + QStringLiteral(" 第") +
-              QString::number(shift) + QStringLiteral("班 應有現金") + QString::number(expected) +
+              QString::number(shift) + QStringLiteral("班 應有現金") + WholeText(expected) +
               QStringLiteral(" 點算") + counted_->text().trimmed());
     // The closed shift stays on screen to be printed; 計算 shows the next one.
     MessageBox::inform(this, QStringLiteral("已結帳: ") + date_->text() + QStringLiteral(" 第") +
