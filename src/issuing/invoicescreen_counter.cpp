@@ -106,7 +106,8 @@ void InvoiceScreen::takePayment() {
         return;
     }
     if (!invoice) {
-        LogAction(QStringLiteral("收款--這張和前一張發票都還沒有開立, 沒有可以收款的發票"), true);
+        LogAction(QStringLiteral("收款--畫面上這張和前一張都不是已開立的發票, 沒有可以收款的發票"),
+                  true);
         return;
     }
     PaymentDialog dialog(*invoice, total, this);
