@@ -265,6 +265,15 @@ class DayCloseTest : public QObject {
             app_->logMessages().contains(QStringLiteral("收款--") + AppSettings().CurrentTrack +
                                          QStringLiteral("00000001(現金 1050 (收 2000 找 950))")));
 
+        // Taken again, the window shows the payment as it was recorded.
+        PaymentDialog again(Key("00000001"), 1050);
+        QCOMPARE(again.findChild<QLineEdit*>(QStringLiteral("payCash"))->text(),
+                 QStringLiteral("1050"));
+        QCOMPARE(again.findChild<QLineEdit*>(QStringLiteral("payTendered"))->text(),
+                 QStringLiteral("2000"));
+        QCOMPARE(again.findChild<QLabel*>(QStringLiteral("payChange"))->text(),
+                 QStringLiteral("950"));
+
         DeviceQueue devices;
         DayCloseDialog close(devices);
         close.findChild<QLineEdit*>(QStringLiteral("closeDate"))->setText(kDay);

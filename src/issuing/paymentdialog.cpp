@@ -66,8 +66,24 @@ PaymentDialog::PaymentDialog(const InvoiceKey& invoice, double total, QWidget* p
     layout->addLayout(buttons);
     connect(record_, &QPushButton::clicked, this, &PaymentDialog::record);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // Most sales are paid in cash, all of it.
-    amounts_.first()->setText(WholeText(total));
+    // A payment taken before is shown to be corrected; a new one starts as all of it in cash, as
+    // most sales are paid.
+    std::optional<SalePayment> stored;
+    try {
+        Db db;
+        stored = PaymentOfSale(db, invoice);
+    } catch (const DbError&) {
+        // Recording will say what is wrong with the books.
+    }
+    if (!stored) {
+        amounts_.first()->setText(WholeText(total));
+    } else {
+        for (int i = 0; i < amounts_.size(); ++i) {
+            const double amount = stored->amountOf(PayMethods().at(i));
+            if (amount != 0) amounts_.at(i)->setText(WholeText(amount));
+        }
+        if (stored->change > 0) tendered_->setText(WholeText(stored->tendered));
+    }
     tendered_->setFocus();
 }
 
