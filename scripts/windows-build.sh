@@ -11,7 +11,7 @@ if [ ! -f "$WIN_COMPLETE" ]; then
   echo "windows-build: no complete Windows toolchain at $WIN_PREFIX; run scripts/windows-toolchain.sh" >&2
   exit 1
 fi
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+jobs=${TALVORN_BUILD_JOBS:-4}
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN_FILE" -DTALVORN_WINDOWS_PREFIX="$WIN_PREFIX" \

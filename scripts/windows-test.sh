@@ -83,6 +83,12 @@ pg_port=$((40000 + RANDOM % 20000))
 pg_folder=$work/pg
 TALVORN_TEST_PG=$(PG_TEST_PORT=$pg_port scripts/pg-test-server.sh start "$pg_folder")
 export TALVORN_TEST_PG TALVORN_TEST_PG_REQUIRED=1 TALVORN_WINE_PEERS=1
+# The Linux tools the tests read their results with run on this side (tests/linuxtool.h), since a
+# Windows program under Wine gets no output from a Linux one.
+python3 scripts/windows/tool-broker.py "$WINEPREFIX" "$work/broker-port" &
+pids+=("$!")
+for _ in $(seq 100); do [ -s "$work/broker-port" ] && break; sleep 0.1; done
+export TALVORN_WINE_TOOLS=127.0.0.1:$(cat "$work/broker-port")
 # Wine hands host variables beginning with QT_ to Windows only under a WINE prefix.
 export WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_PLUGIN_PATH="$(winepath -w "$app_dir")"
 # The program's libraries, then the toolchain's for what only the tests use (QtTest).

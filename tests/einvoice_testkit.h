@@ -6,7 +6,6 @@
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include "einvoice/allocations.h"
 #include "einvoice/einvoicesettings.h"
 #include "einvoice/messages.h"
+#include "linuxtool.h"
 
 namespace einvoicetest {
 
@@ -24,18 +24,15 @@ inline QString SchemaPath(const QString& name) {
     return QStringLiteral(TALVORN_SOURCE_DIR "/tests/einvoice/") + name;
 }
 
-// Runs a program; gives its standard output, or fails the test when it does not end with 0.
+// Runs a tool; gives its standard output, or fails the test when it does not end with 0.
 inline QByteArray Run(const QString& program, const QStringList& arguments,
                       const QByteArray& input = {}) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!input.isEmpty()) process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        qWarning() << program << arguments << process.readAllStandardError();
+    const ToolRun run = RunTool(program, arguments, input);
+    if (!run.ok()) {
+        qWarning() << program << arguments << run.err;
         return QByteArray("<failed>");
     }
-    return process.readAllStandardOutput();
+    return run.out;
 }
 
 // The message in canonical form without indentation, so that layout differences do not count.
@@ -51,12 +48,11 @@ inline bool Validates(const QByteArray& xml, const QString& schemaName) {
     QFile file(dir.filePath(QStringLiteral("message.xml")));
     if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size()) return false;
     file.close();
-    QProcess process;
-    process.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                              SchemaPath(schemaName), file.fileName()});
-    process.waitForFinished(30000);
-    if (process.exitCode() != 0) qWarning().noquote() << process.readAllStandardError();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    const ToolRun run =
+        RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                            SchemaPath(schemaName), file.fileName()});
+    if (!run.ok()) qWarning().noquote() << run.err;
+    return run.ok();
 }
 
 // The example invoice of the message tables: two taxable items to a business buyer.
@@ -85,13 +81,11 @@ inline QStringList DecodedCodes(const QImage& image) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("proof.png"));
     if (!image.save(path)) return {QStringLiteral("<not saved>")};
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), path});
+    const ToolRun zbar = RunTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), path});
     constexpr int kNothingFound = 4;
-    if (!zbar.waitForFinished(30000) || (zbar.exitCode() != 0 && zbar.exitCode() != kNothingFound))
+    if (!zbar.finished || (zbar.exitCode != 0 && zbar.exitCode != kNothingFound))
         return {QStringLiteral("<zbarimg failed>")};
-    QStringList codes =
-        QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QStringList codes = QString::fromUtf8(zbar.out).split(u'\n', Qt::SkipEmptyParts);
     codes.sort();
     return codes;
 }

@@ -6,6 +6,10 @@
 #include <QtTest>
 #include <atomic>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "common/cp950.h"
 #include "common/messagebox.h"
 #include "core/activitylog.h"
@@ -114,6 +118,15 @@ QString BuiltProgram() {
 #endif
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"))
         .absoluteFilePath(name);
+}
+
+bool UnderWine() {
+#ifdef Q_OS_WIN
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
 }
 
 QString TestAppFolder::port(const QString& name) const {

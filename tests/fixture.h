@@ -42,6 +42,12 @@ QString LoggedMessage(const QString& line);
 // Windows).
 QString BuiltProgram();
 
+// Whether the tests run under Wine, whose Windows API lacks a few things Windows has.
+bool UnderWine();
+// Ends a test (or a data row) that Wine cannot run, naming what it lacks.
+#define SKIP_UNDER_WINE(lack) \
+    if (UnderWine()) QSKIP("Wine: " lack)
+
 // The CONNINFO of the test server's database, empty when none is given.
 QString TestServer();
 // Fresh, empty server books of their own (a new schema), for tests that need a second set;

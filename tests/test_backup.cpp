@@ -332,6 +332,9 @@ class BackupTest : public QObject {
         TestAppFolder app;
         AddCustomers(ConnectionString(), 10, QStringLiteral("己"));
         MakeBackup(ConnectionString(), DatabaseBackupFolder(), kMorning);
+#ifdef Q_OS_WIN
+        CloseIdleConnection();  // Windows removes no file that is open
+#endif
         QVERIFY(QFile::remove(ConnectionString()));
         MessageBox::takeShown();
         for (int a : answers) {

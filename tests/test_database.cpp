@@ -531,6 +531,11 @@ class DatabaseTest : public QObject {
             Db inner;
             QCOMPARE(count(inner), QStringLiteral("1"));
         }
+#ifdef Q_OS_WIN
+        QSKIP(
+            "Windows removes and replaces no file that is open: the books cannot change under "
+            "a kept connection there");
+#endif
         QVERIFY(QFile::remove(ConnectionString()));
         QVERIFY(QFile::rename(other, ConnectionString()));
         Db db;
@@ -564,10 +569,18 @@ class DatabaseTest : public QObject {
         }
         const auto fileOpen = [] {
             const QString path = QFileInfo(ConnectionString()).canonicalFilePath();
+#ifdef Q_OS_WIN
+            // Windows renames no file that is open.
+            const QString moved = path + QStringLiteral(".moved");
+            if (!QFile::rename(path, moved)) return true;
+            QFile::rename(moved, path);
+            return false;
+#else
             for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList()) {
                 if (fd.symLinkTarget() == path) return true;
             }
             return false;
+#endif
         };
         QVERIFY(fileOpen());
         CloseIdleConnection();
@@ -599,14 +612,19 @@ class DatabaseTest : public QObject {
 
     void faultsAreReportedInTheProgramsWords() {
         TestAppFolder app;
-        Db db;
-        try {
-            db.exec(QStringLiteral("SELECT * FROM 沒有這個表"));
-            QFAIL("a bad statement must throw");
-        } catch (const DbError& e) {
-            QVERIFY(e.message().startsWith(QStringLiteral("資料庫")));
+        {
+            Db db;
+            try {
+                db.exec(QStringLiteral("SELECT * FROM 沒有這個表"));
+                QFAIL("a bad statement must throw");
+            } catch (const DbError& e) {
+                QVERIFY(e.message().startsWith(QStringLiteral("資料庫")));
+            }
         }
-        QFile::remove(ConnectionString());
+#ifdef Q_OS_WIN
+        CloseIdleConnection();  // Windows removes no file that is open
+#endif
+        QVERIFY(QFile::remove(ConnectionString()));
         QVERIFY_THROWS_EXCEPTION(DbError, Db{});
     }
 

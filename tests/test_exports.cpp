@@ -9,6 +9,7 @@
 
 #include "common/filechooser.h"
 #include "fixture.h"
+#include "linuxtool.h"
 #include "reports/accountantexport.h"
 #include "reports/amounts.h"
 #include "reports/exportwindow.h"
@@ -21,14 +22,13 @@ namespace {
 // CSV file with the csv module, each record as its fields. The system's own Python, for which
 // Debian's python3-openpyxl is installed, whatever other Python the PATH finds first.
 QJsonValue ReadBack(const char* script, const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        qWarning("%s", p.readAllStandardError().constData());
+    const ToolRun p = RunTool(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"), QString::fromUtf8(script), path}, {}, 120000);
+    if (!p.ok()) {
+        qWarning("%s", p.err.constData());
         return {};
     }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("v"));
+    return QJsonDocument::fromJson(p.out).object().value(QStringLiteral("v"));
 }
 
 const char kWorkbook[] = R"(
@@ -165,8 +165,8 @@ class ExportsTest : public QObject {
         answer = app.file("帳務");  // the suffix is added
         Press(window, "ExportXlsx");
         QCOMPARE(offered, QStringLiteral("帳務資料_115-11-12.xlsx"));
-        QCOMPARE(ShownTexts(),
-                 QStringList{QStringLiteral("已匯出 15 筆: ") + app.file("帳務.xlsx")});
+        QCOMPARE(ShownTexts(), QStringList{QStringLiteral("已匯出 15 筆: ") +
+                                           QDir::toNativeSeparators(app.file("帳務.xlsx"))});
         const QJsonArray book = ReadBack(kWorkbook, app.file("帳務.xlsx")).toArray();
         QCOMPARE(book.size(), 6);
         QStringList names;

@@ -379,6 +379,9 @@ class InvoiceScreenTest : public QObject {
         TestAppFolder app;
         InvoiceScreen screen;
         const ScreenControls c{screen};
+#ifdef Q_OS_WIN
+        CloseIdleConnection();  // Windows removes no file that is open
+#endif
         QVERIFY(QFile::remove(ConnectionString()));
         QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
         QCOMPARE(c.text("Text24"), QStringLiteral("12345679"));

@@ -16,6 +16,7 @@
 #include "fixture.h"
 #include "invoicesample.h"
 #include "issuing/printlayout.h"
+#include "linuxtool.h"
 #include "serialpeer.h"
 
 namespace {
@@ -107,10 +108,7 @@ QStringList PageLines(QList<TextRecorder::Drawn> drawn, int firstDrawnLine, int 
 }
 
 QString Run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(RunTool(program, arguments, {}, 60000).out);
 }
 
 // Runs of pixel rows holding ink: the printed lines of a rendered page.

@@ -1,7 +1,7 @@
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -11,6 +11,7 @@
 #include "common/messagebox.h"
 #include "common/pageview.h"
 #include "fixture.h"
+#include "linuxtool.h"
 #include "nospace.h"
 #include "reports/reportpages.h"
 #include "reports/reportview.h"
@@ -68,25 +69,23 @@ QString WriteFullBox() {
 }
 
 QString PdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    const ToolRun p =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     // The face shares glyphs between ideographs and their radical forms, and the PDF's text
     // layer may name either; the page shows the same character.
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return QString::fromUtf8(p.out).normalized(QString::NormalizationForm_KC);
 }
 
 // The height in points of the tallest word on the PDF's first page.
 double TallestWordPoints(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"),
-                                          QStringLiteral("1"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    const ToolRun p =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), pdf, QStringLiteral("-")});
     static const QRegularExpression word(
         QStringLiteral("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" xMax=\"[^\"]*\" "
                        "yMax=\"([^\"]*)\""));
     double tallest = 0;
-    auto hits = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    auto hits = word.globalMatch(QString::fromUtf8(p.out));
     while (hits.hasNext()) {
         const auto hit = hits.next();
         tallest = std::max(tallest, hit.captured(2).toDouble() - hit.captured(1).toDouble());
@@ -326,7 +325,8 @@ class ReportPagesTest : public QObject {
         QVERIFY(QDir().mkpath(app.file("out")));
         const QString pdf = app.file("out/統計.pdf");
         QCOMPARE(view.saveAsPdf(), pdf);
-        QCOMPARE(MessageBox::takeShown().at(0).text, QStringLiteral("已另存 PDF 檔: ") + pdf);
+        QCOMPARE(MessageBox::takeShown().at(0).text,
+                 QStringLiteral("已另存 PDF 檔: ") + QDir::toNativeSeparators(pdf));
         QVERIFY(PdfText(pdf).contains(QStringLiteral("公司名稱: 好好商行")));
         // Printed as large as it is seen (text laid out in pixels once came out a point high),
         // and without the page's own print button.
@@ -365,6 +365,10 @@ class ReportPagesTest : public QObject {
     // The help page is UTF-8 and draws its inline pictures: small in running text, larger in
     // tables; none of the picture's markup shows as text.
     void pageViewDrawsInlinePictures() {
+        if (!QImageReader::supportedImageFormats().contains("svg")) {
+            QSKIP(
+                "this Qt has no SVG module (the Windows build's: its pages are drawn beforehand)");
+        }
         TestAppFolder app;
         const QString svg = QStringLiteral(
             "viewBox=\"0 0 24 24\"><rect x=\"2\" y=\"2\" width=\"20\" height=\"20\" "
@@ -398,6 +402,34 @@ class ReportPagesTest : public QObject {
             }
         }
         QCOMPARE(sizes, QStringList({"20:40", "28:56"}));
+    }
+
+    // The help page as the build ships it shows every one of its pictures, also where Qt
+    // cannot draw SVG and the build draws them beforehand.
+    void shippedHelpPageShowsEveryPicture() {
+        PageView view;
+        QVERIFY(view.showFile(QFileInfo(BuiltProgram()).dir().filePath("help/index.htm")));
+        QFile source(QStringLiteral(TALVORN_SOURCE_DIR "/assets/help/index.htm"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const qsizetype pictures = source.readAll().count("<svg");
+        QVERIFY(pictures > 0);
+        QStringList blank;
+        qsizetype shown = 0;
+        for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+                if (!image.isValid()) continue;
+                ++shown;
+                const QVariant drawn =
+                    view.document()->resource(QTextDocument::ImageResource, QUrl(image.name()));
+                const QImage picture = drawn.typeId() == QMetaType::QByteArray
+                                           ? QImage::fromData(drawn.toByteArray())
+                                           : drawn.value<QImage>();
+                if (picture.isNull() || picture.width() < image.width()) blank << image.name();
+            }
+        }
+        QCOMPARE(shown, pictures);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join(u' ')));
     }
 
     // A whole box prints fifty rows to a sheet and the figures on a sheet of their own, on the

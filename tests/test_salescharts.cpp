@@ -10,6 +10,7 @@
 
 #include "common/filechooser.h"
 #include "fixture.h"
+#include "linuxtool.h"
 #include "reports/amounts.h"
 #include "reports/filing.h"
 #include "reports/saleschartwindow.h"
@@ -49,11 +50,11 @@ void Press(QWidget& window, const char* button) {
 }
 
 QString PdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000)) return {};
+    const ToolRun p = RunTool(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-layout"), path, QStringLiteral("-")}, {}, 60000);
+    if (!p.finished) return {};
     // The CJK face's glyphs of some characters read back as their radicals (⽉ for 月).
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return QString::fromUtf8(p.out).normalized(QString::NormalizationForm_KC);
 }
 
 }  // namespace
@@ -225,7 +226,8 @@ class SalesChartsTest : public QObject {
         Press(window, "SavePdf");
         FileChooser::setAnswer({});
         QCOMPARE(offered, QStringLiteral("銷售圖表_115-11-12.pdf"));
-        QCOMPARE(ShownTexts().value(0), QStringLiteral("已另存 PDF 檔: ") + pdf);
+        QCOMPARE(ShownTexts().value(0),
+                 QStringLiteral("已另存 PDF 檔: ") + QDir::toNativeSeparators(pdf));
         const QString text = PdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("銷售圖表 115-11-12 每月銷售")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("1,655.00")));

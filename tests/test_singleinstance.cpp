@@ -8,18 +8,23 @@
 
 namespace {
 
-// A lock as a run that was killed leaves it: the id of a process that has ended.
+// A lock as a run that was killed leaves it: the id of a process that has ended (this test
+// program, which with -functions only lists its tests) and the machine name a lock records.
 void WriteStaleLock(const QString& path) {
     QProcess ended;
-    ended.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ended.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-functions")});
     QVERIFY(ended.waitForStarted());
     const qint64 pid = ended.processId();
-    ended.kill();
-    QVERIFY(ended.waitForFinished());
+    QVERIFY(ended.waitForFinished(60000));
+#ifdef Q_OS_WIN
+    const QString machine = qEnvironmentVariable("COMPUTERNAME");
+#else
+    const QString machine = QSysInfo::machineHostName();
+#endif
     QFile lock(path);
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.write(QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() +
-               '\n' + QSysInfo::machineHostName().toUtf8() + '\n');
+               '\n' + machine.toUtf8() + '\n');
 }
 
 }  // namespace

@@ -311,8 +311,12 @@ class StartupTest : public QObject {
             transaction.commit();
         }
         for (int round = 0; round < 16; ++round) {
-            QFile::remove(database);
-            QFile::remove(database + QStringLiteral(".before-restore"));
+            // The round before counted the customers through a kept connection, and Windows
+            // removes no open file: the old books would stay and get a second customer.
+            CloseIdleConnection();
+            for (const QString& file : {database, database + QStringLiteral(".before-restore")}) {
+                QVERIFY2(!QFileInfo::exists(file) || QFile::remove(file), qPrintable(file));
+            }
             EnsureDatabase(database);
             AddCustomer(database, QStringLiteral("舊"));
             QProcess restore;
@@ -373,8 +377,9 @@ class StartupTest : public QObject {
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("Talvorn.lock")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("Talvorn.ini")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("Talvorn.db")));
+        // The program's own help page (the Windows build's has its pictures drawn beforehand).
         QCOMPARE(Hash(folder + QStringLiteral("help/index.htm")),
-                 Hash(QStringLiteral(TALVORN_SOURCE_DIR "/assets/help/index.htm")));
+                 Hash(QFileInfo(BuiltProgram()).dir().filePath("help/index.htm")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("應稅.BMP")));
         // The copy of the day is made after the screen shows.
         QTRY_COMPARE_WITH_TIMEOUT(ListBackups(folder + QStringLiteral("backup/db")).size(), 1,

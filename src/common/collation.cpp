@@ -21,9 +21,32 @@ const QCollator& NameCollator() {
     });
 }
 
+#ifdef Q_OS_WIN
+// Windows sorts Chinese characters by strokes too, but puts Latin letters before them, where the
+// Traditional Chinese order (and the server's) puts them after: 0 for digits and signs, 1 for
+// Chinese characters, 2 for the letters of other scripts.
+int Group(char32_t c) {
+    const bool han = (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+                     (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF);
+    if (han) return 1;
+    return QChar::isLetter(c) ? 2 : 0;
+}
+#endif
+
 }  // namespace
 
 int CompareNames(const QString& a, const QString& b) {
+#ifdef Q_OS_WIN
+    // The first character that differs (by more than letter case) decides between groups; within
+    // a group the system's order does.
+    const QList<uint> x = a.toCaseFolded().toUcs4();
+    const QList<uint> y = b.toCaseFolded().toUcs4();
+    qsizetype i = 0;
+    while (i < x.size() && i < y.size() && x[i] == y[i]) ++i;
+    if (i < x.size() && i < y.size()) {
+        if (const int gx = Group(x[i]), gy = Group(y[i]); gx != gy) return gx < gy ? -1 : 1;
+    }
+#endif
     return NameCollator().compare(a, b);
 }
 
