@@ -62,6 +62,11 @@ done
 
 wineboot -i >/dev/null 2>&1
 wineserver -w
+# The profile's desktop, documents and the like are links into the Linux home: folders of their
+# own instead, so that nothing a test writes there lands in the home.
+for link in "$WINEPREFIX"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+done
 {
   echo "REGEDIT4"
   echo
@@ -92,7 +97,9 @@ export TALVORN_WINE_TOOLS=127.0.0.1:$(cat "$work/broker-port")
 # Wine hands host variables beginning with QT_ to Windows only under a WINE prefix.
 export WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_PLUGIN_PATH="$(winepath -w "$app_dir")"
 # The program's libraries, then the toolchain's for what only the tests use (QtTest).
-export WINEPATH="$(winepath -w "$app_dir");$(winepath -w "$WIN_PREFIX/bin")" TZ=Asia/Taipei LANG=C.UTF-8
+# Taipei time in the one form that both Wine and the Windows C runtime read (Qt's file times go
+# through the latter, which takes "Asia/Taipei" for UTC: files would look eight hours old).
+export WINEPATH="$(winepath -w "$app_dir");$(winepath -w "$WIN_PREFIX/bin")" TZ=CST-8 LANG=C.UTF-8
 
 run_one() { # test program -> its log; prints "name result seconds"
   local exe=$1 name log begin code

@@ -10,6 +10,18 @@
 // run on the machine, and cups-pdf names a file after its job's title alone: a test gives its job
 // a title no other run uses, and reads only the file of that name.
 
+// The home of the job's owner. Under Wine the owner is the Linux user, whose home Wine gives as
+// WINEHOMEDIR ("\??\Z:\root").
+inline QString JobOwnerHome() {
+#ifdef Q_OS_WIN
+    QString home = qEnvironmentVariable("WINEHOMEDIR");
+    if (home.startsWith(QStringLiteral("\\??\\"))) home = home.mid(4);
+    return QDir::fromNativeSeparators(home);
+#else
+    return QDir::homePath();
+#endif
+}
+
 // The folder cups-pdf writes to: "Out" of its configuration, ${HOME} being the job owner's home.
 inline QString CupsPdfFolder() {
     QString folder = QStringLiteral("${HOME}/PDF");
@@ -19,7 +31,7 @@ inline QString CupsPdfFolder() {
             if (line.startsWith("Out ")) folder = QString::fromUtf8(line.mid(4).trimmed());
         }
     }
-    return folder.replace(QStringLiteral("${HOME}"), QDir::homePath());
+    return folder.replace(QStringLiteral("${HOME}"), JobOwnerHome());
 }
 
 // Eight digits drawn at random: a title (or an invoice number in one) that no other run on the

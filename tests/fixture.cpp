@@ -3,12 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QtTest>
 #include <atomic>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 #include "common/cp950.h"
 #include "common/messagebox.h"
@@ -122,8 +119,7 @@ QString BuiltProgram() {
 
 bool UnderWine() {
 #ifdef Q_OS_WIN
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+    return QLibrary::resolve(QStringLiteral("ntdll"), "wine_get_version") != nullptr;
 #else
     return false;
 #endif

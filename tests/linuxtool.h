@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <algorithm>
 #endif
 
 // The command-line tools the tests read results with (pdftotext, openssl, xmllint, zbarimg...).
@@ -65,7 +66,7 @@ inline ToolRun RunByBroker(const QByteArray& broker, const QString& program,
     const QDeadlineTimer deadline(timeoutMs + 30000);
     while (!socket.canReadLine() && socket.state() == QAbstractSocket::ConnectedState &&
            !deadline.hasExpired()) {
-        socket.waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), 1000)));
+        socket.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000)));
     }
     const QJsonObject answer = QJsonDocument::fromJson(socket.readLine()).object();
     if (answer.isEmpty()) {

@@ -232,7 +232,7 @@ class BackupTest : public QObject {
         QCOMPARE(ListBackups(folder).size(), 2);
         shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 2);
-        QVERIFY(shown[1].text.contains(kept));
+        QVERIFY(shown[1].text.contains(QDir::toNativeSeparators(kept)));
         QVERIFY(
             app.logLines().last().endsWith(QStringLiteral("以 115-12-15 09:30:12 的備份還原帳冊")));
     }

@@ -490,7 +490,7 @@ class EInvoiceCrashTest : public QObject {
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--issue-until-killed"), app_->path(), stockCode_});
-            QVERIFY(child.waitForReadyRead(30000));
+            while (!child.canReadLine()) QVERIFY(child.waitForReadyRead(30000));
             QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
             const int letThrough = int(random->bounded(kMostPerChild));
             QElapsedTimer took;

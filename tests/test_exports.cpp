@@ -200,7 +200,8 @@ class ExportsTest : public QObject {
         answer = app.file("明細.csv");
         Press(window, "ExportCsv");
         QCOMPARE(offered, QStringLiteral("銷項明細_115-11-12.csv"));
-        QCOMPARE(ShownTexts(), QStringList{QStringLiteral("已匯出 5 筆: ") + app.file("明細.csv")});
+        QCOMPARE(ShownTexts(), QStringList{QStringLiteral("已匯出 5 筆: ") +
+                                           QDir::toNativeSeparators(app.file("明細.csv"))});
         QFile csv(app.file("明細.csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QByteArray bytes = csv.readAll();
@@ -227,7 +228,8 @@ class ExportsTest : public QObject {
         window.findChild<QComboBox*>(QStringLiteral("ComboTable"))->setCurrentIndex(2);
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         Press(window, "ExportCsv");
-        QCOMPARE(ShownTexts(), QStringList{answer + QStringLiteral(".csv 已經存在, 要取代嗎?")});
+        QCOMPARE(ShownTexts(), QStringList{QDir::toNativeSeparators(answer) +
+                                           QStringLiteral(".csv 已經存在, 要取代嗎?")});
         QCOMPARE(FileBytes(csv.fileName()), bytes);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         Press(window, "ExportCsv");

@@ -178,7 +178,7 @@ class LookupsTest : public QObject {
     }
     void consumerSaleAfterALookupLeavesTheCustomer() {
         QFETCH(bool, numberEmptied);
-        QFile port(app_->file(QStringLiteral("ports/LPT1")));
+        QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");
         const QString number = AppSettings().CurrentNumber;

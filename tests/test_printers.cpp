@@ -178,6 +178,12 @@ class PrintersTest : public QObject {
         const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
                  qPrintable(info));
+        if (UnderWine()) {
+            QFile::remove(pdf);
+            QSKIP(
+                "Wine: its printer driver puts a job on the queue's own paper, not on a size the "
+                "program gives");
+        }
         const QRegularExpressionMatch size =
             QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
                 .match(info);

@@ -228,7 +228,8 @@ class ReportPagesTest : public QObject {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), Cp950Encode(QStringLiteral("發票")) + "\r\na\r\n");
-        QFile::remove(path);
+        file.close();
+        QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path));  // a folder in the file's place cannot be replaced
         QVERIFY(WriteReportFile(path, {QStringLiteral("a")})
                     .startsWith(QStringLiteral("報表無法寫入")));

@@ -30,10 +30,14 @@ class SettingsTest : public QObject {
         QCOMPARE(lines.at(4), QStringLiteral("年度=115"));
         QCOMPARE(lines.at(5), QStringLiteral("月份=05-06"));
         QCOMPARE(lines.at(14), QStringLiteral("稅率=0.05"));
+#ifdef Q_OS_WIN
+        QCOMPARE(lines.at(25), QStringLiteral("匯入目錄=C:\\"));
+#else
         // No drive C: here, so the import folder starts at the user's documents.
         QCOMPARE(lines.at(25), QStringLiteral("匯入目錄=") +
                                    WithTrailingSeparator(QStandardPaths::writableLocation(
                                        QStandardPaths::DocumentsLocation)));
+#endif
         QCOMPARE(lines.at(30), QStringLiteral("我的地址=100 台北市中正區中正1路100號"));
         QCOMPARE(ConnectionString(), app.file(QStringLiteral("Talvorn.db")));
         // Code page 950 with CR LF, byte for byte.
@@ -193,7 +197,7 @@ class SettingsTest : public QObject {
     void trailingSeparator() {
         QFETCH(QString, folder);
         QFETCH(QString, expected);
-        QCOMPARE(WithTrailingSeparator(folder), expected);
+        QCOMPARE(WithTrailingSeparator(folder), QDir::toNativeSeparators(expected));
     }
 
     void flags() {

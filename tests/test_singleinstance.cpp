@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <QtTest>
 #include "app/singleinstance.h"
+#include "fixture.h"
 #include "nospace.h"
 
 namespace {
@@ -75,6 +76,9 @@ class SingleInstanceTest : public QObject {
     }
 
     void secondStartBringsTheRunningWindowToTheFront() {
+        SKIP_UNDER_WINE(
+            "a local socket's write ends only once the other end has read it, so one "
+            "thread cannot be both the running copy and the second start");
         QTemporaryDir dir;
         const QString lock = dir.filePath(QStringLiteral("Talvorn.lock"));
         SingleInstance first(lock);

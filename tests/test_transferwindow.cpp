@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -14,6 +15,24 @@
 namespace {
 
 // A home folder of the test's own with a desktop folder in it, where the window starts.
+#ifdef Q_OS_WIN
+// Windows takes the desktop from the user's profile, which no variable moves: the user's own,
+// with what the test put there removed afterwards (scripts/windows-test.sh gives its Wine prefix
+// a desktop of its own).
+class TestDesktop {
+  public:
+    TestDesktop() : before_(entries()) {}
+    ~TestDesktop() {
+        for (const QString& name : entries()) {
+            if (before_.contains(name)) continue;
+            QFileInfo(path() + name).isDir() ? QDir(path() + name).removeRecursively()
+                                             : QFile::remove(path() + name);
+        }
+    }
+    QString path() const {
+        return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u'/';
+    }
+#else
 class TestDesktop {
   public:
     TestDesktop() : oldHome_(qgetenv("HOME")) {
@@ -23,6 +42,7 @@ class TestDesktop {
     }
     ~TestDesktop() { qputenv("HOME", oldHome_); }
     QString path() const { return home_.path() + QStringLiteral("/Desktop/"); }
+#endif
     void write(const QString& name, const QStringList& lines) const {
         QFile file(path() + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -30,8 +50,15 @@ class TestDesktop {
     }
 
   private:
+#ifdef Q_OS_WIN
+    QStringList entries() const {
+        return QDir(path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    QStringList before_;
+#else
     QTemporaryDir home_;
     QByteArray oldHome_;
+#endif
 };
 
 class TransferForm {
@@ -107,7 +134,7 @@ class TransferWindowTest : public QObject {
         desktop.write(QStringLiteral("B.TXT"), {});
         desktop.write(QStringLiteral("d.csv"), {});
         TransferForm form;
-        QCOMPARE(form.box("Text8")->text(), desktop.path());
+        QCOMPARE(form.box("Text8")->text(), QDir::toNativeSeparators(desktop.path()));
         QCOMPARE(form.files(), (QStringList{"a.txt", "B.TXT"}));
         QCOMPARE(form.box("Text9")->text(), QStringLiteral("output.txt"));
         QCOMPARE(form.dialog().findChild<QTabWidget*>()->currentIndex(), 0);
