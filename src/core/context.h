@@ -60,6 +60,14 @@ class Context : public QObject {
     void companyChanged();
     void eInvoiceChanged();
 
+    // The books changed by a window other than the invoice screen, for those that show them
+    // (emitted by that window): an invoice row written, new boxes of blank numbers, the queue of
+    // invoices waiting to be printed.
+    void invoiceWritten(const QString& year, const QString& period, const QString& track,
+                        const QString& number);
+    void boxesMade();
+    void pendingChanged();
+
   private:
     friend Context& LegacyContext();
     struct Unread {};
