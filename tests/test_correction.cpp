@@ -360,7 +360,7 @@ class CorrectionTest : public QObject {
         InsertRow(app, QStringLiteral("00000001"));
         Form form(app);
         form.listPeriod(QStringLiteral("115"), QStringLiteral("11-12"));
-        Db().exec(QStringLiteral("DELETE FROM 銷項"));
+        Db(app.context().books()).exec(QStringLiteral("DELETE FROM 銷項"));
         QCOMPARE(form.answer("Command1", MessageBox::Answer::Ok).value(0).text, kRefused);
         QVERIFY(Table(app).isEmpty());
     }
