@@ -1,15 +1,19 @@
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
 #include "common/barcode.h"
 #include "common/csv.h"
 #include "common/messagebox.h"
+#include "common/reportlist.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
 #include "issuing/products.h"
+#include "issuing/productsdialog.h"
 
 Q_DECLARE_METATYPE(Product)
 Q_DECLARE_METATYPE(BarcodeKind)
@@ -142,6 +146,40 @@ class ProductsTest : public QObject {
         QCOMPARE(ProductByCode(db, "4006381333931")->name, QStringLiteral("紙杯"));
         QCOMPARE(ProductByCode(db, "P2")->name, QStringLiteral("馬克杯"));
         QVERIFY(!ProductByCode(db, "P9"));
+    }
+
+    // The window stores and deletes on the books it was given and logs each change there.
+    void windowSavesAndDeletes_data() { AddEngineRows(); }
+    void windowSavesAndDeletes() {
+        QFETCH_ENGINE();
+        ProductsDialog dialog(app_->context());
+        const auto box = [&dialog](const char* name) {
+            return dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+        };
+        const auto click = [&dialog](const char* name) {
+            dialog.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+        };
+        box("productCode")->setText(QStringLiteral("P1"));
+        box("productName")->setText(QStringLiteral("紙杯"));
+        box("productPrice")->setText(QStringLiteral("105"));
+        box("productCost")->setText(QStringLiteral("60"));
+        click("productSave");
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        auto* list = dialog.findChild<ReportList*>(QStringLiteral("productList"));
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->rowTexts(0).mid(0, 6), (QStringList{"P1", "", QStringLiteral("紙杯"), "105",
+                                                           QStringLiteral("應稅"), "60"}));
+        QCOMPARE(FindProducts(books(), {}).size(), 1);
+        QCOMPARE(app_->logMessages().value(app_->logMessages().size() - 1),
+                 QStringLiteral("商品--新增紙杯(代碼P1)"));
+
+        list->selectRow(0);
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        click("productDelete");
+        QCOMPARE(MessageBox::takeShown().value(0).text, QStringLiteral("確定要刪除商品紙杯?"));
+        QCOMPARE(FindProducts(books(), {}).size(), 0);
+        QCOMPARE(app_->logMessages().value(app_->logMessages().size() - 1),
+                 QStringLiteral("商品--刪除紙杯(代碼P1)"));
     }
 
     // One bad line keeps the whole file out, and each bad line is named by its number; the
