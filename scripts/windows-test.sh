@@ -26,8 +26,6 @@ fi
 declare -A not_built=(
   [test_portsettings]="Linux serial devices only: exclusive-use ioctl (TIOCEXCL), the dialout group, socat links"
   [test_package]="the Debian package; the Windows installer is checked by scripts/windows-build.sh"
-  [test_dayclose]="its receipt-printer peer (a pty or a socket far end) is written for Linux only so far"
-  [test_receiptprinter]="its receipt-printer peer (a pty or a socket far end) is written for Linux only so far"
 )
 
 work=$(mktemp -d /tmp/talvorn-wine-test.XXXXXX)
@@ -123,7 +121,7 @@ export logs tests_dir timeout_s
 programs=$(ls "$tests_dir"/test_*.exe | grep -e "${pattern:-.}" |
            grep -v -E "/($(IFS='|'; echo "${!not_built[*]}"))\.exe$")
 # The serial tests share the pty pairs, so they run one after another; the rest side by side.
-serial="test_customerdisplay|test_printers|test_printing"
+serial="test_customerdisplay|test_dayclose|test_printers|test_printing|test_receiptprinter"
 {
   grep -E "$serial" <<<"$programs" | while read -r exe; do run_one "$exe"; done &
   grep -vE "$serial" <<<"$programs" | xargs -r -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}

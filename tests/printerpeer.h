@@ -1,21 +1,29 @@
 #pragma once
 
-#include <arpa/inet.h>
+#include <QtGlobal>
+#ifdef Q_OS_WIN
+#include <windows.h>
+// The system's MessageBox macro would rename the program's own class.
+#undef MessageBox
+#else
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
+#endif
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <array>
 #include <atomic>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -28,6 +36,30 @@ class PrinterPeer {
   public:
     static constexpr int kReady = 0x12;  // every status byte's fixed bits, nothing wrong
 
+#ifdef Q_OS_WIN
+    // Under Wine the port is one of the pinned COM1 ... COM8 and its far end the COM port 40
+    // above it (scripts/windows-test.sh, as for SerialPeer), read plainly.
+    PrinterPeer(const QString& appFolder, const QString& port) {
+        Q_UNUSED(appFolder);
+        const int number = port.mid(3).toInt();
+        if (!qEnvironmentVariableIsSet("TALVORN_WINE_PEERS") || number < 1 || number > 8) return;
+        const std::wstring peer = QStringLiteral("\\\\.\\COM%1").arg(number + 40).toStdWString();
+        handle_ = CreateFileW(peer.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        COMMTIMEOUTS timeouts{};
+        timeouts.ReadIntervalTimeout = MAXDWORD;
+        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+        timeouts.ReadTotalTimeoutConstant = 20;
+        SetCommTimeouts(handle_, &timeouts);
+        PurgeComm(handle_, PURGE_RXCLEAR);
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(handle_, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        }
+        serving_ = std::thread([this] { serveCom(); });
+    }
+#else
     // A pty pair behind the port.
     PrinterPeer(const QString& appFolder, const QString& port)
         : link_(appFolder + PortStandIn(port)) {
@@ -41,37 +73,44 @@ class PrinterPeer {
         fd_ = ::open(QFile::encodeName(peer).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (fd_ >= 0) serving_ = std::thread([this] { servePty(); });
     }
+#endif
 
-    // A TCP listener on 127.0.0.1 at a free port.
+    // A TCP listener on 127.0.0.1 at a free port, served on a thread of its own (Qt's sockets
+    // belong to the thread that makes them).
     PrinterPeer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(listener_, 4) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            return;
-        }
-        port_ = ntohs(address.sin_port);
-        serving_ = std::thread([this] { serveNetwork(); });
+        std::promise<quint16> listening;
+        std::future<quint16> port = listening.get_future();
+        serving_ = std::thread([this, &listening] { serveNetwork(listening); });
+        port_ = port.get();
     }
 
     ~PrinterPeer() {
         stop_ = true;
         if (serving_.joinable()) serving_.join();
+#ifdef Q_OS_WIN
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+#else
         if (fd_ >= 0) ::close(fd_);
-        if (listener_ >= 0) ::close(listener_);
         if (socat_.state() != QProcess::NotRunning) {
             socat_.kill();
             socat_.waitForFinished(3000);
         }
         if (!link_.isEmpty()) QFile::remove(link_);
+#endif
     }
 
-    bool ready() const { return fd_ >= 0 || port_ != 0; }
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+#ifdef Q_OS_WIN
+    bool ready() const {
+        return handle_ != INVALID_HANDLE_VALUE || port_ != 0;
+    }
+#else
+    bool ready() const {
+        return fd_ >= 0 || port_ != 0;
+    }
+#endif
+    QString address() const {
+        return QStringLiteral("127.0.0.1:%1").arg(port_);
+    }
 
     // The answers to DLE EOT 1 (printer), 2 (offline cause) and 4 (paper); -1 never answers.
     void answer(int printer, int offlineCause, int paper) {
@@ -79,7 +118,9 @@ class PrinterPeer {
         answers_[2] = offlineCause;
         answers_[4] = paper;
     }
-    void answerNothing() { answer(-1, -1, -1); }
+    void answerNothing() {
+        answer(-1, -1, -1);
+    }
 
     QByteArray bytes() const {
         std::lock_guard lock(mutex_);
@@ -96,63 +137,99 @@ class PrinterPeer {
         while (!bytes().endsWith(tail) && !deadline.hasExpired()) QThread::msleep(10);
         return bytes();
     }
+#ifndef Q_OS_WIN
     // The pty's end goes away, as a printer unplugged.
     void unplug() {
         socat_.kill();
         socat_.waitForFinished(3000);
         QFile::remove(link_);
     }
+#endif
 
   private:
-    // Keeps what arrived and answers the status requests in it; false when the end is closed.
-    bool take(int fd) {
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) return false;
+    // Keeps what arrived; gives the answers to the status requests in it.
+    QByteArray take(const char* data, qint64 n) {
         QByteArray replies;
-        {
-            std::lock_guard lock(mutex_);
-            bytes_.append(buffer, n);
-            for (; scanned_ + 2 < bytes_.size(); ++scanned_) {
-                if (bytes_.at(scanned_) != 0x10 || bytes_.at(scanned_ + 1) != 0x04) continue;
-                const int which = bytes_.at(scanned_ + 2);
-                if (which >= 0 && which < int(answers_.size()) && answers_[which] >= 0)
-                    replies += char(answers_[which]);
-            }
+        std::lock_guard lock(mutex_);
+        bytes_.append(data, n);
+        for (; scanned_ + 2 < bytes_.size(); ++scanned_) {
+            if (bytes_.at(scanned_) != 0x10 || bytes_.at(scanned_ + 1) != 0x04) continue;
+            const int which = bytes_.at(scanned_ + 2);
+            if (which >= 0 && which < int(answers_.size()) && answers_[which] >= 0)
+                replies += char(answers_[which]);
         }
-        if (!replies.isEmpty() && ::write(fd, replies.constData(), replies.size()) < 0)
-            return false;
-        return true;
+        return replies;
     }
 
+#ifdef Q_OS_WIN
+    void serveCom() {
+        char buffer[4096];
+        while (!stop_) {
+            DWORD n = 0;
+            if (!ReadFile(handle_, buffer, sizeof buffer, &n, nullptr)) {
+                QThread::msleep(20);
+                continue;
+            }
+            if (n == 0) continue;
+            const QByteArray replies = take(buffer, n);
+            DWORD written = 0;
+            if (!replies.isEmpty()) {
+                WriteFile(handle_, replies.constData(), DWORD(replies.size()), &written, nullptr);
+            }
+        }
+    }
+#else
     void servePty() {
+        char buffer[4096];
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0) continue;
-            if (!(p.revents & POLLIN) || !take(fd_)) QThread::msleep(20);  // hung up: no spin
-        }
-    }
-
-    void serveNetwork() {
-        int client = -1;
-        while (!stop_) {
-            pollfd p{client >= 0 ? client : listener_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            if (client < 0) {
-                client = ::accept(listener_, nullptr, nullptr);
-            } else if (!take(client)) {
-                ::close(client);
-                client = -1;
+            const ssize_t n = (p.revents & POLLIN) ? ::read(fd_, buffer, sizeof buffer) : 0;
+            if (n <= 0) {
+                QThread::msleep(20);  // hung up: no spin
+                continue;
+            }
+            const QByteArray replies = take(buffer, n);
+            if (!replies.isEmpty() && ::write(fd_, replies.constData(), replies.size()) < 0) {
+                QThread::msleep(20);
             }
         }
-        if (client >= 0) ::close(client);
+    }
+#endif
+
+    void serveNetwork(std::promise<quint16>& listening) {
+        QTcpServer server;
+        const bool listens = server.listen(QHostAddress::LocalHost);
+        listening.set_value(listens ? server.serverPort() : 0);
+        if (!listens) return;
+        std::unique_ptr<QTcpSocket> client;
+        while (!stop_) {
+            if (!client) {
+                if (server.waitForNewConnection(20)) client.reset(server.nextPendingConnection());
+                continue;
+            }
+            if (client->state() != QAbstractSocket::ConnectedState && !client->bytesAvailable()) {
+                client.reset();
+                continue;
+            }
+            if (!client->bytesAvailable() && !client->waitForReadyRead(20)) continue;
+            const QByteArray data = client->readAll();
+            const QByteArray replies = take(data.constData(), data.size());
+            if (!replies.isEmpty()) {
+                client->write(replies);
+                client->waitForBytesWritten(1000);
+            }
+        }
     }
 
+#ifdef Q_OS_WIN
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
     QTemporaryDir dir_;
     QString link_;
     QProcess socat_;
     int fd_ = -1;
-    int listener_ = -1;
+#endif
     quint16 port_ = 0;
     std::array<std::atomic<int>, 5> answers_{kReady, kReady, kReady, kReady, kReady};
     std::thread serving_;

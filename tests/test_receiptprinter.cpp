@@ -275,10 +275,13 @@ class ReceiptPrinterTest : public QObject {
             QVERIFY2(error.contains(QStringLiteral("沒有回應")), qPrintable(error));
             QVERIFY(clock.elapsed() < 30000);
             QCOMPARE(silent.bytes(), ReceiptStatusRequest(1));
+            // Wine's ports are pinned for the whole run and cannot be unplugged.
+#ifndef Q_OS_WIN
             silent.unplug();
             QVERIFY(
                 !SendToReceiptPrinter({ReceiptLink::Serial, QStringLiteral("COM5")}, job, &error));
             QVERIFY2(error.contains(QStringLiteral("COM5 不存在")), qPrintable(error));
+#endif
         }
 
         PrinterPeer network;
@@ -298,7 +301,7 @@ class ReceiptPrinterTest : public QObject {
                  qPrintable(error));
 
         // A USB printer is a device file, written whole and never asked; a missing one says so.
-        QFile usb(app_->file(QStringLiteral("ports/USB1")));
+        QFile usb(app_->port(QStringLiteral("USB1")));
         QVERIFY(usb.open(QIODevice::WriteOnly));
         usb.close();
         QVERIFY2(SendToReceiptPrinter({ReceiptLink::Usb, QStringLiteral("USB1")}, job, &error),
