@@ -10,10 +10,12 @@ void WaitLettingEventsRun(int milliseconds) {
     loop.exec();
 }
 
-BusyCursor::BusyCursor() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+// Work done without a screen (the command line, a test without one) has no pointer to show:
+// the Windows platform layer is not there to be asked and crashes.
+BusyCursor::BusyCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (shown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 BusyCursor::~BusyCursor() {
-    QGuiApplication::restoreOverrideCursor();
+    if (shown_) QGuiApplication::restoreOverrideCursor();
 }

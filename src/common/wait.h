@@ -10,4 +10,7 @@ class BusyCursor {
     ~BusyCursor();
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
+
+  private:
+    bool shown_;
 };
