@@ -5,7 +5,8 @@
 # ends, which the tests read) and every other COM port and LPT1 ... LPT3 pinned to nothing, so that
 # no test ever reaches a real port; the test PostgreSQL server listens on a loopback TCP port, since Windows
 # libpq has no Unix sockets. Each program ends by itself or is stopped after TIMEOUT seconds.
-#   scripts/windows-test.sh [-jN] [NAME-PATTERN]
+#   scripts/windows-test.sh [-jN] [NAME-PATTERN]   (TALVORN_WINE_TEST_ARGS: arguments for each program,
+#   such as the names of test functions)
 set -euo pipefail
 started=$(date +%s)
 cd "$(dirname "$0")/.."
@@ -105,7 +106,7 @@ run_one() { # test program -> its log; prints "name result seconds"
   log=$logs/$name.log
   begin=$(date +%s)
   code=0
-  (cd "$tests_dir" && timeout -k 10 "$timeout_s" wine "$exe" >"$log" 2>&1) || code=$?
+  (cd "$tests_dir" && timeout -k 10 "$timeout_s" wine "$exe" ${TALVORN_WINE_TEST_ARGS:-} >"$log" 2>&1) || code=$?
   local result=passed
   if ((code == 124 || code == 137)); then result="failed (stopped after ${timeout_s} s)"
   elif ((code != 0)); then result=failed; fi

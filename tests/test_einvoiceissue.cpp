@@ -314,6 +314,7 @@ class EInvoiceIssueTest : public QObject {
         QFile message(uploaded(number));
         QVERIFY(message.open(QIODevice::ReadOnly));
         const QByteArray xml = message.readAll();
+        message.close();  // Windows removes no file that is open
         QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
         QVERIFY(xml.contains("<RandomNumber>" + code.toLatin1() + "</RandomNumber>"));
         QVERIFY(xml.contains("<InvoiceDate>20261215</InvoiceDate>"));
@@ -337,7 +338,7 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY2(codes.contains("QR-Code:**"), codes.constData());
 
         // A reprint keeps the random code and writes no second message.
-        QFile::remove(uploaded(number));
+        QVERIFY(QFile::remove(uploaded(number)));
         invoice.status = QStringLiteral("應稅");
         QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Reprinted);
         QCOMPARE(Column("隨機碼", number), code);
