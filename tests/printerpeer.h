@@ -1,11 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
-#ifdef Q_OS_WIN
-#include <windows.h>
-// The system's MessageBox macro would rename the program's own class.
-#undef MessageBox
-#else
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -28,6 +24,7 @@
 #include <thread>
 
 #include "devices/ports.h"
+#include "winepeer.h"
 
 // A receipt printer's far end: keeps every byte that arrives and answers each real-time status
 // request (DLE EOT n) with the byte set for n, or not at all while that is -1. Served over a
@@ -37,26 +34,11 @@ class PrinterPeer {
     static constexpr int kReady = 0x12;  // every status byte's fixed bits, nothing wrong
 
 #ifdef Q_OS_WIN
-    // Under Wine the port is one of the pinned COM1 ... COM8 and its far end the COM port 40
-    // above it (scripts/windows-test.sh, as for SerialPeer), read plainly.
-    PrinterPeer(const QString& appFolder, const QString& port) {
+    // Under Wine the program opens the real port, and its far end is served here
+    // (OpenWinePeer).
+    PrinterPeer(const QString& appFolder, const QString& port) : handle_(OpenWinePeer(port)) {
         Q_UNUSED(appFolder);
-        const int number = port.mid(3).toInt();
-        if (!qEnvironmentVariableIsSet("TALVORN_WINE_PEERS") || number < 1 || number > 8) return;
-        const std::wstring peer = QStringLiteral("\\\\.\\COM%1").arg(number + 40).toStdWString();
-        handle_ = CreateFileW(peer.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              0, nullptr);
         if (handle_ == INVALID_HANDLE_VALUE) return;
-        COMMTIMEOUTS timeouts{};
-        timeouts.ReadIntervalTimeout = MAXDWORD;
-        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-        timeouts.ReadTotalTimeoutConstant = 20;
-        SetCommTimeouts(handle_, &timeouts);
-        PurgeComm(handle_, PURGE_RXCLEAR);
-        char buffer[4096];
-        DWORD n = 0;
-        while (ReadFile(handle_, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-        }
         serving_ = std::thread([this] { serveCom(); });
     }
 #else

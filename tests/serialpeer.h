@@ -1,11 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
-#ifdef Q_OS_WIN
-#include <windows.h>
-// The system's MessageBox macro would rename the program's own class.
-#undef MessageBox
-#else
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -25,6 +21,7 @@
 #include <thread>
 
 #include "devices/ports.h"
+#include "winepeer.h"
 
 // A socat pty pair: the program's end is linked at the port's stand-in in the app folder, the
 // other end is read here and keeps what arrives with the time it arrived.
@@ -36,28 +33,10 @@ class SerialPeer {
     };
 
 #ifdef Q_OS_WIN
-    // Under Wine, scripts/windows-test.sh pins COM1 ... COM8 to one end of socat pty pairs and
-    // COM41 ... COM48 to the other ends (TALVORN_WINE_PEERS); the program opens the real port
-    // and its peer is read here, plainly (reads that return after 20 ms), since the serial
-    // layer's overlapped reads never complete there. Bytes a former test left are dropped.
-    SerialPeer(const QString& appFolder, const QString& port) {
+    // Under Wine the program opens the real port, and its far end is read here (OpenWinePeer).
+    SerialPeer(const QString& appFolder, const QString& port) : handle_(OpenWinePeer(port)) {
         Q_UNUSED(appFolder);
-        const int number = port.mid(3).toInt();
-        if (!qEnvironmentVariableIsSet("TALVORN_WINE_PEERS") || number < 1 || number > 8) return;
-        const std::wstring peer = QStringLiteral("\\\\.\\COM%1").arg(number + 40).toStdWString();
-        handle_ = CreateFileW(peer.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              0, nullptr);
         if (handle_ == INVALID_HANDLE_VALUE) return;
-        COMMTIMEOUTS timeouts{};
-        timeouts.ReadIntervalTimeout = MAXDWORD;
-        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-        timeouts.ReadTotalTimeoutConstant = 20;
-        SetCommTimeouts(handle_, &timeouts);
-        PurgeComm(handle_, PURGE_RXCLEAR);
-        char buffer[4096];
-        DWORD n = 0;
-        while (ReadFile(handle_, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-        }
         clock_.start();
         reader_ = std::thread([this] {
             char chunk[4096];

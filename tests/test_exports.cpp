@@ -205,6 +205,7 @@ class ExportsTest : public QObject {
         QFile csv(app.file("明細.csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QByteArray bytes = csv.readAll();
+        csv.close();  // Windows replaces no file that is open
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(bytes.count("\r\n"), 6);
         QCOMPARE(bytes.count('\n'), 6);
@@ -233,8 +234,9 @@ class ExportsTest : public QObject {
         QCOMPARE(FileBytes(csv.fileName()), bytes);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         Press(window, "ExportCsv");
-        QCOMPARE(ShownTexts().value(1),
-                 QStringLiteral("已匯出 1 筆: ") + answer + QStringLiteral(".csv"));
+        QCOMPARE(ShownTexts().value(1), QStringLiteral("已匯出 1 筆: ") +
+                                            QDir::toNativeSeparators(answer) +
+                                            QStringLiteral(".csv"));
         QCOMPARE(FileBytes(csv.fileName()).count("\r\n"), 2);
 
         // Days: the name holds both; a day the calendar lacks is refused.

@@ -9,14 +9,8 @@
 
 namespace {
 
-// A lock as a run that was killed leaves it: the id of a process that has ended (this test
-// program, which with -functions only lists its tests) and the machine name a lock records.
-void WriteStaleLock(const QString& path) {
-    QProcess ended;
-    ended.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-functions")});
-    QVERIFY(ended.waitForStarted());
-    const qint64 pid = ended.processId();
-    QVERIFY(ended.waitForFinished(60000));
+// A lock of this program's name for the process id, with the machine name a lock records.
+void WriteLock(const QString& path, qint64 pid) {
 #ifdef Q_OS_WIN
     const QString machine = qEnvironmentVariable("COMPUTERNAME");
 #else
@@ -26,6 +20,17 @@ void WriteStaleLock(const QString& path) {
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.write(QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() +
                '\n' + machine.toUtf8() + '\n');
+}
+
+// A lock as a run that was killed leaves it: the id of a process that has ended (this test
+// program, which with -functions only lists its tests).
+void WriteStaleLock(const QString& path) {
+    QProcess ended;
+    ended.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-functions")});
+    QVERIFY(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    QVERIFY(ended.waitForFinished(60000));
+    WriteLock(path, pid);
 }
 
 }  // namespace
@@ -55,6 +60,17 @@ class SingleInstanceTest : public QObject {
         QVERIFY(instance.isFirst());
         QVERIFY(instance.note().isEmpty());
         QVERIFY(!SingleInstance(dir.filePath(QStringLiteral("Talvorn.lock"))).isFirst());
+    }
+
+    // A killed run whose id this run got again (Windows gives the same ids after a restart)
+    // once kept every later start from running.
+    void lockOfThisRunsOwnIdIsTakenOver() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Talvorn.lock"));
+        WriteLock(path, QCoreApplication::applicationPid());
+        const SingleInstance instance(path);
+        QVERIFY(instance.isFirst());
+        QVERIFY(!SingleInstance(path).isFirst());
     }
 
     // A run killed while it wrote its lock leaves it empty: a young one may be a start under way,

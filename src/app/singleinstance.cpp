@@ -99,6 +99,9 @@ bool OwnerIsRunning(const QLockFile& lock, const QString& lockPath, const QStrin
                SomeoneListens(serverName);
     }
     if (!host.isEmpty() && !SameMachine(host)) return true;
+    // A run killed before a restart may have had the id this run got (Windows hands out the
+    // same ids in the same order after a fresh start): that one no longer answers on the socket.
+    if (pid == QCoreApplication::applicationPid()) return SomeoneListens(serverName);
     return ProcessRuns(pid, name);
 }
 
