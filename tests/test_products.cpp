@@ -4,7 +4,7 @@
 
 #include "common/barcode.h"
 #include "common/csv.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "fixture.h"

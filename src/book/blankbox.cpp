@@ -105,11 +105,11 @@ bool GenerateBox(Db& db, const BlankBox& box,
     return true;
 }
 
-void MakeBoxCurrent(const BlankBox& box) {
+void MakeBoxCurrent(const BlankBox& box, QString* unsaved) {
     AppSettingsRecord& settings = AppSettings();
     settings.CurrentYear = box.year;
     settings.CurrentPeriod = box.period;
     settings.CurrentTrack = box.track;
     settings.CurrentNumber = box.firstNumber();
-    SaveSettings();
+    SaveSettings(unsaved);
 }

@@ -46,5 +46,6 @@ bool BoxClashes(Db& db, const BlankBox& box);
 bool GenerateBox(Db& db, const BlankBox& box,
                  const std::function<void(const QString& number)>& progress = {});
 
-// The first number of a new box becomes the current invoice, saved at once.
-void MakeBoxCurrent(const BlankBox& box);
+// The first number of a new box becomes the current invoice, saved at once; a settings file that
+// cannot be written leaves its words in unsaved.
+void MakeBoxCurrent(const BlankBox& box, QString* unsaved = nullptr);

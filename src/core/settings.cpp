@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QSysInfo>
@@ -11,7 +10,6 @@
 
 #include "common/controlchars.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/textfile.h"
@@ -231,7 +229,7 @@ void LoadSettings() {
     for (const QString& line : SplitLines(SettingsFileText(file.readAll()))) ApplyLine(line);
 }
 
-bool SaveSettings() {
+bool SaveSettings(QString* failure) {
     QByteArray bytes;
     for (const Key& k : kKeys) {
         bytes += Cp950Encode(QString::fromUtf16(k.text) + AppSettings().*k.field);
@@ -239,9 +237,10 @@ bool SaveSettings() {
     }
     QString error;
     if (ReplaceFile(SettingsFilePath(), bytes, &error)) return true;
-    MessageBox::inform(nullptr, QStringLiteral("設定檔無法寫入, 變更沒有儲存: ") +
-                                    QDir::toNativeSeparators(SettingsFilePath()) +
-                                    QStringLiteral("\n") + error);
+    if (failure) {
+        *failure = QStringLiteral("設定檔無法寫入, 變更沒有儲存: ") +
+                   QDir::toNativeSeparators(SettingsFilePath()) + QStringLiteral("\n") + error;
+    }
     return false;
 }
 
@@ -278,10 +277,4 @@ QString WithTrailingSeparator(const QString& folder) {
     if (folder.isEmpty()) return folder;
     const QString native = QDir::toNativeSeparators(folder);
     return native.endsWith(QDir::separator()) ? native : native + QDir::separator();
-}
-
-QString PickFolder(QWidget* owner) {
-    const QString folder = QFileDialog::getExistingDirectory(owner, QStringLiteral("開啟資料夾: "),
-                                                             QString(), QFileDialog::ShowDirsOnly);
-    return WithTrailingSeparator(folder);
 }

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QWidget;
-
 // Every setting of the program, all as text, in the order of the settings file.
 struct AppSettingsRecord {
     QString WindowTop, WindowLeft, WindowWidth, WindowHeight;
@@ -47,9 +45,9 @@ QString SettingsFilePath();
 // Resets every setting to its default, then overlays what the settings file holds; a missing
 // file is created with the defaults.
 void LoadSettings();
-// Replaces the settings file whole (atomically) with all 31 lines. On failure the operator is
-// told and false is returned; the old file stays intact.
-bool SaveSettings();
+// Replaces the settings file whole (atomically) with all 31 lines. On failure false is returned
+// with the operator's words for it in failure; the old file stays intact.
+bool SaveSettings(QString* failure = nullptr);
 
 // The text of a settings file: code page 950, or the encoding a byte-order mark at its start
 // names (the mark dropped). `valid` turns false when some bytes are not text in that encoding.
@@ -61,7 +59,5 @@ QString SettingsLineKey(const QString& line);
 // Whether a flag setting is on: the whole-number value of its text is not 0.
 bool SettingIsOn(const QString& value);
 
-// The folder chosen in the folder browser with a trailing separator, or empty when cancelled.
-QString PickFolder(QWidget* owner);
 // A folder path with exactly one trailing separator ("C:\" stays "C:\", "D:\Data" gets one).
 QString WithTrailingSeparator(const QString& folder);
