@@ -1,7 +1,5 @@
 #include "core/gui/settingsprompts.h"
 
-#include <QFileDialog>
-
 #include "common/gui/messagebox.h"
 #include "core/settings.h"
 
@@ -10,10 +8,4 @@ bool SaveSettingsTelling(QWidget* parent) {
     if (SaveSettings(&failure)) return true;
     MessageBox::inform(parent, failure);
     return false;
-}
-
-QString PickFolder(QWidget* owner) {
-    const QString folder = QFileDialog::getExistingDirectory(owner, QStringLiteral("開啟資料夾: "),
-                                                             QString(), QFileDialog::ShowDirsOnly);
-    return WithTrailingSeparator(folder);
 }

@@ -7,6 +7,3 @@ class QWidget;
 // Saves the settings; when the file cannot be written the operator is told over parent, and
 // false is returned.
 bool SaveSettingsTelling(QWidget* parent);
-
-// The folder chosen in the folder browser with a trailing separator, or empty when cancelled.
-QString PickFolder(QWidget* owner);

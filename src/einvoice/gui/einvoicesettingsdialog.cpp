@@ -11,10 +11,10 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 
+#include "common/gui/filechooser.h"
 #include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
-#include "core/gui/settingsprompts.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -253,7 +253,7 @@ void EInvoiceSettingsDialog::showReceiptPrinterKind() {
 }
 
 void EInvoiceSettingsDialog::pickFolder(QLineEdit* box) {
-    const QString folder = PickFolder(this);
+    const QString folder = FileChooser::folder(this);
     if (!folder.isEmpty()) box->setText(folder);
 }
 

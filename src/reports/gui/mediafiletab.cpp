@@ -6,12 +6,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "common/gui/filechooser.h"
 #include "common/gui/messagebox.h"
 #include "common/gui/twips.h"
 #include "common/roc.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
-#include "core/gui/settingsprompts.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -72,7 +72,7 @@ MediaFileTab::MediaFileTab(QWidget* parent) : QWidget(parent) {
 }
 
 void MediaFileTab::pickFolder() {
-    const QString folder = PickFolder(this);
+    const QString folder = FileChooser::folder(this);
     if (folder.isEmpty()) return;
     folder_->setText(folder);
     LastFolder() = folder;

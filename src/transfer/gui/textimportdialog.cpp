@@ -8,9 +8,11 @@
 #include <QPushButton>
 
 #include "common/gui/controls.h"
+#include "common/gui/filechooser.h"
 #include "common/gui/messagebox.h"
 #include "common/gui/reportlist.h"
 #include "common/gui/twips.h"
+#include "common/textfile.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
 #include "core/gui/settingsprompts.h"
@@ -186,7 +188,7 @@ void TextImportDialog::showInstructions() {
 }
 
 void TextImportDialog::chooseFolder() {
-    const QString picked = PickFolder(this).trimmed();
+    const QString picked = FileChooser::folder(this).trimmed();
     if (picked.isEmpty()) return;
     folder_->setText(WithTrailingSeparator(picked));
     AppSettings().ImportFolder = folder_->text();

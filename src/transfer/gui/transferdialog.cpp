@@ -7,12 +7,13 @@
 #include <QTabWidget>
 
 #include "common/gui/controls.h"
+#include "common/gui/filechooser.h"
 #include "common/gui/messagebox.h"
 #include "common/gui/reportlist.h"
 #include "common/gui/twips.h"
+#include "common/textfile.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
-#include "core/gui/settingsprompts.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "transfer/gui/transferparts.h"
@@ -215,7 +216,7 @@ void TransferDialog::buildFolderPart() {
 }
 
 void TransferDialog::chooseFolder() {
-    const QString picked = PickFolder(this);
+    const QString picked = FileChooser::folder(this);
     if (picked.isEmpty()) return;
     folder_->setText(WithTrailingSeparator(picked));
     LogAction(QStringLiteral("匯入匯出--變更目錄(") + folder_->text() + u')');
