@@ -18,8 +18,8 @@
 #include "core/gui/settingsprompts.h"
 #include "core/settings.h"
 #include "devices/devicequeue.h"
+#include "devices/gui/printerfacts.h"
 #include "devices/ports.h"
-#include "devices/printerfacts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "devices/printerfacts.h"
+#include "devices/gui/printerfacts.h"
 
 #include <QHash>
 #include <QPageSize>
