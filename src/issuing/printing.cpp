@@ -279,10 +279,10 @@ void PrintRun::holdTheNumber() {
         } catch (const NumberTaken&) {
             held.reset();
             books.reset();
-            QString unsaved;
-            const QString text = MoveOnFromTakenNumber(recorded, false, &unsaved);
-            return end(PrintEnd::Taken, QStringLiteral("列印--") + text,
-                       unsaved.isEmpty() ? text : unsaved + QStringLiteral("\n\n") + text);
+            QString notice;
+            const QString text = MoveOnFromTakenNumber(recorded, false, &notice);
+            AddNotice(text, &notice);
+            return end(PrintEnd::Taken, QStringLiteral("列印--") + text, notice);
         } catch (const DbError& fault) {
             return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
         }

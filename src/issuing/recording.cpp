@@ -177,16 +177,10 @@ void RefuseOutOfDateOrder(Db& db, const InvoiceSnapshot& invoice) {
             .arg(track, invoice.number, higher.value(1).toString(), higher.value(0).toString()));
 }
 
-// Adds a text for the operator after those already noted for them.
-void Note(const QString& text, QString* notice) {
-    if (!notice || text.isEmpty()) return;
-    *notice = notice->isEmpty() ? text : *notice + QStringLiteral("\n\n") + text;
-}
-
 // Logs the failure and hands its text to the caller, who tells the operator.
 void Tell(const QString& text, QString* notice) {
     LogAction(QStringLiteral("列印--") + text, true);
-    Note(text, notice);
+    AddNotice(text, notice);
 }
 
 void ReportNotRecorded(const QString& reason, QString* notice) {
@@ -195,6 +189,11 @@ void ReportNotRecorded(const QString& reason, QString* notice) {
 }
 
 }  // namespace
+
+void AddNotice(const QString& text, QString* notice) {
+    if (!notice || text.isEmpty()) return;
+    *notice = notice->isEmpty() ? text : *notice + QStringLiteral("\n\n") + text;
+}
 
 QString RecordedCustomerCode(const InvoiceSnapshot& invoice) {
     const bool someone = !NamesNoCustomer(invoice.customerName, invoice.businessNumber);
@@ -363,7 +362,7 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QString* notice, const
         if (backUp) QFile::remove(BackupFilePath(invoice));
         QString unsaved;
         const QString text = MoveOnFromTakenNumber(invoice, true, &unsaved);
-        Note(unsaved, notice);
+        AddNotice(unsaved, notice);
         Tell(text, notice);
         return false;
     } catch (const DbError& fault) {
@@ -386,6 +385,6 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QString* notice, const
     for (const QString& message : std::as_const(messages)) LogAction(message, true);
     QString unsaved;
     AdvanceToNextNumber(invoice, &unsaved);
-    Note(unsaved, notice);
+    AddNotice(unsaved, notice);
     return true;
 }

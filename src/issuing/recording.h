@@ -8,6 +8,10 @@
 #include "db/database.h"
 #include "issuing/invoicesnapshot.h"
 
+// Adds a text for the operator after those already in notice, a blank line between them; an
+// empty text adds nothing.
+void AddNotice(const QString& text, QString* notice);
+
 // The customer code as it is recorded: the screen's code when it is a number and the buyer names
 // someone, else "0".
 QString RecordedCustomerCode(const InvoiceSnapshot& invoice);
