@@ -197,7 +197,7 @@ class AllocationsTest : public QObject {
         QCOMPARE(Column("狀態", "12345800"), QStringLiteral("空白"));
 
         // The window lists the same.
-        AllocationsDialog dialog(verified());
+        AllocationsDialog dialog(app_->context(), verified());
         auto* list = dialog.findChild<ReportList*>(QStringLiteral("AllocationList"));
         QCOMPARE(list->rowCount(), 3);
         QCOMPARE(list->text(2, 4), QStringLiteral("三號櫃台 (專用)"));
@@ -257,7 +257,7 @@ class AllocationsTest : public QObject {
                  reminder + QStringLiteral("\n空白號碼請在電子發票設定按「產生空白發票上傳檔」"));
 
         {
-            EInvoiceSettingsDialog dialog;
+            EInvoiceSettingsDialog dialog(app_->context());
             auto* state = dialog.findChild<QLabel*>(QStringLiteral("BlankReportState"));
             QCOMPARE(state->text(), reminder);
             auto* period = dialog.findChild<QComboBox*>(QStringLiteral("BlankPeriod"));

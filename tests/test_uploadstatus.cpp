@@ -471,11 +471,11 @@ class UploadStatusTest : public QObject {
         QTemporaryDir home, storage, message;
         EInvoiceSettingsRecord s = UploadSettings(home.path(), QString());
         s.StorageFolder = storage.filePath(QStringLiteral("gone"));
-        QCOMPARE(EInvoiceSettingsRefusal(s),
+        QCOMPARE(EInvoiceSettingsRefusal(s, app.context().settings()),
                  QStringLiteral("請選擇存在的存證上傳目錄, 或讓它空白"));
         s.StorageFolder = storage.path();
         s.MessageFolder = message.path();
-        QCOMPARE(EInvoiceSettingsRefusal(s), QString());
+        QCOMPARE(EInvoiceSettingsRefusal(s, app.context().settings()), QString());
         QString error;
         QVERIFY(SaveEInvoiceSettings(s, &error));
         const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings();
@@ -491,7 +491,8 @@ class UploadStatusTest : public QObject {
                  home.filePath(QStringLiteral("UpCast/B2SSTORAGE/F0401/SRC")));
 
         const QString written =
-            WriteMessageFile(upload, QStringLiteral("F0401"), QStringLiteral("AC00000001"),
+            WriteMessageFile(upload, app.context().till().shownName(), QStringLiteral("F0401"),
+                             QStringLiteral("AC00000001"),
                              F0401Xml(Invoice(QStringLiteral("AC00000001"), kNow.date())), &error);
         QCOMPARE(written, storage.filePath(QStringLiteral("F0401/SRC/F0401_AC00000001.xml")));
         QFile file(written);
@@ -513,7 +514,7 @@ class UploadStatusTest : public QObject {
     // A reading that cannot be made says why in the window, rather than "讀取中..." for good.
     void windowSaysWhyNothingWasRead() {
         TestAppFolder app;
-        UploadWatcher watcher;
+        UploadWatcher watcher(app.context());
         const auto summary = [&watcher] {
             UploadStatusDialog dialog(&watcher);
             return dialog.findChild<QLabel*>(QStringLiteral("UploadStatusSummary"))->text();
@@ -525,6 +526,8 @@ class UploadStatusTest : public QObject {
         s.UploadFolder = client.path();
         QString error;
         QVERIFY(SaveEInvoiceSettings(s, &error));
+        // The saved settings start a reading of their own; the books go once it is done.
+        QTRY_VERIFY(!watcher.reading());
         QVERIFY(QFile::remove(ConnectionString()));
         QVERIFY(QDir().mkdir(ConnectionString()));
         const QString shown = summary();
@@ -561,7 +564,7 @@ class UploadStatusTest : public QObject {
             s.UploadFolder = client.path();
             QString error;
             QVERIFY(SaveEInvoiceSettings(s, &error));
-            EInvoiceSettingsDialog dialog;
+            EInvoiceSettingsDialog dialog(app.context());
             dialog.findChild<QLineEdit*>(QStringLiteral("ResultFolder"))
                 ->setText(unpack.filePath(QStringLiteral("gone")));
             dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();

@@ -30,6 +30,7 @@
 #include "common/wait.h"
 #include "core/activitylog.h"
 #include "core/books.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/backup.h"
@@ -117,7 +118,8 @@ void CompleteDatabase() {
     // Before anything is printed: what a crash left in the upload folder follows the books, and
     // a message the upload client never got is written again.
     const EInvoiceSettingsRecord eSettings = LoadEInvoiceSettings();
-    RepairUploadFolder(UploadHomeOf(eSettings));
+    RepairUploadFolder(LegacyContext().books(), UploadHomeOf(eSettings),
+                       LegacyContext().till().shownName(), LegacyContext().log());
     RebuildLostMessages(eSettings, ProgramNow());
 }
 
@@ -161,7 +163,7 @@ bool ConfirmDataCorrection(QWidget* owner) {
 }
 
 MainWindow::MainWindow()
-    : backups_(new BackgroundBackups(this)), uploads_(new UploadWatcher(this)) {
+    : backups_(new BackgroundBackups(this)), uploads_(new UploadWatcher(LegacyContext(), this)) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
@@ -254,7 +256,7 @@ MainWindow::MainWindow()
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, tools_.help,
             &QToolButton::click);
     setToolWindow(tools_.eInvoice, [this](QWidget* owner) {
-        EInvoiceSettingsDialog dialog(owner);
+        EInvoiceSettingsDialog dialog(LegacyContext(), owner);
         if (dialog.exec() == QDialog::Accepted) {
             uploads_->refresh();
             // The drawer may now hang on the receipt printer.
