@@ -61,7 +61,7 @@ class AmountsTest : public QObject {
         InsertPurchase("00000013", QStringLiteral("其他"), 5000, 250);
         InsertPurchase("00000014", QStringLiteral("應稅"), 7, 1, QStringLiteral("09-10"));
 
-        AmountWindow window;
+        AmountWindow window(app.context());
         Controls<AmountWindow> c{window};
         window.findChild<QComboBox*>(QStringLiteral("Combo2"))
             ->setCurrentText(QStringLiteral("11-12"));
@@ -160,10 +160,11 @@ class AmountsTest : public QObject {
             QVERIFY(last.next());
             purchase = TextOf(last.value(0));
         }
-        QCOMPARE(StorePurchaseAllowance(purchase, {"115-12-05", "300", "15"}).outcome,
+        QCOMPARE(StorePurchaseAllowance(app.context().books(), purchase, {"115-12-05", "300", "15"})
+                     .outcome,
                  AllowanceStoreOutcome::Stored);
 
-        AmountWindow window;
+        AmountWindow window(app.context());
         Controls<AmountWindow> c{window};
         window.findChild<QComboBox*>(QStringLiteral("Combo2"))
             ->setCurrentText(QStringLiteral("11-12"));
@@ -191,7 +192,7 @@ class AmountsTest : public QObject {
 
     void yearOutOfRangeIsRefused() {
         TestAppFolder app;
-        AmountWindow window;
+        AmountWindow window(app.context());
         Controls<AmountWindow> c{window};
         c.box("Text2")->setText(QStringLiteral("89"));
         c.click("Command1");

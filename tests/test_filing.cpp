@@ -14,6 +14,8 @@ const QString kNoRows =
 const QString kShort = QStringLiteral("張數不足, 請檢查 [首張發票八碼] 是否輸入正確!");
 
 struct Form {
+    explicit Form(Context& context) : window(context) {}
+
     FilingWindow window;
     Controls<FilingWindow> c{window};
 
@@ -108,7 +110,7 @@ class FilingTest : public QObject {
         QFETCH(QString, first);
         QFETCH(QString, message);
         TestAppFolder app;
-        Form form;
+        Form form(app.context());
         form.calculate(first, track, year);
         QCOMPARE(ShownTexts(), QStringList{message});
         QCOMPARE(form.statistics()->rowCount(), 0);
@@ -118,7 +120,7 @@ class FilingTest : public QObject {
     void boxIsCountedAndSummed() {
         TestAppFolder app;
         SampleBox();
-        Form form;
+        Form form(app.context());
         form.calculate(QStringLiteral("00000001"), QStringLiteral("ww"));
         QCOMPARE(form.c.text("Text4"), QStringLiteral("WW"));
         QCOMPARE(ShownTexts(), QStringList());
@@ -166,7 +168,7 @@ class FilingTest : public QObject {
     void shortAndEmptyBoxesSaySo() {
         TestAppFolder app;
         SampleBox();
-        Form form;
+        Form form(app.context());
         form.calculate(QStringLiteral("00000201"));
         QCOMPARE(ShownTexts(), QStringList{kShort});
         QCOMPARE(form.statistics()->rowTexts(0).mid(2, 8),
@@ -192,7 +194,7 @@ class FilingTest : public QObject {
                {QStringLiteral("數量2"), 9},
                {QStringLiteral("品名4"), QStringLiteral("墨")},
                {QStringLiteral("數量5"), 3}});
-        Form form;
+        Form form(app.context());
         form.c.click("Command5");  // nothing listed: nothing happens
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("申報--查看發票明細")), 0);
         form.calculate(QStringLiteral("00000001"));
@@ -210,7 +212,7 @@ class FilingTest : public QObject {
 
     void companyDataIsSavedAsTyped() {
         TestAppFolder app;
-        Form form;
+        Form form(app.context());
         form.c.box("Text8")->setText(QStringLiteral("好好商行"));
         form.c.box("Text9")->setText(QString());
         form.c.box("Text1")->setText(QStringLiteral("12345676"));
@@ -239,7 +241,7 @@ class FilingTest : public QObject {
     // The bottom row of totals once fell below the window's edge.
     void everyControlOfTheCalculationTabShowsWhole() {
         TestAppFolder app;
-        Form form;
+        Form form(app.context());
         form.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form.window));
         const QWidget* page = form.c.box("Text18")->parentWidget();

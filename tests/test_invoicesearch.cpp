@@ -42,6 +42,8 @@ void NamesAndCodes() {
 }
 
 struct Form {
+    explicit Form(Context& context) : window(context) {}
+
     SearchWindow window;
     Controls<SearchWindow> c{window};
 
@@ -70,7 +72,7 @@ class InvoiceSearchTest : public QObject {
     void keyboardSearchesAndShowsAHit() {
         TestAppFolder app;
         SampleBooks();
-        Form form;
+        Form form(app.context());
         form.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
         // The item name, the default criterion, has the caret; Enter searches.
@@ -94,7 +96,7 @@ class InvoiceSearchTest : public QObject {
     void searchesByEachCriterion() {
         TestAppFolder app;
         SampleBooks();
-        Form form;
+        Form form(app.context());
         QCOMPARE(form.identity(), (QStringList{"115", "11-12", "WW", "12345678"}));
         QCOMPARE(form.c.text("Text5"), QStringLiteral("115"));
 
@@ -135,7 +137,8 @@ class InvoiceSearchTest : public QObject {
         SearchCriteria criteria;
         criteria.text = QStringLiteral("保溫");
         QStringList numbers;
-        for (const QStringList& hit : SearchInvoices(criteria)) numbers << hit.at(kHitNumber);
+        for (const QStringList& hit : SearchInvoices(app.context().books(), criteria))
+            numbers << hit.at(kHitNumber);
         QCOMPARE(numbers, (QStringList{"00001234", "00000002", "00000003", "00000001"}));
     }
 
@@ -149,9 +152,9 @@ class InvoiceSearchTest : public QObject {
         criteria.track = QStringLiteral("ww");
         criteria.byPeriod = true;
         criteria.period = QStringLiteral("11-12");
-        QCOMPARE(SearchInvoices(criteria).size(), 6);
+        QCOMPARE(SearchInvoices(app.context().books(), criteria).size(), 6);
         criteria.track = QStringLiteral("AB");
-        QCOMPARE(SearchInvoices(criteria).size(), 0);
+        QCOMPARE(SearchInvoices(app.context().books(), criteria).size(), 0);
     }
 
     // Customer name and keeping code are one more text criterion each; dates and the total with
@@ -214,7 +217,8 @@ class InvoiceSearchTest : public QObject {
         criteria.amountTo = amounts.value(1);
         QCOMPARE(CheckSearchCriteria(criteria).text, QString());
         QStringList found;
-        for (const QStringList& hit : SearchInvoices(criteria)) found << hit.at(kHitNumber);
+        for (const QStringList& hit : SearchInvoices(app.context().books(), criteria))
+            found << hit.at(kHitNumber);
         QCOMPARE(found, numbers);
     }
 
@@ -225,7 +229,7 @@ class InvoiceSearchTest : public QObject {
         TestAppFolder app;
         SampleBooks();
         NamesAndCodes();
-        Form form;
+        Form form(app.context());
         form.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
         form.search("OptionCustomerName", "TextCustomerName", QStringLiteral("大華"));
@@ -272,7 +276,7 @@ class InvoiceSearchTest : public QObject {
     void fetchTakesTheInvoiceShownInTheReadOuts() {
         TestAppFolder app;
         SampleBooks();
-        Form form;
+        Form form(app.context());
         form.search("Option2", "Text24", QStringLiteral("保溫"));
         // Another row selected without showing its items: the read-outs still name the first hit.
         form.hits()->selectRow(2);
@@ -283,7 +287,7 @@ class InvoiceSearchTest : public QObject {
         QCOMPARE(form.window.result(), int(QDialog::Accepted));
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("搜尋--提取發票")), 1);
 
-        Form again;
+        Form again(app.context());
         again.search("Option2", "Text24", QStringLiteral("保溫"));
         again.hits()->selectRow(1);
         again.c.click("Command3");
@@ -295,7 +299,7 @@ class InvoiceSearchTest : public QObject {
         LoadSettings();
         QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("00000003"));
 
-        Form empty;
+        Form empty(app.context());
         empty.c.box("Text3")->clear();
         empty.c.click("Command2");
         QCOMPARE(ShownTexts(), QStringList{QStringLiteral("請先顯示明細")});

@@ -43,9 +43,10 @@ QString InsertPurchaseOf(const QString& date, const QString& period, const QStri
     return q.lastInsertId().toString();
 }
 
-void ReceiveAllowance(const QString& purchase, const QString& date, const QString& untaxed,
-                      const QString& tax) {
-    const AllowanceStoreResult result = StorePurchaseAllowance(purchase, {date, untaxed, tax});
+void ReceiveAllowance(const Books& books, const QString& purchase, const QString& date,
+                      const QString& untaxed, const QString& tax) {
+    const AllowanceStoreResult result =
+        StorePurchaseAllowance(books, purchase, {date, untaxed, tax});
     QVERIFY2(result.outcome == AllowanceStoreOutcome::Stored, qPrintable(result.message));
 }
 
@@ -64,7 +65,7 @@ void AllowanceLine(const QString& allowance, const QString& date, const QString&
 
 // Purchases of each voucher kind, and allowances received on them: one on a purchase of the
 // period before, one voided, one dated in the period's second month.
-void ReceivedAllowances() {
+void ReceivedAllowances(const Books& books) {
     const QString eInvoice = InsertPurchaseOf("115-11-03", "11-12", "QA", "00000011", "04595257",
                                               2000, 100, QStringLiteral("電子發票"));
     const QString cashRegister =
@@ -74,11 +75,12 @@ void ReceivedAllowances() {
         InsertPurchaseOf("115-11-05", "11-12", "QC", "00000013", "22099131", 500, 25, QString());
     const QString earlier = InsertPurchaseOf("115-10-20", "09-10", "QD", "00000010", "22099131",
                                              800, 40, QStringLiteral("三聯式"));
-    ReceiveAllowance(eInvoice, "115-12-05", "300", "15");
-    ReceiveAllowance(cashRegister, "115-11-10", "100", "5");
-    ReceiveAllowance(earlier, "115-11-02", "200", "10");
-    ReceiveAllowance(old, "115-12-01", "50", "2");
-    QVERIFY(VoidPurchaseAllowance(PurchaseAllowances(old).value(0).serial, "115-12-02"));
+    ReceiveAllowance(books, eInvoice, "115-12-05", "300", "15");
+    ReceiveAllowance(books, cashRegister, "115-11-10", "100", "5");
+    ReceiveAllowance(books, earlier, "115-11-02", "200", "10");
+    ReceiveAllowance(books, old, "115-12-01", "50", "2");
+    QVERIFY(
+        VoidPurchaseAllowance(books, PurchaseAllowances(books, old).value(0).serial, "115-12-02"));
 }
 
 const QStringList kReceivedAllowances{
@@ -93,34 +95,39 @@ const QStringList kReceivedAllowances{
 // A paper sale, a consumer's e-invoice, an exempt e-invoice to a business, and an invoice of the
 // period before; allowances on them: one of two lines, one over two invoices, one on the older
 // invoice, one voided and one of the next period.
-void SalesAllowances() {
+void SalesAllowances(const Books& books) {
+    Db db(books);
     InsertSale("00000001", QStringLiteral("應稅"),
                {{QStringLiteral("字軌"), QStringLiteral("WW")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-11-20")},
                 {QStringLiteral("客戶統編"), QStringLiteral("22099131")},
                 {QStringLiteral("未稅"), 1000.0},
-                {QStringLiteral("稅金"), 50.0}});
+                {QStringLiteral("稅金"), 50.0}},
+               &db);
     InsertSale("00000001", QStringLiteral("應稅"),
                {{QStringLiteral("字軌"), QStringLiteral("XA")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-11-21")},
                 {QStringLiteral("含稅"), 210.0},
                 {QStringLiteral("稅率"), 0.05},
                 {QStringLiteral("電子發票"), QStringLiteral("1")},
-                {QStringLiteral("隨機碼"), QStringLiteral("1234")}});
+                {QStringLiteral("隨機碼"), QStringLiteral("1234")}},
+               &db);
     InsertSale("00000002", QStringLiteral("免稅"),
                {{QStringLiteral("字軌"), QStringLiteral("XA")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-11-22")},
                 {QStringLiteral("客戶統編"), QStringLiteral("22099131")},
                 {QStringLiteral("未稅"), 300.0},
                 {QStringLiteral("電子發票"), QStringLiteral("1")},
-                {QStringLiteral("隨機碼"), QStringLiteral("5678")}});
+                {QStringLiteral("隨機碼"), QStringLiteral("5678")}},
+               &db);
     InsertSale("00000099", QStringLiteral("應稅"),
                {{QStringLiteral("字軌"), QStringLiteral("WV")},
                 {QStringLiteral("月份"), QStringLiteral("09-10")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-10-05")},
                 {QStringLiteral("客戶統編"), QStringLiteral("12345675")},
                 {QStringLiteral("未稅"), 400.0},
-                {QStringLiteral("稅金"), 20.0}});
+                {QStringLiteral("稅金"), 20.0}},
+               &db);
     AllowanceLine("AL001", "115-11-23", "WW", "00000001", "115-11-20", 100, 5);
     AllowanceLine("AL001", "115-11-23", "WW", "00000001", "115-11-20", 50.4, 3);
     AllowanceLine("AL002", "115-12-02", "XA", "00000001", "115-11-21", 20, 1);
@@ -241,7 +248,7 @@ const QStringList kAdjacentBoxes{
 }  // namespace
 
 Q_DECLARE_METATYPE(QList<MediaSale>)
-Q_DECLARE_METATYPE(std::function<void()>)
+Q_DECLARE_METATYPE(std::function<void(const Books&)>)
 
 class MediaFileTest : public QObject {
     Q_OBJECT
@@ -251,7 +258,9 @@ class MediaFileTest : public QObject {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         SamplePeriod();
-        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
+        const MediaFile file =
+            MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
+                                          app.context().eInvoice(), "115", "11-12", "1"));
         QCOMPARE(file.refusal, QString());
         QCOMPARE(file.records, kExpected);
         for (const QString& record : file.records) QCOMPARE(record.size(), 81);
@@ -306,7 +315,9 @@ class MediaFileTest : public QObject {
         TestAppFolder app(engine);
         SetFiler();
         StoreSales(stored);
-        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
+        const MediaFile file =
+            MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
+                                          app.context().eInvoice(), "115", "11-12", "1"));
         QCOMPARE(file.refusal, QString());
         QCOMPARE(file.records, expected);
     }
@@ -317,26 +328,28 @@ class MediaFileTest : public QObject {
     // amounts, 62 the original's tax kind, 73 the purchase's deduction code.
     void allowancesAndVoucherKindsAreFiled_data() {
         QTest::addColumn<Engine>("engine");
-        QTest::addColumn<std::function<void()>>("store");
+        QTest::addColumn<std::function<void(const Books&)>>("store");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QList<int>>("counts");
         for (const Engine e : TestEngines()) {
             EngineRow("purchases and allowances received", e)
-                << std::function<void()>(ReceivedAllowances) << kReceivedAllowances
+                << std::function<void(const Books&)>(ReceivedAllowances) << kReceivedAllowances
                 << QList<int>{0, 0, 3, 3};
-            EngineRow("sales allowances", e) << std::function<void()>(SalesAllowances)
+            EngineRow("sales allowances", e) << std::function<void(const Books&)>(SalesAllowances)
                                              << kSalesAllowances << QList<int>{3, 4, 0, 0};
         }
     }
     void allowancesAndVoucherKindsAreFiled() {
-        QFETCH(std::function<void()>, store);
+        QFETCH(std::function<void(const Books&)>, store);
         QFETCH(QStringList, expected);
         QFETCH(QList<int>, counts);
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         SetFiler();
-        store();
-        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
+        store(app.context().books());
+        const MediaFile file =
+            MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
+                                          app.context().eInvoice(), "115", "11-12", "1"));
         QCOMPARE(file.refusal, QString());
         QCOMPARE(file.records, expected);
         QCOMPARE(file.warnings, QStringList());
@@ -362,7 +375,9 @@ class MediaFileTest : public QObject {
                         {QStringLiteral("發票日期"), QStringLiteral("115-11-20")}});
         }
         AllowanceLine("AL001", "115-11-23", "WW", "00000001", "115-11-20", 100, 5);
-        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
+        const MediaFile file =
+            MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
+                                          app.context().eInvoice(), "115", "11-12", "1"));
         QCOMPARE(file.refusal,
                  QStringLiteral("銷項折讓 AL001 115-11-23 WW00000001 的原發票不存在或不是開立的"
                                 "發票 (狀態 [%1]), 無法申報, 請先修正")
@@ -431,7 +446,7 @@ class MediaFileTest : public QObject {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         SamplePeriod();
-        FilingWindow window;
+        FilingWindow window(app.context());
         Controls<FilingWindow> c{window};
         const QString folder = app.file("out");
         QDir().mkpath(folder);
@@ -470,7 +485,7 @@ class MediaFileTest : public QObject {
         const QString folder = app.file("out");
         QDir().mkpath(folder);
         const auto customsMarks = [&](const QString& paperChoice) {
-            FilingWindow window;
+            FilingWindow window(app.context());
             Controls<FilingWindow> c{window};
             auto* choice = window.findChild<QComboBox*>(QStringLiteral("MediaPaperCustoms"));
             const QString shown = choice->currentData().toString();

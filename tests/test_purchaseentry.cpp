@@ -14,7 +14,7 @@ namespace {
 // The entry window, shown, with its controls reached by name.
 class EntryForm {
   public:
-    EntryForm() { dialog_.show(); }
+    explicit EntryForm(Context& context) : dialog_(context) { dialog_.show(); }
 
     QLineEdit* box(const char* name) { return dialog_.findChild<QLineEdit*>(name); }
     ReportList* list() { return dialog_.findChild<ReportList*>(QStringLiteral("ListView2")); }
@@ -120,7 +120,7 @@ class PurchaseEntryTest : public QObject {
         QFETCH(QString, year);
         QFETCH(QString, period);
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         form.header(date, QStringLiteral("AB"), QStringLiteral("12345678"));
         form.addItem(QStringLiteral("紙杯"), QStringLiteral("2"), QStringLiteral("5"));
         form.click("Command1");
@@ -150,7 +150,7 @@ class PurchaseEntryTest : public QObject {
         QFETCH(int, characters);
         QFETCH(bool, accepted);
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         form.addItem(QString(characters, QChar(u'杯')), QStringLiteral("1"), QStringLiteral("3"));
         QCOMPARE(form.list()->rowCount(), accepted ? 1 : 0);
         QCOMPARE(Texts(MessageBox::takeShown()),
@@ -197,7 +197,7 @@ class PurchaseEntryTest : public QObject {
         QFETCH(QString, amount);
         QFETCH(bool, accepted);
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         form.set("Text6", name);
         form.set("Text7", quantity);
         form.set("Text8", price);
@@ -233,7 +233,7 @@ class PurchaseEntryTest : public QObject {
         QFETCH(QStringList, totals);
         QFETCH(bool, refused);
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         QCOMPARE(form.box("Text12")->text(), QStringLiteral("0.05"));
         for (const QString& price : prices)
             form.addItem(QStringLiteral("貨"), QStringLiteral("1"), price);
@@ -252,7 +252,7 @@ class PurchaseEntryTest : public QObject {
 
     void removingAnItemRecomputesTheTotals() {
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         form.addItem(QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("100"));
         form.addItem(QStringLiteral("乙"), QStringLiteral("1"), QStringLiteral("10.4"));
         form.list()->selectRow(0);
@@ -268,7 +268,7 @@ class PurchaseEntryTest : public QObject {
 
     void escAsksBeforeDroppingTypedItems() {
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         // Nothing typed: Esc closes at once.
         QTest::keyClick(&form.dialog(), Qt::Key_Escape);
         QVERIFY(!form.dialog().isVisible());
@@ -295,7 +295,7 @@ class PurchaseEntryTest : public QObject {
     void theStoredTaxFollowsTheRateInTheBox() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        EntryForm form;
+        EntryForm form(app.context());
         form.header(QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("12345678"));
         form.addItem(QStringLiteral("紙杯"), QStringLiteral("1"), QStringLiteral("100"));
         QCOMPARE(form.totals(), (QStringList{"100", "5", "105"}));
@@ -316,7 +316,7 @@ class PurchaseEntryTest : public QObject {
     void threeItemsGiveOnePurchaseAndThreeStockRows() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        EntryForm form;
+        EntryForm form(app.context());
         QCOMPARE(form.box("Text10")->text(), QStringLiteral("115-12-15"));
         form.set("Text11", QStringLiteral("大同行"));
         form.header(QStringLiteral("115-12-01"), QStringLiteral("ab"), QStringLiteral("00001234"));
@@ -400,7 +400,7 @@ class PurchaseEntryTest : public QObject {
 
     void sevenItemsAreRefusedAndSixStored() {
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         form.click("Command1");
         QVERIFY(MessageBox::takeShown().isEmpty());
         QCOMPARE(StoreLogLines(app), 0);
@@ -428,7 +428,7 @@ class PurchaseEntryTest : public QObject {
     void aRepeatedNumberIsStoredOnlyWhenForced() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        EntryForm form;
+        EntryForm form(app.context());
         const auto enter = [&form](const QString& track) {
             form.header(QStringLiteral("115-12-01"), track, QStringLiteral("12345678"));
             form.addItem(QStringLiteral("紙杯"), QStringLiteral("1"), QStringLiteral("5"));
@@ -489,7 +489,7 @@ class PurchaseEntryTest : public QObject {
         QFETCH(QString, rate);
         QFETCH(QString, refusal);
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         form.header(QStringLiteral("115-12-01"), track, number);
         form.set("Text12", rate);
         form.addItem(QStringLiteral("紙杯"), QStringLiteral("1"), QStringLiteral("5"));
@@ -503,7 +503,7 @@ class PurchaseEntryTest : public QObject {
     void quotesAndWildcardsAreStoredAsTyped() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        EntryForm form;
+        EntryForm form(app.context());
         const QString supplier = QStringLiteral("O'Neil 100%_商行");
         const QString item = QStringLiteral("5' 50%_杯'); DROP TABLE 留抵;--");
         form.set("Text11", supplier);
@@ -534,7 +534,7 @@ class PurchaseEntryTest : public QObject {
                     : QStringLiteral("ALTER TABLE 留抵 ADD CONSTRAINT 磁碟已滿 "
                                      "CHECK (品名 <> '壞')"));
         }
-        EntryForm form;
+        EntryForm form(app.context());
         form.header(QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("12345678"));
         form.addItem(QStringLiteral("好"), QStringLiteral("1"), QStringLiteral("5"));
         form.addItem(QStringLiteral("壞"), QStringLiteral("1"), QStringLiteral("5"));

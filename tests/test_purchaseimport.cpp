@@ -58,7 +58,7 @@ class PurchaseImportTest : public QObject {
         Drop(client.path(), QStringLiteral("E0502"), xml);
         Drop(client.path(), QStringLiteral("E0503"), Fixture("E0503.xml"));
 
-        PurchaseEntryDialog window;
+        PurchaseEntryDialog window(app.context());
         auto* import = window.findChild<QPushButton*>(QStringLiteral("ImportPurchaseEInvoices"));
         MessageBox::takeShown();
         import->click();

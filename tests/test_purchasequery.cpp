@@ -14,8 +14,9 @@ namespace {
 
 // Stores a purchase of the given items (name, quantity 1, the given price) as the entry window
 // does.
-void Purchase(const QString& supplier, const QString& date, const QString& track,
-              const QString& number, const QList<QPair<QString, QString>>& items) {
+void Purchase(const Books& books, const QString& supplier, const QString& date,
+              const QString& track, const QString& number,
+              const QList<QPair<QString, QString>>& items) {
     PurchaseInput input;
     input.supplier = supplier;
     input.date = date;
@@ -32,12 +33,12 @@ void Purchase(const QString& supplier, const QString& date, const QString& track
     input.tax = totals.tax;
     input.total = totals.total;
     input.force = true;
-    QCOMPARE(StorePurchase(input).outcome, StoreOutcome::Stored);
+    QCOMPARE(StorePurchase(books, input).outcome, StoreOutcome::Stored);
 }
 
 class QueryForm {
   public:
-    QueryForm() { dialog_.show(); }
+    explicit QueryForm(Context& context) : dialog_(context) { dialog_.show(); }
     QWidget& window() { return dialog_; }
 
     QLineEdit* box(const char* name) { return dialog_.findChild<QLineEdit*>(name); }
@@ -84,9 +85,10 @@ class PurchaseQueryTest : public QObject {
   private Q_SLOTS:
     void enterInAQueryBoxRunsTheQuery() {
         TestAppFolder app;
-        Purchase(QStringLiteral("甲商行"), QStringLiteral("115-12-01"), QStringLiteral("AB"),
-                 QStringLiteral("00000001"), {{QStringLiteral("紙杯"), QStringLiteral("100")}});
-        QueryForm form;
+        Purchase(app.context().books(), QStringLiteral("甲商行"), QStringLiteral("115-12-01"),
+                 QStringLiteral("AB"), QStringLiteral("00000001"),
+                 {{QStringLiteral("紙杯"), QStringLiteral("100")}});
+        QueryForm form(app.context());
         QVERIFY(QTest::qWaitForWindowActive(&form.window()));
         form.box("Text9")->setFocus();
         QTest::keyClicks(form.box("Text9"), "0001");
@@ -97,15 +99,19 @@ class PurchaseQueryTest : public QObject {
 
     void oneTrackLetterFindsEveryPurchaseWithIt() {
         TestAppFolder app;
-        Purchase(QStringLiteral("甲商行"), QStringLiteral("115-12-01"), QStringLiteral("AB"),
-                 QStringLiteral("00000001"), {{QStringLiteral("紙杯"), QStringLiteral("100")}});
-        Purchase(QStringLiteral("乙商行"), QStringLiteral("114-02-03"), QStringLiteral("CA"),
-                 QStringLiteral("00000002"), {{QStringLiteral("筆"), QStringLiteral("10.4")}});
-        Purchase(QString(), QStringLiteral("113-05-06"), QStringLiteral("QA"),
-                 QStringLiteral("00000003"), {{QStringLiteral("紙"), QStringLiteral("1")}});
-        Purchase(QStringLiteral("丙商行"), QStringLiteral("115-12-01"), QStringLiteral("XY"),
-                 QStringLiteral("00000004"), {{QStringLiteral("墨"), QStringLiteral("1")}});
-        QueryForm form;
+        Purchase(app.context().books(), QStringLiteral("甲商行"), QStringLiteral("115-12-01"),
+                 QStringLiteral("AB"), QStringLiteral("00000001"),
+                 {{QStringLiteral("紙杯"), QStringLiteral("100")}});
+        Purchase(app.context().books(), QStringLiteral("乙商行"), QStringLiteral("114-02-03"),
+                 QStringLiteral("CA"), QStringLiteral("00000002"),
+                 {{QStringLiteral("筆"), QStringLiteral("10.4")}});
+        Purchase(app.context().books(), QString(), QStringLiteral("113-05-06"),
+                 QStringLiteral("QA"), QStringLiteral("00000003"),
+                 {{QStringLiteral("紙"), QStringLiteral("1")}});
+        Purchase(app.context().books(), QStringLiteral("丙商行"), QStringLiteral("115-12-01"),
+                 QStringLiteral("XY"), QStringLiteral("00000004"),
+                 {{QStringLiteral("墨"), QStringLiteral("1")}});
+        QueryForm form(app.context());
         form.click("Command3");  // every box empty: nothing happens
         QCOMPARE(form.purchases()->rowCount(), 0);
         QCOMPARE(LogLines(app, QStringLiteral("進項--查詢")), 0);
@@ -138,15 +144,16 @@ class PurchaseQueryTest : public QObject {
 
     void quotesAreFoundAndWildcardsActAsWildcards() {
         TestAppFolder app;
-        Purchase(QStringLiteral("O'Neil 100%_商行"), QStringLiteral("115-12-01"),
-                 QStringLiteral("AB"), QStringLiteral("00000001"),
+        Purchase(app.context().books(), QStringLiteral("O'Neil 100%_商行"),
+                 QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("00000001"),
                  {{QStringLiteral("杯"), QStringLiteral("1")}});
-        Purchase(QStringLiteral("O'Neil 1000x商行"), QStringLiteral("115-12-01"),
-                 QStringLiteral("AB"), QStringLiteral("00000002"),
+        Purchase(app.context().books(), QStringLiteral("O'Neil 1000x商行"),
+                 QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("00000002"),
                  {{QStringLiteral("杯"), QStringLiteral("1")}});
-        Purchase(QStringLiteral("Neil"), QStringLiteral("115-12-01"), QStringLiteral("AB"),
-                 QStringLiteral("00000003"), {{QStringLiteral("杯"), QStringLiteral("1")}});
-        QueryForm form;
+        Purchase(app.context().books(), QStringLiteral("Neil"), QStringLiteral("115-12-01"),
+                 QStringLiteral("AB"), QStringLiteral("00000003"),
+                 {{QStringLiteral("杯"), QStringLiteral("1")}});
+        QueryForm form(app.context());
         form.query("Text12", QStringLiteral("O'Neil 100%_"));
         QCOMPARE(form.column(1), (QStringList{"O'Neil 100%_商行", "O'Neil 1000x商行"}));
         form.query("Text12", QStringLiteral("'"));
@@ -179,7 +186,7 @@ class PurchaseQueryTest : public QObject {
                         .arg(ColumnList(columns), Placeholders(columns.size())),
                     values);
         }
-        QueryForm form;
+        QueryForm form(app.context());
         form.query("Text8", QStringLiteral("ZZ"));
         QCOMPARE(form.purchases()->rowCount(), 1);
         QCOMPARE(form.items()->rowCount(), 2);
@@ -191,22 +198,24 @@ class PurchaseQueryTest : public QObject {
     void deletingRemovesThePurchaseAndExactlyItsStock() {
         TestAppFolder app;
         const QString date = QStringLiteral("115-12-01");
-        Purchase(QStringLiteral("甲"), date, QStringLiteral("AB"), QStringLiteral("00000001"),
+        Purchase(app.context().books(), QStringLiteral("甲"), date, QStringLiteral("AB"),
+                 QStringLiteral("00000001"),
                  {{QStringLiteral("紙杯"), QStringLiteral("5")},
                   {QStringLiteral("馬克杯"), QStringLiteral("50")}});
         // A forced repeat of the same invoice on the same date.
-        Purchase(QStringLiteral("甲"), date, QStringLiteral("AB"), QStringLiteral("00000001"),
-                 {{QStringLiteral("保溫杯"), QStringLiteral("80")}});
+        Purchase(app.context().books(), QStringLiteral("甲"), date, QStringLiteral("AB"),
+                 QStringLiteral("00000001"), {{QStringLiteral("保溫杯"), QStringLiteral("80")}});
         // The same invoice number on another date, and another invoice on the same date.
-        Purchase(QStringLiteral("甲"), QStringLiteral("115-11-30"), QStringLiteral("AB"),
-                 QStringLiteral("00000001"), {{QStringLiteral("筆"), QStringLiteral("1")}});
-        Purchase(QStringLiteral("乙"), date, QStringLiteral("CD"), QStringLiteral("00000001"),
-                 {{QStringLiteral("紙"), QStringLiteral("2")}});
+        Purchase(app.context().books(), QStringLiteral("甲"), QStringLiteral("115-11-30"),
+                 QStringLiteral("AB"), QStringLiteral("00000001"),
+                 {{QStringLiteral("筆"), QStringLiteral("1")}});
+        Purchase(app.context().books(), QStringLiteral("乙"), date, QStringLiteral("CD"),
+                 QStringLiteral("00000001"), {{QStringLiteral("紙"), QStringLiteral("2")}});
         {
             Db db;  // sales have already taken some of the stock
             db.exec(QStringLiteral("UPDATE 留抵 SET 數量=-3 WHERE 品名='紙杯'"));
         }
-        QueryForm form;
+        QueryForm form(app.context());
         form.query("Text9", QStringLiteral("00000001"));
         QCOMPARE(form.purchases()->rowCount(), 4);
 
@@ -239,13 +248,14 @@ class PurchaseQueryTest : public QObject {
 
     void aClickedEntryIsTheOneShownAndDeleted() {
         TestAppFolder app;
-        Purchase(QStringLiteral("甲"), QStringLiteral("115-12-01"), QStringLiteral("AB"),
-                 QStringLiteral("00000001"),
+        Purchase(app.context().books(), QStringLiteral("甲"), QStringLiteral("115-12-01"),
+                 QStringLiteral("AB"), QStringLiteral("00000001"),
                  {{QStringLiteral("紙杯"), QStringLiteral("5")},
                   {QStringLiteral("杯蓋"), QStringLiteral("1")}});
-        Purchase(QStringLiteral("乙"), QStringLiteral("115-12-02"), QStringLiteral("CD"),
-                 QStringLiteral("00000002"), {{QStringLiteral("墨水"), QStringLiteral("30")}});
-        QueryForm form;
+        Purchase(app.context().books(), QStringLiteral("乙"), QStringLiteral("115-12-02"),
+                 QStringLiteral("CD"), QStringLiteral("00000002"),
+                 {{QStringLiteral("墨水"), QStringLiteral("30")}});
+        QueryForm form(app.context());
         form.query("Text7", QStringLiteral("115-12"));
         QCOMPARE(form.purchases()->rowCount(), 2);
         QCOMPARE(form.items()->rowTexts(0).first(), QStringLiteral("紙杯"));
@@ -276,9 +286,10 @@ class PurchaseQueryTest : public QObject {
 
     void deletingTheLastEntryEmptiesEverything() {
         TestAppFolder app;
-        Purchase(QStringLiteral("甲"), QStringLiteral("115-12-01"), QStringLiteral("AB"),
-                 QStringLiteral("00000001"), {{QStringLiteral("紙杯"), QStringLiteral("5")}});
-        QueryForm form;
+        Purchase(app.context().books(), QStringLiteral("甲"), QStringLiteral("115-12-01"),
+                 QStringLiteral("AB"), QStringLiteral("00000001"),
+                 {{QStringLiteral("紙杯"), QStringLiteral("5")}});
+        QueryForm form(app.context());
         form.query("Text8", QStringLiteral("AB"));
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         form.click("Command4");

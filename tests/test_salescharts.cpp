@@ -68,10 +68,11 @@ class SalesChartsTest : public QObject {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         SalesBooks();
-        const SalesFigures f = ReadSalesFigures(Period(), SalesBy::Day);
+        const SalesFigures f = ReadSalesFigures(app.context().books(), Period(), SalesBy::Day);
 
         PeriodRows rows;
-        const PeriodSums sums = SumPeriod(QStringLiteral("115"), QStringLiteral("11-12"), &rows);
+        const PeriodSums sums =
+            SumPeriod(app.context().books(), QStringLiteral("115"), QStringLiteral("11-12"), &rows);
         QCOMPARE(f.byTaxType.size(), 3);
         QCOMPARE(static_cast<float>(f.byTaxType[0].netUntaxed()), sums.salesTaxable);
         QCOMPARE(static_cast<float>(f.byTaxType[0].netTax()), sums.salesTax);
@@ -80,8 +81,8 @@ class SalesChartsTest : public QObject {
         QCOMPARE(sums.salesTaxable, 980.0f);
 
         const BoxFigures box =
-            CountBox(ReadBox(QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"),
-                             QStringLiteral("00000001"), 250));
+            CountBox(ReadBox(app.context().books(), QStringLiteral("115"), QStringLiteral("11-12"),
+                             QStringLiteral("WW"), QStringLiteral("00000001"), 250));
         QCOMPARE(f.byTaxType[0].invoices, box.taxable);
         QCOMPARE(f.byTaxType[0].untaxed, double(box.untaxedSum));
         QCOMPARE(f.byTaxType[0].tax, double(box.taxSum));
@@ -111,11 +112,13 @@ class SalesChartsTest : public QObject {
         QCOMPARE(f.otherItems.invoices, 0);
 
         // By month, and the same days typed as dates: the same figures.
-        const SalesFigures months = ReadSalesFigures(Period(), SalesBy::Month);
+        const SalesFigures months =
+            ReadSalesFigures(app.context().books(), Period(), SalesBy::Month);
         QCOMPARE(Labels(months.byTime), (QStringList{"115-11", "115-12"}));
         QCOMPARE(months.byTime.at(0).untaxed, 1300.0);
         QCOMPARE(months.byTime.at(1).tax, 5.0);
         const SalesFigures days = ReadSalesFigures(
+            app.context().books(),
             SalesRange::OfDates(QStringLiteral("115-11-01"), QStringLiteral("115-12-31")),
             SalesBy::Month);
         QCOMPARE(days.byTaxType[0].netUntaxed(), f.byTaxType[0].netUntaxed());
@@ -135,8 +138,9 @@ class SalesChartsTest : public QObject {
               {{QStringLiteral("發票日期"), QStringLiteral("100-01-01")}});
         Issue("00000003", QStringLiteral("應稅"), 40, 0,
               {{QStringLiteral("發票日期"), QStringLiteral("100-02-01")}});
-        const auto total = [](const char* from, const char* to) {
+        const auto total = [&app](const char* from, const char* to) {
             return ReadSalesFigures(
+                       app.context().books(),
                        SalesRange::OfDates(QString::fromLatin1(from), QString::fromLatin1(to)),
                        SalesBy::Month)
                 .total()
@@ -157,7 +161,7 @@ class SalesChartsTest : public QObject {
                    {QStringLiteral("小計1"), i},
                    {QStringLiteral("客戶名稱"), QStringLiteral("客%1").arg(i)}});
         }
-        const SalesFigures f = ReadSalesFigures(Period(), SalesBy::Day);
+        const SalesFigures f = ReadSalesFigures(app.context().books(), Period(), SalesBy::Day);
         QCOMPARE(f.byItem.size(), kTopCount);
         QCOMPARE(f.byItem.first().label, QStringLiteral("貨25"));
         QCOMPARE(f.byItem.last().label, QStringLiteral("貨06"));
@@ -172,7 +176,7 @@ class SalesChartsTest : public QObject {
     void windowShowsChartsTablesAndPdf() {
         TestAppFolder app;
         SalesBooks();
-        SalesChartWindow window(nullptr);
+        SalesChartWindow window(app.context(), nullptr);
         window.show();
         QCOMPARE(window.objectName(), QStringLiteral("SalesChartWindow"));
         auto* from = window.findChild<QLineEdit*>(QStringLiteral("TextFrom"));

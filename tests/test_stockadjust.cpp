@@ -31,7 +31,7 @@ void AddStock(const QList<StockRow>& rows) {
 
 class StockForm {
   public:
-    StockForm() {
+    explicit StockForm(Context& context) : dialog_(context) {
         dialog_.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog_));
     }
@@ -85,7 +85,7 @@ class StockAdjustTest : public QObject {
                   {QStringLiteral("馬克杯"), 0.0, 120.0},
                   {QStringLiteral("保溫杯"), -2.0, 300.0},
                   {QStringLiteral("原子筆"), 3.0, 10.0}});
-        StockForm form;
+        StockForm form(app.context());
         form.search(QStringLiteral("杯"));
         QCOMPARE(form.column(1), (QStringList{"保溫杯", "紙杯", "馬克杯"}));
         QCOMPARE(
@@ -112,7 +112,7 @@ class StockAdjustTest : public QObject {
         AddStock({{odd, 1.0, 1.0},
                   {QStringLiteral("5' 500x杯"), 1.0, 1.0},
                   {QStringLiteral("杯"), 1.0, 1.0}});
-        StockForm form;
+        StockForm form(app.context());
         form.search(QStringLiteral("5' 50%_"));
         QCOMPARE(form.column(1), (QStringList{odd, QStringLiteral("5' 500x杯")}));
         form.search(QStringLiteral("' OR ''='"));
@@ -155,7 +155,7 @@ class StockAdjustTest : public QObject {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         AddStock(rows);
-        StockForm form;
+        StockForm form(app.context());
         form.click("Command1");  // answered Cancel
         QList<MessageBox::Shown> boxes = MessageBox::takeShown();
         QCOMPARE(boxes.size(), 1);
@@ -177,7 +177,7 @@ class StockAdjustTest : public QObject {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         AddStock({{QStringLiteral("紙杯"), 5.0, 2.5}, {QStringLiteral("馬克杯"), 1.0, 120.0}});
-        StockForm form;
+        StockForm form(app.context());
         form.click("Command3");  // nothing picked: nothing happens
         QVERIFY(MessageBox::takeShown().isEmpty());
 
@@ -248,7 +248,7 @@ class StockAdjustTest : public QObject {
         QFETCH(QString, refusal);
         TestAppFolder app;
         AddStock({{QStringLiteral("紙杯"), 5.0, 2.5}});
-        StockForm form;
+        StockForm form(app.context());
         form.search(QStringLiteral("紙"));
         form.pick(0);
         form.box("Text2")->setText(QStringLiteral("改名"));

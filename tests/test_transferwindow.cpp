@@ -36,7 +36,7 @@ class TestDesktop {
 
 class TransferForm {
   public:
-    TransferForm() {
+    explicit TransferForm(Context& context) : dialog_(context) {
         dialog_.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog_));
     }
@@ -106,7 +106,7 @@ class TransferWindowTest : public QObject {
         desktop.write(QStringLiteral("a.txt"), {});
         desktop.write(QStringLiteral("B.TXT"), {});
         desktop.write(QStringLiteral("d.csv"), {});
-        TransferForm form;
+        TransferForm form(app.context());
         QCOMPARE(form.box("Text8")->text(), desktop.path());
         QCOMPARE(form.files(), (QStringList{"a.txt", "B.TXT"}));
         QCOMPARE(form.box("Text9")->text(), QStringLiteral("output.txt"));
@@ -126,7 +126,7 @@ class TransferWindowTest : public QObject {
         Db().exec(
             QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
                            "VALUES ('大同行','12345678',900,'110-01-01')"));
-        TransferForm form;
+        TransferForm form(app.context());
         form.selectFile(QStringLiteral("customers.txt"));
         form.click("Command6");
         form.click("Command6");
@@ -198,7 +198,7 @@ class TransferWindowTest : public QObject {
         desktop.write(QStringLiteral("stock.txt"),
                       {QStringLiteral("螺絲,100,2.5"), QStringLiteral("螺帽,十,2"),
                        QStringLiteral("\"墊片, 大\",3,7")});
-        TransferForm form;
+        TransferForm form(app.context());
         form.dialog().findChild<QTabWidget*>()->setCurrentIndex(1);
         form.selectFile(QStringLiteral("stock.txt"));
         form.click("Command3");
@@ -232,7 +232,7 @@ class TransferWindowTest : public QObject {
         TestDesktop desktop;
         Db().exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES ('螺絲',1,2)"));
         QDir(desktop.path()).mkdir(QStringLiteral("output.txt"));
-        TransferForm form;
+        TransferForm form(app.context());
         form.dialog().findChild<QTabWidget*>()->setCurrentIndex(1);
         form.click("Command10");
         MessageBox::takeShown();
@@ -247,7 +247,7 @@ class TransferWindowTest : public QObject {
         TestAppFolder app;
         TestDesktop desktop;
         desktop.write(QStringLiteral("c.txt"), {QStringLiteral("12345678,大同行")});
-        TransferForm form;
+        TransferForm form(app.context());
         form.selectFile(QStringLiteral("c.txt"));
         form.click("Command6");
         MessageBox::takeShown();

@@ -598,7 +598,7 @@ class UploadStatusTest : public QObject {
             window.invoiceScreen()->findChild<QLabel*>(QStringLiteral("EInvoiceAttention"))->text(),
             QStringLiteral("電子發票上傳失敗2筆 (請看上傳狀態)"));
 
-        criteriaFindsUploadColumn();
+        criteriaFindsUploadColumn(app.context().books());
 
         QStringList rows, detail;
         QTimer::singleShot(0, &window, [&] {
@@ -633,12 +633,12 @@ class UploadStatusTest : public QObject {
     }
 
   private:
-    static void criteriaFindsUploadColumn() {
+    static void criteriaFindsUploadColumn(const Books& books) {
         SearchCriteria criteria;
         criteria.by = SearchCriteria::By::Number;
         criteria.text = QStringLiteral("123456");
         QMap<QString, QString> upload;
-        for (const QStringList& hit : SearchInvoices(criteria)) {
+        for (const QStringList& hit : SearchInvoices(books, criteria)) {
             upload.insert(hit.at(kHitNumber), hit.at(kHitUpload));
         }
         // A blank number has nothing to upload.
