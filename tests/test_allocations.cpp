@@ -47,14 +47,14 @@ void DropAllocation(const QString& verified, const QString& name, const QByteArr
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
 }
 
-int KeptCount() {
-    Db db;
+int KeptCount(const Books& books) {
+    Db db(books);
     QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM 配號"));
     return query.next() ? query.value(0).toInt() : -1;
 }
 
 // The till that makes the boxes from now on, as its till file names it.
-void BecomeTill(const QString& name) {
+void BecomeTill(TestAppFolder& app, const QString& name) {
     QFile file(TillFilePath());
     QString text;
     if (file.open(QIODevice::ReadOnly)) text = Cp950Decode(file.readAll());
@@ -65,8 +65,7 @@ void BecomeTill(const QString& name) {
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(Cp950Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     file.close();
-    LoadSettings();
-    AppSettings().MyBusinessNumber = QStringLiteral("12345675");
+    app.reloadContext();
 }
 
 // The box dialog's answer to a typed e-invoice box: empty when the box was made. The till it is
@@ -110,10 +109,11 @@ class AllocationsTest : public QObject {
         REQUIRE_ENGINE(engine);
         app_ = std::make_unique<TestAppFolder>(engine);
         upload_ = std::make_unique<QTemporaryDir>();
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
-        QString error;
-        QVERIFY2(SaveEInvoiceSettings(UploadSettings(upload_->path(), QString()), &error),
-                 qPrintable(error));
+        AppSettingsRecord settings = app_->context().settings();
+        settings.MyBusinessNumber = QStringLiteral("12345675");
+        QCOMPARE(app_->context().saveSettings(settings), QString());
+        QCOMPARE(app_->context().saveEInvoice(UploadSettings(upload_->path(), QString())),
+                 QString());
     }
     void cleanup() {
         app_.reset();
@@ -126,9 +126,9 @@ class AllocationsTest : public QObject {
     void allocationIsImportedSplitAndKept_data() { AddEngineRows(); }
     void allocationIsImportedSplitAndKept() {
         QFETCH_ENGINE();
-        QCOMPARE(ClientVerifiedFolder(LoadEInvoiceSettings()), verified());
+        QCOMPARE(ClientVerifiedFolder(app_->context().eInvoice()), verified());
         DropAllocation(verified(), QStringLiteral("E0501_11512.xml"), Fixture());
-        Db db;
+        Db db(app_->context().books());
         AllocationImport import = ImportAllocations(db, verified(), "12345675", "115-12-01");
         QCOMPARE(import.added,
                  (QStringList{QStringLiteral("115年11-12期 WW 12345650-12345749 (2本)"),
@@ -137,11 +137,11 @@ class AllocationsTest : public QObject {
         import = ImportAllocations(db, verified(), "12345675", "115-12-02");
         QCOMPARE(import.added, QStringList());
         QCOMPARE(import.refused, QStringList());
-        QCOMPARE(KeptCount(), 2);
+        QCOMPARE(KeptCount(app_->context().books()), 2);
 
-        BecomeTill(QStringLiteral("一號櫃台"));
+        BecomeTill(*app_, QStringLiteral("一號櫃台"));
         QCOMPARE(TypeBox("WW", "12345650", "50"), QString());
-        BecomeTill(QStringLiteral("二號櫃台"));
+        BecomeTill(*app_, QStringLiteral("二號櫃台"));
         const QString booklets = QStringLiteral(
             "電子發票的號碼是50張一本配發的: 首張號碼的末兩位必須是00或50, 張數必須是50的倍數");
         const QString outside = QStringLiteral(
@@ -219,7 +219,7 @@ class AllocationsTest : public QObject {
         QFETCH(QString, due);
         Allocate("115", "11-12", "WW", "12345650", "12345699");
         Allocate("115", "11-12", "WX", "00000000", "00000049");
-        Db db;
+        Db db(app_->context().books());
         QStringList texts;
         for (const DueBlankReport& report : DueBlankReports(db, today)) {
             texts << DueBlankReportText(report);
@@ -231,17 +231,18 @@ class AllocationsTest : public QObject {
     // and the settings say when it was.
     void blankReportReminderStaysUntilMade() {
         app_ = std::make_unique<TestAppFolder>(QStringLiteral("116-01-05"));
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
-        AppSettings().CurrentYear = QStringLiteral("115");
-        AppSettings().CurrentPeriod = QStringLiteral("11-12");
-        AppSettings().CurrentTrack = QStringLiteral("WW");
-        AppSettings().CurrentNumber = QStringLiteral("12345678");
-        SaveSettings();
-        QString error;
-        QVERIFY(SaveEInvoiceSettings(UploadSettings(upload_->path(), QString()), &error));
+        AppSettingsRecord settings = app_->context().settings();
+        settings.MyBusinessNumber = QStringLiteral("12345675");
+        settings.CurrentYear = QStringLiteral("115");
+        settings.CurrentPeriod = QStringLiteral("11-12");
+        settings.CurrentTrack = QStringLiteral("WW");
+        settings.CurrentNumber = QStringLiteral("12345678");
+        QCOMPARE(app_->context().saveSettings(settings), QString());
+        QCOMPARE(app_->context().saveEInvoice(UploadSettings(upload_->path(), QString())),
+                 QString());
         Allocate("115", "11-12", "WW", "12345650", "12345699");
         {
-            Db db;
+            Db db(app_->context().books());
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
             db.exec(
                 QStringLiteral("UPDATE 銷項 SET 狀態='應稅', 隨機碼='0420' WHERE "
@@ -334,12 +335,12 @@ class AllocationsTest : public QObject {
             xml.replace(xml.indexOf(from), from.size(), to);
         }
         DropAllocation(verified(), QStringLiteral("E0501_bad.xml"), xml);
-        Db db;
+        Db db(app_->context().books());
         const AllocationImport import = ImportAllocations(db, verified(), "12345675", "115-12-01");
         QCOMPARE(import.added, QStringList());
         QCOMPARE(import.refused,
                  QStringList{QStringLiteral("20261201/09/E0501_bad.xml: ") + reason});
-        QCOMPARE(KeptCount(), 1);
+        QCOMPARE(KeptCount(app_->context().books()), 1);
     }
 };
 

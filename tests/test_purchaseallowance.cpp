@@ -36,14 +36,14 @@ QString Purchase(const Books& books, const QString& date, const QString& number,
     input.voucher = voucher;
     const StoreResult stored = StorePurchase(books, input);
     if (stored.outcome != StoreOutcome::Stored) qFatal("purchase not stored");
-    Db db;
+    Db db(books);
     QSqlQuery q = db.exec(QStringLiteral("SELECT MAX(流水號) FROM 進項"));
     q.next();
     return TextOf(q.value(0));
 }
 
-int Count(const QString& sql) {
-    Db db;
+int Count(const Books& books, const QString& sql) {
+    Db db(books);
     QSqlQuery q = db.exec(sql);
     q.next();
     return q.value(0).toInt();
@@ -136,7 +136,8 @@ class PurchaseAllowanceTest : public QObject {
                                                    : AllowanceStoreOutcome::Refused);
         QCOMPARE(result.outcome == AllowanceStoreOutcome::Refused ? result.message : QString(),
                  refusal);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項折讓")), refusal.isEmpty() ? 3 : 2);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項折讓")),
+                 refusal.isEmpty() ? 3 : 2);
     }
 
     void allowanceOnAPurchaseGoneIsRefused() {
@@ -147,7 +148,7 @@ class PurchaseAllowanceTest : public QObject {
             StorePurchaseAllowance(app.context().books(), serial, {"115-12-01", "10", "0"});
         QCOMPARE(result.outcome, AllowanceStoreOutcome::Refused);
         QCOMPARE(result.message, QStringLiteral("這張進貨發票已經不存在"));
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項折讓")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項折讓")), 0);
     }
 
     // A purchase carrying a live allowance is not deleted (the allowance would be filed against
@@ -160,15 +161,15 @@ class PurchaseAllowanceTest : public QObject {
                  AllowanceStoreOutcome::Stored);
         QCOMPARE(DeletePurchase(app.context().books(), serial),
                  QStringLiteral("這張進貨發票有折讓, 請先在 [折讓] 作廢它的折讓再刪除"));
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項")), 1);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 留抵")), 1);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項")), 1);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 留抵")), 1);
         QVERIFY(VoidPurchaseAllowance(
             app.context().books(), PurchaseAllowances(app.context().books(), serial).at(0).serial,
             "115-11-21"));
         QCOMPARE(DeletePurchase(app.context().books(), serial), QString());
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項")), 0);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 留抵")), 0);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項折讓")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 留抵")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項折讓")), 0);
     }
 
     // The entry window stores the voucher kind chosen; the query lists it, old rows as 三聯式.
@@ -191,7 +192,7 @@ class PurchaseAllowanceTest : public QObject {
             QCOMPARE(ShownTexts(), QStringList{QStringLiteral("進貨完成")});
         }
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(
                 QStringLiteral("INSERT INTO 進項 (字軌, 發票八碼, 發票日期) VALUES (?,?,?)"),
                 {QStringLiteral("QB"), QStringLiteral("00000012"), QStringLiteral("115-01-01")});
@@ -250,7 +251,8 @@ class PurchaseAllowanceTest : public QObject {
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown.at(0).question);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項折讓 WHERE 狀態 = '作廢' AND "
+        QCOMPARE(Count(app.context().books(),
+                       QStringLiteral("SELECT COUNT(*) FROM 進項折讓 WHERE 狀態 = '作廢' AND "
                                       "作廢日期 = '115-12-15' AND 年度 = '115' AND "
                                       "月份 = '11-12' AND 字軌 = 'QA' AND 廠商統編 = '04595257'")),
                  1);

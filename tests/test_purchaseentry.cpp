@@ -43,8 +43,8 @@ class EntryForm {
     PurchaseEntryDialog dialog_;
 };
 
-int Count(const QString& table) {
-    Db db;
+int Count(const Books& books, const QString& table) {
+    Db db(books);
     QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
     q.next();
     return q.value(0).toInt();
@@ -126,13 +126,13 @@ class PurchaseEntryTest : public QObject {
         form.click("Command1");
         if (!refusal.isEmpty()) {
             QCOMPARE(Texts(MessageBox::takeShown()), QStringList{refusal});
-            QCOMPARE(Count(QStringLiteral("進項")), 0);
+            QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
             QCOMPARE(form.list()->rowCount(), 1);
             QCOMPARE(StoreLogLines(app), 0);
             return;
         }
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
-        Db db;
+        Db db(app.context().books());
         QSqlQuery q = db.exec(QStringLiteral("SELECT 年度,月份,發票日期 FROM 進項"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), year);
@@ -247,7 +247,7 @@ class PurchaseEntryTest : public QObject {
         form.header(QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("12345678"));
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("無法處理的金額")});
-        QCOMPARE(Count(QStringLiteral("進項")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
     }
 
     void removingAnItemRecomputesTheTotals() {
@@ -304,7 +304,7 @@ class PurchaseEntryTest : public QObject {
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
         QCOMPARE(form.totals(), (QStringList{"100", "10", "110"}));
-        Db db;
+        Db db(app.context().books());
         QSqlQuery q = db.exec(QStringLiteral("SELECT 稅率,稅金,含稅 FROM 進項"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toDouble(), 0.1);
@@ -330,12 +330,12 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(form.totals(), (QStringList{"565", "28", "593"}));
         // Enter in a box presses no button.
         QTest::keyClick(form.box("Text2"), Qt::Key_Return);
-        QCOMPARE(Count(QStringLiteral("進項")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
         QCOMPARE(StoreLogLines(app), 1);
 
-        Db db;
+        Db db(app.context().books());
         QSqlQuery p = db.exec(QStringLiteral("SELECT * FROM 進項"));
         QVERIFY(p.next());
         const auto text = [&p](const char* column) {
@@ -411,13 +411,13 @@ class PurchaseEntryTest : public QObject {
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()),
                  QStringList{QStringLiteral("不可超過六項, 可強制分二次同一號碼進貨")});
-        QCOMPARE(Count(QStringLiteral("進項")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
         QCOMPARE(StoreLogLines(app), 0);
         form.click("Command7");
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
-        QCOMPARE(Count(QStringLiteral("留抵")), 6);
-        Db db;
+        QCOMPARE(Count(app.context().books(), QStringLiteral("留抵")), 6);
+        Db db(app.context().books());
         QSqlQuery q = db.exec(QStringLiteral("SELECT 品名6,金額6 FROM 進項"));
         QVERIFY(q.next());
         QVERIFY(q.value(0).toString().startsWith(QStringLiteral("貨")));
@@ -439,16 +439,16 @@ class PurchaseEntryTest : public QObject {
         enter(QStringLiteral("ab"));  // the same track in other letters
         QCOMPARE(Texts(MessageBox::takeShown()),
                  QStringList{QStringLiteral("這個發票號碼已經進貨了, 您可以勾選強制重複進貨")});
-        QCOMPARE(Count(QStringLiteral("進項")), 1);
-        QCOMPARE(Count(QStringLiteral("留抵")), 1);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 1);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("留抵")), 1);
         QCOMPARE(StoreLogLines(app), 2);
         QCOMPARE(form.list()->rowCount(), 1);  // a refused repeat keeps the entries
 
         form.force()->setChecked(true);
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
-        QCOMPARE(Count(QStringLiteral("進項")), 2);
-        QCOMPARE(Count(QStringLiteral("留抵")), 2);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 2);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("留抵")), 2);
         QVERIFY(!form.force()->isChecked());
         QCOMPARE(StoreLogLines(app), 3);
     }
@@ -495,7 +495,9 @@ class PurchaseEntryTest : public QObject {
         form.addItem(QStringLiteral("紙杯"), QStringLiteral("1"), QStringLiteral("5"));
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{refusal});
-        QCOMPARE(Count(QStringLiteral("進項")) + Count(QStringLiteral("留抵")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")) +
+                     Count(app.context().books(), QStringLiteral("留抵")),
+                 0);
         QCOMPARE(StoreLogLines(app), 0);
     }
 
@@ -511,7 +513,7 @@ class PurchaseEntryTest : public QObject {
         form.addItem(item, QStringLiteral("1"), QStringLiteral("5"));
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
-        Db db;
+        Db db(app.context().books());
         QSqlQuery q =
             db.exec(QStringLiteral("SELECT p.廠商, p.品名1, s.廠商, s.品名 FROM 進項 p, 留抵 s"));
         QVERIFY(q.next());
@@ -526,7 +528,7 @@ class PurchaseEntryTest : public QObject {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(
                 engine == Engine::File
                     ? QStringLiteral("CREATE TRIGGER 壞貨 BEFORE INSERT ON 留抵 WHEN NEW.品名 = "
@@ -544,8 +546,8 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown.first().text.startsWith(QStringLiteral("進貨沒有完成")));
         QVERIFY(shown.first().text.contains(QStringLiteral("磁碟已滿")));
-        QCOMPARE(Count(QStringLiteral("進項")), 0);
-        QCOMPARE(Count(QStringLiteral("留抵")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("留抵")), 0);
         QCOMPARE(StoreLogLines(app), 0);
         // The entries stay for another try.
         QCOMPARE(form.list()->rowCount(), 2);

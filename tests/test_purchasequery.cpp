@@ -65,8 +65,8 @@ class QueryForm {
     PurchaseQueryDialog dialog_;
 };
 
-int Count(const QString& sql) {
-    Db db;
+int Count(const Books& books, const QString& sql) {
+    Db db(books);
     QSqlQuery q = db.exec(sql);
     q.next();
     return q.value(0).toInt();
@@ -181,7 +181,7 @@ class PurchaseQueryTest : public QObject {
             values << set.value(c, text ? QVariant(QStringLiteral("")) : QVariant(0.0));
         }
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(QStringLiteral("INSERT INTO 進項 (%1) VALUES (%2)")
                         .arg(ColumnList(columns), Placeholders(columns.size())),
                     values);
@@ -212,7 +212,7 @@ class PurchaseQueryTest : public QObject {
         Purchase(app.context().books(), QStringLiteral("乙"), date, QStringLiteral("CD"),
                  QStringLiteral("00000001"), {{QStringLiteral("紙"), QStringLiteral("2")}});
         {
-            Db db;  // sales have already taken some of the stock
+            Db db(app.context().books());  // sales have already taken some of the stock
             db.exec(QStringLiteral("UPDATE 留抵 SET 數量=-3 WHERE 品名='紙杯'"));
         }
         QueryForm form(app.context());
@@ -225,16 +225,18 @@ class PurchaseQueryTest : public QObject {
         QCOMPARE(asked.first().title, QStringLiteral("刪除警告"));
         QCOMPARE(asked.first().text, QStringLiteral("確定要刪除畫面上這張進貨發票？"));
         QVERIFY(asked.first().question);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項")), 4);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項")), 4);
         QCOMPARE(LogLines(app, QStringLiteral("進項--刪除")), 0);
 
         const QString deleted = form.purchases()->text(0, 7);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         form.click("Command4");
         MessageBox::takeShown();
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項 WHERE 流水號=") + deleted), 0);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項")), 3);
-        Db db;
+        QCOMPARE(Count(app.context().books(),
+                       QStringLiteral("SELECT COUNT(*) FROM 進項 WHERE 流水號=") + deleted),
+                 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項")), 3);
+        Db db(app.context().books());
         QSqlQuery left = db.exec(QStringLiteral("SELECT 品名 FROM 留抵 ORDER BY 流水號"));
         QStringList names;
         while (left.next()) names << left.value(0).toString();
@@ -271,7 +273,7 @@ class PurchaseQueryTest : public QObject {
         form.click("Command4");
         MessageBox::takeShown();
         // Exactly the clicked purchase went, with its stock; the other keeps all of its own.
-        Db db;
+        Db db(app.context().books());
         QSqlQuery purchases = db.exec(QStringLiteral("SELECT 廠商 FROM 進項"));
         QVERIFY(purchases.next());
         QCOMPARE(purchases.value(0).toString(), QStringLiteral("甲"));
@@ -297,7 +299,7 @@ class PurchaseQueryTest : public QObject {
         QCOMPARE(form.items()->rowCount(), 0);
         QCOMPARE(form.amounts(), (QStringList{"", "", ""}));
         QCOMPARE(form.box("Text6")->text(), QString());
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 留抵")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 留抵")), 0);
         MessageBox::takeShown();
         form.click("Command4");  // nothing left: no question
         QVERIFY(MessageBox::takeShown().isEmpty());

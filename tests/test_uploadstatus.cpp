@@ -442,7 +442,7 @@ class UploadStatusTest : public QObject {
 
         // Kept, then the client cleans its files: the states stand.
         const UploadReading first = ReadUploadStatus(books, home, unpack, kNow);
-        Db db;
+        Db db(app.context().books());
         KeepSettledStates(db, first, QStringLiteral("115-12-15"));
         KeepSettledStates(db, first, QStringLiteral("115-12-16"));  // kept once
         QSqlQuery rows = db.exec(QStringLiteral("SELECT COUNT(*) FROM 上傳結果"));
@@ -476,9 +476,8 @@ class UploadStatusTest : public QObject {
         s.StorageFolder = storage.path();
         s.MessageFolder = message.path();
         QCOMPARE(EInvoiceSettingsRefusal(s, app.context().settings()), QString());
-        QString error;
-        QVERIFY(SaveEInvoiceSettings(s, &error));
-        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings();
+        QCOMPARE(app.context().saveEInvoice(s), QString());
+        const EInvoiceSettingsRecord loaded = app.reloadContext().eInvoice();
         QCOMPARE(loaded.StorageFolder, storage.path());
         QCOMPARE(loaded.MessageFolder, message.path());
         const UploadHome upload = UploadHomeOf(loaded);
@@ -490,6 +489,7 @@ class UploadStatusTest : public QObject {
                                    QStringLiteral("F0401")),
                  home.filePath(QStringLiteral("UpCast/B2SSTORAGE/F0401/SRC")));
 
+        QString error;
         const QString written =
             WriteMessageFile(upload, app.context().till().shownName(), QStringLiteral("F0401"),
                              QStringLiteral("AC00000001"),
@@ -524,12 +524,11 @@ class UploadStatusTest : public QObject {
         QTemporaryDir client;
         EInvoiceSettingsRecord s;
         s.UploadFolder = client.path();
-        QString error;
-        QVERIFY(SaveEInvoiceSettings(s, &error));
+        QCOMPARE(app.context().saveEInvoice(s), QString());
         // The saved settings start a reading of their own; the books go once it is done.
         QTRY_VERIFY(!watcher.reading());
-        QVERIFY(QFile::remove(ConnectionString()));
-        QVERIFY(QDir().mkdir(ConnectionString()));
+        QVERIFY(QFile::remove(app.context().books().location));
+        QVERIFY(QDir().mkdir(app.context().books().location));
         const QString shown = summary();
         QVERIFY2(shown.startsWith(QStringLiteral("電子發票上傳--")) &&
                      !shown.contains(QStringLiteral("讀取中")),
@@ -539,9 +538,11 @@ class UploadStatusTest : public QObject {
     void shownInTheWindowOnTheScreenAndInTheSearch() {
         TestAppFolder app;
         QTemporaryDir client, unpack;
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
+        AppSettingsRecord settings = app.context().settings();
+        settings.MyBusinessNumber = QStringLiteral("12345675");
+        QCOMPARE(app.context().saveSettings(settings), QString());
         {
-            Db db;
+            Db db(app.context().books());
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
             Allocate("115", "11-12", "WW", "12345650", "12345699");
         }
@@ -562,8 +563,7 @@ class UploadStatusTest : public QObject {
         {
             EInvoiceSettingsRecord s;
             s.UploadFolder = client.path();
-            QString error;
-            QVERIFY(SaveEInvoiceSettings(s, &error));
+            QCOMPARE(app.context().saveEInvoice(s), QString());
             EInvoiceSettingsDialog dialog(app.context());
             dialog.findChild<QLineEdit*>(QStringLiteral("ResultFolder"))
                 ->setText(unpack.filePath(QStringLiteral("gone")));
@@ -572,14 +572,16 @@ class UploadStatusTest : public QObject {
                      QStringLiteral("請選擇存在的結果目錄, 或讓它空白"));
             dialog.findChild<QLineEdit*>(QStringLiteral("ResultFolder"))->setText(unpack.path());
             dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
-            QCOMPARE(LoadEInvoiceSettings().ResultFolder, unpack.path());
+            QCOMPARE(app.context().eInvoice().ResultFolder, unpack.path());
             QVERIFY(TestAppFolder::readLines(EInvoiceSettingsPath())
                         .contains(QStringLiteral("結果目錄=") + unpack.path()));
         }
 
-        AppSettings().CurrentYear = QStringLiteral("115");
-        AppSettings().CurrentPeriod = QStringLiteral("11-12");
-        AppSettings().CurrentTrack = QStringLiteral("WW");
+        settings = app.context().settings();
+        settings.CurrentYear = QStringLiteral("115");
+        settings.CurrentPeriod = QStringLiteral("11-12");
+        settings.CurrentTrack = QStringLiteral("WW");
+        QCOMPARE(app.context().saveSettings(settings), QString());
         MainWindow window;
         auto* log = window.findChild<QPlainTextEdit*>(QStringLiteral("Text10"));
         QTRY_VERIFY(log->toPlainText().contains(
