@@ -218,9 +218,9 @@ class FilingTest : public QObject {
         form.c.box("Text1")->setText(QStringLiteral("12345676"));
         form.c.click("Command3");
         QCOMPARE(ShownTexts(), QStringList{QStringLiteral("關於我已存檔")});
-        LoadSettings();
-        QCOMPARE(AppSettings().MyCompanyName, QStringLiteral("好好商行"));
-        QCOMPARE(AppSettings().MyBusinessNumber, QStringLiteral("12345676"));
+        const AppSettingsRecord stored = ReadSettingsFile();
+        QCOMPARE(stored.MyCompanyName, QStringLiteral("好好商行"));
+        QCOMPARE(stored.MyBusinessNumber, QStringLiteral("12345676"));
         QVERIFY(TestAppFolder::readLines(SettingsFilePath()).contains(QStringLiteral("我的稅籍=")));
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("申報--儲存關於我")), 1);
 

@@ -29,8 +29,8 @@ void SampleBooks() {
 }
 
 // Names and keeping codes on two of the sample invoices.
-void NamesAndCodes() {
-    Db db;
+void NamesAndCodes(const Books& books) {
+    Db db(books);
     for (const auto& [number, column, value] :
          {std::tuple{"00000001", "客戶名稱", "大華文具"},
           std::tuple{"00000001", "載具號碼", "/ABC+123"},
@@ -205,7 +205,7 @@ class InvoiceSearchTest : public QObject {
         QFETCH(QStringList, numbers);
         TestAppFolder app(engine);
         SampleBooks();
-        NamesAndCodes();
+        NamesAndCodes(app.context().books());
         SearchCriteria criteria;
         criteria.by = static_cast<SearchCriteria::By>(by);
         criteria.text = text;
@@ -228,7 +228,7 @@ class InvoiceSearchTest : public QObject {
     void windowSearchesByFurtherCriteria() {
         TestAppFolder app;
         SampleBooks();
-        NamesAndCodes();
+        NamesAndCodes(app.context().books());
         Form form(app.context());
         form.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
@@ -281,9 +281,8 @@ class InvoiceSearchTest : public QObject {
         // Another row selected without showing its items: the read-outs still name the first hit.
         form.hits()->selectRow(2);
         form.c.click("Command2");
-        LoadSettings();
-        QCOMPARE(AppSettings().CurrentYear, QStringLiteral("114"));
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("00001234"));
+        QCOMPARE(ReadSettingsFile().CurrentYear, QStringLiteral("114"));
+        QCOMPARE(ReadSettingsFile().CurrentNumber, QStringLiteral("00001234"));
         QCOMPARE(form.window.result(), int(QDialog::Accepted));
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("搜尋--提取發票")), 1);
 
@@ -296,8 +295,7 @@ class InvoiceSearchTest : public QObject {
                  (QStringList{"大保溫杯", "0", "0", "0", "0"}));
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("搜尋--查看單張明細")), 1);
         again.c.click("Command2");
-        LoadSettings();
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("00000003"));
+        QCOMPARE(ReadSettingsFile().CurrentNumber, QStringLiteral("00000003"));
 
         Form empty(app.context());
         empty.c.box("Text3")->clear();

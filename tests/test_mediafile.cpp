@@ -18,10 +18,10 @@
 
 namespace {
 
-void InsertPurchase(const QString& date, const QString& track, const QString& number,
-                    const QString& supplierNumber, const QString& kind, double untaxed,
-                    double tax) {
-    Db db;
+void InsertPurchase(const Books& books, const QString& date, const QString& track,
+                    const QString& number, const QString& supplierNumber, const QString& kind,
+                    double untaxed, double tax) {
+    Db db(books);
     db.exec(QStringLiteral("INSERT INTO 進項 (廠商, 發票日期, 字軌, 發票八碼, 年度, "
                            "月份, 稅別, 未稅, 稅金, 含稅, 廠商統編) "
                            "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
@@ -30,10 +30,10 @@ void InsertPurchase(const QString& date, const QString& track, const QString& nu
 }
 
 // A purchase of the voucher kind (empty as on rows stored before kinds were kept); its serial.
-QString InsertPurchaseOf(const QString& date, const QString& period, const QString& track,
-                         const QString& number, const QString& supplierNumber, double untaxed,
-                         double tax, const QString& voucher) {
-    Db db;
+QString InsertPurchaseOf(const Books& books, const QString& date, const QString& period,
+                         const QString& track, const QString& number, const QString& supplierNumber,
+                         double untaxed, double tax, const QString& voucher) {
+    Db db(books);
     const QSqlQuery q = db.exec(
         QStringLiteral("INSERT INTO 進項 (廠商, 發票日期, 字軌, 發票八碼, 年度, 月份, 稅別, "
                        "未稅, 稅率, 稅金, 含稅, 廠商統編, 憑證種類) "
@@ -51,11 +51,11 @@ void ReceiveAllowance(const Books& books, const QString& purchase, const QString
 }
 
 // One item line of a sales allowance, as the allowance window stores it.
-void AllowanceLine(const QString& allowance, const QString& date, const QString& track,
-                   const QString& number, const QString& invoiceDate, double amount, double tax,
-                   const QString& status = {}) {
+void AllowanceLine(const Books& books, const QString& allowance, const QString& date,
+                   const QString& track, const QString& number, const QString& invoiceDate,
+                   double amount, double tax, const QString& status = {}) {
     const QString month = date.section(u'-', 1, 1);
-    Db db;
+    Db db(books);
     db.exec(QStringLiteral("INSERT INTO 折讓 (折讓單號, 折讓日期, 年度, 月份, 字軌, 發票八碼, "
                            "發票日期, 品名, 數量, 單價, 金額, 稅金, 狀態) "
                            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -66,15 +66,15 @@ void AllowanceLine(const QString& allowance, const QString& date, const QString&
 // Purchases of each voucher kind, and allowances received on them: one on a purchase of the
 // period before, one voided, one dated in the period's second month.
 void ReceivedAllowances(const Books& books) {
-    const QString eInvoice = InsertPurchaseOf("115-11-03", "11-12", "QA", "00000011", "04595257",
-                                              2000, 100, QStringLiteral("電子發票"));
+    const QString eInvoice = InsertPurchaseOf(books, "115-11-03", "11-12", "QA", "00000011",
+                                              "04595257", 2000, 100, QStringLiteral("電子發票"));
     const QString cashRegister =
-        InsertPurchaseOf("115-11-04", "11-12", "QB", "00000012", "04595257", 1000, 50,
+        InsertPurchaseOf(books, "115-11-04", "11-12", "QB", "00000012", "04595257", 1000, 50,
                          QStringLiteral("收銀機或其他"));
-    const QString old =
-        InsertPurchaseOf("115-11-05", "11-12", "QC", "00000013", "22099131", 500, 25, QString());
-    const QString earlier = InsertPurchaseOf("115-10-20", "09-10", "QD", "00000010", "22099131",
-                                             800, 40, QStringLiteral("三聯式"));
+    const QString old = InsertPurchaseOf(books, "115-11-05", "11-12", "QC", "00000013", "22099131",
+                                         500, 25, QString());
+    const QString earlier = InsertPurchaseOf(books, "115-10-20", "09-10", "QD", "00000010",
+                                             "22099131", 800, 40, QStringLiteral("三聯式"));
     ReceiveAllowance(books, eInvoice, "115-12-05", "300", "15");
     ReceiveAllowance(books, cashRegister, "115-11-10", "100", "5");
     ReceiveAllowance(books, earlier, "115-11-02", "200", "10");
@@ -128,14 +128,14 @@ void SalesAllowances(const Books& books) {
                 {QStringLiteral("未稅"), 400.0},
                 {QStringLiteral("稅金"), 20.0}},
                &db);
-    AllowanceLine("AL001", "115-11-23", "WW", "00000001", "115-11-20", 100, 5);
-    AllowanceLine("AL001", "115-11-23", "WW", "00000001", "115-11-20", 50.4, 3);
-    AllowanceLine("AL002", "115-12-02", "XA", "00000001", "115-11-21", 20, 1);
-    AllowanceLine("AL002", "115-12-02", "XA", "00000002", "115-11-22", 100, 0);
-    AllowanceLine("AL003", "115-11-25", "WV", "00000099", "115-10-05", 40, 2);
-    AllowanceLine("AL004", "115-11-24", "WW", "00000001", "115-11-20", 10, 1,
+    AllowanceLine(books, "AL001", "115-11-23", "WW", "00000001", "115-11-20", 100, 5);
+    AllowanceLine(books, "AL001", "115-11-23", "WW", "00000001", "115-11-20", 50.4, 3);
+    AllowanceLine(books, "AL002", "115-12-02", "XA", "00000001", "115-11-21", 20, 1);
+    AllowanceLine(books, "AL002", "115-12-02", "XA", "00000002", "115-11-22", 100, 0);
+    AllowanceLine(books, "AL003", "115-11-25", "WV", "00000099", "115-10-05", 40, 2);
+    AllowanceLine(books, "AL004", "115-11-24", "WW", "00000001", "115-11-20", 10, 1,
                   QStringLiteral("作廢"));
-    AllowanceLine("AL005", "116-01-03", "WW", "00000001", "115-11-20", 10, 1);
+    AllowanceLine(books, "AL005", "116-01-03", "WW", "00000001", "115-11-20", 10, 1);
 }
 
 const QStringList kSalesAllowances{
@@ -148,17 +148,18 @@ const QStringList kSalesAllowances{
     "331234567890000007115122209913112345676XA0000000200000000010030000000000         ",
 };
 
-void SetFiler() {
-    AppSettings().MyTaxRegistration = QStringLiteral("123456789");
-    AppSettings().MyBusinessNumber = QStringLiteral("12345676");
-    SaveSettings();
+void SetFiler(Context& context) {
+    AppSettingsRecord settings = context.settings();
+    settings.MyTaxRegistration = QStringLiteral("123456789");
+    settings.MyBusinessNumber = QStringLiteral("12345676");
+    QCOMPARE(context.saveSettings(settings), QString());
 }
 
 // Three issued invoices (one zero-rated, one exempt, one to a buyer without a number), one
 // void, blank numbers 10 to 249 and 251, and two purchases, one without its supplier's number
 // and with its track typed in small letters.
-void SamplePeriod() {
-    SetFiler();
+void SamplePeriod(Context& context) {
+    SetFiler(context);
     InsertBlankBox(1, 4);
     InsertBlankBox(10, 240);
     InsertBlankBox(251, 1);
@@ -169,8 +170,10 @@ void SamplePeriod() {
           {{QStringLiteral("客戶統編"), QStringLiteral("12345675")}});
     Issue("00000004", QStringLiteral("作廢"), 999, 49,
           {{QStringLiteral("客戶統編"), QStringLiteral("12345675")}});
-    InsertPurchase("115-11-03", "QA", "00000011", "04595257", QStringLiteral("應稅"), 2000, 100);
-    InsertPurchase("115-12-01", "qb", "00000012", "", QStringLiteral("零稅"), 10, 0);
+    InsertPurchase(context.books(), "115-11-03", "QA", "00000011", "04595257",
+                   QStringLiteral("應稅"), 2000, 100);
+    InsertPurchase(context.books(), "115-12-01", "qb", "00000012", "", QStringLiteral("零稅"), 10,
+                   0);
 }
 
 const QStringList kExpected{
@@ -257,7 +260,7 @@ class MediaFileTest : public QObject {
     void periodIsWrittenRecordByRecord() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SamplePeriod();
+        SamplePeriod(app.context());
         const MediaFile file =
             MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
                                           app.context().eInvoice(), "115", "11-12", "1"));
@@ -313,7 +316,7 @@ class MediaFileTest : public QObject {
         QFETCH(QStringList, expected);
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SetFiler();
+        SetFiler(app.context());
         StoreSales(stored);
         const MediaFile file =
             MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
@@ -345,7 +348,7 @@ class MediaFileTest : public QObject {
         QFETCH(QList<int>, counts);
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SetFiler();
+        SetFiler(app.context());
         store(app.context().books());
         const MediaFile file =
             MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
@@ -368,13 +371,14 @@ class MediaFileTest : public QObject {
     void allowanceWithoutItsIssuedInvoiceIsRefused() {
         QFETCH(QString, status);
         TestAppFolder app;
-        SetFiler();
+        SetFiler(app.context());
         if (!status.isEmpty()) {
             InsertSale("00000001", status,
                        {{QStringLiteral("字軌"), QStringLiteral("WW")},
                         {QStringLiteral("發票日期"), QStringLiteral("115-11-20")}});
         }
-        AllowanceLine("AL001", "115-11-23", "WW", "00000001", "115-11-20", 100, 5);
+        AllowanceLine(app.context().books(), "AL001", "115-11-23", "WW", "00000001", "115-11-20",
+                      100, 5);
         const MediaFile file =
             MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
                                           app.context().eInvoice(), "115", "11-12", "1"));
@@ -445,7 +449,7 @@ class MediaFileTest : public QObject {
     void filingWindowWritesTheFile() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SamplePeriod();
+        SamplePeriod(app.context());
         FilingWindow window(app.context());
         Controls<FilingWindow> c{window};
         const QString folder = app.file("out");
@@ -472,11 +476,10 @@ class MediaFileTest : public QObject {
     void zeroRatedSalesCarryTheirCustomsMark() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SetFiler();
+        SetFiler(app.context());
         EInvoiceSettingsRecord settings;
         settings.ZeroTaxCustoms = QStringLiteral("2");
-        QString error;
-        QVERIFY2(SaveEInvoiceSettings(settings, &error), qPrintable(error));
+        QCOMPARE(app.context().saveEInvoice(settings), QString());
         MediaSale paperSale = Sold("WW", "00000001", "22099131", false);
         MediaSale eInvoiceSale = Sold("XA", "00000001", "22099131", true);
         paperSale.status = eInvoiceSale.status = QStringLiteral("零稅");

@@ -33,8 +33,8 @@ QStringList SlotNames(const PendingRow& row) {
     return names;
 }
 
-QList<QStringList> Rows(const QString& sql) {
-    Db db;
+QList<QStringList> Rows(const Books& books, const QString& sql) {
+    Db db(books);
     QSqlQuery query = db.exec(sql);
     QList<QStringList> rows;
     while (query.next()) {
@@ -314,7 +314,8 @@ class TransferFilesTest : public QObject {
             ReadCustomerFile(file).records + ReadCustomerFile(file).records;
         QCOMPARE(twice.size(), 4);
         QCOMPARE(WriteCustomers(app.context().books(), twice), 3);
-        QCOMPARE(Rows(QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM 客戶 "
+        QCOMPARE(Rows(app.context().books(),
+                      QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM 客戶 "
                                      "ORDER BY 流水號")),
                  (QList<QStringList>{{"11111111", "舊客戶", "500", "110-01-01"},
                                      {"11111111", "舊客戶", "0", "115-12-15"},
@@ -331,7 +332,8 @@ class TransferFilesTest : public QObject {
         QCOMPARE(WriteStock(app.context().books(), entries), 2);
         QCOMPARE(WriteStock(app.context().books(), entries), 2);
         const QList<QStringList> rows =
-            Rows(QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,出貨日期 "
+            Rows(app.context().books(),
+                 QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,出貨日期 "
                                 "FROM 留抵 ORDER BY 流水號"));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.at(1), (QStringList{"115-12-15", "O'Neil 墊片", "3", "7", "文字檔匯入", "XX",

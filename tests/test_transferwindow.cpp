@@ -77,8 +77,8 @@ class TransferForm {
     TransferDialog dialog_;
 };
 
-QList<QStringList> TableRows(const QString& sql) {
-    Db db;
+QList<QStringList> TableRows(const Books& books, const QString& sql) {
+    Db db(books);
     QSqlQuery query = db.exec(sql);
     QList<QStringList> rows;
     while (query.next()) {
@@ -146,7 +146,8 @@ class TransferWindowTest : public QObject {
         QCOMPARE(form.box("Text6")->text(), QStringLiteral("0"));
         // The known customer loses one of its two entries; the other is written like the rest.
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--客戶資料存檔(4筆)")), 1);
-        QCOMPARE(TableRows(QStringLiteral("SELECT 客戶統編 FROM 客戶 ORDER BY 流水號")),
+        QCOMPARE(TableRows(app.context().books(),
+                           QStringLiteral("SELECT 客戶統編 FROM 客戶 ORDER BY 流水號")),
                  (QList<QStringList>{
                      {"12345678"}, {"12345678"}, {"87654321"}, {"22222222"}, {"87654321"}}));
 
@@ -211,7 +212,8 @@ class TransferWindowTest : public QObject {
         form.click("Command11");
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--商品資料存檔(2筆)")), 1);
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--商品資料存檔(1筆)")), 1);
-        QCOMPARE(TableRows(QStringLiteral("SELECT 品名,廠商,字軌,發票八碼,進貨日期,出貨日期 "
+        QCOMPARE(TableRows(app.context().books(),
+                           QStringLiteral("SELECT 品名,廠商,字軌,發票八碼,進貨日期,出貨日期 "
                                           "FROM 留抵 WHERE 品名='墊片, 大'")),
                  (QList<QStringList>(
                      2, {"墊片, 大", "文字檔匯入", "XX", "00000000", "115-12-15", "115-12-15"})));
