@@ -182,7 +182,7 @@ class EInvoiceIssueTest : public QObject {
 
         // No box is made while it is unknown whether it should be an e-invoice box.
         {
-            BlankBoxDialog boxes;
+            BlankBoxDialog boxes(LegacyContext());
             boxes.findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(QStringLiteral("XY"));
             boxes.findChild<QLineEdit*>(QStringLiteral("Text25"))
                 ->setText(QStringLiteral("00000050"));

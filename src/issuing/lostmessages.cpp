@@ -73,7 +73,8 @@ QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const EInvoiceSettin
         return allowance ? G0401Xml(*allowance) : QByteArray();
     }
     if (lost.messageType == QString::fromUtf16(Mig::kAllowanceVoidMessage)) {
-        const std::optional<EInvoiceVoid> cancel = StoredAllowanceVoid(db, lost.number);
+        const std::optional<EInvoiceVoid> cancel =
+            StoredAllowanceVoid(db, lost.number, LegacyContext().settings().MyBusinessNumber);
         return cancel ? G0501Xml(*cancel) : QByteArray();
     }
     return {};
