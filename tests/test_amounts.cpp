@@ -51,13 +51,13 @@ class AmountsTest : public QObject {
         AppSettingsRecord settings = app.context().settings();
         settings.MyCompanyName = QStringLiteral("好<好>");
         QCOMPARE(app.context().saveSettings(settings), QString());
-        InsertBlankBox(1, 250);
-        Issue("00000001", QStringLiteral("應稅"), 1000, 50,
+        InsertBlankBox(app.context().books(), 1, 250);
+        Issue(app.context().books(), "00000001", QStringLiteral("應稅"), 1000, 50,
               {{QStringLiteral("客戶統編"), QStringLiteral("12345676")},
                {QStringLiteral("客戶名稱"), QStringLiteral("大華")}});
-        Issue("00000002", QStringLiteral("零稅"), 300, 0);
-        Issue("00000003", QStringLiteral("免稅"), 200, 0);
-        Issue("00000004", QStringLiteral("作廢"), 999, 49);
+        Issue(app.context().books(), "00000002", QStringLiteral("零稅"), 300, 0);
+        Issue(app.context().books(), "00000003", QStringLiteral("免稅"), 200, 0);
+        Issue(app.context().books(), "00000004", QStringLiteral("作廢"), 999, 49);
         InsertPurchase(app.context().books(), "00000011", QStringLiteral("應稅"), 2000, 100);
         InsertPurchase(app.context().books(), "00000012", QStringLiteral("零稅"), 10, 0);
         InsertPurchase(app.context().books(), "00000013", QStringLiteral("其他"), 5000, 250);
@@ -136,11 +136,11 @@ class AmountsTest : public QObject {
     void allowancesComeOffTheSums() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        InsertBlankBox(1, 2);
-        Issue("00000001", QStringLiteral("應稅"), 1000, 50,
+        InsertBlankBox(app.context().books(), 1, 2);
+        Issue(app.context().books(), "00000001", QStringLiteral("應稅"), 1000, 50,
               {{QStringLiteral("客戶統編"), QStringLiteral("12345676")},
                {QStringLiteral("客戶名稱"), QStringLiteral("大華")}});
-        Issue("00000002", QStringLiteral("免稅"), 200, 0);
+        Issue(app.context().books(), "00000002", QStringLiteral("免稅"), 200, 0);
         const auto allowanceLine = [&app](const QString& id, const QString& number, double amount,
                                           double tax, const QString& status) {
             Db db(app.context().books());

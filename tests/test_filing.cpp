@@ -42,14 +42,14 @@ struct Form {
 
 // A box of 250 from 00000001: three taxable, one exempt, one zero-rated, one void that holds
 // amounts in its row, the rest blank.
-void SampleBox() {
-    InsertBlankBox(1, 250);
-    Issue("00000001", QStringLiteral("應稅"), 1000, 50);
-    Issue("00000002", QStringLiteral("應稅"), 200.5, 10.5);
-    Issue("00000003", QStringLiteral("應稅"), 300, 15);
-    Issue("00000004", QStringLiteral("免稅"), 400, 0);
-    Issue("00000005", QStringLiteral("零稅"), 700, 0);
-    Issue("00000006", QStringLiteral("作廢"), 999, 49);
+void SampleBox(const Books& books) {
+    InsertBlankBox(books, 1, 250);
+    Issue(books, "00000001", QStringLiteral("應稅"), 1000, 50);
+    Issue(books, "00000002", QStringLiteral("應稅"), 200.5, 10.5);
+    Issue(books, "00000003", QStringLiteral("應稅"), 300, 15);
+    Issue(books, "00000004", QStringLiteral("免稅"), 400, 0);
+    Issue(books, "00000005", QStringLiteral("零稅"), 700, 0);
+    Issue(books, "00000006", QStringLiteral("作廢"), 999, 49);
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ class FilingTest : public QObject {
 
     void boxIsCountedAndSummed() {
         TestAppFolder app;
-        SampleBox();
+        SampleBox(app.context().books());
         Form form(app.context());
         form.calculate(QStringLiteral("00000001"), QStringLiteral("ww"));
         QCOMPARE(form.c.text("Text4"), QStringLiteral("WW"));
@@ -167,7 +167,7 @@ class FilingTest : public QObject {
 
     void shortAndEmptyBoxesSaySo() {
         TestAppFolder app;
-        SampleBox();
+        SampleBox(app.context().books());
         Form form(app.context());
         form.calculate(QStringLiteral("00000201"));
         QCOMPARE(ShownTexts(), QStringList{kShort});
@@ -184,8 +184,8 @@ class FilingTest : public QObject {
 
     void itemsOfTheSelectedInvoice() {
         TestAppFolder app;
-        InsertBlankBox(1, 3);
-        Issue("00000002", QStringLiteral("應稅"), 100, 5,
+        InsertBlankBox(app.context().books(), 1, 3);
+        Issue(app.context().books(), "00000002", QStringLiteral("應稅"), 100, 5,
               {{QStringLiteral("品名1"), QStringLiteral("紙杯")},
                {QStringLiteral("數量1"), 2},
                {QStringLiteral("單價1"), 12.5},

@@ -12,15 +12,15 @@
 namespace {
 
 // Two years of the same track: 115 11-12 and 114 11-12.
-void SampleBooks() {
-    InsertBlankBox(1, 5);
-    Issue("00000001", QStringLiteral("應稅"), 100, 5,
+void SampleBooks(const Books& books) {
+    InsertBlankBox(books, 1, 5);
+    Issue(books, "00000001", QStringLiteral("應稅"), 100, 5,
           {{QStringLiteral("品名1"), QStringLiteral("保溫杯")}});
-    Issue("00000003", QStringLiteral("應稅"), 200, 10,
+    Issue(books, "00000003", QStringLiteral("應稅"), 200, 10,
           {{QStringLiteral("品名6"), QStringLiteral("大保溫杯")},
            {QStringLiteral("發票日期"), QStringLiteral("115-11-02")},
            {QStringLiteral("客戶統編"), QStringLiteral("12345676")}});
-    Issue("00000004", QStringLiteral("作廢"), 0, 0,
+    Issue(books, "00000004", QStringLiteral("作廢"), 0, 0,
           {{QStringLiteral("品名3"), QStringLiteral("杯子")}});
     InsertSale(QStringLiteral("00001234"), QStringLiteral("應稅"),
                {{QStringLiteral("年度"), QStringLiteral("114")},
@@ -71,7 +71,7 @@ class InvoiceSearchTest : public QObject {
   private Q_SLOTS:
     void keyboardSearchesAndShowsAHit() {
         TestAppFolder app;
-        SampleBooks();
+        SampleBooks(app.context().books());
         Form form(app.context());
         form.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
@@ -95,7 +95,7 @@ class InvoiceSearchTest : public QObject {
 
     void searchesByEachCriterion() {
         TestAppFolder app;
-        SampleBooks();
+        SampleBooks(app.context().books());
         Form form(app.context());
         QCOMPARE(form.identity(), (QStringList{"115", "11-12", "WW", "12345678"}));
         QCOMPARE(form.c.text("Text5"), QStringLiteral("115"));
@@ -129,8 +129,8 @@ class InvoiceSearchTest : public QObject {
     void itemsAreFoundInAnySlotInDateOrder() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SampleBooks();
-        Issue("00000002", QStringLiteral("應稅"), 50, 3,
+        SampleBooks(app.context().books());
+        Issue(app.context().books(), "00000002", QStringLiteral("應稅"), 50, 3,
               {{QStringLiteral("品名1"), QStringLiteral("筆")},
                {QStringLiteral("品名4"), QStringLiteral("保溫瓶")},
                {QStringLiteral("發票日期"), QStringLiteral("115-11-02")}});
@@ -146,7 +146,7 @@ class InvoiceSearchTest : public QObject {
     void trackCriterionIsUsedAsTyped() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SampleBooks();
+        SampleBooks(app.context().books());
         SearchCriteria criteria;
         criteria.byTrack = true;
         criteria.track = QStringLiteral("ww");
@@ -204,7 +204,7 @@ class InvoiceSearchTest : public QObject {
         QFETCH(QStringList, amounts);
         QFETCH(QStringList, numbers);
         TestAppFolder app(engine);
-        SampleBooks();
+        SampleBooks(app.context().books());
         NamesAndCodes(app.context().books());
         SearchCriteria criteria;
         criteria.by = static_cast<SearchCriteria::By>(by);
@@ -227,7 +227,7 @@ class InvoiceSearchTest : public QObject {
     // range is not read.
     void windowSearchesByFurtherCriteria() {
         TestAppFolder app;
-        SampleBooks();
+        SampleBooks(app.context().books());
         NamesAndCodes(app.context().books());
         Form form(app.context());
         form.window.show();
@@ -275,7 +275,7 @@ class InvoiceSearchTest : public QObject {
 
     void fetchTakesTheInvoiceShownInTheReadOuts() {
         TestAppFolder app;
-        SampleBooks();
+        SampleBooks(app.context().books());
         Form form(app.context());
         form.search("Option2", "Text24", QStringLiteral("保溫"));
         // Another row selected without showing its items: the read-outs still name the first hit.

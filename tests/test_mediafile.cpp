@@ -160,15 +160,15 @@ void SetFiler(Context& context) {
 // and with its track typed in small letters.
 void SamplePeriod(Context& context) {
     SetFiler(context);
-    InsertBlankBox(1, 4);
-    InsertBlankBox(10, 240);
-    InsertBlankBox(251, 1);
-    Issue("00000001", QStringLiteral("應稅"), 1000, 50);
-    Issue("00000002", QStringLiteral("零稅"), 300, 0,
+    InsertBlankBox(context.books(), 1, 4);
+    InsertBlankBox(context.books(), 10, 240);
+    InsertBlankBox(context.books(), 251, 1);
+    Issue(context.books(), "00000001", QStringLiteral("應稅"), 1000, 50);
+    Issue(context.books(), "00000002", QStringLiteral("零稅"), 300, 0,
           {{QStringLiteral("客戶統編"), QStringLiteral("22099131")}});
-    Issue("00000003", QStringLiteral("免稅"), 200, 0,
+    Issue(context.books(), "00000003", QStringLiteral("免稅"), 200, 0,
           {{QStringLiteral("客戶統編"), QStringLiteral("12345675")}});
-    Issue("00000004", QStringLiteral("作廢"), 999, 49,
+    Issue(context.books(), "00000004", QStringLiteral("作廢"), 999, 49,
           {{QStringLiteral("客戶統編"), QStringLiteral("12345675")}});
     InsertPurchase(context.books(), "115-11-03", "QA", "00000011", "04595257",
                    QStringLiteral("應稅"), 2000, 100);

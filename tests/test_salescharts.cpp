@@ -67,7 +67,7 @@ class SalesChartsTest : public QObject {
     void periodFiguresAreTheReportsFigures() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SalesBooks();
+        SalesBooks(app.context().books());
         const SalesFigures f = ReadSalesFigures(app.context().books(), Period(), SalesBy::Day);
 
         PeriodRows rows;
@@ -131,12 +131,12 @@ class SalesChartsTest : public QObject {
     void dateRangesAcrossTheHundredthYear() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        InsertBlankBox(1, 3);
-        Issue("00000001", QStringLiteral("應稅"), 10, 0,
+        InsertBlankBox(app.context().books(), 1, 3);
+        Issue(app.context().books(), "00000001", QStringLiteral("應稅"), 10, 0,
               {{QStringLiteral("發票日期"), QStringLiteral("99-12-31")}});
-        Issue("00000002", QStringLiteral("應稅"), 20, 0,
+        Issue(app.context().books(), "00000002", QStringLiteral("應稅"), 20, 0,
               {{QStringLiteral("發票日期"), QStringLiteral("100-01-01")}});
-        Issue("00000003", QStringLiteral("應稅"), 40, 0,
+        Issue(app.context().books(), "00000003", QStringLiteral("應稅"), 40, 0,
               {{QStringLiteral("發票日期"), QStringLiteral("100-02-01")}});
         const auto total = [&app](const char* from, const char* to) {
             return ReadSalesFigures(
@@ -154,9 +154,9 @@ class SalesChartsTest : public QObject {
 
     void itemsPastTheTopTwentyAreSummed() {
         TestAppFolder app;
-        InsertBlankBox(1, 25);
+        InsertBlankBox(app.context().books(), 1, 25);
         for (int i = 1; i <= 25; ++i) {
-            Issue(EightDigit(i), QStringLiteral("應稅"), i, 0,
+            Issue(app.context().books(), EightDigit(i), QStringLiteral("應稅"), i, 0,
                   {{QStringLiteral("品名1"), QStringLiteral("貨%1").arg(i, 2, 10, QChar(u'0'))},
                    {QStringLiteral("小計1"), i},
                    {QStringLiteral("客戶名稱"), QStringLiteral("客%1").arg(i)}});
@@ -175,7 +175,7 @@ class SalesChartsTest : public QObject {
     // words, and the PDF file holds the charts' tables.
     void windowShowsChartsTablesAndPdf() {
         TestAppFolder app;
-        SalesBooks();
+        SalesBooks(app.context().books());
         SalesChartWindow window(app.context(), nullptr);
         window.show();
         QCOMPARE(window.objectName(), QStringLiteral("SalesChartWindow"));
