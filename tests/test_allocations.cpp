@@ -70,9 +70,9 @@ void BecomeTill(TestAppFolder& app, const QString& name) {
 
 // The box dialog's answer to a typed e-invoice box: empty when the box was made. The till it is
 // given to is chosen or typed, when one is named.
-QString TypeBox(const QString& track, const QString& first, const QString& count,
+QString TypeBox(Context& context, const QString& track, const QString& first, const QString& count,
                 const QString& givenTo = {}) {
-    BlankBoxDialog dialog(LegacyContext());
+    BlankBoxDialog dialog(context);
     if (!givenTo.isEmpty()) {
         dialog.findChild<QComboBox*>(QStringLiteral("Combo3"))->setCurrentText(givenTo);
     }
@@ -140,17 +140,19 @@ class AllocationsTest : public QObject {
         QCOMPARE(KeptCount(app_->context().books()), 2);
 
         BecomeTill(*app_, QStringLiteral("一號櫃台"));
-        QCOMPARE(TypeBox("WW", "12345650", "50"), QString());
+        QCOMPARE(TypeBox(app_->context(), "WW", "12345650", "50"), QString());
         BecomeTill(*app_, QStringLiteral("二號櫃台"));
         const QString booklets = QStringLiteral(
             "電子發票的號碼是50張一本配發的: 首張號碼的末兩位必須是00或50, 張數必須是50的倍數");
         const QString outside = QStringLiteral(
             "不在匯入的配號內 (115年11-12期 WW 字軌的配號: 12345650-12345749)。"
             "請先匯入上傳程式下載的配號檔");
-        QCOMPARE(TypeBox("WW", "12345660", "50"), booklets);
-        QCOMPARE(TypeBox("WW", "12345700", "100"), QStringLiteral("號碼 12345750 ") + outside);
-        QCOMPARE(TypeBox("WW", "12345600", "50"), QStringLiteral("號碼 12345600 ") + outside);
-        QCOMPARE(TypeBox("ww", "12345700", "50"), QString());
+        QCOMPARE(TypeBox(app_->context(), "WW", "12345660", "50"), booklets);
+        QCOMPARE(TypeBox(app_->context(), "WW", "12345700", "100"),
+                 QStringLiteral("號碼 12345750 ") + outside);
+        QCOMPARE(TypeBox(app_->context(), "WW", "12345600", "50"),
+                 QStringLiteral("號碼 12345600 ") + outside);
+        QCOMPARE(TypeBox(app_->context(), "ww", "12345700", "50"), QString());
 
         const QList<AllocationShare> shares = PeriodAllocationShares(db, "115", "11-12");
         QCOMPARE(shares.size(), 3);
@@ -170,13 +172,14 @@ class AllocationsTest : public QObject {
 
         // A box given to another till alone: the dialog offers any till, this one and the tills
         // that hold booklets; a till not among them is typed.
-        BlankBoxDialog boxes(LegacyContext());
+        BlankBoxDialog boxes(app_->context());
         auto* givenTo = boxes.findChild<QComboBox*>(QStringLiteral("Combo3"));
         QStringList offered;
         for (int i = 0; i < givenTo->count(); ++i) offered << givenTo->itemText(i);
         QCOMPARE(offered, (QStringList{QStringLiteral("(各收銀機共用)"), QStringLiteral("二號櫃台"),
                                        QStringLiteral("一號櫃台")}));
-        QCOMPARE(TypeBox("WX", "00000000", "50", QStringLiteral("三號櫃台")), QString());
+        QCOMPARE(TypeBox(app_->context(), "WX", "00000000", "50", QStringLiteral("三號櫃台")),
+                 QString());
         const AllocationShare given = PeriodAllocationShares(db, "115", "11-12").at(2);
         QCOMPARE(row(given), (QStringList{"WX", "00000000", "00000049", "1",
                                           QStringLiteral("三號櫃台"), "115-12-15"}));

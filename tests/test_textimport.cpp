@@ -245,16 +245,25 @@ class TextImportTest : public QObject {
         QCOMPARE(LogCount(app, QStringLiteral("匯入待印--全部清空")), 1);
     }
 
-    void closingSavesTheSettings() {
+    // Closing keeps the folder for next time, logs the visit on the screen's log box and tells the
+    // screen that the waiting queue may have changed.
+    void closingSavesTheSettingsAndTellsTheScreen() {
         TestAppFolder app;
         ImportFolder folder(app.context());
         QFile::remove(SettingsFilePath());
+        app.context().log().setWatched(true);  // as the invoice screen does
+        QSignalSpy shown(&app.context().log(), &ActivityLog::shown);
+        QSignalSpy pending(&app.context(), &Context::pendingChanged);
         {
             ImportForm form(app.context());
             form.dialog()
                 .findChild<QLineEdit*>(QStringLiteral("Text10"))
                 ->setText(QStringLiteral("/elsewhere/"));
         }
+        QCOMPARE(pending.count(), 1);
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(shown.first().first().toString().endsWith(QStringLiteral(" 待印--文字檔匯入")));
+        QCOMPARE(LogCount(app, QStringLiteral("待印--文字檔匯入")), 1);
         QCOMPARE(app.reloadContext().settings().ImportFolder, QStringLiteral("/elsewhere/"));
     }
 

@@ -524,9 +524,10 @@ class UploadStatusTest : public QObject {
         QTemporaryDir client;
         EInvoiceSettingsRecord s;
         s.UploadFolder = client.path();
+        // Saved settings start a reading of the folders they name; the books go once it is done.
+        QSignalSpy read(&watcher, &UploadWatcher::updated);
         QCOMPARE(app.context().saveEInvoice(s), QString());
-        // The saved settings start a reading of their own; the books go once it is done.
-        QTRY_VERIFY(!watcher.reading());
+        QTRY_COMPARE(read.count(), 1);
         QVERIFY(QFile::remove(app.context().books().location));
         QVERIFY(QDir().mkdir(app.context().books().location));
         const QString shown = summary();
