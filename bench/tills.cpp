@@ -14,6 +14,7 @@
 #include "book/blankbox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -146,10 +147,9 @@ int RunChild(const QString& kind, const QString& track, int count, const QString
         }
         return 0;
     }
-    SetCommandLineBooks(conninfo);
     InitProgram(folder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
     QDir(folder).mkdir(QStringLiteral("log"));
-    LoadSettings();
+    Context context(conninfo);
     AppSettings().BackupAfterPrint = QStringLiteral("1");
     try {
         Db books;
