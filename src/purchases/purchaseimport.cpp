@@ -230,10 +230,10 @@ PurchaseImport ImportPurchaseAllowances(const Books& books, const QString& verif
         bool known = false;
         try {
             Db db(books);
-            QSqlQuery found =
-                db.exec(QStringLiteral("SELECT 流水號 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
-                        {a.track, a.number});
-            if (found.next()) serial = TextOf(found.value(0));
+            const QList<QStringList> found =
+                TextRows(db, QStringLiteral("SELECT 流水號 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
+                         {a.track, a.number}, 1);
+            if (!found.isEmpty()) serial = found.first().first();
             const QList<PurchaseAllowanceRow> kept = serial.isEmpty()
                                                          ? QList<PurchaseAllowanceRow>()
                                                          : PurchaseAllowances(books, serial);
