@@ -163,19 +163,29 @@ std::optional<bool> InvoiceCommitted(const Books& books, const InvoiceSnapshot& 
 
 // The platform takes the invoices of a track only with their dates in the order of their numbers
 // (its reply E0209): a till left on an old number must not issue it after a higher number of the
-// track was issued on an earlier day, on this till or another.
-void RefuseOutOfDateOrder(Db& db, const InvoiceSnapshot& invoice) {
-    QSqlQuery higher = db.exec(
+// track was issued on an earlier day, nor a higher number take a day before a lower one's, on this
+// till or another. The words differ before and after the paper came out.
+void RefuseOutOfDateOrder(Db& db, const InvoiceSnapshot& invoice, bool printed) {
+    QSqlQuery crossing = db.exec(
         QStringLiteral("SELECT 發票八碼, 發票日期 FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
-                       "發票八碼>? AND 發票日期<>'' AND 發票日期<? ORDER BY 發票八碼 LIMIT 1"),
-        {invoice.year, invoice.period, invoice.track, invoice.number, invoice.date});
-    if (!higher.next()) return;
+                       "發票日期<>'' AND ((發票八碼>? AND 發票日期<?) OR (發票八碼<? AND "
+                       "發票日期>?)) ORDER BY 發票八碼 LIMIT 1"),
+        {invoice.year, invoice.period, invoice.track, invoice.number, invoice.date, invoice.number,
+         invoice.date});
+    if (!crossing.next()) return;
     const QString track = invoice.track.toUpper();
-    throw DbError(
-        QStringLiteral("發票 %1%2 的號碼比同一字軌已在 %3 開立的 %1%4 小, 平台要求發票"
-                       "日期與號碼依序, 這一張沒有列印; 請改用這一期較大的空白號碼"
-                       "後再列印。")
-            .arg(track, invoice.number, higher.value(1).toString(), higher.value(0).toString()));
+    const QString other = crossing.value(0).toString();
+    const QString crossed =
+        other > invoice.number
+            ? QStringLiteral("發票 %1%2 的號碼比同一字軌已在 %3 開立的 %1%4 小")
+                  .arg(track, invoice.number, crossing.value(1).toString(), other)
+            : QStringLiteral("發票 %1%2 的日期 %3 比同一字軌號碼較小的 %1%4 的日期 %5 早")
+                  .arg(track, invoice.number, invoice.date, other, crossing.value(1).toString());
+    throw OutOfDateOrder(crossed + QStringLiteral(", 平台要求發票日期與號碼依序, ") +
+                         (printed ? QStringLiteral("剛印出的這一張不能使用: 請在紙本上註明作廢並"
+                                                   "收存, 不要交給客戶; ")
+                                  : QStringLiteral("這一張沒有列印; ")) +
+                         QStringLiteral("請改用這一期較大的空白號碼後再列印。"));
 }
 
 void ReportNotRecorded(QWidget* parent, const QString& reason) {
@@ -230,7 +240,7 @@ HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transa
             continue;
         }
         rows.finish();
-        RefuseOutOfDateOrder(db_, invoice);
+        RefuseOutOfDateOrder(db_, invoice, false);
         if (const QString refusal = OtherTillsBookletRefusal(
                 db_, invoice.year, invoice.period, invoice.track, invoice.number, TillName());
             !refusal.isEmpty()) {
@@ -271,6 +281,14 @@ QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
     TakeCustomer(held.db(), invoice, code, &messages);
     TakeStock(held.db(), invoice, &messages);
     FillInvoiceRow(held.db(), invoice, code, &messages);
+    // Two tills may have passed the check of the hold at the same instant: on the server the
+    // check is made again one till of the track at a time, until the commit. The file's writer
+    // holds the whole file from the hold on.
+    if (held.db().engine() == Engine::Server) {
+        OneTillAtATime(held.db(), QStringLiteral("發票日期順序 ") + invoice.year + invoice.period +
+                                      invoice.track.toUpper());
+        RefuseOutOfDateOrder(held.db(), invoice, true);
+    }
     const auto committed = [&] { return InvoiceCommitted(held.db().books(), invoice); };
     if (!file) {
         CommitOrFindOut(held.transaction(), committed);
@@ -353,6 +371,12 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent, const
     } catch (const NumberTaken&) {
         if (backUp) QFile::remove(BackupFilePath(invoice));
         const QString text = MoveOnFromTakenNumber(invoice, true);
+        LogAction(QStringLiteral("列印--") + text, true);
+        MessageBox::inform(parent, text);
+        return false;
+    } catch (const OutOfDateOrder& refusal) {
+        if (backUp) QFile::remove(BackupFilePath(invoice));
+        const QString text = QStringLiteral("發票已列印但沒有記錄: ") + refusal.message();
         LogAction(QStringLiteral("列印--") + text, true);
         MessageBox::inform(parent, text);
         return false;

@@ -34,6 +34,13 @@ class NumberTaken : public DbError {
     QString number_;
 };
 
+// The number is out of the track's date order: a higher number was issued on an earlier day, or a
+// lower one on a later day. Nothing of this recording was written.
+class OutOfDateOrder : public DbError {
+  public:
+    using DbError::DbError;
+};
+
 // The recording of one invoice on the books, one transaction that holds the invoice's row for
 // this till from before its paper comes out (the engine's row lock; on the SQLite file the write
 // lock) until the commit. Another till that wants the number waits, then finds it issued.
