@@ -11,6 +11,7 @@
 #include "common/roc.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "issuing/invoicerows.h"
 #include "issuing/invoicescreen.h"
 #include "issuing/voiding.h"
@@ -96,6 +97,36 @@ void FillThreeItems() {
     }
 }
 
+// The customers whose name holds the text, as the search reads them.
+void RawCustomerSearch() {
+    RawConnection db;
+    const BoundCondition name = Contains(db.engine(), QStringLiteral("客戶名稱"),
+                                         QStringLiteral("客戶1234"), Wildcards::AsTyped);
+    db.run(QStringLiteral("SELECT 客戶名稱,客戶統編,交易統計,交易日期,流水號 FROM 客戶 WHERE ") +
+               name.sql,
+           name.values);
+}
+
+// The product of the text as a barcode and as a code, then the stock rows left whose name holds
+// it. The program sorts the rows by name itself on the server; on the file the bare connection
+// lacks the program's name order and leaves them unsorted.
+void RawStockLookup() {
+    const QString text = QStringLiteral("馬克杯3");
+    RawConnection db;
+    for (const char* where : {" WHERE 條碼 = ? AND 條碼 <> ''", " WHERE 商品代碼 = ?"}) {
+        db.run(QStringLiteral("SELECT 流水號,商品代碼,條碼,品名,售價,稅別,成本 FROM 商品") +
+                   QString::fromUtf8(where),
+               {text});
+    }
+    const BoundCondition name =
+        Contains(db.engine(), QStringLiteral("品名"), text, Wildcards::AsTyped);
+    db.run(QStringLiteral("SELECT s.品名,s.數量,s.單價,s.進貨日期,s.廠商,s.字軌,s.發票八碼,"
+                          "s.出貨日期,s.流水號 ") +
+               MatchedRows(db.engine(), QStringLiteral("留抵"), QStringLiteral("留抵_品名"),
+                           name.sql, QStringLiteral("s.數量 > 0")),
+           name.values);
+}
+
 const BenchRegistrar customerSearch({
     230,
     QStringLiteral("customer_search_name"),
@@ -105,7 +136,7 @@ const BenchRegistrar customerSearch({
         Expect(List("ListView2")->rowCount() == 11, "customers");
     },
     21,
-    {},
+    RawCustomerSearch,
     1.5,
 });
 
@@ -118,7 +149,7 @@ const BenchRegistrar stockLookup({
         Expect(List("ListView3")->rowCount() > 100, "stock");
     },
     21,
-    {},
+    RawStockLookup,
     1.5,
 });
 
