@@ -8,12 +8,14 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "book/blankbox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
+#include "core/activitylog.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -168,6 +170,34 @@ int RunChild(const QString& kind, const QString& track, int count, const QString
     return 0;
 }
 
+// What each file of the whole path costs one till alone, in ms per invoice: the backup copy, the
+// settings file with the next number, and the log lines of a recording, each written as the
+// recording writes it, `count` times over.
+QString FileShares(const QString& folder, int count) {
+    InitProgram(folder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
+    QDir(folder).mkdir(QStringLiteral("log"));
+    LoadSettings();
+    const auto perInvoice = [count](const std::function<void(const InvoiceSnapshot&)>& write) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int n = 0; n < count; ++n) write(Sale(QStringLiteral("ZZ"), n));
+        return QString::number(clock.nsecsElapsed() / 1e6 / count, 'f', 3);
+    };
+    const QString backup = perInvoice([](const InvoiceSnapshot& sale) {
+        QString error;
+        if (!WriteBackupCopy(sale, &error)) throw DbError(error);
+    });
+    const QString settings =
+        perInvoice([](const InvoiceSnapshot& sale) { AdvanceToNextNumber(sale); });
+    const QString log = perInvoice([](const InvoiceSnapshot& sale) {
+        for (const char* line :
+             {"產生備份檔", "客戶交易金額累計(1)", "扣除留抵稅額", "寫入銷項資料"}) {
+            LogAction(QStringLiteral("列印--") + QString::fromUtf8(line) + sale.number);
+        }
+    });
+    return QStringLiteral("backup_copy %1 settings %2 log_lines %3").arg(backup, settings, log);
+}
+
 // Invoices per second of `tills` processes recording `count` invoices each at once.
 double Throughput(const QString& conninfo, const QString& kind, int run, int tills, int count) {
     {
@@ -229,5 +259,7 @@ int RunTillThroughput(const QString& conninfo, QTextStream& out) {
             << QString::number(raw > 0 ? whole / raw : 0, 'f', 2) << ' '
             << QString::number(raw > 0 ? database / raw : 0, 'f', 2) << Qt::endl;
     }
+    const QTemporaryDir folder;
+    out << "whole_path_files_ms_per_invoice " << FileShares(folder.path(), kPerTill) << Qt::endl;
     return status;
 }
