@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/bookguard.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/backup.h"
@@ -74,7 +75,7 @@ CopyWhileWritingFigures MeasureCopyWhileWriting(int copies, int writeEveryMs, bo
         copy.exec();
         copying = false;
         figures.copyMs.push_back(took.nsecsElapsed() / 1e6);
-        const QString logged = LastLogLine();
+        const QString logged = LegacyContext().log().lastLine();
         if (!logged.contains(QStringLiteral("帳冊備份 "))) figures.error = logged;
         for (const BackupCopy& made : ListBackups(DatabaseBackupFolder())) {
             QFile::remove(made.path);

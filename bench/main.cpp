@@ -16,6 +16,7 @@
 #include "common/messagebox.h"
 #include "common/roc.h"
 #include "copywhilewriting.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/copybooks.h"
@@ -80,8 +81,9 @@ class BenchServer {
 
 // The books the actions run on: the working copy, or the server (as --database would set it).
 void UseBooks(const QString& conninfo) {
-    SetCommandLineBooks(conninfo);
-    LoadSettings();
+    static std::unique_ptr<Context> context;
+    context.reset();
+    context = std::make_unique<Context>(conninfo);
 }
 
 // --copy-books there and back: the working copy to the server, the server into a new file. The

@@ -11,8 +11,8 @@
 
 #include "common/cp950.h"
 #include "core/activitylog.h"
+#include "core/books.h"
 #include "core/settings.h"
-#include "db/books.h"
 #include "db/database.h"
 #include "db/schema.h"
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include "db/books.h"
+#include "core/books.h"
 
 // The same statements through a bare connection to the books in use. On the SQLite file: opened
 // for the action with the program's durable settings. On server books: libpq alone, one

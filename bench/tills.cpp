@@ -16,6 +16,7 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -148,10 +149,9 @@ int RunChild(const QString& kind, const QString& track, int count, const QString
         }
         return 0;
     }
-    SetCommandLineBooks(conninfo);
     InitProgram(folder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
     QDir(folder).mkdir(QStringLiteral("log"));
-    LoadSettings();
+    Context context(conninfo);
     AppSettings().BackupAfterPrint = QStringLiteral("1");
     try {
         Db books;
@@ -176,7 +176,7 @@ int RunChild(const QString& kind, const QString& track, int count, const QString
 QString FileShares(const QString& folder, int count) {
     InitProgram(folder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
     QDir(folder).mkdir(QStringLiteral("log"));
-    LoadSettings();
+    const Context context;
     const auto perInvoice = [count](const std::function<void(const InvoiceSnapshot&)>& write) {
         QElapsedTimer clock;
         clock.start();

@@ -14,9 +14,10 @@
 #include "common/roc.h"
 #include "core/activitylog.h"
 #include "core/appfolder.h"
+#include "core/books.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
-#include "db/books.h"
 #include "db/database.h"
 
 int main(int argc, char** argv) {
@@ -44,7 +45,6 @@ int main(int argc, char** argv) {
             QTextStream(stderr) << error.message() << Qt::endl;
             return 2;
         }
-        SetCommandLineBooks(options.database);
     }
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     // The local, not the roaming, folder on Windows (%LOCALAPPDATA%\Talvorn): books are kept on
@@ -63,9 +63,10 @@ int main(int argc, char** argv) {
     }
     InitProgram(choice.folder, exe.completeBaseName(), RocDate(QDate::currentDate()));
 
+    // Every setting, the till file and the e-invoice settings are read here, once.
+    Context context(options.database);
     SingleInstance instance(AppFolder() + ExeBaseName() + QStringLiteral(".lock"));
     if (commandLine) {
-        LoadSettings();
         return RunCommandLineAction(options, !instance.isFirst());
     }
     // The whole name with its version: the title of message boxes without one of their own, and

@@ -9,6 +9,7 @@
 #include "common/cp950.h"
 #include "common/messagebox.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -93,7 +94,6 @@ TestAppFolder::TestAppFolder(const QString& todayRoc, Engine engine) {
     }
     InitProgram(path(), QStringLiteral("Talvorn"), todayRoc);
     MessageBox::setTestMode(true);
-    SetLogScreenSink({});
     if (engine == Engine::Server) {
         const Books books = NewTestServerBooks();
         serverBooks_ = books.location;
@@ -102,8 +102,14 @@ TestAppFolder::TestAppFolder(const QString& todayRoc, Engine engine) {
             till.write(Cp950Encode(QStringLiteral("database=") + books.location) + "\r\n");
         }
     }
-    LoadSettings();
-    EnsureDatabase(CurrentBooks());
+    context_ = std::make_unique<Context>();
+    EnsureDatabase(context_->books());
+}
+
+Context& TestAppFolder::reloadContext() {
+    context_.reset();
+    context_ = std::make_unique<Context>();
+    return *context_;
 }
 
 QString BuiltProgram() {
@@ -121,7 +127,7 @@ QString TestAppFolder::port(const QString& name) const {
 }
 
 TestAppFolder::~TestAppFolder() {
-    SetLogScreenSink({});
+    context_.reset();
     if (!serverBooks_.isEmpty()) DropTestBooks(ServerBooksAt(serverBooks_));
 }
 

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTestData>
+#include <memory>
 
-#include "db/books.h"
+#include "core/books.h"
+#include "core/context.h"
 
 Q_DECLARE_METATYPE(Engine)
 
@@ -18,6 +20,11 @@ class TestAppFolder {
                            Engine engine = Engine::File);
     explicit TestAppFolder(Engine engine) : TestAppFolder(QStringLiteral("115-12-15"), engine) {}
     ~TestAppFolder();
+
+    // The folder's program context, made after its files.
+    Context& context() { return *context_; }
+    // A new context, for a test that changed the folder's files by hand.
+    Context& reloadContext();
 
     QString path() const { return dir_.path() + u'/'; }
     QString file(const QString& relative) const { return path() + relative; }
@@ -32,6 +39,7 @@ class TestAppFolder {
   private:
     QTemporaryDir dir_;
     QString serverBooks_;  // the CONNINFO of server books, dropped at the end
+    std::unique_ptr<Context> context_;
 };
 
 // The message of a log line: what follows the date, the time, the till (on shared books) and

@@ -715,20 +715,22 @@ class DatabaseTest : public QObject {
     void logLinesGoToTheDaysFileAndTheScreenWhenAsked() {
         TestAppFolder app(QStringLiteral("102-05-07"));
         QDir(app.file(QStringLiteral("log"))).removeRecursively();
+        ActivityLog& log = app.context().log();
         QStringList onScreen;
-        SetLogScreenSink([&](const QString& line) { onScreen << line; });
-        CurrentInvoiceLabel() = QStringLiteral("AB12345678");
-        LogAction(QStringLiteral("發票--往下前進一號"), true);
-        LogAction(QStringLiteral("產生--新發票一盒"));
+        QObject::connect(&log, &ActivityLog::shown, [&](const QString& line) { onScreen << line; });
+        log.setWatched(true);
+        log.setInvoiceLabel(QStringLiteral("AB12345678"));
+        log.write(QStringLiteral("發票--往下前進一號"), true);
+        log.write(QStringLiteral("產生--新發票一盒"));
         const QStringList lines = app.logLines();
         QCOMPARE(lines.size(), 2);
         const QRegularExpression form(
             QStringLiteral("^102-05-07 \\d\\d:\\d\\d AB12345678 發票--往下前進一號$"));
         QVERIFY2(form.match(lines.at(0)).hasMatch(), qPrintable(lines.at(0)));
         QCOMPARE(onScreen, QStringList{lines.at(0)});
-        QCOMPARE(LastLogLine(), lines.at(1));
-        CurrentInvoiceLabel().clear();
-        LogAction(QStringLiteral("求助"));
+        QCOMPARE(log.lastLine(), lines.at(1));
+        log.setInvoiceLabel({});
+        log.write(QStringLiteral("求助"));
         QVERIFY(app.logLines().last().contains(QStringLiteral("  求助")));
     }
 

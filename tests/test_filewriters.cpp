@@ -127,19 +127,21 @@ class FileWritersTest : public QObject {
     // A log line that does not fit is left out whole, and the screen says why once.
     void fullDiskLeavesNoHalfLogLine() {
         TestAppFolder app;
+        ActivityLog& log = app.context().log();
         QStringList screen;
-        SetLogScreenSink([&screen](const QString& line) { screen << line; });
-        LogAction(QStringLiteral("開始"));
+        QObject::connect(&log, &ActivityLog::shown,
+                         [&screen](const QString& line) { screen << line; });
+        log.setWatched(true);
+        log.write(QStringLiteral("開始"));
         const QByteArray before = ReadAll(LogFilePath());
         {
             REQUIRE_NO_SPACE();
             const NoSpace full(before.size() + 10);
-            LogAction(QStringLiteral("列印--這一行寫到一半磁碟就滿了"));
+            log.write(QStringLiteral("列印--這一行寫到一半磁碟就滿了"));
         }
         QCOMPARE(ReadAll(LogFilePath()), before);
         QCOMPARE(screen.size(), 1);
         QVERIFY2(screen.first().contains(DiskFullText()), qPrintable(screen.first()));
-        SetLogScreenSink({});
     }
 };
 

@@ -324,7 +324,7 @@ class InvoiceScreenTest : public QObject {
         InsertSale(QStringLiteral("00000001"), QStringLiteral("空白"));
         screen.LoadCurrentInvoice();
         QVERIFY(HasPicture(c.items()));
-        QCOMPARE(CurrentInvoiceLabel(), QStringLiteral("WW00000001"));
+        QCOMPARE(LegacyContext().log().invoiceLabel(), QStringLiteral("WW00000001"));
     }
 
     void loadingLeavesEntryAndRuleBoxesAlone() {
@@ -414,7 +414,7 @@ class InvoiceScreenTest : public QObject {
         int n = 0;
         while (expected.size() <= 8192) {
             LogAction(QStringLiteral("line %1").arg(++n), true);
-            expected += LastLogLine() + QStringLiteral("\r\n");
+            expected += LegacyContext().log().lastLine() + QStringLiteral("\r\n");
             if (expected.size() <= 8192) {
                 QCOMPARE(c.logBox()->toPlainText(), QString(expected).replace("\r\n", "\n"));
                 QCOMPARE(c.logBox()->textCursor().position(), c.logBox()->toPlainText().size());
@@ -425,7 +425,7 @@ class InvoiceScreenTest : public QObject {
         QCOMPARE(c.logBox()->textCursor().position(), c.logBox()->toPlainText().size());
         // The trimmed text grows again from there.
         LogAction(QStringLiteral("next"), true);
-        QCOMPARE(c.logBox()->toPlainText(), expected + LastLogLine() + u'\n');
+        QCOMPARE(c.logBox()->toPlainText(), expected + LegacyContext().log().lastLine() + u'\n');
     }
 
     void longLogLinesWrap() {

@@ -79,7 +79,7 @@ class NavigationTest : public QObject {
         // Written before the reload: the line names the invoice being left.
         QVERIFY(app.logLines().last().endsWith(QStringLiteral(" WW") + start + u' ' + message));
         QCOMPARE(c.logBoxLines().last(), app.logLines().last());
-        QCOMPARE(CurrentInvoiceLabel(), QStringLiteral("WW") + expected);
+        QCOMPARE(LegacyContext().log().invoiceLabel(), QStringLiteral("WW") + expected);
     }
 
     void lowestBlankIsFoundBelowTheCurrentNumber() {

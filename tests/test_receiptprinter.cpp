@@ -332,7 +332,7 @@ class ReceiptPrinterTest : public QObject {
         QString problem;
         const EInvoiceSettingsRecord read = LoadEInvoiceSettings(&problem);
         QCOMPARE(problem, QString());
-        QVERIFY(!read.usesReceiptPrinter());
+        QVERIFY(!UsesReceiptPrinter(read));
         QCOMPARE(read.ProofPrinter, QStringLiteral("TalvornPDF"));
 
         const auto refusal = [&](void (*change)(EInvoiceSettingsRecord&)) {
@@ -399,10 +399,10 @@ class ReceiptPrinterTest : public QObject {
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         const EInvoiceSettingsRecord stored = LoadEInvoiceSettings();
-        QCOMPARE(stored.receiptPlace().link, ReceiptLink::Network);
-        QCOMPARE(stored.receiptPlace().port, QStringLiteral("10.0.0.7:9100"));
-        QVERIFY(!stored.receiptPlace().askStatus);
-        QCOMPARE(stored.receiptLayout().widthDots, kReceipt80Dots);
+        QCOMPARE(ReceiptPlaceOf(stored).link, ReceiptLink::Network);
+        QCOMPARE(ReceiptPlaceOf(stored).port, QStringLiteral("10.0.0.7:9100"));
+        QVERIFY(!ReceiptPlaceOf(stored).askStatus);
+        QCOMPARE(ReceiptLayoutOf(stored).widthDots, kReceipt80Dots);
         QVERIFY(stored.drawerOnPrinter());
         EInvoiceSettingsDialog again;
         QCOMPARE(again.findChild<QLineEdit*>("proofPrinterPort")->text(),

@@ -169,9 +169,9 @@ class ServerBooksTest : public QObject {
         QCOMPARE(CurrentBooks().location, ConnectionString());
         LogAction(QStringLiteral("開始"));
         QVERIFY2(QRegularExpression(QStringLiteral("^115-12-15 \\d\\d:\\d\\d  開始$"))
-                     .match(LastLogLine())
+                     .match(LegacyContext().log().lastLine())
                      .hasMatch(),
-                 qPrintable(LastLogLine()));
+                 qPrintable(LegacyContext().log().lastLine()));
 
         WriteTillFile(QChar(0xFEFF) + QStringLiteral("till=一號櫃台\r\nDatabase = service=shop\n"));
         LoadSettings();
@@ -179,8 +179,8 @@ class ServerBooksTest : public QObject {
         QCOMPARE(ServerBooks(), QStringLiteral("service=shop"));
         QCOMPARE(TillName(), QStringLiteral("一號櫃台"));
         LogAction(QStringLiteral("開始"));
-        QVERIFY2(LastLogLine().contains(QStringLiteral(" 一號櫃台  開始")),
-                 qPrintable(LastLogLine()));
+        QVERIFY2(LegacyContext().log().lastLine().contains(QStringLiteral(" 一號櫃台  開始")),
+                 qPrintable(LegacyContext().log().lastLine()));
 
         // UTF-8 without its mark, as many editors save it.
         WriteTillFile(QStringLiteral("till=二號櫃台\r\n"));
@@ -190,10 +190,10 @@ class ServerBooksTest : public QObject {
         WriteTillFile(QStringLiteral("database=host=db\n"));
         LoadSettings();
         QCOMPARE(TillName(), QSysInfo::machineHostName());
-        SetCommandLineBooks(QStringLiteral("host=other dbname=b"));
-        LoadSettings();
-        QCOMPARE(BooksLabel(CurrentBooks()), QStringLiteral("other/b"));
-        SetCommandLineBooks({});
+        {
+            const Context commandLine(QStringLiteral("host=other dbname=b"));
+            QCOMPARE(BooksLabel(commandLine.books()), QStringLiteral("other/b"));
+        }
         QFile::remove(TillFilePath());
         LoadSettings();
         QVERIFY(!BooksOnServer());
@@ -222,9 +222,9 @@ class ServerBooksTest : public QObject {
                  qPrintable(shown.first().text));
         QCOMPARE(TillName(), QSysInfo::machineHostName());
         LogAction(QStringLiteral("開始"));
-        QVERIFY2(
-            LastLogLine().endsWith(u' ' + QSysInfo::machineHostName() + QStringLiteral("  開始")),
-            qPrintable(LastLogLine()));
+        QVERIFY2(LegacyContext().log().lastLine().endsWith(u' ' + QSysInfo::machineHostName() +
+                                                           QStringLiteral("  開始")),
+                 qPrintable(LegacyContext().log().lastLine()));
         QVERIFY(!app.logLines().join(u'\n').contains(QStringLiteral("一號")));
         QFile::remove(TillFilePath());
         LoadSettings();
@@ -582,8 +582,7 @@ class ServerBooksTest : public QObject {
         REQUIRE_ENGINE(Engine::Server);
         TestAppFolder app;
         const Books books = NewTestServerBooks();
-        SetCommandLineBooks(books.location);
-        LoadSettings();
+        const auto commandLine = std::make_unique<Context>(books.location);
         QVERIFY(PrepareProgram());
         {
             const std::unique_ptr<MainWindow> window = StartMainWindow();
@@ -595,7 +594,6 @@ class ServerBooksTest : public QObject {
         }
         Db db;
         QVERIFY(!db.exists(QStringLiteral("SELECT 1 FROM 銷項")));
-        SetCommandLineBooks({});
         DropTestBooks(books);
     }
 

@@ -4,13 +4,14 @@
 
 #include "common/cp950.h"
 #include "common/messagebox.h"
+#include "common/textfile.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "fixture.h"
 #include "nospace.h"
 
 namespace {
-void WriteSettingsFile(const QStringList& lines) {
+void WriteSettingsLines(const QStringList& lines) {
     QFile file(SettingsFilePath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     for (const QString& line : lines) file.write(Cp950Encode(line) + "\r\n");
@@ -69,7 +70,7 @@ class SettingsTest : public QObject {
         QFETCH(QString, field);
         QFETCH(QString, expected);
         TestAppFolder app;
-        WriteSettingsFile(lines);
+        WriteSettingsLines(lines);
         LoadSettings();
         const AppSettingsRecord& s = AppSettings();
         const QHash<QString, QString> fields{{"Header1", s.Header1},
@@ -83,7 +84,7 @@ class SettingsTest : public QObject {
 
     void saveWritesAllKeysAndDropsUnknownLines() {
         TestAppFolder app;
-        WriteSettingsFile({"發票八碼=00000001", "不明=1"});
+        WriteSettingsLines({"發票八碼=00000001", "不明=1"});
         LoadSettings();
         QVERIFY(SaveSettings());
         const QStringList lines = TestAppFolder::readLines(SettingsFilePath());

@@ -15,6 +15,7 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -91,10 +92,11 @@ InvoiceSnapshot SaleOn(const QString& number) {
     return invoice;
 }
 
-void StartTill(const QString& appFolder) {
+// The till's context; commandLineBooks as --database gives them.
+std::unique_ptr<Context> StartTill(const QString& appFolder, const QString& commandLineBooks = {}) {
     InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
     MessageBox::setTestMode(true);
-    LoadSettings();
+    return std::make_unique<Context>(commandLineBooks);
 }
 
 // One till: records `count` invoices, each on the lowest blank number of the box, moving on when
@@ -111,7 +113,7 @@ std::optional<QString> HighestBlankNumber(Db& books) {
 // With itemsReversed the sale lists the same two items the other way round, for a second
 // customer, on the highest blank number.
 int RunTill(const QString& appFolder, int count, bool itemsReversed = false) {
-    StartTill(appFolder);
+    const auto context = StartTill(appFolder);
     QTextStream out(stdout);
     try {
         Db books(TillBooks());
@@ -148,7 +150,7 @@ int RunTill(const QString& appFolder, int count, bool itemsReversed = false) {
 
 // One till making the box WW12345678 of 250 numbers: 0 when made, 3 when refused.
 int RunBox(const QString& appFolder) {
-    StartTill(appFolder);
+    const auto context = StartTill(appFolder);
     try {
         Db books(TillBooks());
         return GenerateBox(books, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)) ? 0 : 3;
@@ -162,8 +164,7 @@ int RunBox(const QString& appFolder) {
 // an allowance of 200 on purchase 1 (of 200), "import" imports customer 12345676. Prints what
 // the till was told.
 int RunRace(const QString& appFolder, const QString& step) {
-    SetCommandLineBooks(qEnvironmentVariable(kBooksVariable));
-    StartTill(appFolder);
+    const auto context = StartTill(appFolder, qEnvironmentVariable(kBooksVariable));
     QTextStream out(stdout);
     if (step == u"purchase") {
         PurchaseInput input;
@@ -202,8 +203,7 @@ int RunRace(const QString& appFolder, const QString& step) {
 // failure (none may reach an operator), "waited" for one that met a timeout, and "done" at the
 // end.
 int RunMixedTill(const QString& appFolder, int count, int seed) {
-    SetCommandLineBooks(qEnvironmentVariable(kBooksVariable));
-    StartTill(appFolder);
+    const auto context = StartTill(appFolder, qEnvironmentVariable(kBooksVariable));
     QRandomGenerator random(static_cast<quint32>(seed));
     QTextStream out(stdout);
     const auto pick = [&random](int n) { return static_cast<int>(random.bounded(n)); };
@@ -291,7 +291,7 @@ bool NameThisTill(const QString& name) {
 // The till of the name records a sale on the number of the e-invoice box XY; prints "issued",
 // or what it was told.
 int RunNamedTill(const QString& appFolder, const QString& name, const QString& number) {
-    StartTill(appFolder);
+    const auto context = StartTill(appFolder);
     if (!NameThisTill(name)) return 1;
     InvoiceSnapshot invoice = SaleOn(number);
     invoice.track = QStringLiteral("XY");
@@ -331,7 +331,7 @@ int RunDatedTill(const QString& appFolder, const QString& number, const QString&
 }
 
 int RunFrozenTill(const QString& appFolder) {
-    StartTill(appFolder);
+    const auto context = StartTill(appFolder);
     if (!NameThisTill(QStringLiteral("三號櫃台"))) return 1;
     try {
         Db books(TillBooks());

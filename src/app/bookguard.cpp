@@ -7,9 +7,9 @@
 #include "common/messagebox.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/books.h"
 #include "core/settings.h"
 #include "db/backup.h"
-#include "db/books.h"
 #include "db/database.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
+#include "common/textfile.h"
+
 namespace FileChooser {
 
 namespace {
@@ -30,6 +32,12 @@ QString save(QWidget* owner, const QString& title, const QString& suggestedName,
              const QString& filter) {
     if (Seam()) return Seam()(Kind::Save, suggestedName);
     return QFileDialog::getSaveFileName(owner, title, Documents() + u'/' + suggestedName, filter);
+}
+
+QString folder(QWidget* owner) {
+    if (Seam()) return Seam()(Kind::Folder, {});
+    return WithTrailingSeparator(QFileDialog::getExistingDirectory(
+        owner, QStringLiteral("開啟資料夾: "), QString(), QFileDialog::ShowDirsOnly));
 }
 
 void setAnswer(Answer answer) {

@@ -1,5 +1,6 @@
 #include "common/textfile.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <cerrno>
 
@@ -8,7 +9,6 @@
 // The system's own ReplaceFile is a macro that would rename this one.
 #undef ReplaceFile
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 #else
@@ -132,3 +132,9 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error) {
     return false;
 }
 #endif
+
+QString WithTrailingSeparator(const QString& folder) {
+    if (folder.isEmpty()) return folder;
+    const QString native = QDir::toNativeSeparators(folder);
+    return native.endsWith(QDir::separator()) ? native : native + QDir::separator();
+}

@@ -29,3 +29,6 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error);
 // Renames a file over another in one step (QFile::rename does not replace). A file another program
 // has open for reading stays readable to it as it was. False with the reason.
 bool RenameOver(const QString& from, const QString& to, QString* error);
+
+// A folder path with exactly one trailing separator ("C:\\" stays "C:\\", "D:\\Data" gets one).
+QString WithTrailingSeparator(const QString& folder);

@@ -7,20 +7,10 @@
 
 #include "common/cp950.h"
 #include "common/textfile.h"
+#include "core/context.h"
 #include "core/program.h"
-#include "core/settings.h"
 
 namespace {
-std::function<void(const QString&)>& screenSink() {
-    static std::function<void(const QString&)> sink;
-    return sink;
-}
-
-// A log that cannot be written is told on screen once per screen, not at every line.
-bool& logFaultTold() {
-    static bool told = false;
-    return told;
-}
 
 // Appends the line to the day's file; a missing log folder is created. The reason on failure.
 QString WriteLogLine(const QString& line) {
@@ -46,42 +36,56 @@ QString LogFilePath() {
     return LogFolder() + u'/' + TodayRoc() + QStringLiteral(".log");
 }
 
-void SetLogScreenSink(std::function<void(const QString&)> sink) {
-    screenSink() = std::move(sink);
-    logFaultTold() = false;
-    if (!screenSink()) return;
-    for (const QString& line : std::exchange(UnshownStartRepairs(), {})) screenSink()(line);
+ActivityLog::ActivityLog(QObject* parent) : QObject(parent) {}
+
+void ActivityLog::setTill(const QString& tillInLog) {
+    till_ = tillInLog;
 }
 
-namespace {
-QString LogLine(const QString& message) {
+void ActivityLog::setInvoiceLabel(const QString& label) {
+    invoiceLabel_ = label;
+}
+
+QString ActivityLog::lineOf(const QString& message) const {
     // Tills sharing books say which of them acted; a lone till's lines stay as they were.
-    const QString till = TillNameInLog();
     return TodayRoc() + u' ' + QTime::currentTime().toString(QStringLiteral("HH:mm")) + u' ' +
-           (till.isEmpty() ? QString() : till + u' ') + CurrentInvoiceLabel() + u' ' + message;
+           (till_.isEmpty() ? QString() : till_ + u' ') + invoiceLabel_ + u' ' + message;
 }
-}  // namespace
 
-void LogAction(const QString& message, bool alsoOnScreen) {
-    const QString line = LogLine(message);
-    LastLogLine() = line;
+void ActivityLog::write(const QString& message, bool alsoOnScreen) {
+    const QString line = lineOf(message);
+    lastLine_ = line;
     // A line that cannot be written is dropped, never fatal; the operator hears of it once.
     const QString failure = WriteLogLine(line);
-    if (alsoOnScreen && screenSink()) screenSink()(line);
-    if (!failure.isEmpty() && !logFaultTold() && screenSink()) {
-        logFaultTold() = true;
-        screenSink()(LogLine(QStringLiteral("日誌無法寫入, 活動紀錄只顯示在畫面上: ") +
-                             QDir::toNativeSeparators(LogFolder()) + QStringLiteral(" (") +
-                             failure + u')'));
+    if (alsoOnScreen && watched_) Q_EMIT shown(line);
+    if (!failure.isEmpty() && !faultTold_ && watched_) {
+        faultTold_ = true;
+        Q_EMIT shown(lineOf(QStringLiteral("日誌無法寫入, 活動紀錄只顯示在畫面上: ") +
+                            QDir::toNativeSeparators(LogFolder()) + QStringLiteral(" (") + failure +
+                            u')'));
     }
 }
 
-void LogStartRepair(const QString& message) {
-    if (screenSink()) return LogAction(message, true);
-    LogAction(message);
-    UnshownStartRepairs() << LastLogLine();
+void ActivityLog::writeStartRepair(const QString& message) {
+    write(message, watched_);
+    if (!watched_) unshownRepairs_ << lastLine_;
+}
+
+void ActivityLog::setWatched(bool watched) {
+    watched_ = watched;
+    faultTold_ = false;
+    if (!watched_) return;
+    for (const QString& line : std::exchange(unshownRepairs_, {})) Q_EMIT shown(line);
 }
 
 QString TrimmedLogBoxText(const QString& text) {
     return text.size() > 8192 ? text.right(4096) : text;
+}
+
+void LogAction(const QString& message, bool alsoOnScreen) {
+    LegacyContext().log().write(message, alsoOnScreen);
+}
+
+void LogStartRepair(const QString& message) {
+    LegacyContext().log().writeStartRepair(message);
 }

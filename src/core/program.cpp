@@ -7,9 +7,6 @@ struct ProgramValues {
     QString appFolder;
     QString exeBaseName = QStringLiteral("Talvorn");
     QString todayRoc;
-    QString currentInvoiceLabel;
-    QString lastLogLine;
-    QStringList unshownStartRepairs;
 };
 
 ProgramValues& values() {
@@ -39,19 +36,6 @@ void InitProgram(const QString& appFolder, const QString& exeBaseName, const QSt
     values().appFolder = appFolder.endsWith(QLatin1Char('/')) ? appFolder : appFolder + u'/';
     values().exeBaseName = exeBaseName;
     values().todayRoc = todayRoc;
-    values().currentInvoiceLabel.clear();
-    values().lastLogLine.clear();
-    values().unshownStartRepairs.clear();
-}
-
-QString& CurrentInvoiceLabel() {
-    return values().currentInvoiceLabel;
-}
-QString& LastLogLine() {
-    return values().lastLogLine;
-}
-QStringList& UnshownStartRepairs() {
-    return values().unshownStartRepairs;
 }
 
 QString VersionText() {

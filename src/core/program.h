@@ -12,13 +12,6 @@ const QString& TodayRoc();     // today as ROC text, taken once at start-up
 QDateTime ProgramNow();
 void InitProgram(const QString& appFolder, const QString& exeBaseName, const QString& todayRoc);
 
-// The track and number of the invoice on the invoice screen, used in every log line.
-QString& CurrentInvoiceLabel();
-// The most recent log line.
-QString& LastLogLine();
-// The log lines of repairs made at start that the invoice screen's log box has not shown yet.
-QStringList& UnshownStartRepairs();
-
 // "1.00" for version 1.0.0: major, ".", minor and revision without a separator.
 QString VersionText();
 // The main window's caption, e.g. "Talvorn v1.00".

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QSysInfo>
@@ -15,6 +14,7 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/textfile.h"
+#include "core/context.h"
 #include "core/program.h"
 
 namespace {
@@ -59,70 +59,15 @@ const std::array<Key, 31> kKeys{{
     {u"我的地址=", &R::MyAddress},
 }};
 
-QString& connectionString() {
-    static QString path;
-    return path;
-}
-
-// This till's side of shared books, from the till file or the command line.
-struct TillValues {
-    QString serverBooks;
-    QString tillName;
-    QString tillNameRefusal;
-    QString commandLineBooks;
-};
-
-TillValues& till() {
-    static TillValues values;
-    return values;
-}
-
 const QString kDatabaseKey = QStringLiteral("database");
 const QString kTillKey = QStringLiteral("till");
 
-// Reads the till file when there is one; the program itself never writes it.
-void LoadTillFile() {
-    TillValues& t = till();
-    t.serverBooks.clear();
-    t.tillName.clear();
-    t.tillNameRefusal.clear();
-    QFile file(TillFilePath());
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        bool valid = true;
-        QString text = SettingsFileText(bytes, &valid);
-        // Editors save UTF-8 without a mark as often as with one; such text is no code page 950.
-        if (!valid) {
-            QStringDecoder utf8(QStringConverter::Utf8);
-            const QString decoded = utf8.decode(bytes);
-            if (!utf8.hasError()) text = decoded;
-        }
-        for (const QString& line : SplitLines(text)) {
-            // Written by hand by whoever sets up the till: blanks and letter case are forgiven.
-            const QString key = line.section(u'=', 0, 0).trimmed();
-            const QString value = line.section(u'=', 1).trimmed();
-            if (key.compare(kDatabaseKey, Qt::CaseInsensitive) == 0) {
-                t.serverBooks = value;
-            } else if (key.compare(kTillKey, Qt::CaseInsensitive) == 0) {
-                // Cut short at a NUL on the server, raw in the log: such a name stands aside for
-                // the host name.
-                t.tillNameRefusal = ControlCharacterRefusal(
-                    QDir::toNativeSeparators(TillFilePath()) + QStringLiteral(" 的收銀台名稱 (") +
-                        kTillKey + QStringLiteral("=)"),
-                    value);
-                t.tillName = t.tillNameRefusal.isEmpty() ? value : QString();
-            }
-        }
-    }
-    if (!t.commandLineBooks.isEmpty()) t.serverBooks = t.commandLineBooks;
-}
-
-void ApplyLine(const QString& line) {
+void ApplyLine(AppSettingsRecord& settings, const QString& line) {
     const QString key = SettingsLineKey(line);
     if (key.isEmpty()) return;
     for (const Key& k : kKeys) {
         if (key == QString::fromUtf16(k.text)) {
-            AppSettings().*k.field = line.mid(key.size());
+            settings.*k.field = line.mid(key.size());
             return;
         }
     }
@@ -174,74 +119,128 @@ AppSettingsRecord DefaultSettings() {
     return d;
 }
 
-AppSettingsRecord& AppSettings() {
-    static AppSettingsRecord record;
-    return record;
-}
-
-const QString& ConnectionString() {
-    return connectionString();
-}
-
 QString TillFilePath() {
     return AppFolder() + ExeBaseName() + QStringLiteral(".till.ini");
-}
-
-const QString& ServerBooks() {
-    return till().serverBooks;
-}
-
-void SetCommandLineBooks(const QString& conninfo) {
-    till().commandLineBooks = conninfo;
-}
-
-QString TillName() {
-    if (!till().tillName.isEmpty()) return till().tillName;
-    return QSysInfo::machineHostName();
-}
-
-QString TillNameRefusal() {
-    if (till().tillNameRefusal.isEmpty()) return {};
-    return till().tillNameRefusal + QStringLiteral("; 日誌改以電腦名稱 ") + TillName() +
-           QStringLiteral(" 記錄這台收銀機, 請修改檔案後重新啟動程式。");
-}
-
-QString TillNameInLog() {
-    const TillValues& t = till();
-    const bool named = !t.tillName.isEmpty() || !t.tillNameRefusal.isEmpty();
-    return named || !t.serverBooks.isEmpty() ? TillName() : QString();
 }
 
 QString SettingsFilePath() {
     return AppFolder() + ExeBaseName() + QStringLiteral(".ini");
 }
 
-void LoadSettings() {
-    AppSettings() = DefaultSettings();
-    connectionString() = AppFolder() + ExeBaseName() + QStringLiteral(".db");
-    LoadTillFile();
-    QFile file(SettingsFilePath());
-    if (!file.exists()) {
-        SaveSettings();
-        return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) return;
-    // A read error keeps what was read before it; the rest stay at their defaults.
-    // Any line end reads as one: an owner may edit the file with any editor.
-    for (const QString& line : SplitLines(SettingsFileText(file.readAll()))) ApplyLine(line);
+QString DatabaseFilePath() {
+    return AppFolder() + ExeBaseName() + QStringLiteral(".db");
 }
 
-bool SaveSettings() {
+TillFacts ReadTillFile(const QString& commandLineBooks) {
+    TillFacts t;
+    QFile file(TillFilePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        bool valid = true;
+        QString text = SettingsFileText(bytes, &valid);
+        // Editors save UTF-8 without a mark as often as with one; such text is no code page 950.
+        if (!valid) {
+            QStringDecoder utf8(QStringConverter::Utf8);
+            const QString decoded = utf8.decode(bytes);
+            if (!utf8.hasError()) text = decoded;
+        }
+        for (const QString& line : SplitLines(text)) {
+            // Written by hand by whoever sets up the till: blanks and letter case are forgiven.
+            const QString key = line.section(u'=', 0, 0).trimmed();
+            const QString value = line.section(u'=', 1).trimmed();
+            if (key.compare(kDatabaseKey, Qt::CaseInsensitive) == 0) {
+                t.serverBooks = value;
+            } else if (key.compare(kTillKey, Qt::CaseInsensitive) == 0) {
+                // Cut short at a NUL on the server, raw in the log: such a name stands aside for
+                // the host name.
+                t.nameRefusal = ControlCharacterRefusal(QDir::toNativeSeparators(TillFilePath()) +
+                                                            QStringLiteral(" 的收銀台名稱 (") +
+                                                            kTillKey + QStringLiteral("=)"),
+                                                        value);
+                t.name = t.nameRefusal.isEmpty() ? value : QString();
+            }
+        }
+    }
+    if (!commandLineBooks.isEmpty()) t.serverBooks = commandLineBooks;
+    return t;
+}
+
+QString TillFacts::shownName() const {
+    return name.isEmpty() ? QSysInfo::machineHostName() : name;
+}
+
+QString TillFacts::refusalText() const {
+    if (nameRefusal.isEmpty()) return {};
+    return nameRefusal + QStringLiteral("; 日誌改以電腦名稱 ") + shownName() +
+           QStringLiteral(" 記錄這台收銀機, 請修改檔案後重新啟動程式。");
+}
+
+QString TillFacts::nameInLog() const {
+    const bool named = !name.isEmpty() || !nameRefusal.isEmpty();
+    return named || !serverBooks.isEmpty() ? shownName() : QString();
+}
+
+AppSettingsRecord ReadSettingsFile() {
+    AppSettingsRecord settings = DefaultSettings();
+    QFile file(SettingsFilePath());
+    if (!file.exists()) {
+        WriteSettingsFile(settings);
+        return settings;
+    }
+    if (!file.open(QIODevice::ReadOnly)) return settings;
+    // A read error keeps what was read before it; the rest stay at their defaults.
+    // Any line end reads as one: an owner may edit the file with any editor.
+    for (const QString& line : SplitLines(SettingsFileText(file.readAll())))
+        ApplyLine(settings, line);
+    return settings;
+}
+
+QString WriteSettingsFile(const AppSettingsRecord& settings) {
     QByteArray bytes;
     for (const Key& k : kKeys) {
-        bytes += Cp950Encode(QString::fromUtf16(k.text) + AppSettings().*k.field);
+        bytes += Cp950Encode(QString::fromUtf16(k.text) + settings.*k.field);
         bytes += "\r\n";
     }
     QString error;
-    if (ReplaceFile(SettingsFilePath(), bytes, &error)) return true;
-    MessageBox::inform(nullptr, QStringLiteral("設定檔無法寫入, 變更沒有儲存: ") +
-                                    QDir::toNativeSeparators(SettingsFilePath()) +
-                                    QStringLiteral("\n") + error);
+    if (ReplaceFile(SettingsFilePath(), bytes, &error)) return {};
+    return QStringLiteral("設定檔無法寫入, 變更沒有儲存: ") +
+           QDir::toNativeSeparators(SettingsFilePath()) + QStringLiteral("\n") + error;
+}
+
+AppSettingsRecord& AppSettings() {
+    return LegacyContext().legacySettings();
+}
+
+const QString& ConnectionString() {
+    static QString path;
+    path = DatabaseFilePath();
+    return path;
+}
+
+const QString& ServerBooks() {
+    return LegacyContext().till().serverBooks;
+}
+
+QString TillName() {
+    return LegacyContext().till().shownName();
+}
+
+QString TillNameRefusal() {
+    return LegacyContext().till().refusalText();
+}
+
+QString TillNameInLog() {
+    return LegacyContext().till().nameInLog();
+}
+
+void LoadSettings() {
+    LegacyContext().reload();
+}
+
+bool SaveSettings() {
+    const QString failure = LegacyContext().saveSettings(AppSettings());
+    if (failure.isEmpty()) return true;
+    MessageBox::inform(nullptr, failure);
     return false;
 }
 
@@ -272,16 +271,4 @@ QString SettingsLineKey(const QString& line) {
 
 bool SettingIsOn(const QString& value) {
     return WholeVal(value) != 0;
-}
-
-QString WithTrailingSeparator(const QString& folder) {
-    if (folder.isEmpty()) return folder;
-    const QString native = QDir::toNativeSeparators(folder);
-    return native.endsWith(QDir::separator()) ? native : native + QDir::separator();
-}
-
-QString PickFolder(QWidget* owner) {
-    const QString folder = QFileDialog::getExistingDirectory(owner, QStringLiteral("開啟資料夾: "),
-                                                             QString(), QFileDialog::ShowDirsOnly);
-    return WithTrailingSeparator(folder);
 }

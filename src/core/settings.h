@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QWidget;
-
 // Every setting of the program, all as text, in the order of the settings file.
 struct AppSettingsRecord {
     QString WindowTop, WindowLeft, WindowWidth, WindowHeight;
@@ -18,37 +16,50 @@ struct AppSettingsRecord {
     QString MyCompanyName, MyBusinessNumber, MyTaxRegistration, MyPhone, MyAddress;
 };
 
-AppSettingsRecord& AppSettings();
 // Every setting at its default, year and period from the run's today.
 AppSettingsRecord DefaultSettings();
 
-// The path of the database file, formed by LoadSettings.
-const QString& ConnectionString();
+// The settings file: the executable's base name + ".ini" in the app folder.
+QString SettingsFilePath();
+// The database file beside it: the executable's base name + ".db".
+QString DatabaseFilePath();
+// Every setting at its default, overlaid with what the settings file holds; a missing file is
+// created with the defaults.
+AppSettingsRecord ReadSettingsFile();
+// Replaces the settings file whole (atomically) with all 31 lines. Empty on success, else the
+// reason in the operator's words; the old file then stays intact.
+QString WriteSettingsFile(const AppSettingsRecord& settings);
+
 // The till file beside the settings file ("Talvorn.till.ini"): a till that works on books kept on
 // a database server says so there, in the settings files' own form:
 //   database=CONNINFO   (a libpq connection string: "host=… dbname=…", "service=shop", a URI)
 //   till=NAME           (this till's name in the log; the host name when missing)
 QString TillFilePath();
-// The CONNINFO of server books, empty for the database file: --database, else the till file.
-// Formed by LoadSettings.
-const QString& ServerBooks();
-// --database: holds for every later LoadSettings of the run.
-void SetCommandLineBooks(const QString& conninfo);
-// This till's name: the till file's, else the host name.
-QString TillName();
-// Why the till file's name is not used, empty when it is or none is given: a name with a control
-// character (tab, ESC, NUL ...) is refused, and the host name stands in, in the log too.
-QString TillNameRefusal();
-// The name as log lines carry it: empty for a till with its own database file and no name set.
-QString TillNameInLog();
-// The settings file: the executable's base name + ".ini" in the app folder.
-QString SettingsFilePath();
+// What this till's files say about where its books are and what it is called.
+struct TillFacts {
+    QString serverBooks;  // the CONNINFO of server books: --database, else the till file
+    QString name;         // the till file's name for this till, when usable
+    QString nameRefusal;  // why the till file's name is not used (a control character in it)
+    // The name as log lines carry it: empty for a till with its own database file and no name.
+    QString nameInLog() const;
+    // This till's name: the till file's, else the host name.
+    QString shownName() const;
+    // The refusal as the operator reads it, naming the host name that stands in; empty when none.
+    QString refusalText() const;
+};
+// Reads the till file when there is one (the program never writes it); commandLineBooks, when
+// given, names the books instead of the file.
+TillFacts ReadTillFile(const QString& commandLineBooks);
 
-// Resets every setting to its default, then overlays what the settings file holds; a missing
-// file is created with the defaults.
+// Until every caller is handed the context: the settings, books and till of the context made
+// last, and its reload and save.
+AppSettingsRecord& AppSettings();
+const QString& ConnectionString();
+const QString& ServerBooks();
+QString TillName();
+QString TillNameRefusal();
+QString TillNameInLog();
 void LoadSettings();
-// Replaces the settings file whole (atomically) with all 31 lines. On failure the operator is
-// told and false is returned; the old file stays intact.
 bool SaveSettings();
 
 // The text of a settings file: code page 950, or the encoding a byte-order mark at its start
@@ -60,8 +71,3 @@ QString SettingsLineKey(const QString& line);
 
 // Whether a flag setting is on: the whole-number value of its text is not 0.
 bool SettingIsOn(const QString& value);
-
-// The folder chosen in the folder browser with a trailing separator, or empty when cancelled.
-QString PickFolder(QWidget* owner);
-// A folder path with exactly one trailing separator ("C:\" stays "C:\", "D:\Data" gets one).
-QString WithTrailingSeparator(const QString& folder);

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "db/books.h"
+#include "core/books.h"
 
 // One table's rows and the sums of its number columns, as its engine counts them.
 struct TableTally {

@@ -655,26 +655,12 @@ void CloseIdleConnection() {
     Idle().reset();
 }
 
-DbError::DbError(const QString& message, const QString& state)
-    : std::runtime_error(message.toStdString()), message_(message), state_(state) {}
-
-bool DbError::connectionLost() const {
-    return state_.startsWith(QLatin1String("08"));
-}
-
-bool DbError::commitUnknown() const {
-    return state_ == QLatin1String("08007");
-}
-
-bool DbError::crossedByAnotherTill() const {
-    return state_ == QLatin1String("40P01") || state_ == QLatin1String("40001");
-}
-
 Db::Db(const QString& path, Access access)
     : Db(path.isEmpty() ? CurrentBooks() : FileBooks(path), access) {}
 
 Db::Db(const Books& books, Access access)
     : books_(books), file_(books.location), engine_(books.engine), access_(access) {
+    if (!books.refusal.isEmpty()) throw DbError(books.refusal);
     if (engine_ == Engine::File && !QFileInfo::exists(file_)) {
         throw DbError(QStringLiteral("找不到資料庫檔案: ") + QDir::toNativeSeparators(file_));
     }

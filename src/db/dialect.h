@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "db/books.h"
+#include "core/books.h"
 
 // The few places where SQLite and PostgreSQL need different SQL. Everything else is written
 // once: plain names, bound values, COALESCE.

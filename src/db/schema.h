@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "db/books.h"
+#include "core/books.h"
 
 // Column names of the tables without the key 流水號, in the order rows are inserted.
 QStringList SalesColumns();     // 銷項: 62 columns

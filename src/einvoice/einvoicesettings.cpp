@@ -6,44 +6,17 @@
 #include <algorithm>
 #include <array>
 
+#include "common/atomicfile.h"
 #include "common/cp950.h"
 #include "common/textfile.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "devices/ports.h"
-#include "einvoice/atomicfile.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proofcodes.h"
 
 namespace {
-
-struct Key {
-    const char16_t* text;
-    QString EInvoiceSettingsRecord::*field;
-};
-
-using R = EInvoiceSettingsRecord;
-const std::array<Key, 19> kKeys{{
-    {u"電子發票=", &R::Enabled},
-    {u"上傳目錄=", &R::UploadFolder},
-    {u"存證上傳目錄=", &R::StorageFolder},
-    {u"訊息上傳目錄=", &R::MessageFolder},
-    {u"結果目錄=", &R::ResultFolder},
-    {u"賣方名稱=", &R::SellerName},
-    {u"賣方地址=", &R::SellerAddress},
-    {u"QR金鑰=", &R::QrKey},
-    {u"證明聯紙張=", &R::ProofPaper},
-    {u"證明聯印表機=", &R::ProofPrinter},
-    {u"零稅率通關=", &R::ZeroTaxCustoms},
-    {u"零稅率原因=", &R::ZeroTaxReason},
-    {u"證明聯印表機種類=", &R::ProofPrinterKind},
-    {u"證明聯連接埠=", &R::ProofPrinterPort},
-    {u"證明聯鮑率=", &R::ProofPrinterBaud},
-    {u"證明聯紙寬=", &R::ProofPaperWidth},
-    {u"證明聯印表機語言=", &R::ProofPrinterProfile},
-    {u"證明聯切紙=", &R::ProofCut},
-    {u"錢櫃接證明聯印表機=", &R::DrawerOnPrinter},
-}};
 
 const QStringList& ReceiptKinds() {
     static const QStringList kinds{QString(), QStringLiteral("serial"), QStringLiteral("usb"),
@@ -56,7 +29,7 @@ QString ReceiptPrinterRefusal(const EInvoiceSettingsRecord& s) {
     if (!ReceiptKinds().contains(s.ProofPrinterKind)) {
         return QStringLiteral("證明聯印表機種類不正確");
     }
-    if (!s.usesReceiptPrinter()) {
+    if (!UsesReceiptPrinter(s)) {
         if (s.drawerOnPrinter()) {
             return QStringLiteral("錢櫃接在證明聯印表機上時, 證明聯印表機必須是收據印表機");
         }
@@ -94,7 +67,7 @@ QString ReceiptPrinterRefusal(const EInvoiceSettingsRecord& s) {
     if (s.ProofCut != u"partial" && s.ProofCut != u"full") {
         return QStringLiteral("收據印表機的切紙方式不正確");
     }
-    if (s.paper() != ProofPaper::Roll57) {
+    if (ProofPaperOf(s) != ProofPaper::Roll57) {
         return QStringLiteral("收據印表機只印5.7公分的證明聯, 請把證明聯紙張設為5.7公分");
     }
     return {};
@@ -109,93 +82,33 @@ const QStringList& ReceiptBauds() {
     return bauds;
 }
 
-bool EInvoiceSettingsRecord::usesReceiptPrinter() const {
-    return !ProofPrinterKind.isEmpty();
+bool UsesReceiptPrinter(const EInvoiceSettingsRecord& settings) {
+    return !settings.ProofPrinterKind.isEmpty();
 }
 
-ReceiptPrinterPlace EInvoiceSettingsRecord::receiptPlace() const {
+ReceiptPrinterPlace ReceiptPlaceOf(const EInvoiceSettingsRecord& s) {
     ReceiptPrinterPlace place;
-    place.link = ProofPrinterKind == u"usb"       ? ReceiptLink::Usb
-                 : ProofPrinterKind == u"network" ? ReceiptLink::Network
-                                                  : ReceiptLink::Serial;
-    place.port = ProofPrinterPort;
-    place.baud = ProofPrinterBaud.toInt();
+    place.link = s.ProofPrinterKind == u"usb"       ? ReceiptLink::Usb
+                 : s.ProofPrinterKind == u"network" ? ReceiptLink::Network
+                                                    : ReceiptLink::Serial;
+    place.port = s.ProofPrinterPort;
+    place.baud = s.ProofPrinterBaud.toInt();
     // A generic printer may not know the status requests; a USB device file is written one way.
-    place.askStatus = ProofPrinterProfile == u"escpos" && place.link != ReceiptLink::Usb;
+    place.askStatus = s.ProofPrinterProfile == u"escpos" && place.link != ReceiptLink::Usb;
     return place;
 }
 
-ReceiptLayout EInvoiceSettingsRecord::receiptLayout() const {
+ReceiptLayout ReceiptLayoutOf(const EInvoiceSettingsRecord& s) {
     ReceiptLayout layout;
-    layout.widthDots = ProofPaperWidth == u"80" ? kReceipt80Dots : kReceipt58Dots;
+    layout.widthDots = s.ProofPaperWidth == u"80" ? kReceipt80Dots : kReceipt58Dots;
     layout.profile =
-        ProofPrinterProfile == u"image" ? ReceiptProfile::Images : ReceiptProfile::EscPos;
-    layout.cut = ProofCut == u"full" ? ReceiptCut::Full : ReceiptCut::Partial;
+        s.ProofPrinterProfile == u"image" ? ReceiptProfile::Images : ReceiptProfile::EscPos;
+    layout.cut = s.ProofCut == u"full" ? ReceiptCut::Full : ReceiptCut::Partial;
     return layout;
 }
 
-bool EInvoiceSettingsRecord::drawerOnPrinter() const {
-    return SettingIsOn(DrawerOnPrinter);
-}
-
-ProofPaper EInvoiceSettingsRecord::paper() const {
-    return ProofPaper == u"A4" ? ::ProofPaper::A4 : ::ProofPaper::Roll57;
-}
-
-QString EInvoiceSettingsPath() {
-    return AppFolder() + ExeBaseName() + QStringLiteral("-einvoice.ini");
-}
-
-bool EInvoiceSettingsRecord::enabled() const {
-    return SettingIsOn(Enabled);
-}
-
-EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem) {
-    EInvoiceSettingsRecord settings;
-    if (problem) problem->clear();
-    QFile file(EInvoiceSettingsPath());
-    if (!file.exists()) return settings;
-    const auto report = [problem](const QString& why) {
-        if (problem) {
-            *problem = QStringLiteral("電子發票設定檔無法正確讀取: ") +
-                       QDir::toNativeSeparators(EInvoiceSettingsPath()) + QStringLiteral(", ") +
-                       why;
-        }
-    };
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (file.error() != QFileDevice::NoError) {
-        report(file.errorString());
-        return settings;
-    }
-    bool valid = true;
-    const QStringList lines = SplitLines(SettingsFileText(bytes, &valid));
-    QStringList strayLines;
-    qsizetype enabledLine = 0;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        if (lines[n].trimmed().isEmpty()) continue;
-        const QString key = SettingsLineKey(lines[n]);
-        const auto known = std::find_if(kKeys.begin(), kKeys.end(), [&key](const Key& k) {
-            return key == QString::fromUtf16(k.text);
-        });
-        if (known == kKeys.end()) {
-            strayLines << QString::number(n + 1);
-        } else {
-            settings.*known->field = lines[n].mid(key.size());
-            if (known->field == &R::Enabled) enabledLine = n + 1;
-        }
-    }
-    // Only the line numbers are named: a line may hold the key.
-    if (!valid) {
-        report(QStringLiteral("檔案中有無法辨識的字"));
-    } else if (!strayLines.isEmpty()) {
-        report(QStringLiteral("第%1行不是設定 (每行是「名稱=值」, 等號前後不可有空白)")
-                   .arg(strayLines.join(QStringLiteral(", "))));
-    } else if (settings.Enabled != u"0" && settings.Enabled != u"1") {
-        // Whether boxes become e-invoice boxes is never guessed from a value the dialog does not
-        // write (2, abc, 1e81).
-        report(QStringLiteral("第%1行的電子發票只能是0或1").arg(enabledLine));
-    }
-    return settings;
+ProofPaper ProofPaperOf(const EInvoiceSettingsRecord& settings) {
+    return settings.ProofPaper == u"A4" ? ::ProofPaper::A4 : ::ProofPaper::Roll57;
 }
 
 QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
@@ -207,7 +120,7 @@ QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
         if (settings.UploadFolder.isEmpty() || !QFileInfo(settings.UploadFolder).isDir()) {
             return QStringLiteral("請選擇存在的上傳目錄");
         }
-        if (settings.QrKey.isEmpty() && settings.paper() == ProofPaper::Roll57) {
+        if (settings.QrKey.isEmpty() && ProofPaperOf(settings) == ProofPaper::Roll57) {
             return QStringLiteral("5.7公分證明聯的QR碼需要加密金鑰");
         }
     }
@@ -221,7 +134,7 @@ QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
         return QStringLiteral("請選擇存在的訊息上傳目錄, 或讓它空白");
     }
     // The seller as registered may need characters outside code page 950; the file then is
-    // written in UTF-8 (SaveEInvoiceSettings). Folders and printers are the system's names.
+    // written in UTF-8 (WriteEInvoiceSettingsFile). Folders and printers are the system's names.
     for (const QString& text :
          {settings.UploadFolder, settings.StorageFolder, settings.MessageFolder,
           settings.ResultFolder, settings.ProofPrinter}) {
@@ -240,29 +153,20 @@ QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
     return {};
 }
 
-bool SaveEInvoiceSettings(const EInvoiceSettingsRecord& settings, QString* error) {
-    QString text;
-    for (const Key& k : kKeys)
-        text += QString::fromUtf16(k.text) + settings.*k.field + QStringLiteral("\r\n");
-    // Code page 950 as every file of the program, unless the seller's registered name or address
-    // needs more: then UTF-8 with its mark, which the reader takes as well.
-    const QByteArray bytes = Cp950Unencodable(text).isEmpty()
-                                 ? Cp950Encode(text)
-                                 : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    QString reason;
-    if (WriteFileAtomically(EInvoiceSettingsPath(), AppFolder(), bytes,
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner, &reason)) {
-        return true;
-    }
-    *error = QStringLiteral("電子發票設定檔無法寫入, 變更沒有儲存: ") +
-             QDir::toNativeSeparators(EInvoiceSettingsPath()) + u'\n' + reason;
-    return false;
-}
-
 QString SellerNameOf(const EInvoiceSettingsRecord& settings) {
     return settings.SellerName.isEmpty() ? AppSettings().MyCompanyName : settings.SellerName;
 }
 
 QString SellerAddressOf(const EInvoiceSettingsRecord& settings) {
     return settings.SellerAddress.isEmpty() ? AppSettings().MyAddress : settings.SellerAddress;
+}
+
+EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem) {
+    // Read from the file each time, as code not yet handed the context expects.
+    return ReadEInvoiceSettingsFile(problem);
+}
+
+bool SaveEInvoiceSettings(const EInvoiceSettingsRecord& settings, QString* error) {
+    *error = LegacyContext().saveEInvoice(settings);
+    return error->isEmpty();
 }

@@ -11,6 +11,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 
+#include "common/filechooser.h"
 #include "common/messagebox.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
@@ -252,7 +253,7 @@ void EInvoiceSettingsDialog::showReceiptPrinterKind() {
 }
 
 void EInvoiceSettingsDialog::pickFolder(QLineEdit* box) {
-    const QString folder = PickFolder(this);
+    const QString folder = FileChooser::folder(this);
     if (!folder.isEmpty()) box->setText(folder);
 }
 

@@ -5,22 +5,22 @@
 
 bool PrintProofAsSet(const EInvoiceSettingsRecord& settings, const QString& documentName,
                      const Proof& proof, QString* error) {
-    if (!settings.usesReceiptPrinter()) {
+    if (!UsesReceiptPrinter(settings)) {
         return PrintProof(settings.ProofPrinter, documentName, proof, error);
     }
-    const QByteArray bytes = ReceiptProofBytes(proof, settings.receiptLayout(), error);
-    return !bytes.isEmpty() && SendToReceiptPrinter(settings.receiptPlace(), bytes, error);
+    const QByteArray bytes = ReceiptProofBytes(proof, ReceiptLayoutOf(settings), error);
+    return !bytes.isEmpty() && SendToReceiptPrinter(ReceiptPlaceOf(settings), bytes, error);
 }
 
 bool OpenDrawerOnPrinter(const EInvoiceSettingsRecord& settings, bool proofFollows,
                          QString* error) {
-    ReceiptPrinterPlace place = settings.receiptPlace();
+    ReceiptPrinterPlace place = ReceiptPlaceOf(settings);
     place.askStatus = place.askStatus && proofFollows;
     return SendToReceiptPrinter(place, ReceiptDrawerPulse(), error);
 }
 
 QString ProofPrinterLabel(const EInvoiceSettingsRecord& settings) {
-    if (settings.usesReceiptPrinter())
+    if (UsesReceiptPrinter(settings))
         return QStringLiteral("收據印表機 ") + settings.ProofPrinterPort;
     return settings.ProofPrinter.isEmpty() ? QStringLiteral("預設印表機") : settings.ProofPrinter;
 }

@@ -7,12 +7,12 @@
 #include <QXmlStreamReader>
 #include <optional>
 
+#include "common/atomicfile.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/tills.h"
-#include "einvoice/atomicfile.h"
 #include "einvoice/messages.h"
 #include "einvoice/migfields.h"
 

@@ -531,5 +531,5 @@ std::optional<EInvoiceVoid> StoredAllowanceVoid(Db& db, const QString& number) {
 bool PrintAllowanceSlip(const EInvoiceAllowance& allowance, const EInvoiceSettingsRecord& settings,
                         QString* error) {
     return PrintProofAsSet(settings, allowance.number + QStringLiteral(" 折讓證明單"),
-                           AllowanceSlip(allowance, settings.paper()), error);
+                           AllowanceSlip(allowance, ProofPaperOf(settings)), error);
 }

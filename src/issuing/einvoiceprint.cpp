@@ -90,7 +90,7 @@ EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord
 std::optional<Proof> EInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
                                    bool reprint, QString* error) {
     // A consumer's proof is the roll's first sheet on any paper.
-    if (settings.paper() == ProofPaper::A4 && HasBusinessBuyer(invoice)) {
+    if (ProofPaperOf(settings) == ProofPaper::A4 && HasBusinessBuyer(invoice)) {
         return A4Proof(invoice, reprint);
     }
     const ProofCodes codes = MakeProofCodes(invoice, settings.QrKey, error);
@@ -108,7 +108,7 @@ bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& s
 QByteArray ReceiptProofJob(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
                            bool reprint, QString* error) {
     const std::optional<Proof> proof = EInvoiceProof(invoice, settings, reprint, error);
-    return proof ? ReceiptProofBytes(*proof, settings.receiptLayout(), error) : QByteArray();
+    return proof ? ReceiptProofBytes(*proof, ReceiptLayoutOf(settings), error) : QByteArray();
 }
 
 RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings) {

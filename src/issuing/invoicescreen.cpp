@@ -22,6 +22,7 @@
 #include "common/roc.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -91,7 +92,8 @@ InvoiceScreen::InvoiceScreen(QWidget* parent)
     buildKeepingRow();
     buildRightSide();
     UseControlFont(this);
-    SetLogScreenSink([this](const QString& line) { appendToLogBox(line); });
+    connect(&LegacyContext().log(), &ActivityLog::shown, this, &InvoiceScreen::appendToLogBox);
+    LegacyContext().log().setWatched(true);
     connect(devices_.get(), &DeviceQueue::displayShown, this, [](const QString& nameOrReason) {
         LogAction(QStringLiteral("來客顯示器--") + nameOrReason, true);
     });
@@ -114,13 +116,13 @@ InvoiceScreen::InvoiceScreen(QWidget* parent)
     copyIdentityFromSettings();
     fillDeviceReadOuts();
     setRuleBoxesFromSettings();
-    CurrentInvoiceLabel() = track_->text() + number_->text();
+    LegacyContext().log().setInvoiceLabel(track_->text() + number_->text());
     LogAction(QStringLiteral("開始(v") + VersionText() + u')', true);
     LoadCurrentInvoice();
 }
 
 InvoiceScreen::~InvoiceScreen() {
-    SetLogScreenSink({});
+    LegacyContext().log().setWatched(false);
 }
 
 void InvoiceScreen::connectActions() {
@@ -375,7 +377,7 @@ void InvoiceScreen::LoadCurrentInvoice() {
     showStatusPicture(status_->text());
     colourDate();
     showItemCount();
-    CurrentInvoiceLabel() = track_->text() + number_->text();
+    LegacyContext().log().setInvoiceLabel(track_->text() + number_->text());
     showUploadStatus();
     showPayment();
     RecalculateTotals();

@@ -336,12 +336,12 @@ void PrintRun::print() {
         return;
     }
     // The receipt printer's job is made here and sent from the device thread.
-    if (eInvoice && issued.proofPrinted && eSettings.usesReceiptPrinter()) {
+    if (eInvoice && issued.proofPrinted && UsesReceiptPrinter(eSettings)) {
         QString error;
         const QByteArray job = ReceiptProofJob(issued, eSettings, reprint, &error);
         if (job.isEmpty()) return printed(false, error);
         devices->run(
-            [place = eSettings.receiptPlace(), job](DeviceLinks&) {
+            [place = ReceiptPlaceOf(eSettings), job](DeviceLinks&) {
                 DeviceReport report;
                 report.ok = SendToReceiptPrinter(place, job, &report.error);
                 return report;

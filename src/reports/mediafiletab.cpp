@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "common/filechooser.h"
 #include "common/messagebox.h"
 #include "common/roc.h"
 #include "common/twips.h"
@@ -71,7 +72,7 @@ MediaFileTab::MediaFileTab(QWidget* parent) : QWidget(parent) {
 }
 
 void MediaFileTab::pickFolder() {
-    const QString folder = PickFolder(this);
+    const QString folder = FileChooser::folder(this);
     if (folder.isEmpty()) return;
     folder_->setText(folder);
     LastFolder() = folder;

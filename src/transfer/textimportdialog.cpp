@@ -8,8 +8,10 @@
 #include <QPushButton>
 
 #include "common/controls.h"
+#include "common/filechooser.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
+#include "common/textfile.h"
 #include "common/twips.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
@@ -185,7 +187,7 @@ void TextImportDialog::showInstructions() {
 }
 
 void TextImportDialog::chooseFolder() {
-    const QString picked = PickFolder(this).trimmed();
+    const QString picked = FileChooser::folder(this).trimmed();
     if (picked.isEmpty()) return;
     folder_->setText(WithTrailingSeparator(picked));
     AppSettings().ImportFolder = folder_->text();

@@ -7,8 +7,10 @@
 #include <QTabWidget>
 
 #include "common/controls.h"
+#include "common/filechooser.h"
 #include "common/messagebox.h"
 #include "common/reportlist.h"
+#include "common/textfile.h"
 #include "common/twips.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
@@ -214,7 +216,7 @@ void TransferDialog::buildFolderPart() {
 }
 
 void TransferDialog::chooseFolder() {
-    const QString picked = PickFolder(this);
+    const QString picked = FileChooser::folder(this);
     if (picked.isEmpty()) return;
     folder_->setText(WithTrailingSeparator(picked));
     LogAction(QStringLiteral("匯入匯出--變更目錄(") + folder_->text() + u')');

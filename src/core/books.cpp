@@ -1,11 +1,11 @@
-#include "db/books.h"
+#include "core/books.h"
 
 #include <libpq-fe.h>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "core/settings.h"
-#include "db/database.h"
+#include "core/context.h"
+#include "core/dberror.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ QString WithoutValues(const QString& reason) {
 }  // namespace
 
 Books FileBooks(const QString& path) {
-    return {Engine::File, path, {}, {}};
+    return {Engine::File, path, {}, {}, {}};
 }
 
 QString BooksLabel(const Books& books) {
@@ -82,7 +82,7 @@ Books ServerBooksAt(const QString& conninfo) {
     }
     QString server = (host.isEmpty() ? QStringLiteral("localhost") : host) + u'/' + dbname;
     if (dbname.isEmpty()) server = service.isEmpty() ? host : QStringLiteral("service=") + service;
-    return {Engine::Server, conninfo, keywords.join(u' '), server};
+    return {Engine::Server, conninfo, keywords.join(u' '), server, {}};
 }
 
 Books BooksAt(const QString& fileOrConnInfo) {
@@ -93,19 +93,13 @@ Books BooksAt(const QString& fileOrConnInfo) {
 }
 
 bool BooksOnServer() {
-    return !ServerBooks().isEmpty();
+    return LegacyContext().books().engine == Engine::Server;
 }
 
 Books CurrentBooks() {
-    if (!BooksOnServer()) return FileBooks(ConnectionString());
-    // Parsed once per CONNINFO: every action asks.
-    static QString parsedFrom;
-    static Books parsed;
-    if (parsedFrom != ServerBooks()) {
-        parsed = ServerBooksAt(ServerBooks());
-        parsedFrom = ServerBooks();
-    }
-    return parsed;
+    const Books& books = LegacyContext().books();
+    if (!books.refusal.isEmpty()) throw DbError(books.refusal);
+    return books;
 }
 
 QString ServerBackupNote() {

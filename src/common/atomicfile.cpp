@@ -1,4 +1,4 @@
-#include "einvoice/atomicfile.h"
+#include "common/atomicfile.h"
 
 #include <QDir>
 #include <QFile>

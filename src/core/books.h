@@ -14,6 +14,8 @@ struct Books {
     QString connectOptions;
     // host/dbname (or the service) of server books.
     QString server;
+    // Why these books cannot be opened (their CONNINFO was refused), empty when they can.
+    QString refusal;
 };
 
 // What the title shows: the file name, or host/dbname.
@@ -29,10 +31,9 @@ Books FileBooks(const QString& path);
 Books ServerBooksAt(const QString& conninfo);
 // A text from the command line: a CONNINFO when it reads as one, else a file path.
 Books BooksAt(const QString& fileOrConnInfo);
-// The books of this run: the server of ServerBooks when set, else the file of ConnectionString.
-// Throws DbError when the server's CONNINFO is refused.
+// Until every caller is handed the context: the books of the context made last (CurrentBooks
+// throws DbError when their CONNINFO was refused).
 Books CurrentBooks();
-// Whether this run's books are on a server (cheap: no parsing).
 bool BooksOnServer();
 
 // Said once at start on server books, and by --backup/--restore there.
