@@ -76,6 +76,9 @@ const BenchRegistrar currentInvoiceReads({
     },
     21,
     RawCurrentInvoice,
+    // Two rows are two round trips to a server and microseconds in the file: the screen's
+    // action keeps the limit of a user's action.
+    6,
 });
 
 // "最接近的空白": the lowest blank number found, kept in the settings file and its row read; the

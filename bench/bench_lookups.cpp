@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/dialect.h"
+#include "db/schema.h"
 #include "issuing/invoicerows.h"
 #include "issuing/invoicescreen.h"
 #include "issuing/voiding.h"
@@ -59,21 +60,38 @@ void IssueFirstNumbersAgain() {
 }
 
 // What the void button does with the database and the day's log, through the bare connection:
-// the row read, the stock given back and the row marked within a savepoint, the log line, the
-// row read again for the screen.
+// the row read, the stock given back (in one statement) and the row marked within a savepoint, on
+// the server the row and the stock rows locked first, the log line, the row read again for the
+// screen.
 void RawVoid() {
     const LargeDatabaseFacts& f = LargeDatabase();
     const QVariantList key{f.year, f.period, f.track, RawVoidNumber()};
     RawConnection db;
+    const bool server = db.engine() == Engine::Server;
     db.run(InvoiceRowStatement(), key);
     // The program's savepoint outside a transaction is a transaction of its own.
     db.run(QStringLiteral("BEGIN"));
-    const QStringList row = db.firstRow(VoidRowStatement(), key);
-    QList<QVariantList> stock;
-    for (int code : f.stockCodes) stock << QVariantList{1.0, double(code)};
-    db.runEach(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"), stock);
-    db.run(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 流水號=?"),
-           {QStringLiteral("作廢"), row.value(1).toLongLong()});
+    const QStringList row =
+        db.firstRow(VoidRowStatement() + (server ? QStringLiteral(" FOR UPDATE") : QString()), key);
+    QVariantList codes, stock;
+    QString cases;
+    for (int code : f.stockCodes) {
+        codes << qint64(code);
+        cases += QStringLiteral(" WHEN ? THEN 數量+?");
+        stock << double(code) << 1.0;
+    }
+    for (int code : f.stockCodes) stock << double(code);
+    if (server) {
+        db.run(QStringLiteral("SELECT 流水號 FROM 留抵 WHERE 流水號 IN (%1) ORDER BY 流水號 FOR "
+                              "UPDATE")
+                   .arg(Placeholders(codes.size())),
+               codes);
+    }
+    db.run(QStringLiteral("UPDATE 留抵 SET 數量=CASE 流水號%1 END WHERE 流水號 IN (%2)")
+               .arg(cases, Placeholders(codes.size())),
+           stock);
+    db.run(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 流水號=? AND 狀態=?"),
+           {QStringLiteral("作廢"), row.value(1).toLongLong(), row.value(0)});
     Expect(db.changes() == 1, "raw void");
     db.run(QStringLiteral("COMMIT"));
     RawLogLine(QStringLiteral("115-01-01 10:00 ") + f.track + RawVoidNumber() +

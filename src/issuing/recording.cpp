@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <utility>
 
 #include "common/consumer.h"
@@ -17,12 +16,12 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/dialect.h"
-#include "db/schema.h"
 #include "db/tills.h"
 #include "einvoice/allocations.h"
 #include "einvoice/uploadfolder.h"
 #include "issuing/consumersale.h"
 #include "issuing/printlayout.h"
+#include "issuing/stockchange.h"
 
 namespace {
 
@@ -78,39 +77,16 @@ void TakeCustomer(Db& db, const InvoiceSnapshot& invoice, const QString& code,
     messages->append(QStringLiteral("列印--新增客戶(") + invoice.customerName + u')');
 }
 
-// The stock of every item taken in one statement, one round trip to a server: an item listed twice
-// takes its quantities together.
 void TakeStock(Db& db, const InvoiceSnapshot& invoice, QStringList* messages) {
-    QList<std::pair<QVariant, double>> taken;
+    QList<std::pair<double, double>> taken;
     for (qsizetype i = 0; i < invoice.items.size() && i < kItemSlots; ++i) {
         const InvoiceItemRow& item = invoice.items.at(i);
         if (item.quantity == u"0" || item.code == u"0") continue;
         const QString slot = Slot(static_cast<int>(i) + 1);
-        const QVariant quantity = Number(item.quantity, QStringLiteral("數量") + slot);
-        const QVariant code = Number(item.code, QStringLiteral("編號") + slot);
-        const auto same = std::find_if(taken.begin(), taken.end(),
-                                       [&](const auto& row) { return row.first == code; });
-        if (same == taken.end()) {
-            taken.append({code, quantity.toDouble()});
-        } else {
-            same->second += quantity.toDouble();
-        }
+        const double quantity = Number(item.quantity, QStringLiteral("數量") + slot).toDouble();
+        taken.append({Number(item.code, QStringLiteral("編號") + slot).toDouble(), -quantity});
     }
-    if (!taken.isEmpty()) {
-        QString cases;
-        QVariantList values;
-        for (const auto& [code, quantity] : std::as_const(taken)) {
-            cases += QStringLiteral(" WHEN ? THEN 數量-?");
-            values << code << quantity;
-        }
-        values << invoice.date;
-        for (const auto& row : std::as_const(taken)) values << row.first;
-        db.change(
-            QStringLiteral("UPDATE 留抵 SET 數量=CASE 流水號%1 END, 出貨日期=? WHERE 流水號 IN "
-                           "(%2)")
-                .arg(cases, Placeholders(taken.size())),
-            values);
-    }
+    ChangeStock(db, taken, invoice.date);
     messages->append(QStringLiteral("列印--扣除留抵稅額"));
 }
 
