@@ -59,9 +59,11 @@ InvoiceSnapshot Sale(const QString& track, int n) {
     return s;
 }
 
-// The same transaction as the program's recording, through bare libpq: the number's row, the
+// The same transaction as the program's recording, through bare libpq, statement for statement:
+// the number's row locked and the hold's checks (the date order, another till's booklet), the
 // customer and the stock rows locked, the customer's total, the stock taken and the row filled,
-// each statement prepared once and its values sent as parameters.
+// the date order checked again one till of the track at a time; each statement prepared once
+// and its values sent as parameters.
 class RawTill {
   public:
     explicit RawTill(const QString& conninfo) : db_(PQconnectdb(conninfo.toUtf8().constData())) {}
@@ -96,22 +98,34 @@ class RawTill {
                << QByteArrayLiteral("空白");
         const QByteArray key[] = {s.year.toUtf8(), s.period.toUtf8(), s.track.toUtf8(),
                                   s.number.toUtf8()};
+        const QByteArray dateOrder =
+            "SELECT 發票八碼, 發票日期 FROM 銷項 WHERE 年度=$1 AND 月份=$2 AND 字軌=$3 AND "
+            "發票日期<>'' AND ((發票八碼>$4 AND 發票日期<$5) OR (發票八碼<$6 AND 發票日期>$7)) "
+            "ORDER BY 發票八碼 LIMIT 1";
+        const QList<QByteArray> dateOrderValues{key[0],          key[1], key[2],         key[3],
+                                                s.date.toUtf8(), key[3], s.date.toUtf8()};
         const bool done =
             run("SELECT 狀態 FROM 銷項 WHERE 年度=$1 AND 月份=$2 AND 字軌=$3 AND 發票八碼=$4 "
                 "FOR UPDATE",
                 {key[0], key[1], key[2], key[3]}) &&
+            run(dateOrder, dateOrderValues) &&
+            run("SELECT 領用, 起號, 迄號 FROM 配號領用 WHERE 年度=$1 AND 月份=$2 AND 字軌=$3 AND "
+                "起號<=$4 AND 迄號>=$5 AND 專用='1' AND 領用<>$6 LIMIT 1",
+                {key[0], key[1], key[2], key[3], key[3], TillName().toUtf8()}) &&
             run("SELECT 流水號 FROM 客戶 WHERE 流水號 IN ($1) ORDER BY 流水號 FOR UPDATE", {"1"}) &&
             run("SELECT 流水號 FROM 留抵 WHERE 流水號 IN ($1,$2) ORDER BY 流水號 FOR UPDATE",
                 {"1", "2"}) &&
-            run("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+$1, 客戶名稱=$2, 客戶統編=$3, "
-                "交易日期=$4 WHERE 流水號=$5",
-                {"210", s.customerName.toUtf8(), s.businessNumber.toUtf8(), s.date.toUtf8(),
+            run("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+$1, 交易日期=$2, 客戶名稱=$3, "
+                "客戶統編=$4 WHERE 流水號=$5",
+                {"210", s.date.toUtf8(), s.customerName.toUtf8(), s.businessNumber.toUtf8(),
                  "1"}) &&
-            run("UPDATE 留抵 SET 數量=數量-$1, 出貨日期=$2 WHERE 流水號=$3",
-                {"2", s.date.toUtf8(), "1"}) &&
-            run("UPDATE 留抵 SET 數量=數量-$1, 出貨日期=$2 WHERE 流水號=$3",
-                {"2", s.date.toUtf8(), "2"}) &&
-            run(fill.toUtf8(), values) && run("COMMIT", {});
+            run("UPDATE 留抵 SET 數量=CASE 流水號 WHEN $1 THEN 數量+$2 WHEN $3 THEN 數量+$4 END, "
+                "出貨日期=$5 WHERE 流水號 IN ($6,$7)",
+                {"1", "-2", "2", "-2", s.date.toUtf8(), "1", "2"}) &&
+            run(fill.toUtf8(), values) &&
+            run("SELECT pg_advisory_xact_lock(hashtext($1))",
+                {(QStringLiteral("發票日期順序 ") + s.year + s.period + s.track).toUtf8()}) &&
+            run(dateOrder, dateOrderValues) && run("COMMIT", {});
         return done;
     }
 
