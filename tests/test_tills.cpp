@@ -307,8 +307,9 @@ int RunNamedTill(const QString& appFolder, const QString& name, const QString& n
 }
 
 // A till that holds the number of the box WW for a sale of the date, says "held", and records it
-// once told to on its input; prints "issued", or what it was told. The sale is the customer's of
-// the given row and takes nothing from stock, so that two such tills hold no row in common.
+// as a printed invoice once told to on its input; prints "issued", or what it was told. The sale is
+// the customer's of the given row and takes nothing from stock, so that two such tills hold no row
+// in common.
 int RunDatedTill(const QString& appFolder, const QString& number, const QString& date,
                  const QString& customer) {
     StartTill(appFolder);
@@ -322,8 +323,12 @@ int RunDatedTill(const QString& appFolder, const QString& number, const QString&
         HeldNumber held(books, invoice);
         out << "held" << Qt::endl;
         QTextStream(stdin).readLine();
-        RecordInDatabase(held, invoice);
-        out << "issued" << Qt::endl;
+        if (RecordPrintedInvoice(invoice, nullptr, {}, &held)) {
+            out << "issued" << Qt::endl;
+        } else {
+            for (const MessageBox::Shown& shown : MessageBox::takeShown()) out << shown.text;
+            out << Qt::endl;
+        }
     } catch (const DbError& fault) {
         out << fault.message() << Qt::endl;
     }
@@ -909,9 +914,11 @@ class TillsTest : public QObject {
         QVERIFY2((lowSaid == u"issued") != (highSaid == u"issued"),
                  qPrintable(lowSaid + u'|' + highSaid));
         if (first != u"both") QCOMPARE(lowSaid == u"issued", first == u"low");
-        QVERIFY2(refused.contains(QStringLiteral("平台要求發票日期與號碼依序, 剛印出的這一張不能"
-                                                 "使用")),
-                 qPrintable(refused));
+        QVERIFY2(
+            refused.startsWith(QStringLiteral("發票已列印但沒有記錄: 發票 WW")) &&
+                refused.contains(QStringLiteral("平台要求發票日期與號碼依序, 剛印出的這一張不能"
+                                                "使用")),
+            qPrintable(refused));
         QCOMPARE(Values(books, QStringLiteral("SELECT COUNT(*) FROM 銷項 WHERE 發票八碼 IN "
                                               "('12345678','12345690') AND 狀態='空白'")),
                  QVariantList{1});

@@ -166,8 +166,8 @@ std::optional<bool> InvoiceCommitted(const Books& books, const InvoiceSnapshot& 
 // The platform takes the invoices of a track only with their dates in the order of their numbers
 // (its reply E0209): a till left on an old number must not issue it after a higher number of the
 // track was issued on an earlier day, nor a higher number take a day before a lower one's, on this
-// till or another. The words differ before and after the paper came out.
-void RefuseOutOfDateOrder(Db& db, const InvoiceSnapshot& invoice, bool printed) {
+// till or another.
+void RefuseOutOfDateOrder(Db& db, const InvoiceSnapshot& invoice) {
     QSqlQuery crossing = db.exec(
         QStringLiteral("SELECT 發票八碼, 發票日期 FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
                        "發票日期<>'' AND ((發票八碼>? AND 發票日期<?) OR (發票八碼<? AND "
@@ -177,17 +177,17 @@ void RefuseOutOfDateOrder(Db& db, const InvoiceSnapshot& invoice, bool printed) 
     if (!crossing.next()) return;
     const QString track = invoice.track.toUpper();
     const QString other = crossing.value(0).toString();
-    const QString crossed =
+    throw OutOfDateOrder(
         other > invoice.number
             ? QStringLiteral("發票 %1%2 的號碼比同一字軌已在 %3 開立的 %1%4 小")
                   .arg(track, invoice.number, crossing.value(1).toString(), other)
             : QStringLiteral("發票 %1%2 的日期 %3 比同一字軌號碼較小的 %1%4 的日期 %5 早")
-                  .arg(track, invoice.number, invoice.date, other, crossing.value(1).toString());
-    throw OutOfDateOrder(crossed + QStringLiteral(", 平台要求發票日期與號碼依序, ") +
-                         (printed ? QStringLiteral("剛印出的這一張不能使用: 請在紙本上註明作廢並"
-                                                   "收存, 不要交給客戶; ")
-                                  : QStringLiteral("這一張沒有列印; ")) +
-                         QStringLiteral("請改用這一期較大的空白號碼後再列印。"));
+                  .arg(track, invoice.number, invoice.date, other, crossing.value(1).toString()));
+}
+
+QString DateOrderText(const QString& crossed, const QString& paper) {
+    return crossed + QStringLiteral(", 平台要求發票日期與號碼依序, ") + paper +
+           QStringLiteral("請改用這一期較大的空白號碼後再列印。");
 }
 
 void ReportNotRecorded(QWidget* parent, const QString& reason) {
@@ -225,6 +225,15 @@ bool WriteBackupCopy(const InvoiceSnapshot& invoice, QString* error) {
     return false;
 }
 
+OutOfDateOrder::OutOfDateOrder(const QString& crossed)
+    : DbError(DateOrderText(crossed, QStringLiteral("這一張沒有列印; "))), crossed_(crossed) {}
+
+QString OutOfDateOrder::afterPaper() const {
+    return DateOrderText(
+        crossed_,
+        QStringLiteral("剛印出的這一張不能使用: 請在紙本上註明作廢並收存, 不要交給客戶; "));
+}
+
 NumberTaken::NumberTaken(const InvoiceSnapshot& invoice)
     : DbError(QStringLiteral("發票 ") + invoice.track.toUpper() + invoice.number +
               QStringLiteral(" 已由另一台收銀機開立")),
@@ -242,7 +251,7 @@ HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transa
             continue;
         }
         rows.finish();
-        RefuseOutOfDateOrder(db_, invoice, false);
+        RefuseOutOfDateOrder(db_, invoice);
         if (const QString refusal = OtherTillsBookletRefusal(
                 db_, invoice.year, invoice.period, invoice.track, invoice.number, TillName());
             !refusal.isEmpty()) {
@@ -284,21 +293,29 @@ QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
     TakeStock(held.db(), invoice, &messages);
     FillInvoiceRow(held.db(), invoice, code, &messages);
     // Two tills may have passed the check of the hold at the same instant: on the server the
-    // check is made again one till of the track at a time, until the commit. The file's writer
-    // holds the whole file from the hold on.
-    if (held.db().engine() == Engine::Server) {
+    // check is made again one till of the track at a time, from just before the commit until it.
+    // The file's writer holds the whole file from the hold on.
+    const auto keepDateOrder = [&] {
+        if (held.db().engine() != Engine::Server) return;
         OneTillAtATime(held.db(), QStringLiteral("發票日期順序 ") + invoice.year + invoice.period +
                                       invoice.track.toUpper());
-        RefuseOutOfDateOrder(held.db(), invoice, true);
-    }
+        RefuseOutOfDateOrder(held.db(), invoice);
+    };
     const auto committed = [&] { return InvoiceCommitted(held.db().books(), invoice); };
     if (!file) {
+        keepDateOrder();
         CommitOrFindOut(held.transaction(), committed);
         return messages;
     }
     QString error;
     const QString staged = file(&error);
     if (staged.isEmpty()) throw DbError(error);
+    try {
+        keepDateOrder();
+    } catch (const DbError&) {
+        QFile::remove(staged);
+        throw;
+    }
     messages.append(QStringLiteral("列印--") +
                     CommitThenDeliver(held.transaction(), staged, committed));
     return messages;
@@ -378,7 +395,7 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent, const
         return false;
     } catch (const OutOfDateOrder& refusal) {
         if (backUp) QFile::remove(BackupFilePath(invoice));
-        const QString text = QStringLiteral("發票已列印但沒有記錄: ") + refusal.message();
+        const QString text = QStringLiteral("發票已列印但沒有記錄: ") + refusal.afterPaper();
         LogAction(QStringLiteral("列印--") + text, true);
         MessageBox::inform(parent, text);
         return false;
