@@ -9,23 +9,23 @@
 
 #include "app/mainwindow.h"
 #include "book/blankbox.h"
-#include "book/blankboxdialog.h"
+#include "book/gui/blankboxdialog.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
-#include "common/reportlist.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/allocations.h"
-#include "einvoice/allocationsdialog.h"
 #include "einvoice/blanknumbers.h"
 #include "einvoice/clientfolders.h"
 #include "einvoice/einvoicesettings.h"
-#include "einvoice/einvoicesettingsdialog.h"
+#include "einvoice/gui/allocationsdialog.h"
+#include "einvoice/gui/einvoicesettingsdialog.h"
 #include "einvoice/uploadwatcher.h"
 #include "einvoice_testkit.h"
 #include "fixture.h"
 #include "invoicesample.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 #include "issuing/printing.h"
 #include "printing_testkit.h"
 
@@ -73,7 +73,7 @@ void BecomeTill(const QString& name) {
 // given to is chosen or typed, when one is named.
 QString TypeBox(const QString& track, const QString& first, const QString& count,
                 const QString& givenTo = {}) {
-    BlankBoxDialog dialog;
+    BlankBoxDialog dialog(LegacyContext());
     if (!givenTo.isEmpty()) {
         dialog.findChild<QComboBox*>(QStringLiteral("Combo3"))->setCurrentText(givenTo);
     }
@@ -170,7 +170,7 @@ class AllocationsTest : public QObject {
 
         // A box given to another till alone: the dialog offers any till, this one and the tills
         // that hold booklets; a till not among them is typed.
-        BlankBoxDialog boxes;
+        BlankBoxDialog boxes(LegacyContext());
         auto* givenTo = boxes.findChild<QComboBox*>(QStringLiteral("Combo3"));
         QStringList offered;
         for (int i = 0; i < givenTo->count(); ++i) offered << givenTo->itemText(i);

@@ -420,11 +420,12 @@ class ConsumerSaleTest : public QObject {
                  QStringLiteral("列印--電子發票--存入載具或捐贈的發票沒有證明聯, 可以列印明細"));
 
         // Data correction, whose form has no box for them, leaves the carrier alone.
-        const QString serial = ListPeriodInvoices("115", "11-12").value(0).last();
-        SalesRowTexts texts = *LoadSalesRow(serial);
+        const QString serial =
+            ListPeriodInvoices(LegacyContext().books(), "115", "11-12").value(0).last();
+        SalesRowTexts texts = *LoadSalesRow(LegacyContext().books(), serial);
         for (const QString& column : KeepingColumns()) texts.remove(column);
         texts.insert(QStringLiteral("客戶名稱"), QStringLiteral("改過"));
-        QVERIFY(SaveSalesRow(serial, texts, QStringLiteral("應稅")));
+        QVERIFY(SaveSalesRow(LegacyContext().books(), serial, texts, QStringLiteral("應稅")));
         QCOMPARE(Column("客戶名稱", "12345678"), QStringLiteral("改過"));
         QCOMPARE(Column("載具號碼", "12345678"), QStringLiteral("/ABC+123"));
     }
@@ -514,16 +515,18 @@ class ConsumerSaleTest : public QObject {
             QStringList columns = SalesColumns();
             for (const QString& column : KeepingColumns()) columns.removeAll(column);
             QVERIFY(q.exec(CreateTableStatement({QStringLiteral("銷項"), columns})));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO 銷項 (發票八碼) VALUES ('00000001')")));
+            QVERIFY(
+                q.exec(QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼) "
+                                      "VALUES ('115','11','AB','00000001')")));
             raw.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("old"));
         EnsureDatabase(path);
         Db db(path);
-        QSqlQuery row = db.exec(QStringLiteral("SELECT * FROM 銷項"));
-        QVERIFY(row.next());
-        const InvoiceKeeping old = KeepingOf(row);
-        QVERIFY(old.carrierType.isEmpty() && old.printProof);
+        const std::optional<StoredInvoice> old =
+            ReadInvoiceRow(db, {"115", "11", "AB", "00000001"});
+        QVERIFY(old);
+        QVERIFY(old->keeping.carrierType.isEmpty() && old->keeping.printProof);
     }
 };
 

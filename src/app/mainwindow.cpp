@@ -22,38 +22,40 @@
 #include "app/defaultsdialog.h"
 #include "app/helpviewer.h"
 #include "app/logviewer.h"
-#include "book/blankboxdialog.h"
-#include "book/correctiondialog.h"
-#include "common/messagebox.h"
+#include "book/gui/blankboxdialog.h"
+#include "book/gui/correctiondialog.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/twips.h"
 #include "common/numbers.h"
-#include "common/twips.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
 #include "core/books.h"
+#include "core/context.h"
+#include "core/gui/settingsprompts.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/backup.h"
 #include "db/database.h"
-#include "devices/portsettings.h"
+#include "devices/gui/portsettings.h"
 #include "einvoice/einvoicesettings.h"
-#include "einvoice/einvoicesettingsdialog.h"
+#include "einvoice/gui/einvoicesettingsdialog.h"
+#include "einvoice/gui/uploadstatusdialog.h"
 #include "einvoice/uploadfolder.h"
-#include "einvoice/uploadstatusdialog.h"
 #include "einvoice/uploadwatcher.h"
-#include "issuing/dayclosedialog.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/dayclosedialog.h"
+#include "issuing/gui/invoicescreen.h"
+#include "issuing/gui/productsdialog.h"
 #include "issuing/lostmessages.h"
-#include "issuing/productsdialog.h"
-#include "purchases/purchaseentry.h"
-#include "purchases/purchasequery.h"
-#include "purchases/stockadjust.h"
-#include "reports/amountwindow.h"
-#include "reports/exportwindow.h"
-#include "reports/filingwindow.h"
-#include "reports/saleschartwindow.h"
-#include "reports/searchwindow.h"
-#include "transfer/textimportdialog.h"
-#include "transfer/transferdialog.h"
+#include "purchases/gui/purchaseentry.h"
+#include "purchases/gui/purchasequery.h"
+#include "purchases/gui/stockadjust.h"
+#include "reports/gui/amountwindow.h"
+#include "reports/gui/exportwindow.h"
+#include "reports/gui/filingwindow.h"
+#include "reports/gui/saleschartwindow.h"
+#include "reports/gui/searchwindow.h"
+#include "transfer/gui/textimportdialog.h"
+#include "transfer/gui/transferdialog.h"
 
 namespace {
 
@@ -180,7 +182,7 @@ MainWindow::MainWindow()
     setCentralWidget(client);
 
     setToolWindow(tools_.blankBox, [this](QWidget* owner) {
-        BlankBoxDialog dialog(owner);
+        BlankBoxDialog dialog(LegacyContext(), owner);
         dialog.exec();
         // A new box is the current invoice now: show it at once.
         if (dialog.generated()) {
@@ -229,7 +231,7 @@ MainWindow::MainWindow()
         invoiceScreen_->refillPendingList();
     });
     setToolWindow(tools_.correction, [this](QWidget* owner) {
-        CorrectionDialog dialog(owner);
+        CorrectionDialog dialog(LegacyContext(), owner);
         dialog.exec();
         // Only a change to the row on screen replaces what is typed there.
         const InvoiceSnapshot screen = invoiceScreen_->snapshot();
@@ -314,11 +316,11 @@ void MainWindow::setCounterMenu() {
         connect(action, &QAction::triggered, this, [this, open = std::move(open)] { open(this); });
     };
     add("productsAction", QStringLiteral("商品資料"), [](QWidget* owner) {
-        ProductsDialog dialog(owner);
+        ProductsDialog dialog(LegacyContext(), owner);
         dialog.exec();
     });
     add("dayCloseAction", QStringLiteral("交班 / 日結"), [this](QWidget* owner) {
-        DayCloseDialog dialog(invoiceScreen_->devices(), owner);
+        DayCloseDialog dialog(LegacyContext(), invoiceScreen_->devices(), owner);
         dialog.exec();
     });
     add("salesChartAction", QStringLiteral("銷售圖表"), [](QWidget* owner) {
@@ -369,7 +371,7 @@ void MainWindow::openHelp() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     storeGeometrySettings();
-    SaveSettings();
+    SaveSettingsTelling(this);
     if (!MessageBox::ask(this, QStringLiteral("這樣會結束程式,您確定嗎?"),
                          QStringLiteral("結束程式"))) {
         event->ignore();

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+#include "issuing/allowance.h"
+
+class Context;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class ReportList;
+
+// The allowances of one issued e-invoice: its items with the units to return and the amount to
+// reduce edited in place, the reason and whether returned goods go back to stock; the
+// allowances made so far, one of which can be voided. Stays open after each allowance.
+class AllowanceDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    AllowanceDialog(Context& context, const InvoiceKey& key, QWidget* parent = nullptr);
+
+  private:
+    void load();
+    void cellChanged(int row, int column);
+    void issue();
+    void voidChosen();
+    AllowanceRequest request() const;
+    void refuse(const QString& message);
+
+    Context& context_;
+    InvoiceKey key_;
+    std::optional<AllowanceSource> source_;
+    bool filling_ = false;
+    QLabel* invoice_ = nullptr;
+    QTableWidget* items_ = nullptr;
+    QLineEdit* reason_ = nullptr;
+    QComboBox* agreedBy_ = nullptr;
+    QLineEdit* agreedAt_ = nullptr;
+    QCheckBox* toStock_ = nullptr;
+    QPushButton* issue_ = nullptr;
+    ReportList* list_ = nullptr;
+    QPushButton* void_ = nullptr;
+};
