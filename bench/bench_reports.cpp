@@ -1,7 +1,9 @@
 // Times the filing, amount, search and media-file actions on the large database.
+#include <QFile>
 #include <QWidget>
 
 #include "bench.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "raw.h"
@@ -10,6 +12,7 @@
 #include "reports/invoicesearch.h"
 #include "reports/mediafile.h"
 #include "reports/reportpages.h"
+#include "reports/salesrange.h"
 
 namespace {
 
@@ -20,7 +23,8 @@ void Require(bool ok, const char* what) {
 // "單盒計算": one box read, counted and its statistics line made.
 void PerBox() {
     const LargeDatabaseFacts& f = LargeDatabase();
-    const QList<BoxRow> rows = ReadBox(f.year, f.period, f.track, f.firstNumber, 250);
+    const QList<BoxRow> rows =
+        ReadBox(LegacyContext().books(), f.year, f.period, f.track, f.firstNumber, 250);
     Require(rows.size() == 250, "box not found");
     Require(!StatisticsRow(f.year, f.period, f.track, f.firstNumber, rows).isEmpty(), "no line");
 }
@@ -29,7 +33,7 @@ void PerBox() {
 void AmountCalculation() {
     const LargeDatabaseFacts& f = LargeDatabase();
     PeriodRows rows;
-    const PeriodSums sums = SumPeriod(f.year, f.period, &rows);
+    const PeriodSums sums = SumPeriod(LegacyContext().books(), f.year, f.period, &rows);
     Require(!rows.sales.isEmpty() && !rows.purchases.isEmpty(), "empty period");
     Require(SummaryRows(sums).size() == 11, "no summary");
 }
@@ -40,12 +44,13 @@ void Search() {
     criteria.byYear = true;
     criteria.year = LargeDatabase().year;
     criteria.text = QStringLiteral("保溫");
-    Require(!SearchInvoices(criteria).isEmpty(), "no hit");
+    Require(!SearchInvoices(LegacyContext().books(), criteria).isEmpty(), "no hit");
 }
 
 QList<BoxRow> BenchBox() {
     const LargeDatabaseFacts& f = LargeDatabase();
-    static const QList<BoxRow> rows = ReadBox(f.year, f.period, f.track, f.firstNumber, 250);
+    static const QList<BoxRow> rows =
+        ReadBox(LegacyContext().books(), f.year, f.period, f.track, f.firstNumber, 250);
     return rows;
 }
 
@@ -62,9 +67,49 @@ void MediaFileOfPeriod() {
     AppSettings().MyTaxRegistration = QStringLiteral("123456789");
     AppSettings().MyBusinessNumber = QStringLiteral("12345676");
     const LargeDatabaseFacts& f = LargeDatabase();
-    const MediaFile file = MakeMediaFile(ReadMediaPeriod(f.year, f.period, QStringLiteral("1")));
+    const MediaFile file = MakeMediaFile(
+        ReadMediaPeriod(LegacyContext().books(), LegacyContext().settings(),
+                        LegacyContext().eInvoice(), f.year, f.period, QStringLiteral("1")));
     Require(file.refusal.isEmpty(), "media file refused");
     Require(WriteMediaFile(ReportFolder(), file).isEmpty(), "media file not written");
+}
+
+// The period's sales, purchases and both kinds of allowances read as the media file reads them,
+// and a file of the program's last media file's bytes written in place as the program writes it.
+void RawMediaFile() {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    const QVariantList key{f.year, f.period};
+    RawConnection db;
+    db.run(QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 客戶統編, 狀態, 未稅, 稅金, 電子發票, "
+                          "隨機碼, 含稅, 稅率 FROM 銷項 WHERE 年度 = ? AND 月份 = ? ORDER BY 字軌, "
+                          "發票八碼"),
+           key);
+    db.run(
+        QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 廠商統編, 稅別, 未稅, 稅金, 憑證種類 "
+                       "FROM 進項 WHERE 年度 = ? AND 月份 = ? ORDER BY 發票日期, 字軌, 發票八碼"),
+        key);
+    const RangeCondition period = RangeRows(SalesRange::OfPeriod(f.year, f.period),
+                                            QStringLiteral("折讓日期"), QStringLiteral("a."));
+    const QVariantList live = QVariantList(period.values) << QStringLiteral("作廢");
+    db.run(
+        QStringLiteral("SELECT a.折讓單號, a.折讓日期, a.字軌, a.發票八碼, s.客戶統編, s.客戶名稱, "
+                       "s.狀態, a.金額, a.稅金, s.電子發票 FROM 折讓 a LEFT JOIN 銷項 s ON "
+                       "s.字軌 = a.字軌 AND s.發票八碼 = a.發票八碼 AND s.發票日期 = a.發票日期 "
+                       "WHERE ") +
+            period.sql +
+            QStringLiteral(" AND (a.狀態 IS NULL OR a.狀態 <> ?) ORDER BY a.折讓日期, "
+                           "a.折讓單號, a.字軌, a.發票八碼, a.序號"),
+        live);
+    db.run(QStringLiteral("SELECT a.流水號, a.折讓日期, a.字軌, a.發票八碼, a.廠商統編, a.廠商, "
+                          "p.稅別, a.未稅, a.稅金, p.憑證種類 FROM 進項折讓 a LEFT JOIN 進項 p ON "
+                          "p.流水號 = a.進項流水號 WHERE ") +
+               period.sql +
+               QStringLiteral(" AND (a.狀態 IS NULL OR a.狀態 <> ?) ORDER BY a.折讓日期, a.字軌, "
+                              "a.發票八碼, a.流水號"),
+           live);
+    QFile written(ReportFolder() + QStringLiteral("12345676.TXT"));
+    if (!written.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("bench: no media file"));
+    RawReplaceFile(ReportFolder() + QStringLiteral("raw.TXT"), written.readAll());
 }
 
 void RawPerBox() {
@@ -122,6 +167,6 @@ const BenchRegistrar search(
 const BenchRegistrar boxReport(
     {640, QStringLiteral("box_report"), [] { BenchBox(); }, BoxReport, 21, {}, 1.5});
 const BenchRegistrar mediaFile(
-    {650, QStringLiteral("media_file"), {}, MediaFileOfPeriod, 21, {}, 1.5});
+    {650, QStringLiteral("media_file"), {}, MediaFileOfPeriod, 21, RawMediaFile, 1.5});
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include <optional>
 
 #include "book/blankbox.h"
-#include "book/blankboxdialog.h"
+#include "book/gui/blankboxdialog.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -24,7 +24,7 @@
 #include "db/database.h"
 #include "einvoice/blanknumbers.h"
 #include "einvoice/einvoicesettings.h"
-#include "einvoice/einvoicesettingsdialog.h"
+#include "einvoice/gui/einvoicesettingsdialog.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofcodes.h"
@@ -32,7 +32,7 @@
 #include "fixture.h"
 #include "invoicesample.h"
 #include "issuing/einvoiceprint.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 #include "issuing/printing.h"
 #include "issuing/recording.h"
 #include "printing_testkit.h"
@@ -91,7 +91,7 @@ class EInvoiceIssueTest : public QObject {
 
     void settingsFileIsOwnerOnlyAndKeepsTheKeyOutOfTheLog() {
         const QStringList mainSettings = TestAppFolder::readLines(SettingsFilePath());
-        EInvoiceSettingsDialog dialog;
+        EInvoiceSettingsDialog dialog(LegacyContext());
         dialog.findChild<QCheckBox*>("EInvoiceOn")->setChecked(true);
         dialog.findChild<QLineEdit*>("UploadFolder")->setText(upload_->path());
         auto* key = dialog.findChild<QLineEdit*>("QrKey");
@@ -121,7 +121,7 @@ class EInvoiceIssueTest : public QObject {
         for (const QString& line : app_->logLines()) QVERIFY(!line.contains(DummyKey()));
 
         // Reopened, the key box stays empty, and saving keeps the stored key.
-        EInvoiceSettingsDialog again;
+        EInvoiceSettingsDialog again(LegacyContext());
         QVERIFY(again.findChild<QLineEdit*>("QrKey")->text().isEmpty());
         again.findChild<QPushButton*>("SaveEInvoice")->click();
         QCOMPARE(LoadEInvoiceSettings().QrKey, DummyKey());
@@ -170,7 +170,7 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(!problem.contains(DummyKey()));
 
         {
-            EInvoiceSettingsDialog dialog;
+            EInvoiceSettingsDialog dialog(LegacyContext());
             auto* shown = dialog.findChild<QLabel*>(QStringLiteral("SettingsProblem"));
             QVERIFY(shown && shown->text().startsWith(problem));
             dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
@@ -194,7 +194,7 @@ class EInvoiceIssueTest : public QObject {
         }
 
         // A change the operator makes is saved whole.
-        EInvoiceSettingsDialog dialog;
+        EInvoiceSettingsDialog dialog(LegacyContext());
         dialog.findChild<QCheckBox*>(QStringLiteral("EInvoiceOn"))->setChecked(true);
         dialog.findChild<QLineEdit*>(QStringLiteral("UploadFolder"))->setText(upload_->path());
         dialog.findChild<QLineEdit*>(QStringLiteral("QrKey"))->setText(DummyKey());
@@ -213,7 +213,7 @@ class EInvoiceIssueTest : public QObject {
         const QString address = QStringLiteral("臺北市中正區𡘙里範例路1號");
         const QStringList mainSettings = TestAppFolder::readLines(SettingsFilePath());
         {
-            EInvoiceSettingsDialog dialog;
+            EInvoiceSettingsDialog dialog(LegacyContext());
             dialog.findChild<QCheckBox*>("EInvoiceOn")->setChecked(true);
             dialog.findChild<QLineEdit*>("UploadFolder")->setText(upload_->path());
             dialog.findChild<QLineEdit*>("QrKey")->setText(DummyKey());
@@ -430,11 +430,11 @@ class EInvoiceIssueTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.randomCode = NewRandomCode();
         const EInvoice e = EInvoiceOf(invoice, s, QTime(10, 0));
-        QVERIFY(!RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(e, s)));
+        QString shown;
+        QVERIFY(!RecordPrintedInvoice(invoice, &shown, IssueMessageFile(e, s)));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
         QCOMPARE(Column("隨機碼", "12345678"), QString());
         QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345678"));
-        const QString shown = MessageBox::takeShown().value(0).text;
         QVERIFY2(shown.startsWith(QStringLiteral("發票已列印但沒有記錄, 號碼不前進")),
                  qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("電子發票檔無法寫入")), qPrintable(shown));
@@ -570,7 +570,8 @@ class EInvoiceIssueTest : public QObject {
                                                             {"12345683", "12345699"}}));
         QString error;
         const QStringList paths =
-            WriteBlankMessages(db, tracks, upload_->path(), QDateTime::currentDateTime(), &error);
+            WriteBlankMessages(db, tracks, upload_->path(), LegacyContext().till().shownName(),
+                               QDateTime::currentDateTime(), &error);
         QCOMPARE(paths,
                  QStringList{upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml")});
         QFile file(paths.first());
@@ -583,7 +584,7 @@ class EInvoiceIssueTest : public QObject {
     void blankNumbersReportedEarlyAskFirstAndAreNeverIssued() {
         saveSettings(settings());
         const QString e0402 = upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml");
-        EInvoiceSettingsDialog dialog;
+        EInvoiceSettingsDialog dialog(LegacyContext());
         auto* period = dialog.findChild<QComboBox*>(QStringLiteral("BlankPeriod"));
         auto* write = dialog.findChild<QPushButton*>(QStringLiteral("WriteBlankNumbers"));
 

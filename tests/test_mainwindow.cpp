@@ -11,14 +11,14 @@
 #include "app/helpviewer.h"
 #include "app/mainwindow.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
-#include "common/pageview.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/pageview.h"
+#include "common/gui/twips.h"
 #include "common/roc.h"
-#include "common/twips.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "fixture.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 #include "reportkit.h"
 
 namespace {
@@ -296,8 +296,8 @@ void TestMainWindow::newBoxBecomesTheInvoiceOnScreen() {
 
 void TestMainWindow::fetchedSearchHitBecomesTheInvoiceOnScreen() {
     TestAppFolder app;
-    InsertBlankBox(1, 5);
-    Issue("00000003", QStringLiteral("應稅"), 200, 10,
+    InsertBlankBox(app.context().books(), 1, 5);
+    Issue(app.context().books(), "00000003", QStringLiteral("應稅"), 200, 10,
           {{QStringLiteral("品名1"), QStringLiteral("保溫杯")}});
     MainWindow main;
     main.show();

@@ -11,7 +11,7 @@
 
 #include "book/blankbox.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
@@ -178,16 +178,17 @@ int RunRace(const QString& appFolder, const QString& step) {
         input.untaxed = QStringLiteral("200");
         input.tax = QStringLiteral("10");
         input.total = QStringLiteral("210");
-        out << StorePurchase(input).message << Qt::endl;
+        out << StorePurchase(LegacyContext().books(), input).message << Qt::endl;
     } else if (step == u"allowance") {
         out << StorePurchaseAllowance(
-                   QStringLiteral("1"),
+                   LegacyContext().books(), QStringLiteral("1"),
                    {QStringLiteral("115-12-02"), QStringLiteral("200"), QStringLiteral("10")})
                    .message
             << Qt::endl;
     } else {
         try {
-            out << WriteCustomers({{QStringLiteral("12345676"), QStringLiteral("大華公司")}})
+            out << WriteCustomers(LegacyContext().books(),
+                                  {{QStringLiteral("12345676"), QStringLiteral("大華公司")}})
                 << Qt::endl;
         } catch (const DbError& fault) {
             out << fault.message() << Qt::endl;
@@ -251,11 +252,13 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
                     input.untaxed = QStringLiteral("100");
                     input.tax = QStringLiteral("5");
                     input.total = QStringLiteral("105");
-                    if (StorePurchase(input).outcome == StoreOutcome::Failed) out << "failed\n";
+                    if (StorePurchase(LegacyContext().books(), input).outcome ==
+                        StoreOutcome::Failed)
+                        out << "failed\n";
                     break;
                 }
                 case 4:
-                    if (StorePurchaseAllowance(QStringLiteral("1"),
+                    if (StorePurchaseAllowance(LegacyContext().books(), QStringLiteral("1"),
                                                {QStringLiteral("115-12-02"), QStringLiteral("30"),
                                                 QStringLiteral("1")})
                             .outcome == AllowanceStoreOutcome::Failed) {
@@ -264,6 +267,7 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
                     break;
                 default:
                     WriteCustomers(
+                        LegacyContext().books(),
                         {{QStringLiteral("1234567%1").arg(pick(3)), QStringLiteral("匯入客戶")}});
             }
         } catch (const NumberTaken&) {
@@ -302,6 +306,33 @@ int RunNamedTill(const QString& appFolder, const QString& name, const QString& n
         QTextStream(stdout) << "issued" << Qt::endl;
     } catch (const DbError& fault) {
         QTextStream(stdout) << fault.message() << Qt::endl;
+    }
+    return 0;
+}
+
+// A till that holds the number of the box WW for a sale of the date, says "held", and records it
+// as a printed invoice once told to on its input; prints "issued", or what it was told. The sale is
+// the customer's of the given row and takes nothing from stock, so that two such tills hold no row
+// in common.
+int RunDatedTill(const QString& appFolder, const QString& number, const QString& date,
+                 const QString& customer) {
+    StartTill(appFolder);
+    QTextStream out(stdout);
+    InvoiceSnapshot invoice = SaleOn(number);
+    invoice.date = date;
+    invoice.customerCode = customer;
+    for (InvoiceItemRow& item : invoice.items) item.code = QStringLiteral("0");
+    try {
+        Db books(TillBooks());
+        HeldNumber held(books, invoice);
+        out << "held" << Qt::endl;
+        QTextStream(stdin).readLine();
+        QString notice;
+        out << (RecordPrintedInvoice(invoice, &notice, {}, &held) ? QStringLiteral("issued")
+                                                                  : notice)
+            << Qt::endl;
+    } catch (const DbError& fault) {
+        out << fault.message() << Qt::endl;
     }
     return 0;
 }
@@ -396,14 +427,18 @@ void AddPurchaseOf200(const Books& books) {
 }
 
 // Every row the event names (e.g. "UPDATE ON 留抵") lingers on the server for the seconds before
-// it is written, so that two tills' steps overlap whatever the machine's speed.
-void LingerOn(const Books& books, const QString& event, double seconds) {
+// it is written, so that two tills' steps overlap whatever the machine's speed; atCommit, at its
+// transaction's commit instead, after everything the transaction did before.
+void LingerOn(const Books& books, const QString& event, double seconds, bool atCommit = false) {
     Db db(books);
     db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS "
                            "$$BEGIN PERFORM pg_sleep(%1); RETURN NEW; END$$")
                 .arg(seconds));
-    db.exec(QStringLiteral("CREATE TRIGGER 稍等 BEFORE %1 FOR EACH ROW EXECUTE FUNCTION 稍等()")
-                .arg(event));
+    const QString trigger = atCommit ? QStringLiteral(
+                                           "CREATE CONSTRAINT TRIGGER 稍等 AFTER %1 "
+                                           "DEFERRABLE INITIALLY DEFERRED")
+                                     : QStringLiteral("CREATE TRIGGER 稍等 BEFORE %1");
+    db.exec((trigger + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION 稍等()")).arg(event));
 }
 
 QVariantList Values(const Books& books, const QString& sql) {
@@ -781,12 +816,11 @@ class TillsTest : public QObject {
         QVERIFY(other.finish(30000));
         InvoiceSnapshot printed = SampleInvoice();
         printed.number = QStringLiteral("12345679");
-        QVERIFY(!RecordPrintedInvoice(printed, nullptr));
-        shown = MessageBox::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().text.startsWith(QStringLiteral(
+        QString notice;
+        QVERIFY(!RecordPrintedInvoice(printed, &notice));
+        QVERIFY2(notice.startsWith(QStringLiteral(
                      "發票 WW12345679 已由另一台收銀機開立, 剛印出的這一張不能使用")),
-                 qPrintable(shown.first().text));
+                 qPrintable(notice));
         QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345680"));
         // Only the other till's two sales reached the books.
         QCOMPARE(Values(CurrentBooks(), QStringLiteral("SELECT SUM(交易統計) FROM 客戶")),
@@ -804,15 +838,22 @@ class TillsTest : public QObject {
         other.date = QStringLiteral("115-12-15");
         QVERIFY(RecordPrintedInvoice(other, nullptr));
         Db books;
-        InvoiceSnapshot late = SaleOn(QStringLiteral("12345678"));
-        late.date = QStringLiteral("115-12-16");
-        try {
-            HeldNumber held(books, late);
-            QFAIL("issued out of date order");
-        } catch (const DbError& fault) {
-            QVERIFY2(fault.message().startsWith(QStringLiteral(
-                         "發票 WW12345678 的號碼比同一字軌已在 115-12-15 開立的 WW12345690 小")),
-                     qPrintable(fault.message()));
+        for (const auto& [number, date, refusal] :
+             {std::tuple{"12345678", "115-12-16",
+                         "發票 WW12345678 的號碼比同一字軌已在 115-12-15 開立的 WW12345690 小"},
+              std::tuple{"12345691", "115-12-14",
+                         "發票 WW12345691 的日期 115-12-14 比同一字軌號碼較小的 WW12345690 的日期 "
+                         "115-12-15 早"}}) {
+            InvoiceSnapshot late = SaleOn(QString::fromLatin1(number));
+            late.date = QString::fromLatin1(date);
+            try {
+                HeldNumber held(books, late);
+                QFAIL("issued out of date order");
+            } catch (const OutOfDateOrder& fault) {
+                QVERIFY2(fault.message().startsWith(QString::fromUtf8(refusal)) &&
+                             fault.message().contains(QStringLiteral("這一張沒有列印")),
+                         qPrintable(fault.message()));
+            }
         }
         for (const auto& [number, date] :
              {std::pair{"12345679", "115-12-15"}, std::pair{"12345691", "115-12-16"}}) {
@@ -821,6 +862,67 @@ class TillsTest : public QObject {
             HeldNumber held(books, fine);
             RecordInDatabase(held, fine);
         }
+    }
+
+    // Two tills pass the date-order check of their holds before either records: a low number of
+    // a later day and a high number of an earlier day. Whichever records first is issued; the
+    // other is refused after its paper, in the operator's words, also when both record at once
+    // while every commit lingers on the server.
+    void datesStayInOrderWhenTwoTillsRace_data() {
+        QTest::addColumn<QString>("first");  // "low", "high" or "both" at once
+        QTest::newRow("the low number records first") << "low";
+        QTest::newRow("the high number records first") << "high";
+        QTest::newRow("both record at once") << "both";
+    }
+    void datesStayInOrderWhenTwoTillsRace() {
+        REQUIRE_ENGINE(Engine::Server);
+        QFETCH(QString, first);
+        const ScratchBooks shared(Engine::Server);
+        const Books& books = shared.books();
+        MakeSharedBooks(books);
+        LingerOn(books, QStringLiteral("UPDATE ON 銷項"), 1, true);
+        Tills tills(books);
+        QProcess& low = tills.start({"--dated", "12345678", "115-12-16", kCustomer});
+        QProcess& high = tills.start({"--dated", "12345690", "115-12-15", kSecondCustomer});
+        for (QProcess* till : {&low, &high}) {
+            QElapsedTimer waited;
+            waited.start();
+            QByteArray said;
+            while (!said.contains("held") && till->state() != QProcess::NotRunning &&
+                   waited.elapsed() < 60000) {
+                till->waitForReadyRead(1000);
+                said += till->readAllStandardOutput();
+            }
+            QVERIFY2(said.contains("held"), said.constData());
+        }
+        const auto told = [](QProcess& till) {
+            till.write("go\n");
+            till.waitForBytesWritten(10000);
+        };
+        if (first == u"both") {
+            told(low);
+            told(high);
+        } else {
+            QProcess& before = first == u"low" ? low : high;
+            told(before);
+            QVERIFY(before.waitForFinished(60000));
+            told(first == u"low" ? high : low);
+        }
+        QVERIFY(tills.finish(60000));
+        const QString lowSaid = QString::fromUtf8(low.readAllStandardOutput()).trimmed();
+        const QString highSaid = QString::fromUtf8(high.readAllStandardOutput()).trimmed();
+        const QString refused = lowSaid == u"issued" ? highSaid : lowSaid;
+        QVERIFY2((lowSaid == u"issued") != (highSaid == u"issued"),
+                 qPrintable(lowSaid + u'|' + highSaid));
+        if (first != u"both") QCOMPARE(lowSaid == u"issued", first == u"low");
+        QVERIFY2(
+            refused.startsWith(QStringLiteral("發票已列印但沒有記錄: 發票 WW")) &&
+                refused.contains(QStringLiteral("平台要求發票日期與號碼依序, 剛印出的這一張不能"
+                                                "使用")),
+            qPrintable(refused));
+        QCOMPARE(Values(books, QStringLiteral("SELECT COUNT(*) FROM 銷項 WHERE 發票八碼 IN "
+                                              "('12345678','12345690') AND 狀態='空白'")),
+                 QVariantList{1});
     }
 
     // An e-invoice box given to one till is that till's alone: another till is refused its
@@ -872,17 +974,20 @@ class TillsTest : public QObject {
             QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES ('紙杯',100,5)"));
         }
-        const QStringList picked = SearchStock(QStringLiteral("紙杯")).first();
+        const QStringList picked =
+            SearchStock(LegacyContext().books(), QStringLiteral("紙杯")).first();
         InvoiceSnapshot sale = SampleInvoice();
         sale.items[0].code = picked.last();
         QVERIFY(RecordPrintedInvoice(sale, nullptr));
         QString stored;
-        QCOMPARE(UpdateStockRow({picked.last(), picked.at(1), QStringLiteral("90"),
+        QCOMPARE(UpdateStockRow(LegacyContext().books(),
+                                {picked.last(), picked.at(1), QStringLiteral("90"),
                                  QStringLiteral("5"), QString(), picked.at(2)},
                                 &stored),
                  QString());
         QCOMPARE(stored, QStringLiteral("88"));
-        QCOMPARE(SearchStock(QStringLiteral("紙杯")).first().at(2), QStringLiteral("88"));
+        QCOMPARE(SearchStock(LegacyContext().books(), QStringLiteral("紙杯")).first().at(2),
+                 QStringLiteral("88"));
     }
 };
 
@@ -902,6 +1007,9 @@ int main(int argc, char** argv) {
     }
     if (arguments.size() == 5 && arguments.at(1) == u"--named") {
         return RunNamedTill(arguments.at(2), arguments.at(3), arguments.at(4));
+    }
+    if (arguments.size() == 6 && arguments.at(1) == u"--dated") {
+        return RunDatedTill(arguments.at(2), arguments.at(3), arguments.at(4), arguments.at(5));
     }
     if (arguments.size() == 4 && arguments.at(1) == u"--race") {
         return RunRace(arguments.at(2), arguments.at(3));

@@ -22,39 +22,40 @@
 #include "app/defaultsdialog.h"
 #include "app/helpviewer.h"
 #include "app/logviewer.h"
-#include "book/blankboxdialog.h"
-#include "book/correctiondialog.h"
-#include "common/messagebox.h"
+#include "book/gui/blankboxdialog.h"
+#include "book/gui/correctiondialog.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/twips.h"
 #include "common/numbers.h"
-#include "common/twips.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
 #include "core/books.h"
 #include "core/context.h"
+#include "core/gui/settingsprompts.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/backup.h"
 #include "db/database.h"
-#include "devices/portsettings.h"
+#include "devices/gui/portsettings.h"
 #include "einvoice/einvoicesettings.h"
-#include "einvoice/einvoicesettingsdialog.h"
+#include "einvoice/gui/einvoicesettingsdialog.h"
+#include "einvoice/gui/uploadstatusdialog.h"
 #include "einvoice/uploadfolder.h"
-#include "einvoice/uploadstatusdialog.h"
 #include "einvoice/uploadwatcher.h"
-#include "issuing/dayclosedialog.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/dayclosedialog.h"
+#include "issuing/gui/invoicescreen.h"
+#include "issuing/gui/productsdialog.h"
 #include "issuing/lostmessages.h"
-#include "issuing/productsdialog.h"
-#include "purchases/purchaseentry.h"
-#include "purchases/purchasequery.h"
-#include "purchases/stockadjust.h"
-#include "reports/amountwindow.h"
-#include "reports/exportwindow.h"
-#include "reports/filingwindow.h"
-#include "reports/saleschartwindow.h"
-#include "reports/searchwindow.h"
-#include "transfer/textimportdialog.h"
-#include "transfer/transferdialog.h"
+#include "purchases/gui/purchaseentry.h"
+#include "purchases/gui/purchasequery.h"
+#include "purchases/gui/stockadjust.h"
+#include "reports/gui/amountwindow.h"
+#include "reports/gui/exportwindow.h"
+#include "reports/gui/filingwindow.h"
+#include "reports/gui/saleschartwindow.h"
+#include "reports/gui/searchwindow.h"
+#include "transfer/gui/textimportdialog.h"
+#include "transfer/gui/transferdialog.h"
 
 namespace {
 
@@ -118,7 +119,8 @@ void CompleteDatabase() {
     // Before anything is printed: what a crash left in the upload folder follows the books, and
     // a message the upload client never got is written again.
     const EInvoiceSettingsRecord eSettings = LoadEInvoiceSettings();
-    RepairUploadFolder(UploadHomeOf(eSettings));
+    RepairUploadFolder(LegacyContext().books(), UploadHomeOf(eSettings),
+                       LegacyContext().till().shownName(), LegacyContext().log());
     RebuildLostMessages(eSettings, ProgramNow());
 }
 
@@ -162,7 +164,7 @@ bool ConfirmDataCorrection(QWidget* owner) {
 }
 
 MainWindow::MainWindow()
-    : backups_(new BackgroundBackups(this)), uploads_(new UploadWatcher(this)) {
+    : backups_(new BackgroundBackups(this)), uploads_(new UploadWatcher(LegacyContext(), this)) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
@@ -192,41 +194,40 @@ MainWindow::MainWindow()
         }
     });
     setToolWindow(tools_.purchase, [](QWidget* owner) {
-        PurchaseEntryDialog dialog(owner);
+        PurchaseEntryDialog dialog(LegacyContext(), owner);
         dialog.exec();
     });
     setToolWindow(tools_.stockAdjust, [](QWidget* owner) {
-        StockAdjustDialog dialog(owner);
+        StockAdjustDialog dialog(LegacyContext(), owner);
         dialog.exec();
     });
     setToolWindow(tools_.purchaseQuery, [](QWidget* owner) {
-        PurchaseQueryDialog dialog(owner);
+        PurchaseQueryDialog dialog(LegacyContext(), owner);
         dialog.exec();
     });
     setToolWindow(tools_.filing, [](QWidget* owner) {
-        FilingWindow window(owner);
+        FilingWindow window(LegacyContext(), owner);
         window.exec();
     });
     setToolWindow(tools_.amounts, [](QWidget* owner) {
-        AmountWindow window(owner);
+        AmountWindow window(LegacyContext(), owner);
         window.exec();
     });
     // Whether an invoice was fetched or not, the screen shows the current invoice anew.
     setScreenWindow(invoiceScreen_->searchButton(), [this](QWidget* owner) {
-        SearchWindow window(owner);
+        SearchWindow window(LegacyContext(), owner);
         window.exec();
         LoadSettings();
         invoiceScreen_->copyIdentityFromSettings();
         invoiceScreen_->LoadCurrentInvoice();
     });
     setToolWindow(tools_.transfer, [](QWidget* owner) {
-        TransferDialog dialog(owner);
+        TransferDialog dialog(LegacyContext(), owner);
         dialog.exec();
     });
     setScreenWindow(invoiceScreen_->textImportButton(), [this](QWidget* owner) {
-        TextImportDialog dialog(owner);
+        TextImportDialog dialog(LegacyContext(), owner);
         dialog.exec();
-        LogAction(QStringLiteral("待印--文字檔匯入"), true);
         invoiceScreen_->refillPendingList();
     });
     setToolWindow(tools_.correction, [this](QWidget* owner) {
@@ -255,7 +256,7 @@ MainWindow::MainWindow()
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, tools_.help,
             &QToolButton::click);
     setToolWindow(tools_.eInvoice, [this](QWidget* owner) {
-        EInvoiceSettingsDialog dialog(owner);
+        EInvoiceSettingsDialog dialog(LegacyContext(), owner);
         if (dialog.exec() == QDialog::Accepted) {
             uploads_->refresh();
             // The drawer may now hang on the receipt printer.
@@ -323,11 +324,11 @@ void MainWindow::setCounterMenu() {
         dialog.exec();
     });
     add("salesChartAction", QStringLiteral("銷售圖表"), [](QWidget* owner) {
-        SalesChartWindow window(owner);
+        SalesChartWindow window(LegacyContext(), owner);
         window.exec();
     });
     add("exportAction", QStringLiteral("會計匯出"), [](QWidget* owner) {
-        ExportWindow window(owner);
+        ExportWindow window(LegacyContext(), owner);
         window.exec();
     });
     tools_.counter->setMenu(menu);
@@ -370,7 +371,7 @@ void MainWindow::openHelp() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     storeGeometrySettings();
-    SaveSettings();
+    SaveSettingsTelling(this);
     if (!MessageBox::ask(this, QStringLiteral("這樣會結束程式,您確定嗎?"),
                          QStringLiteral("結束程式"))) {
         event->ignore();

@@ -1,7 +1,5 @@
 #include "issuing/consumersale.h"
 
-#include <QSqlQuery>
-
 #include "common/consumer.h"
 #include "common/numbers.h"
 #include "db/database.h"
@@ -22,12 +20,6 @@ QList<std::pair<QString, QVariant>> KeepingValues(const InvoiceKeeping& keeping)
 
 InvoiceKeeping KeepingOfTexts(const QStringList& texts) {
     return {texts.value(0), texts.value(1), texts.value(2), texts.value(3) != u"0"};
-}
-
-InvoiceKeeping KeepingOf(const QSqlQuery& row) {
-    QStringList texts;
-    for (const QString& column : KeepingColumns()) texts << TextOf(row.value(column));
-    return KeepingOfTexts(texts);
 }
 
 bool IsConsumerSale(const InvoiceSnapshot& invoice, bool eInvoice) {
@@ -53,7 +45,7 @@ void ApplyKeeping(EInvoice& invoice, const InvoiceKeeping& keeping) {
     if (!HasBusinessBuyer(invoice)) StateTaxIncluded(invoice);
 }
 
-bool PrintInvoiceDetails(const InvoiceSnapshot& invoice, QString* error) {
+bool PrintInvoiceDetails(SystemPrinter& printers, const InvoiceSnapshot& invoice, QString* error) {
     const std::optional<StoredInvoice> row =
         ReadInvoiceRow({invoice.year, invoice.period, invoice.track, invoice.number});
     if (!row || !row->eInvoice || row->randomCode.isEmpty() ||
@@ -67,6 +59,6 @@ bool PrintInvoiceDetails(const InvoiceSnapshot& invoice, QString* error) {
     const EInvoiceSettingsRecord settings = LoadEInvoiceSettings();
     // The slip shows the date only: the time of day is the proof's.
     const EInvoice e = EInvoiceOf(stored, settings, QTime(0, 0));
-    return PrintProofAsSet(settings, e.number + QStringLiteral(" 交易明細"),
+    return PrintProofAsSet(printers, settings, e.number + QStringLiteral(" 交易明細"),
                            DetailSlip(e, !e.donateCode.isEmpty()), error);
 }

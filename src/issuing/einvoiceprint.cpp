@@ -1,13 +1,12 @@
 #include "issuing/einvoiceprint.h"
 
-#include <QInputDialog>
 #include <QRandomGenerator>
 
 #include "common/consumer.h"
-#include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -62,7 +61,8 @@ EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord
     e.number = invoice.track.toUpper() + invoice.number;
     e.issued = QDateTime(DateOf(invoice.date), issuedAt.isValid() ? issuedAt : QTime(0, 0));
     e.issuedTimeKnown = issuedAt.isValid();
-    e.seller = {AppSettings().MyBusinessNumber, SellerNameOf(settings), SellerAddressOf(settings)};
+    e.seller = {AppSettings().MyBusinessNumber, SellerNameOf(settings, LegacyContext().settings()),
+                SellerAddressOf(settings, LegacyContext().settings())};
     if (IsConsumerNumber(invoice.businessNumber)) {
         // A consumer's name is never a row of zeros; the random code stands in for it.
         e.buyer = {QString::fromUtf16(Mig::kConsumerBan), invoice.randomCode, QString()};
@@ -98,11 +98,12 @@ std::optional<Proof> EInvoiceProof(const EInvoice& invoice, const EInvoiceSettin
     return RollProof(invoice, codes, reprint);
 }
 
-bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
-                        bool reprint, QString* error) {
+bool PrintEInvoiceProof(SystemPrinter& printers, const EInvoice& invoice,
+                        const EInvoiceSettingsRecord& settings, bool reprint, QString* error) {
     const std::optional<Proof> proof = EInvoiceProof(invoice, settings, reprint, error);
-    return proof && PrintProofAsSet(settings, invoice.number + QStringLiteral(" 電子發票證明聯"),
-                                    *proof, error);
+    return proof &&
+           PrintProofAsSet(printers, settings, invoice.number + QStringLiteral(" 電子發票證明聯"),
+                           *proof, error);
 }
 
 QByteArray ReceiptProofJob(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
@@ -113,7 +114,8 @@ QByteArray ReceiptProofJob(const EInvoice& invoice, const EInvoiceSettingsRecord
 
 RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings) {
     return [invoice, folder = UploadHomeOf(settings)](QString* error) {
-        return StageMessageFile(folder, QString::fromUtf16(Mig::kInvoiceMessage), invoice.number,
+        return StageMessageFile(folder, LegacyContext().till().shownName(),
+                                QString::fromUtf16(Mig::kInvoiceMessage), invoice.number,
                                 F0401Xml(invoice), error);
     };
 }
@@ -138,8 +140,8 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
              reason.trimmed(), key.year, key.period, key.track.toUpper(), key.number});
     QString error;
     const QString staged =
-        StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kVoidMessage), number,
-                         F0501Xml(cancel), &error);
+        StageMessageFile(UploadHomeOf(settings), LegacyContext().till().shownName(),
+                         QString::fromUtf16(Mig::kVoidMessage), number, F0501Xml(cancel), &error);
     if (staged.isEmpty()) throw DbError(error);
     LogAction(QStringLiteral("作廢--") + CommitThenDeliver(transaction, staged), true);
     return outcome;
@@ -158,19 +160,4 @@ std::optional<EInvoiceVoid> StoredEInvoiceVoid(Db& db, const InvoiceKey& key) {
     if (!day || !time.isValid() || row.text(5).isEmpty()) return std::nullopt;
     return VoidOf(row.text(0), row.text(1), row.text(2), row.text(3), QDateTime(*day, time),
                   row.text(5));
-}
-
-std::optional<QString> AskVoidReason(QWidget* parent, const QString& title) {
-    QInputDialog prompt(parent);
-    prompt.setWindowTitle(title);
-    prompt.setLabelText(QStringLiteral("作廢原因 (1到20個字):"));
-    prompt.setOkButtonText(QStringLiteral("確定"));
-    prompt.setCancelButtonText(QStringLiteral("取消"));
-    // A refused reason stays in the box to be corrected.
-    while (prompt.exec() == QDialog::Accepted) {
-        const QString refusal = CancelReasonRefusal(prompt.textValue());
-        if (refusal.isEmpty()) return prompt.textValue().trimmed();
-        MessageBox::inform(parent, refusal);
-    }
-    return std::nullopt;
 }

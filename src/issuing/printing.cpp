@@ -5,10 +5,10 @@
 
 #include "common/businessnumber.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "devices/cashdrawer.h"
@@ -150,14 +150,15 @@ ScreenRefusal PrintRefusal(const InvoiceSnapshot& invoice, const QString& printe
     return FirstNonNumber(invoice);
 }
 
-bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer, QString* error) {
+bool PrintOnInvoicePrinter(SystemPrinter& printers, const InvoiceSnapshot& invoice,
+                           const QString& printer, QString* error) {
     if (printer == u"LPT1") return PrintOnParallelPort(ParallelPortText(invoice), error);
-    return PrintOnSystemPrinter(printer, invoice.track + invoice.number,
+    return PrintOnSystemPrinter(printers, printer, invoice.track + invoice.number,
                                 InvoiceLines(invoice, InvoiceOutput::SystemPrinter), error);
 }
 
-void PrintSlipOnInvoicePrinter(const QString& printer, const QString& title,
-                               const QStringList& lines, DeviceQueue& devices,
+void PrintSlipOnInvoicePrinter(SystemPrinter& printers, const QString& printer,
+                               const QString& title, const QStringList& lines, DeviceQueue& devices,
                                std::function<void(const QString& error)> done) {
     if (printer.isEmpty() || printer == u"不使用") return done(QStringLiteral("沒有設定發票機"));
     QByteArray text;
@@ -176,7 +177,7 @@ void PrintSlipOnInvoicePrinter(const QString& printer, const QString& title,
     if (printer == u"LPT1") {
         PrintOnParallelPort(text, &error);
     } else {
-        PrintOnSystemPrinter(printer, title, lines, &error);
+        PrintOnSystemPrinter(printers, printer, title, lines, &error);
     }
     done(error);
 }
@@ -210,7 +211,8 @@ struct PrintRun : std::enable_shared_from_this<PrintRun> {
     InvoiceSnapshot invoice;
     bool reprint = false;
     DeviceQueue* devices = nullptr;
-    QWidget* parent = nullptr;
+    SystemPrinter* printers = nullptr;
+    GoOnUnready goOnUnready;
     PrintDone done;
     AppSettingsRecord settings;
     InvoiceSnapshot recorded;
@@ -221,9 +223,9 @@ struct PrintRun : std::enable_shared_from_this<PrintRun> {
     std::optional<Db> books;
     std::optional<HeldNumber> held;
 
-    void end(PrintEnd how, const QString& message = {}) {
+    void end(PrintEnd how, const QString& message = {}, const QString& notice = {}) {
         if (!message.isEmpty()) Log(message);
-        finish({how, invoice.customerCode, {}});
+        finish({how, invoice.customerCode, {}, notice});
     }
     void finish(const PrintResult& result) {
         held.reset();
@@ -257,10 +259,7 @@ void PrintRun::testPrinterLine() {
                 return run->end(PrintEnd::Failed,
                                 QStringLiteral("列印--發票機連線測試失敗: ") + line.second);
             }
-            const bool goOn =
-                line.first == PrinterLine::Ready ||
-                MessageBox::ask(run->parent, QStringLiteral("發票機未準備好,要繼續列印嗎?"),
-                                QStringLiteral("尚未連線"));
+            const bool goOn = line.first == PrinterLine::Ready || run->goOnUnready();
             run->devices->run(
                 [](DeviceLinks& links) {
                     ClosePrinterLine(links.printer);
@@ -283,10 +282,10 @@ void PrintRun::holdTheNumber() {
         } catch (const NumberTaken&) {
             held.reset();
             books.reset();
-            const QString text = MoveOnFromTakenNumber(recorded, false);
-            Log(QStringLiteral("列印--") + text);
-            MessageBox::inform(parent, text);
-            return end(PrintEnd::Taken);
+            QString notice;
+            const QString text = MoveOnFromTakenNumber(recorded, false, &notice);
+            AddNotice(text, &notice);
+            return end(PrintEnd::Taken, QStringLiteral("列印--") + text, notice);
         } catch (const DbError& fault) {
             return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
         }
@@ -353,9 +352,10 @@ void PrintRun::print() {
     }
     // A consumer's carrier or donated invoice has nothing to print.
     QString error;
-    const bool ok =
-        !eInvoice ? PrintOnInvoicePrinter(invoice, printer, &error)
-                  : !issued.proofPrinted || PrintEInvoiceProof(issued, eSettings, reprint, &error);
+    const bool ok = !eInvoice
+                        ? PrintOnInvoicePrinter(*printers, invoice, printer, &error)
+                        : !issued.proofPrinted ||
+                              PrintEInvoiceProof(*printers, issued, eSettings, reprint, &error);
     printed(ok, error);
 }
 
@@ -367,29 +367,31 @@ void PrintRun::printed(bool ok, const QString& error) {
     if (reprint) return end(PrintEnd::Reprinted, QStringLiteral("列印--本次是補印發票不儲存"));
 
     const RecordedFile message = eInvoice ? IssueMessageFile(issued, eSettings) : RecordedFile{};
-    if (!RecordPrintedInvoice(recorded, parent, message, &*held)) {
-        return finish({PrintEnd::Failed, recorded.customerCode, {}});
+    QString notice;
+    if (!RecordPrintedInvoice(recorded, &notice, message, &*held)) {
+        return finish({PrintEnd::Failed, recorded.customerCode, {}, notice});
     }
     Log(QStringLiteral("列印--往下增加一號"));
-    finish({PrintEnd::Recorded, recorded.customerCode, {}});
+    finish({PrintEnd::Recorded, recorded.customerCode, {}, notice});
 }
 
 }  // namespace
 
 void IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
-                  DeviceQueue& devices, QWidget* parent, PrintDone done) {
+                  DeviceQueue& devices, GoOnUnready goOnUnready, PrintDone done) {
     const auto run = std::make_shared<PrintRun>();
     run->invoice = invoice;
     run->reprint = reprint;
     run->devices = &devices;
-    run->parent = parent;
+    run->printers = &LegacyContext().printer();
+    run->goOnUnready = std::move(goOnUnready);
     run->done = std::move(done);
     run->settings = AppSettings();
     const AppSettingsRecord& settings = run->settings;
     const auto end = [&](PrintEnd how, const QString& message = {}) { run->end(how, message); };
     const auto refuse = [&](const ScreenRefusal& refusal) {
         Log(refusal.message);
-        run->finish({PrintEnd::Refused, invoice.customerCode, refusal});
+        run->finish({PrintEnd::Refused, invoice.customerCode, refusal, {}});
     };
     InvoiceSnapshot& recorded = run->recorded;
     // A number of an e-invoice box prints a proof instead of the form and records its message.

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/consumer.h"
-#include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/textfile.h"
@@ -21,6 +20,7 @@
 #include "einvoice/uploadfolder.h"
 #include "issuing/consumersale.h"
 #include "issuing/printlayout.h"
+#include "issuing/stockchange.h"
 
 namespace {
 
@@ -77,14 +77,15 @@ void TakeCustomer(Db& db, const InvoiceSnapshot& invoice, const QString& code,
 }
 
 void TakeStock(Db& db, const InvoiceSnapshot& invoice, QStringList* messages) {
+    QList<std::pair<double, double>> taken;
     for (qsizetype i = 0; i < invoice.items.size() && i < kItemSlots; ++i) {
         const InvoiceItemRow& item = invoice.items.at(i);
         if (item.quantity == u"0" || item.code == u"0") continue;
         const QString slot = Slot(static_cast<int>(i) + 1);
-        db.change(QStringLiteral("UPDATE 留抵 SET 數量=數量-?, 出貨日期=? WHERE 流水號=?"),
-                  {Number(item.quantity, QStringLiteral("數量") + slot), invoice.date,
-                   Number(item.code, QStringLiteral("編號") + slot)});
+        const double quantity = Number(item.quantity, QStringLiteral("數量") + slot).toDouble();
+        taken.append({Number(item.code, QStringLiteral("編號") + slot).toDouble(), -quantity});
     }
+    ChangeStock(db, taken, invoice.date);
     messages->append(QStringLiteral("列印--扣除留抵稅額"));
 }
 
@@ -148,14 +149,13 @@ void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
 std::optional<bool> InvoiceCommitted(const Books& books, const InvoiceSnapshot& invoice) {
     try {
         Db db(books);
-        QSqlQuery row = db.exec(QStringLiteral("SELECT 狀態,隨機碼,開立時間,含稅 FROM 銷項 WHERE "
-                                               "年度=? AND 月份=? AND 字軌=? AND 發票八碼=?"),
-                                {invoice.year, invoice.period, invoice.track, invoice.number});
+        RowReader row(db,
+                      QStringLiteral("SELECT 狀態,隨機碼,開立時間,含稅 FROM 銷項 WHERE "
+                                     "年度=? AND 月份=? AND 字軌=? AND 發票八碼=?"),
+                      {invoice.year, invoice.period, invoice.track, invoice.number});
         if (!row.next()) return false;
-        return row.value(0).toString() != u"空白" &&
-               row.value(1).toString() == invoice.randomCode &&
-               row.value(2).toString() == invoice.issueTime &&
-               row.value(3).toDouble() == Val(invoice.total);
+        return row.text(0) != u"空白" && row.text(1) == invoice.randomCode &&
+               row.text(2) == invoice.issueTime && row.number(3) == Val(invoice.total);
     } catch (const DbError&) {
         return std::nullopt;
     }
@@ -163,29 +163,49 @@ std::optional<bool> InvoiceCommitted(const Books& books, const InvoiceSnapshot& 
 
 // The platform takes the invoices of a track only with their dates in the order of their numbers
 // (its reply E0209): a till left on an old number must not issue it after a higher number of the
-// track was issued on an earlier day, on this till or another.
+// track was issued on an earlier day, nor a higher number take a day before a lower one's, on this
+// till or another.
 void RefuseOutOfDateOrder(Db& db, const InvoiceSnapshot& invoice) {
-    QSqlQuery higher = db.exec(
+    RowReader crossing(
+        db,
         QStringLiteral("SELECT 發票八碼, 發票日期 FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
-                       "發票八碼>? AND 發票日期<>'' AND 發票日期<? ORDER BY 發票八碼 LIMIT 1"),
-        {invoice.year, invoice.period, invoice.track, invoice.number, invoice.date});
-    if (!higher.next()) return;
+                       "發票日期<>'' AND ((發票八碼>? AND 發票日期<?) OR (發票八碼<? AND "
+                       "發票日期>?)) ORDER BY 發票八碼 LIMIT 1"),
+        {invoice.year, invoice.period, invoice.track, invoice.number, invoice.date, invoice.number,
+         invoice.date});
+    if (!crossing.next()) return;
     const QString track = invoice.track.toUpper();
-    throw DbError(
-        QStringLiteral("發票 %1%2 的號碼比同一字軌已在 %3 開立的 %1%4 小, 平台要求發票"
-                       "日期與號碼依序, 這一張沒有列印; 請改用這一期較大的空白號碼"
-                       "後再列印。")
-            .arg(track, invoice.number, higher.value(1).toString(), higher.value(0).toString()));
+    const QString other = crossing.text(0);
+    throw OutOfDateOrder(
+        other > invoice.number
+            ? QStringLiteral("發票 %1%2 的號碼比同一字軌已在 %3 開立的 %1%4 小")
+                  .arg(track, invoice.number, crossing.text(1), other)
+            : QStringLiteral("發票 %1%2 的日期 %3 比同一字軌號碼較小的 %1%4 的日期 %5 早")
+                  .arg(track, invoice.number, invoice.date, other, crossing.text(1)));
 }
 
-void ReportNotRecorded(QWidget* parent, const QString& reason) {
-    const QString text =
-        QStringLiteral("發票已列印但沒有記錄, 號碼不前進; 請排除問題後重新列印這一號: ") + reason;
+QString DateOrderText(const QString& crossed, const QString& paper) {
+    return crossed + QStringLiteral(", 平台要求發票日期與號碼依序, ") + paper +
+           QStringLiteral("請改用這一期較大的空白號碼後再列印。");
+}
+
+// Logs the failure and hands its text to the caller, who tells the operator.
+void Tell(const QString& text, QString* notice) {
     LogAction(QStringLiteral("列印--") + text, true);
-    MessageBox::inform(parent, text);
+    AddNotice(text, notice);
+}
+
+void ReportNotRecorded(const QString& reason, QString* notice) {
+    Tell(QStringLiteral("發票已列印但沒有記錄, 號碼不前進; 請排除問題後重新列印這一號: ") + reason,
+         notice);
 }
 
 }  // namespace
+
+void AddNotice(const QString& text, QString* notice) {
+    if (!notice || text.isEmpty()) return;
+    *notice = notice->isEmpty() ? text : *notice + QStringLiteral("\n\n") + text;
+}
 
 QString RecordedCustomerCode(const InvoiceSnapshot& invoice) {
     const bool someone = !NamesNoCustomer(invoice.customerName, invoice.businessNumber);
@@ -213,23 +233,34 @@ bool WriteBackupCopy(const InvoiceSnapshot& invoice, QString* error) {
     return false;
 }
 
+OutOfDateOrder::OutOfDateOrder(const QString& crossed)
+    : DbError(DateOrderText(crossed, QStringLiteral("這一張沒有列印; "))), crossed_(crossed) {}
+
+QString OutOfDateOrder::afterPaper() const {
+    return DateOrderText(
+        crossed_,
+        QStringLiteral("剛印出的這一張不能使用: 請在紙本上註明作廢並收存, 不要交給客戶; "));
+}
+
 NumberTaken::NumberTaken(const InvoiceSnapshot& invoice)
     : DbError(QStringLiteral("發票 ") + invoice.track.toUpper() + invoice.number +
               QStringLiteral(" 已由另一台收銀機開立")),
       number_(invoice.track.toUpper() + invoice.number) {}
 
 HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transaction_(db) {
-    QSqlQuery rows = db_.exec(QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 年度=? AND 月份=? AND "
-                                             "字軌=? AND 發票八碼=?") +
-                                  RowLock(db_.engine()),
-                              {invoice.year, invoice.period, invoice.track, invoice.number});
-    bool found = false;
-    while (rows.next()) {
-        if (rows.value(0).toString() != u"空白") {
+    bool found = false, blank = false;
+    {
+        RowReader rows(db_,
+                       QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 年度=? AND 月份=? AND "
+                                      "字軌=? AND 發票八碼=?") +
+                           RowLock(db_.engine()),
+                       {invoice.year, invoice.period, invoice.track, invoice.number});
+        while (!blank && rows.next()) {
+            blank = rows.text(0) == u"空白";
             found = true;
-            continue;
         }
-        rows.finish();
+    }
+    if (blank) {
         RefuseOutOfDateOrder(db_, invoice);
         if (const QString refusal = OtherTillsBookletRefusal(
                 db_, invoice.year, invoice.period, invoice.track, invoice.number, TillName());
@@ -271,29 +302,46 @@ QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
     TakeCustomer(held.db(), invoice, code, &messages);
     TakeStock(held.db(), invoice, &messages);
     FillInvoiceRow(held.db(), invoice, code, &messages);
+    // Two tills may have passed the check of the hold at the same instant: on the server the
+    // check is made again one till of the track at a time, from just before the commit until it.
+    // The file's writer holds the whole file from the hold on.
+    const auto keepDateOrder = [&] {
+        if (held.db().engine() != Engine::Server) return;
+        OneTillAtATime(held.db(), QStringLiteral("發票日期順序 ") + invoice.year + invoice.period +
+                                      invoice.track.toUpper());
+        RefuseOutOfDateOrder(held.db(), invoice);
+    };
     const auto committed = [&] { return InvoiceCommitted(held.db().books(), invoice); };
     if (!file) {
+        keepDateOrder();
         CommitOrFindOut(held.transaction(), committed);
         return messages;
     }
     QString error;
     const QString staged = file(&error);
     if (staged.isEmpty()) throw DbError(error);
+    try {
+        keepDateOrder();
+    } catch (const DbError&) {
+        QFile::remove(staged);
+        throw;
+    }
     messages.append(QStringLiteral("列印--") +
                     CommitThenDeliver(held.transaction(), staged, committed));
     return messages;
 }
 
 std::optional<QString> NextBlankNumber(Db& db, const InvoiceSnapshot& invoice) {
-    QSqlQuery next = db.exec(QStringLiteral("SELECT MIN(發票八碼) FROM 銷項 WHERE 年度=? AND "
-                                            "月份=? AND 字軌=? AND 狀態=? AND 發票八碼>?"),
-                             {invoice.year, invoice.period, invoice.track.toUpper(),
-                              QStringLiteral("空白"), invoice.number});
-    if (!next.next() || next.value(0).isNull()) return std::nullopt;
-    return next.value(0).toString();
+    RowReader next(db,
+                   QStringLiteral("SELECT MIN(發票八碼) FROM 銷項 WHERE 年度=? AND "
+                                  "月份=? AND 字軌=? AND 狀態=? AND 發票八碼>?"),
+                   {invoice.year, invoice.period, invoice.track.toUpper(), QStringLiteral("空白"),
+                    invoice.number});
+    if (!next.next() || next.isNull(0)) return std::nullopt;
+    return next.text(0);
 }
 
-QString MoveOnFromTakenNumber(const InvoiceSnapshot& invoice, bool paperPrinted) {
+QString MoveOnFromTakenNumber(const InvoiceSnapshot& invoice, bool paperPrinted, QString* unsaved) {
     QString text = NumberTaken(invoice).message() +
                    (paperPrinted ? QStringLiteral(", 剛印出的這一張不能使用: 請在紙本上註明作廢並"
                                                   "收存, 不要交給客戶; ")
@@ -311,28 +359,28 @@ QString MoveOnFromTakenNumber(const InvoiceSnapshot& invoice, bool paperPrinted)
     settings.CurrentPeriod = invoice.period;
     settings.CurrentTrack = invoice.track.toUpper();
     settings.CurrentNumber = *next;
-    SaveSettings();
+    SaveSettings(unsaved);
     return text + QStringLiteral("畫面已改為下一個空白號碼 ") + settings.CurrentTrack + *next +
            QStringLiteral(", 請再按一次列印。");
 }
 
-QString AdvanceToNextNumber(const InvoiceSnapshot& invoice) {
+QString AdvanceToNextNumber(const InvoiceSnapshot& invoice, QString* unsaved) {
     AppSettingsRecord& settings = AppSettings();
     settings.CurrentPeriod = invoice.period;
     settings.CurrentYear = invoice.year;
     settings.CurrentTrack = invoice.track;
     settings.CurrentNumber = EightDigit(WholeVal(invoice.number) + 1);
-    SaveSettings();
+    SaveSettings(unsaved);
     return settings.CurrentNumber;
 }
 
-bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent, const RecordedFile& file,
+bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QString* notice, const RecordedFile& file,
                           HeldNumber* held) {
     const bool backUp = AppSettings().BackupAfterPrint == u"1";
     if (backUp) {
         QString error;
         if (!WriteBackupCopy(invoice, &error)) {
-            ReportNotRecorded(parent, error);
+            ReportNotRecorded(error, notice);
             return false;
         }
     }
@@ -352,29 +400,35 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent, const
         messages += RecordInDatabase(*held, invoice, file);
     } catch (const NumberTaken&) {
         if (backUp) QFile::remove(BackupFilePath(invoice));
-        const QString text = MoveOnFromTakenNumber(invoice, true);
-        LogAction(QStringLiteral("列印--") + text, true);
-        MessageBox::inform(parent, text);
+        QString unsaved;
+        const QString text = MoveOnFromTakenNumber(invoice, true, &unsaved);
+        AddNotice(unsaved, notice);
+        Tell(text, notice);
+        return false;
+    } catch (const OutOfDateOrder& refusal) {
+        if (backUp) QFile::remove(BackupFilePath(invoice));
+        Tell(QStringLiteral("發票已列印但沒有記錄: ") + refusal.afterPaper(), notice);
         return false;
     } catch (const DbError& fault) {
         if (fault.commitUnknown()) {
             // The invoice may be on the books: its copy stays, and the number is not printed
             // again before the books have been asked.
-            const QString text = QStringLiteral("發票已列印, ") + fault.message();
-            LogAction(QStringLiteral("列印--") + text, true);
-            MessageBox::inform(parent, text);
+            Tell(QStringLiteral("發票已列印, ") + fault.message(), notice);
             return false;
         }
         // The copy stands for a recorded invoice; without the record it goes too.
         if (backUp) QFile::remove(BackupFilePath(invoice));
         ReportNotRecorded(
-            parent, fault.message() + (fault.connectionLost()
-                                           ? QStringLiteral(" 重印後兩張內容相同, 只把其中一張交給"
-                                                            "客戶, 另一張註明「重印」後收存。")
-                                           : QString()));
+            fault.message() + (fault.connectionLost()
+                                   ? QStringLiteral(" 重印後兩張內容相同, 只把其中一張交給"
+                                                    "客戶, 另一張註明「重印」後收存。")
+                                   : QString()),
+            notice);
         return false;
     }
     for (const QString& message : std::as_const(messages)) LogAction(message, true);
-    AdvanceToNextNumber(invoice);
+    QString unsaved;
+    AdvanceToNextNumber(invoice, &unsaved);
+    AddNotice(unsaved, notice);
     return true;
 }
