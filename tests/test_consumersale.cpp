@@ -497,7 +497,7 @@ class ConsumerSaleTest : public QObject {
             SampleInvoice().items,
             {QStringLiteral("CQ0001"), QStringLiteral("AB12345678901234"), QString(), false}};
         StorePending(parked);
-        const QString serial = ListPending().value(0).value(33);
+        const QString serial = ListPending(app_->context().books()).value(0).value(33);
         const std::optional<PendingInvoice> fetched = FetchPending(serial, false, false);
         QVERIFY(fetched);
         QCOMPARE(fetched->keeping.carrierType, QStringLiteral("CQ0001"));

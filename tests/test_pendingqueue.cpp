@@ -188,7 +188,7 @@ class PendingQueueTest : public QObject {
         } else if (source == u"file") {
             PendingRow typed{QStringLiteral("大華公司"), QStringLiteral("12345676"), 0, {}};
             typed.items[0] = {QStringLiteral("杯"), 3, 95.24, 1, 0};
-            InsertPendingRows({typed});
+            InsertPendingRows(app_->context().books(), {typed});
         } else {
             QVariantList values{QStringLiteral("大華公司"),
                                 QStringLiteral("12345676"),

@@ -81,7 +81,7 @@ class ImportForm {
 };
 
 int PendingCount() {
-    return static_cast<int>(ListPending().size());
+    return static_cast<int>(ListPending(LegacyContext().books()).size());
 }
 
 int LogCount(const TestAppFolder& app, const QString& message) {
@@ -172,7 +172,7 @@ class TextImportTest : public QObject {
                  QStringLiteral("匯入完成, 請按 [列出待印發票] 按鈕, 資料格式不正確者自動剔除"));
         QCOMPARE(LogCount(app, QStringLiteral("匯入待印--匯入")), 1);
 
-        const QList<QStringList> rows = ListPending();
+        const QList<QStringList> rows = ListPending(app.context().books());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.at(0).mid(0, 8), (QStringList{"好業績公司", "87654321", "0", "可愛布娃娃",
                                                     "2", "680", "450", "0"}));
@@ -215,7 +215,7 @@ class TextImportTest : public QObject {
         first.businessNumber = QStringLiteral("12345678");
         PendingRow second = first;
         second.customerName = QStringLiteral("乙公司");
-        InsertPendingRows({first, second, first});
+        InsertPendingRows(app.context().books(), {first, second, first});
         ImportForm form;
         form.click("Command1");
         form.queue()->selectRow(1);
@@ -229,7 +229,8 @@ class TextImportTest : public QObject {
         QCOMPARE(asked.at(1).title, QStringLiteral("警告"));
         QCOMPARE(asked.at(1).text, QStringLiteral("確定要刪除 [乙公司,12345678] 這筆資料嗎?"));
         QCOMPARE(form.text("Text22"), QStringLiteral("2"));
-        for (const QStringList& row : ListPending()) QCOMPARE(row.at(0), QStringLiteral("甲公司"));
+        for (const QStringList& row : ListPending(app.context().books()))
+            QCOMPARE(row.at(0), QStringLiteral("甲公司"));
         QCOMPARE(LogCount(app, QStringLiteral("匯入待印--刪除一筆")), 1);
 
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
@@ -272,7 +273,7 @@ class TextImportTest : public QObject {
                                               : QStringLiteral(" not owned"));
             PendingRow row;
             row.customerName = QStringLiteral("好業績公司");
-            InsertPendingRows({row});
+            InsertPendingRows(LegacyContext().books(), {row});
             modal->close();
         });
         main.invoiceScreen()->findChild<QAbstractButton*>(QStringLiteral("Command19"))->click();

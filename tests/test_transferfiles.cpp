@@ -436,11 +436,11 @@ class TransferFilesTest : public QObject {
         QVERIFY(!invoices.isEmpty());
         QVERIFY(!customers.isEmpty());
         QVERIFY(!stock.isEmpty());
-        InsertPendingRows(invoices);
+        InsertPendingRows(app.context().books(), invoices);
         WriteCustomers(customers);
         WriteStock(stock);
 
-        for (const QStringList& row : ListPending()) {
+        for (const QStringList& row : ListPending(app.context().books())) {
             QVERIFY(HasOnlyPrintableText(row.at(0) + row.at(1)));
             for (int slot = 0; slot < 6; ++slot) {
                 QVERIFY(HasOnlyPrintableText(row.at(3 + slot * 5)));

@@ -11,6 +11,7 @@
 #include "common/roc.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "db/database.h"
 #include "issuing/allowance.h"
@@ -244,7 +245,7 @@ void InvoiceScreen::refillPendingList() {
     QList<QStringList> rows;
     try {
         BusyCursor busy;
-        rows = ListPending();
+        rows = ListPending(LegacyContext().books());
     } catch (const DbError& error) {
         Log(QStringLiteral("待印--") + error.message());
         return;
@@ -328,7 +329,7 @@ void InvoiceScreen::deletePending() {
     Log(QStringLiteral("待印--刪除一筆"));
     try {
         BusyCursor busy;
-        DeletePending(pending_->text(row, kPendingSerialColumn));
+        DeletePending(LegacyContext().books(), pending_->text(row, kPendingSerialColumn));
     } catch (const DbError& error) {
         Log(QStringLiteral("待印--") + error.message());
         return;

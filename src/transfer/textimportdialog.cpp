@@ -15,6 +15,7 @@
 #include "common/twips.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/pendingqueue.h"
@@ -275,7 +276,7 @@ void TextImportDialog::importFiles() {
     QString failure;
     try {
         BusyCursor busy;
-        InsertPendingRows(rows);
+        InsertPendingRows(LegacyContext().books(), rows);
     } catch (const DbError& error) {
         failure = error.message();
     }
@@ -296,7 +297,7 @@ void TextImportDialog::listQueue() {
     QList<QStringList> rows;
     try {
         BusyCursor busy;
-        rows = ListPending();
+        rows = ListPending(LegacyContext().books());
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -316,7 +317,7 @@ void TextImportDialog::deleteQueueRow() {
         return;
     }
     try {
-        DeletePending(queue_->text(row, queue_->columnCount() - 1));
+        DeletePending(LegacyContext().books(), queue_->text(row, queue_->columnCount() - 1));
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -331,7 +332,7 @@ void TextImportDialog::deleteWholeQueue() {
         return;
     }
     try {
-        DeleteAllPending();
+        DeleteAllPending(LegacyContext().books());
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
