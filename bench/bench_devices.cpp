@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "bench.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "devices/portsettings.h"
 
@@ -43,7 +44,7 @@ void LinkThreePtys() {
 PortSettingsDialog& Window() {
     static PortSettingsDialog* window = [] {
         LinkThreePtys();
-        return new PortSettingsDialog;
+        return new PortSettingsDialog(LegacyContext());
     }();
     return *window;
 }

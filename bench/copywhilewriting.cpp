@@ -40,7 +40,7 @@ void DropFromCache(const QString& path) {
 
 CopyWhileWritingFigures MeasureCopyWhileWriting(int copies, int writeEveryMs, bool cold) {
     CopyWhileWritingFigures figures;
-    BackgroundBackups backups;
+    BackgroundBackups backups(LegacyContext());
     bool copying = false;
     QElapsedTimer clock;
     clock.start();

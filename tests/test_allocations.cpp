@@ -249,7 +249,7 @@ class AllocationsTest : public QObject {
         }
         const QString reminder = QStringLiteral("115年11-12期空白號碼未上傳, 期限116-01-10");
         MessageBox::takeShown();
-        MainWindow window;
+        MainWindow window(app_->context());
         auto* line =
             window.invoiceScreen()->findChild<QLabel*>(QStringLiteral("EInvoiceAttention"));
         QTRY_COMPARE(line->text(), reminder);

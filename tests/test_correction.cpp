@@ -448,7 +448,7 @@ class CorrectionTest : public QObject {
         TestAppFolder app;
         ScreenOn(QStringLiteral("00000001"));
         InsertRow(QStringLiteral("00000001"));
-        MainWindow main;
+        MainWindow main(app.context());
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         auto* customer = main.invoiceScreen()->findChild<QLineEdit*>(QStringLiteral("Text15"));
@@ -471,7 +471,7 @@ class CorrectionTest : public QObject {
         InsertRow(QStringLiteral("00000001"));
         InsertRow(QStringLiteral("00000002"), {{QStringLiteral("客戶名稱"), QString()},
                                                {QStringLiteral("狀態"), QStringLiteral("空白")}});
-        MainWindow main;
+        MainWindow main(app.context());
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         auto* customer = main.invoiceScreen()->findChild<QLineEdit*>(QStringLiteral("Text15"));

@@ -126,7 +126,7 @@ class KeyboardTest : public QObject {
     }
 
     void quickEntryHasItsMnemonicInTheDefaults() {
-        DefaultsDialog dialog;
+        DefaultsDialog dialog(app_->context());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         auto* quickEntry = dialog.findChild<QCheckBox*>(QStringLiteral("Check2"));
@@ -136,7 +136,7 @@ class KeyboardTest : public QObject {
     }
 
     void functionKeysReachTheWindowsOfTheShell() {
-        MainWindow window;
+        MainWindow window(app_->context());
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 

@@ -139,7 +139,7 @@ class ServerBooksTest : public QObject {
     void tillFileWithASecretIsRefusedAtStart() {
         TestAppFolder app;
         WriteTillFile(QStringLiteral("database=host=db password=hunter2 sslpassword=swordfish\n"));
-        QVERIFY(!PrepareProgram());
+        QVERIFY(!PrepareProgram(app.reloadContext()));
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         const QString text = shown.first().text;
@@ -148,8 +148,6 @@ class ServerBooksTest : public QObject {
         QVERIFY2(!text.contains(QStringLiteral("hunter2")) &&
                      !text.contains(QStringLiteral("swordfish")),
                  qPrintable(text));
-        QFile::remove(TillFilePath());
-        LoadSettings();
     }
 
     // The words of a connection string that was not quoted are refused without their values.
@@ -165,38 +163,37 @@ class ServerBooksTest : public QObject {
     // The till file names the books and the till; without it nothing changes for a lone till.
     void tillFileChoosesTheBooksAndNamesTheTill() {
         TestAppFolder app;
-        QVERIFY(!BooksOnServer());
-        QCOMPARE(CurrentBooks().location, ConnectionString());
-        LogAction(QStringLiteral("開始"));
+        QVERIFY(app.context().books().engine == Engine::File);
+        QCOMPARE(app.context().books().location, DatabaseFilePath());
+        app.context().log().write(QStringLiteral("開始"));
         QVERIFY2(QRegularExpression(QStringLiteral("^115-12-15 \\d\\d:\\d\\d  開始$"))
-                     .match(LegacyContext().log().lastLine())
+                     .match(app.context().log().lastLine())
                      .hasMatch(),
-                 qPrintable(LegacyContext().log().lastLine()));
+                 qPrintable(app.context().log().lastLine()));
 
         WriteTillFile(QChar(0xFEFF) + QStringLiteral("till=一號櫃台\r\nDatabase = service=shop\n"));
-        LoadSettings();
-        QVERIFY(BooksOnServer());
-        QCOMPARE(ServerBooks(), QStringLiteral("service=shop"));
-        QCOMPARE(TillName(), QStringLiteral("一號櫃台"));
-        LogAction(QStringLiteral("開始"));
-        QVERIFY2(LegacyContext().log().lastLine().contains(QStringLiteral(" 一號櫃台  開始")),
-                 qPrintable(LegacyContext().log().lastLine()));
+        Context* context = &app.reloadContext();
+        QVERIFY(context->books().engine == Engine::Server);
+        QCOMPARE(context->till().serverBooks, QStringLiteral("service=shop"));
+        QCOMPARE(context->till().shownName(), QStringLiteral("一號櫃台"));
+        context->log().write(QStringLiteral("開始"));
+        QVERIFY2(context->log().lastLine().contains(QStringLiteral(" 一號櫃台  開始")),
+                 qPrintable(context->log().lastLine()));
 
         // UTF-8 without its mark, as many editors save it.
         WriteTillFile(QStringLiteral("till=二號櫃台\r\n"));
-        LoadSettings();
-        QCOMPARE(TillName(), QStringLiteral("二號櫃台"));
+        context = &app.reloadContext();
+        QCOMPARE(context->till().shownName(), QStringLiteral("二號櫃台"));
 
         WriteTillFile(QStringLiteral("database=host=db\n"));
-        LoadSettings();
-        QCOMPARE(TillName(), QSysInfo::machineHostName());
+        context = &app.reloadContext();
+        QCOMPARE(context->till().shownName(), QSysInfo::machineHostName());
         {
             const Context commandLine(QStringLiteral("host=other dbname=b"));
             QCOMPARE(BooksLabel(commandLine.books()), QStringLiteral("other/b"));
         }
         QFile::remove(TillFilePath());
-        LoadSettings();
-        QVERIFY(!BooksOnServer());
+        QVERIFY(app.reloadContext().books().engine == Engine::File);
     }
 
     // A till name with a control character is refused where it is written, the file and its
@@ -214,20 +211,19 @@ class ServerBooksTest : public QObject {
         TestAppFolder app;
         WriteTillFile(QChar(0xFEFF) + QStringLiteral("till=一號") + control +
                       QStringLiteral("櫃台\r\n"));
-        QVERIFY(PrepareProgram());
+        Context& context = app.reloadContext();
+        QVERIFY(PrepareProgram(context));
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().text.startsWith(QDir::toNativeSeparators(TillFilePath()) +
                                                QStringLiteral(" 的收銀台名稱 (till=)不可含有")),
                  qPrintable(shown.first().text));
-        QCOMPARE(TillName(), QSysInfo::machineHostName());
-        LogAction(QStringLiteral("開始"));
-        QVERIFY2(LegacyContext().log().lastLine().endsWith(u' ' + QSysInfo::machineHostName() +
-                                                           QStringLiteral("  開始")),
-                 qPrintable(LegacyContext().log().lastLine()));
+        QCOMPARE(context.till().shownName(), QSysInfo::machineHostName());
+        context.log().write(QStringLiteral("開始"));
+        QVERIFY2(context.log().lastLine().endsWith(u' ' + QSysInfo::machineHostName() +
+                                                   QStringLiteral("  開始")),
+                 qPrintable(context.log().lastLine()));
         QVERIFY(!app.logLines().join(u'\n').contains(QStringLiteral("一號")));
-        QFile::remove(TillFilePath());
-        LoadSettings();
     }
 
     void startOptionsNameTheBooksAndTheCopy() {
@@ -583,16 +579,16 @@ class ServerBooksTest : public QObject {
         TestAppFolder app;
         const Books books = NewTestServerBooks();
         const auto commandLine = std::make_unique<Context>(books.location);
-        QVERIFY(PrepareProgram());
+        QVERIFY(PrepareProgram(*commandLine));
         {
-            const std::unique_ptr<MainWindow> window = StartMainWindow();
+            const std::unique_ptr<MainWindow> window = StartMainWindow(*commandLine);
             QVERIFY(window);
             QFile log(LogFilePath());
             QVERIFY(log.open(QIODevice::ReadOnly));
             const QString text = Cp950Decode(log.readAll());
             QVERIFY2(!text.contains(QStringLiteral("錯誤")), qPrintable(text));
         }
-        Db db;
+        Db db(commandLine->books());
         QVERIFY(!db.exists(QStringLiteral("SELECT 1 FROM 銷項")));
         DropTestBooks(books);
     }
@@ -603,13 +599,13 @@ class ServerBooksTest : public QObject {
         TestAppFolder app(Engine::Server);
         StartOptions backup;
         backup.backupFile = app.file(QStringLiteral("copy.db"));
-        QCOMPARE(RunCommandLineAction(backup, false), 1);
+        QCOMPARE(RunCommandLineAction(app.context(), backup, false), 1);
         StartOptions restore;
         restore.restoreFile = app.file(QStringLiteral("copy.db"));
-        QCOMPARE(RunCommandLineAction(restore, false), 1);
+        QCOMPARE(RunCommandLineAction(app.context(), restore, false), 1);
         QVERIFY(!QFile::exists(app.file(QStringLiteral("copy.db"))));
-        QVERIFY(!QFile::exists(ConnectionString()));
-        MainWindow window;
+        QVERIFY(!QFile::exists(DatabaseFilePath()));
+        MainWindow window(app.context());
         QVERIFY2(window.windowTitle().startsWith(ProgramCaption() + QStringLiteral(" - 帳冊 ")),
                  qPrintable(window.windowTitle()));
         window.backups()->startDaily();

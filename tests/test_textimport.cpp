@@ -261,7 +261,7 @@ class TextImportTest : public QObject {
     void invoiceScreenOpensItAndLogs() {
         TestAppFolder app;
         ImportFolder folder;
-        MainWindow main;
+        MainWindow main(app.context());
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QString seen;

@@ -577,7 +577,7 @@ class UploadStatusTest : public QObject {
         AppSettings().CurrentYear = QStringLiteral("115");
         AppSettings().CurrentPeriod = QStringLiteral("11-12");
         AppSettings().CurrentTrack = QStringLiteral("WW");
-        MainWindow window;
+        MainWindow window(app.context());
         auto* log = window.findChild<QPlainTextEdit*>(QStringLiteral("Text10"));
         QTRY_VERIFY(log->toPlainText().contains(
             QStringLiteral("電子發票上傳--待處理0筆, 失敗2筆, 逾期0筆")));

@@ -30,6 +30,7 @@
 #include "common/wait.h"
 #include "core/activitylog.h"
 #include "core/books.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/backup.h"
@@ -108,48 +109,46 @@ void UseOperatorLanguageInQtDialogs() {
 namespace {
 
 // Adds what an older file lacks; a failure is shown and the run goes on.
-void CompleteDatabase() {
+void CompleteDatabase(const Context& context) {
     try {
-        EnsureDatabase(CurrentBooks());
+        EnsureDatabase(context.books());
     } catch (const DbError& error) {
         MessageBox::inform(nullptr, error.message());
     }
     // Before anything is printed: what a crash left in the upload folder follows the books, and
     // a message the upload client never got is written again.
-    const EInvoiceSettingsRecord eSettings = LoadEInvoiceSettings();
+    const EInvoiceSettingsRecord& eSettings = context.eInvoice();
     RepairUploadFolder(UploadHomeOf(eSettings));
     RebuildLostMessages(eSettings, ProgramNow());
 }
 
 }  // namespace
 
-bool PrepareProgram() {
+bool PrepareProgram(Context& context) {
     UseOperatorLanguageInQtDialogs();
-    LoadSettings();
-    if (const QString refused = TillNameRefusal(); !refused.isEmpty()) {
-        LogAction(refused);
+    if (const QString refused = context.till().refusalText(); !refused.isEmpty()) {
+        context.log().write(refused);
         MessageBox::inform(nullptr, refused);
     }
-    if (BooksOnServer()) {
+    const Books& books = context.books();
+    if (books.engine == Engine::Server) {
         // The server keeps the books: there is no local file to tidy, check or create.
-        try {
-            CurrentBooks();
-        } catch (const DbError& error) {
-            MessageBox::inform(nullptr, error.message() + QStringLiteral("\n設定在 ") +
+        if (!books.refusal.isEmpty()) {
+            MessageBox::inform(nullptr, books.refusal + QStringLiteral("\n設定在 ") +
                                             QDir::toNativeSeparators(TillFilePath()));
             return false;
         }
-        LogAction(QStringLiteral("帳冊在資料庫伺服器 ") + BooksLabel(CurrentBooks()));
-        LogAction(ServerBackupNote());
+        context.log().write(QStringLiteral("帳冊在資料庫伺服器 ") + BooksLabel(books));
+        context.log().write(ServerBackupNote());
         // Before the window reads them: the first till on new books makes the tables.
-        CompleteDatabase();
+        CompleteDatabase(context);
         return true;
     }
-    if (!TidyBooksAtStart(nullptr)) return false;
+    if (!TidyBooksAtStart(context, nullptr)) return false;
     // An existing file is checked beside the window being built (StartMainWindow).
-    if (QFileInfo::exists(ConnectionString())) return true;
-    if (!CheckBooksAtStart(nullptr, QDateTime::currentDateTime())) return false;
-    CompleteDatabase();
+    if (QFileInfo::exists(books.location)) return true;
+    if (!CheckBooksAtStart(context, nullptr, QDateTime::currentDateTime())) return false;
+    CompleteDatabase(context);
     return true;
 }
 
@@ -160,8 +159,10 @@ bool ConfirmDataCorrection(QWidget* owner) {
                            QStringLiteral("警告"), true);
 }
 
-MainWindow::MainWindow()
-    : backups_(new BackgroundBackups(this)), uploads_(new UploadWatcher(this)) {
+MainWindow::MainWindow(Context& context)
+    : context_(context),
+      backups_(new BackgroundBackups(context, this)),
+      uploads_(new UploadWatcher(this)) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
@@ -172,8 +173,9 @@ MainWindow::MainWindow()
     layout->addWidget(buildToolStrip());
     applyGeometrySettings();
     // Tills sharing books on a server show which; a till's own file needs no word.
-    setWindowTitle(BooksOnServer()
-                       ? ProgramCaption() + QStringLiteral(" - 帳冊 ") + BooksLabel(CurrentBooks())
+    setWindowTitle(context_.books().engine == Engine::Server
+                       ? ProgramCaption() + QStringLiteral(" - 帳冊 ") +
+                             BooksLabel(context_.books())
                        : ProgramCaption());
     invoiceScreen_ = new InvoiceScreen(client);
     layout->addWidget(invoiceScreen_, 1);
@@ -184,7 +186,6 @@ MainWindow::MainWindow()
         dialog.exec();
         // A new box is the current invoice now: show it at once.
         if (dialog.generated()) {
-            LoadSettings();
             invoiceScreen_->copyIdentityFromSettings();
             invoiceScreen_->LoadCurrentInvoice();
             backups_->startNow();
@@ -214,7 +215,6 @@ MainWindow::MainWindow()
     setScreenWindow(invoiceScreen_->searchButton(), [this](QWidget* owner) {
         SearchWindow window(owner);
         window.exec();
-        LoadSettings();
         invoiceScreen_->copyIdentityFromSettings();
         invoiceScreen_->LoadCurrentInvoice();
     });
@@ -225,7 +225,7 @@ MainWindow::MainWindow()
     setScreenWindow(invoiceScreen_->textImportButton(), [this](QWidget* owner) {
         TextImportDialog dialog(owner);
         dialog.exec();
-        LogAction(QStringLiteral("待印--文字檔匯入"), true);
+        context_.log().write(QStringLiteral("待印--文字檔匯入"), true);
         invoiceScreen_->refillPendingList();
     });
     setToolWindow(tools_.correction, [this](QWidget* owner) {
@@ -238,7 +238,7 @@ MainWindow::MainWindow()
         }
     });
     setScreenWindow(invoiceScreen_->defaultsButton(), [this](QWidget* owner) {
-        DefaultsDialog dialog(owner);
+        DefaultsDialog dialog(context_, owner);
         dialog.exec();
         invoiceScreen_->setRuleBoxesFromSettings();
         invoiceScreen_->LoadCurrentInvoice();
@@ -270,7 +270,7 @@ MainWindow::MainWindow()
             [this](const QString& text) { MessageBox::inform(this, text); });
     uploads_->refresh();
     setScreenWindow(invoiceScreen_->portsButton(), [this](QWidget* owner) {
-        PortSettingsDialog dialog(owner);
+        PortSettingsDialog dialog(context_, owner);
         dialog.exec();
         invoiceScreen_->fillDeviceReadOuts();
         invoiceScreen_->LoadCurrentInvoice();
@@ -343,21 +343,24 @@ void MainWindow::setScreenWindow(QAbstractButton* button,
 }
 
 void MainWindow::applyGeometrySettings() {
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = context_.settings();
     move(Twips(TwipsSetting(s.WindowLeft)), Twips(TwipsSetting(s.WindowTop)));
     resize(Twips(TwipsSetting(s.WindowWidth)), Twips(TwipsSetting(s.WindowHeight)));
 }
 
 void MainWindow::storeGeometrySettings() {
-    AppSettingsRecord& s = AppSettings();
+    AppSettingsRecord s = context_.settings();
     s.WindowTop = TwipsText(y());
     s.WindowLeft = TwipsText(x());
     s.WindowWidth = TwipsText(width());
     s.WindowHeight = TwipsText(height());
+    if (const QString failure = context_.saveSettings(s); !failure.isEmpty()) {
+        MessageBox::inform(this, failure);
+    }
 }
 
 void MainWindow::openHelp() {
-    LogAction(QStringLiteral("求助"));
+    context_.log().write(QStringLiteral("求助"));
     if (!helpViewer_) {
         helpViewer_ = new HelpViewer(this);
         helpViewer_->setAttribute(Qt::WA_DeleteOnClose);
@@ -369,13 +372,12 @@ void MainWindow::openHelp() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     storeGeometrySettings();
-    SaveSettings();
     if (!MessageBox::ask(this, QStringLiteral("這樣會結束程式,您確定嗎?"),
                          QStringLiteral("結束程式"))) {
         event->ignore();
         return;
     }
-    LogAction(QStringLiteral("結束(") + invoiceScreen_->versionReadOutText() + u')');
+    context_.log().write(QStringLiteral("結束(") + invoiceScreen_->versionReadOutText() + u')');
     if (helpViewer_) helpViewer_->close();
     event->accept();
 }
@@ -387,8 +389,7 @@ namespace {
 // from a copy or the run ends (false).
 class StartUpCheck {
   public:
-    StartUpCheck() : fault_(std::make_shared<QString>()) {
-        const QString database = ConnectionString();
+    explicit StartUpCheck(const QString& database) : fault_(std::make_shared<QString>()) {
         const auto fault = fault_;
         check_.reset(QThread::create([database, fault] { *fault = CheckDatabase(database); }));
         QThread* running = check_.get();
@@ -408,7 +409,8 @@ class StartUpCheck {
         while (!check_->isFinished()) WaitLettingEventsRun(10);
         check_->wait();
         if (fault_->isEmpty()) return true;
-        if (!RestoreDamagedBooks(window, *fault_, QDateTime::currentDateTime())) return false;
+        if (!RestoreDamagedBooks(window->context(), window, *fault_, QDateTime::currentDateTime()))
+            return false;
         window->invoiceScreen()->LoadCurrentInvoice();
         return true;
     }
@@ -420,21 +422,21 @@ class StartUpCheck {
 
 }  // namespace
 
-std::unique_ptr<MainWindow> StartMainWindow() {
+std::unique_ptr<MainWindow> StartMainWindow(Context& context) {
     BusyCursor busy;
     // The check of a large file takes longer than building the window. Server books are checked
     // by the server.
     std::optional<StartUpCheck> check;
-    if (!BooksOnServer()) check.emplace();
+    if (context.books().engine != Engine::Server) check.emplace(context.books().location);
 
-    auto window = std::make_unique<MainWindow>();
+    auto window = std::make_unique<MainWindow>(context);
     window->show();
     QElapsedTimer shown;
     shown.start();
     if (check) {
         if (!check->passed(window.get())) return nullptr;
         check.reset();
-        CompleteDatabase();
+        CompleteDatabase(context);
     }
     window->backups()->startDaily();
     WaitLettingEventsRun(std::max<int>(0, 2000 - static_cast<int>(shown.elapsed())));
