@@ -311,8 +311,8 @@ class DatabaseTest : public QObject {
         for (const QString& name : shuffled) {
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名) VALUES (?)"), {name});
         }
-        QSqlQuery query =
-            db.exec(QStringLiteral("SELECT 品名 FROM 留抵") + NameOrderBy(QStringLiteral("品名")));
+        QSqlQuery query = db.exec(QStringLiteral("SELECT 品名 FROM 留抵") +
+                                  NameOrderBy(db.engine(), QStringLiteral("品名")));
         QStringList queried;
         while (query.next()) queried << query.value(0).toString();
         QCOMPARE(queried, expected);

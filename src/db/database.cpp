@@ -641,10 +641,6 @@ bool CopyUnderWay::any() {
     return CopiesUnderWay() > 0;
 }
 
-QString NameOrderBy(const QString& column) {
-    return NameOrderBy(BooksOnServer() ? Engine::Server : Engine::File, column);
-}
-
 void HoldWrites(std::function<void()> gate) {
     WriteGate() = std::move(gate);
 }

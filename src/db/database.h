@@ -205,11 +205,5 @@ QString TextOf(double value);
 void EnsureDatabase(const QString& path);
 void EnsureDatabase(const Books& books);
 
-// The ORDER BY clause that sorts a name column of this run's books in the order of the lists
-// (CompareNames), e.g. NameOrderBy("品名"); every SQLite connection knows the collation, the file
-// itself does not depend on it. On server books it is empty and the program sorts the rows
-// (dialect.h).
-QString NameOrderBy(const QString& column);
-
 // A text to bind as a value: empty stays empty text, where a null QString would bind NULL.
 QString BoundText(const QString& text);

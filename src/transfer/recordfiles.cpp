@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/textfile.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "db/database.h"
 #include "db/dialect.h"
@@ -141,14 +142,14 @@ int WriteStock(const QList<StockRecord>& entries) {
 
 QList<QStringList> DatabaseCustomers() {
     return ReadTexts(QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM 客戶") +
-                         NameOrderBy(QStringLiteral("客戶名稱")),
+                         NameOrderBy(LegacyContext().books().engine, QStringLiteral("客戶名稱")),
                      4, 1);
 }
 
 QList<QStringList> DatabaseStock() {
-    return ReadTexts(
-        QStringLiteral("SELECT 品名,數量,單價 FROM 留抵") + NameOrderBy(QStringLiteral("品名")), 3,
-        0);
+    return ReadTexts(QStringLiteral("SELECT 品名,數量,單價 FROM 留抵") +
+                         NameOrderBy(LegacyContext().books().engine, QStringLiteral("品名")),
+                     3, 0);
 }
 
 bool ExportNameIsAccepted(const QString& name) {
