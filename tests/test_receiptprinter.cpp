@@ -101,8 +101,12 @@ class ReceiptPrinterTest : public QObject {
         app_ = std::make_unique<TestAppFolder>();
         upload_ = std::make_unique<QTemporaryDir>();
         QDir(app_->path()).mkpath(QStringLiteral("ports"));
-        AppSettings().MyCompanyName = QStringLiteral("好好商行");
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
+        {
+            AppSettingsRecord changed = app_->context().settings();
+            changed.MyCompanyName = QStringLiteral("好好商行");
+            changed.MyBusinessNumber = QStringLiteral("12345675");
+            QCOMPARE(app_->context().saveSettings(changed), QString());
+        }
     }
     void cleanup() {
         app_.reset();
@@ -417,7 +421,7 @@ class ReceiptPrinterTest : public QObject {
         PrinterPeer printer(app_->path(), QStringLiteral("COM3"));
         QVERIFY(printer.ready());
         {
-            Db db;
+            Db db(app_->context().books());
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
         }
         Allocate("115", "11-12", "WW", "12345650", "12345699");
@@ -467,7 +471,7 @@ class ReceiptPrinterTest : public QObject {
 
         // A reprint the paper stops, then one that prints: marked, and nothing recorded again.
         QFile::remove(uploaded());
-        const QString number = AppSettings().CurrentNumber;
+        const QString number = app_->context().settings().CurrentNumber;
         printer.clear();
         printer.answer(0x1a, 0x32, 0x72);
         QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Failed);
@@ -483,8 +487,8 @@ class ReceiptPrinterTest : public QObject {
         QCOMPARE(copy.texts().filter(QStringLiteral("電子發票證明聯補印")).size(), 1);
         QCOMPARE(RollCodes(copy), SystemProofCodes(system));
         QVERIFY(!QFile::exists(uploaded()));
-        QCOMPARE(AppSettings().CurrentNumber, number);
-        Db db;
+        QCOMPARE(app_->context().settings().CurrentNumber, number);
+        Db db(app_->context().books());
         QSqlQuery issuedRows =
             db.exec(QStringLiteral("SELECT COUNT(*) FROM 銷項 WHERE 狀態<>'空白'"));
         QVERIFY(issuedRows.next());

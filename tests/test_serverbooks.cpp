@@ -24,8 +24,8 @@ void WriteTillFile(const QString& text) {
 }
 
 // A few rows in every table of the books, 流水號 with gaps as deletions leave them.
-void FillBooks() {
-    Db db;
+void FillBooks(const Books& books) {
+    Db db(books);
     db.exec(QStringLiteral("INSERT INTO 銷項 (流水號,字軌,發票八碼,未稅,稅金,含稅,品名1) "
                            "VALUES (?,?,?,?,?,?,?)"),
             {7, QStringLiteral("AB"), QStringLiteral("12345678"), 100.5, 5.03, 105.53,
@@ -253,8 +253,8 @@ class ServerBooksTest : public QObject {
     void booksCopyBetweenEnginesAndBack() {
         REQUIRE_ENGINE(Engine::Server);
         TestAppFolder app;
-        FillBooks();
-        const Books file = CurrentBooks();
+        FillBooks(app.context().books());
+        const Books file = app.context().books();
         const Books server = NewTestServerBooks();
         const QString back = app.file(QStringLiteral("back.db"));
         const BooksCopy there = CopyBooks(file, server);
@@ -289,18 +289,18 @@ class ServerBooksTest : public QObject {
     void olderBooksAreCopied() {
         REQUIRE_ENGINE(Engine::Server);
         TestAppFolder app;
-        FillBooks();
+        FillBooks(app.context().books());
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(QStringLiteral("ALTER TABLE 進項 DROP COLUMN 憑證種類"));
             db.exec(QStringLiteral("DROP TABLE 折讓"));
         }
         CloseIdleConnection();
         const Books server = NewTestServerBooks();
-        const BooksCopy copy = CopyBooks(CurrentBooks(), server);
+        const BooksCopy copy = CopyBooks(app.context().books(), server);
         QVERIFY(copy.same());
         QCOMPARE(AllRows(server, QStringLiteral("銷項")),
-                 AllRows(CurrentBooks(), QStringLiteral("銷項")));
+                 AllRows(app.context().books(), QStringLiteral("銷項")));
         DropTestBooks(server);
     }
 
@@ -310,7 +310,7 @@ class ServerBooksTest : public QObject {
         REQUIRE_ENGINE(Engine::Server);
         TestAppFolder app;
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES (?,?,?)"),
                     {QStringLiteral("碗"), QStringLiteral(" 12 "), QString("")});
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
@@ -318,7 +318,7 @@ class ServerBooksTest : public QObject {
         }
         const Books server = NewTestServerBooks();
         try {
-            CopyBooks(CurrentBooks(), server);
+            CopyBooks(app.context().books(), server);
             QFAIL("copied");
         } catch (const DbError& error) {
             QVERIFY2(error.message().contains(QStringLiteral("留抵 第 2 筆的 數量 欄不是數字")),
@@ -326,10 +326,10 @@ class ServerBooksTest : public QObject {
         }
         QVERIFY(AllRows(server, QStringLiteral("留抵")).isEmpty());
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(QStringLiteral("DELETE FROM 留抵 WHERE 流水號=2"));
         }
-        QVERIFY(CopyBooks(CurrentBooks(), server).same());
+        QVERIFY(CopyBooks(app.context().books(), server).same());
         QCOMPARE(AllRows(server, QStringLiteral("留抵")).at(0).mid(1, 4),
                  (QStringList{"", "碗", "12", ""}));
         DropTestBooks(server);
@@ -342,7 +342,7 @@ class ServerBooksTest : public QObject {
     void statementsRunAgainOnOneConnection() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        Db db;
+        Db db(app.context().books());
         QVERIFY(GenerateBox(db, BlankBox{QStringLiteral("115"), QStringLiteral("11-12"),
                                          QStringLiteral("AB"), 12345600, 5}));
         const std::optional<StoredInvoice> row =
@@ -400,7 +400,7 @@ class ServerBooksTest : public QObject {
     void aNulInATextIsRefusedEverywhere() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        Db db;
+        Db db(app.context().books());
         const QString text = QStringLiteral("紙杯") + QChar(0) + QStringLiteral("十個");
         const QString insert = QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)");
         const QList<std::function<void()>> paths{
@@ -433,7 +433,7 @@ class ServerBooksTest : public QObject {
     void valuesReachTheServerAsParameters() {
         REQUIRE_ENGINE(Engine::Server);
         TestAppFolder app(Engine::Server);
-        Db db;
+        Db db(app.context().books());
         db.exec(QStringLiteral("CREATE TABLE 收到 (值 text, 語句 text)"));
         db.exec(
             QStringLiteral("CREATE FUNCTION 記下語句() RETURNS trigger LANGUAGE plpgsql AS "

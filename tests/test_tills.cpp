@@ -278,21 +278,22 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
 
 // A till that holds WW12345678 for its invoice and then freezes (a stopped process): it says
 // "held" first.
-// Names the till in its till file, as its IT person does; false when the file cannot be written.
-bool NameThisTill(const QString& name) {
+// Names the till in its till file, as its IT person does: the till's context from then on, none
+// when the file cannot be written.
+std::unique_ptr<Context> NameThisTill(const QString& name) {
     QFile file(TillFilePath());
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly)) return nullptr;
     file.write((QStringLiteral("till=") + name + u'\n').toUtf8());
     file.close();
-    LoadSettings();
-    return true;
+    return std::make_unique<Context>();
 }
 
 // The till of the name records a sale on the number of the e-invoice box XY; prints "issued",
 // or what it was told.
 int RunNamedTill(const QString& appFolder, const QString& name, const QString& number) {
     const auto context = StartTill(appFolder);
-    if (!NameThisTill(name)) return 1;
+    const auto named = NameThisTill(name);
+    if (!named) return 1;
     InvoiceSnapshot invoice = SaleOn(number);
     invoice.track = QStringLiteral("XY");
     try {
@@ -308,7 +309,8 @@ int RunNamedTill(const QString& appFolder, const QString& name, const QString& n
 
 int RunFrozenTill(const QString& appFolder) {
     const auto context = StartTill(appFolder);
-    if (!NameThisTill(QStringLiteral("三號櫃台"))) return 1;
+    const auto named = NameThisTill(QStringLiteral("三號櫃台"));
+    if (!named) return 1;
     try {
         Db books(TillBooks());
         HeldNumber held(books, SaleOn(QStringLiteral("12345678")));
@@ -722,7 +724,7 @@ class TillsTest : public QObject {
     // Books that already hold a number twice cannot take the key: the start goes on with the
     // plain index and the log names the number; once corrected, the next start makes the key.
     void booksWithDuplicateNumbersStillOpen() {
-        const Books books = CurrentBooks();
+        const Books books = app_->context().books();
         {
             Db db(books);
             db.exec(QStringLiteral("DROP INDEX 銷項_號碼唯一"));
@@ -751,16 +753,18 @@ class TillsTest : public QObject {
     // which one is current now; if its paper is already out, it is told not to hand it over.
     void theLosingTillIsToldPlainly() {
         {
-            Db db;
+            Db db(app_->context().books());
             QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
         }
         QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         port.close();
-        AppSettings().InvoicePrinter = QStringLiteral("LPT1");
-        AppSettings().CashDrawerPort = QStringLiteral("不使用");
+        AppSettingsRecord s = app_->context().settings();
+        s.InvoicePrinter = QStringLiteral("LPT1");
+        s.CashDrawerPort = QStringLiteral("不使用");
+        QCOMPARE(app_->context().saveSettings(s), QString());
         // The screen still shows WW12345678 blank when another till issues it.
-        Tills other(CurrentBooks());
+        Tills other(app_->context().books());
         other.start({"--till", "1"});
         QVERIFY(other.finish(30000));
         QCOMPARE(other.process(0).exitCode(), 0);
@@ -774,7 +778,7 @@ class TillsTest : public QObject {
         QCOMPARE(shown.first().text,
                  QStringLiteral("發票 WW12345678 已由另一台收銀機開立, 這一張沒有列印; "
                                 "畫面已改為下一個空白號碼 WW12345679, 請再按一次列印。"));
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345679"));
+        QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345679"));
 
         // Printed already when the other till took it: the paper must not be used.
         other.start({"--till", "1"});
@@ -787,9 +791,9 @@ class TillsTest : public QObject {
         QVERIFY2(shown.first().text.startsWith(QStringLiteral(
                      "發票 WW12345679 已由另一台收銀機開立, 剛印出的這一張不能使用")),
                  qPrintable(shown.first().text));
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345680"));
+        QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345680"));
         // Only the other till's two sales reached the books.
-        QCOMPARE(Values(CurrentBooks(), QStringLiteral("SELECT SUM(交易統計) FROM 客戶")),
+        QCOMPARE(Values(app_->context().books(), QStringLiteral("SELECT SUM(交易統計) FROM 客戶")),
                  QVariantList{Val(SaleOn("12345678").total) + Val(SaleOn("12345679").total)});
     }
 
@@ -797,13 +801,13 @@ class TillsTest : public QObject {
     // higher number of the track on an earlier day; on the same day, or on a later number, it may.
     void numbersFollowTheirDatesAcrossTills() {
         {
-            Db db;
+            Db db(app_->context().books());
             QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
         }
         InvoiceSnapshot other = SaleOn(QStringLiteral("12345690"));
         other.date = QStringLiteral("115-12-15");
         QVERIFY(RecordPrintedInvoice(other, nullptr));
-        Db books;
+        Db books(app_->context().books());
         InvoiceSnapshot late = SaleOn(QStringLiteral("12345678"));
         late.date = QStringLiteral("115-12-16");
         try {
@@ -868,7 +872,7 @@ class TillsTest : public QObject {
     // between picking the row and saving it stays counted.
     void stockCorrectionKeepsAnotherTillsSale() {
         {
-            Db db;
+            Db db(app_->context().books());
             QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES ('紙杯',100,5)"));
         }
