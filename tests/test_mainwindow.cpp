@@ -16,6 +16,7 @@
 #include "common/roc.h"
 #include "common/twips.h"
 #include "core/settings.h"
+#include "db/backup.h"
 #include "db/database.h"
 #include "fixture.h"
 #include "issuing/invoicescreen.h"
@@ -293,6 +294,9 @@ void TestMainWindow::newBoxBecomesTheInvoiceOnScreen() {
     const InvoiceSnapshot shown = main.invoiceScreen()->snapshot();
     QCOMPARE(shown.track + shown.number, QStringLiteral("AB00000100"));
     QCOMPARE(shown.status, QStringLiteral("空白"));
+    // The new box is copied at once, as every new box is.
+    main.backups()->waitForAll();
+    QCOMPARE(ListBackups(DatabaseBackupFolder()).size(), 1);
 }
 
 void TestMainWindow::fetchedSearchHitBecomesTheInvoiceOnScreen() {

@@ -182,13 +182,12 @@ MainWindow::MainWindow(Context& context)
     setCentralWidget(client);
 
     setToolWindow(tools_.blankBox, [this](QWidget* owner) {
-        BlankBoxDialog dialog(owner);
+        BlankBoxDialog dialog(context_, owner);
         dialog.exec();
         // A new box is the current invoice now: show it at once.
         if (dialog.generated()) {
             invoiceScreen_->copyIdentityFromSettings();
             invoiceScreen_->LoadCurrentInvoice();
-            backups_->startNow();
         }
     });
     setToolWindow(tools_.purchase, [](QWidget* owner) {
@@ -229,7 +228,7 @@ MainWindow::MainWindow(Context& context)
         invoiceScreen_->refillPendingList();
     });
     setToolWindow(tools_.correction, [this](QWidget* owner) {
-        CorrectionDialog dialog(owner);
+        CorrectionDialog dialog(context_, owner);
         dialog.exec();
         // Only a change to the row on screen replaces what is typed there.
         const InvoiceSnapshot screen = invoiceScreen_->snapshot();
@@ -313,12 +312,12 @@ void MainWindow::setCounterMenu() {
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, [this, open = std::move(open)] { open(this); });
     };
-    add("productsAction", QStringLiteral("商品資料"), [](QWidget* owner) {
-        ProductsDialog dialog(owner);
+    add("productsAction", QStringLiteral("商品資料"), [this](QWidget* owner) {
+        ProductsDialog dialog(context_, owner);
         dialog.exec();
     });
     add("dayCloseAction", QStringLiteral("交班 / 日結"), [this](QWidget* owner) {
-        DayCloseDialog dialog(invoiceScreen_->devices(), owner);
+        DayCloseDialog dialog(context_, invoiceScreen_->devices(), owner);
         dialog.exec();
     });
     add("salesChartAction", QStringLiteral("銷售圖表"), [](QWidget* owner) {

@@ -7,6 +7,7 @@
 #include "common/numbers.h"
 #include "common/reportlist.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "devices/devicequeue.h"
@@ -110,7 +111,7 @@ void InvoiceScreen::takePayment() {
                   true);
         return;
     }
-    PaymentDialog dialog(*invoice, total, this);
+    PaymentDialog dialog(LegacyContext(), *invoice, total, this);
     connect(&dialog, &PaymentDialog::recorded, this,
             [this, total](double change) { showChangeOnDisplay(change, total); });
     dialog.exec();

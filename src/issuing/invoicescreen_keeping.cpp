@@ -8,6 +8,7 @@
 #include "common/consumer.h"
 #include "common/twips.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "einvoice/consumer.h"
 #include "issuing/allowancedialog.h"
@@ -140,7 +141,8 @@ void InvoiceScreen::printDetailsOf(const InvoiceSnapshot& invoice) {
 
 void InvoiceScreen::openAllowances() {
     if (!allowance_->isEnabled()) return;
-    AllowanceDialog dialog({year_->text(), period_->text(), track_->text(), number_->text()}, this);
+    AllowanceDialog dialog(LegacyContext(),
+                           {year_->text(), period_->text(), track_->text(), number_->text()}, this);
     dialog.exec();
     // Returned goods changed the stock the lists show.
     LoadCurrentInvoice();
