@@ -10,7 +10,7 @@
 #include "bench.h"
 #include "core/context.h"
 #include "core/program.h"
-#include "devices/portsettings.h"
+#include "devices/gui/portsettings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/textfile.h"
 #include "core/program.h"
 #include "core/settings.h"

@@ -8,9 +8,9 @@
 #include <QPushButton>
 
 #include "app/invoicedefaults.h"
-#include "common/controls.h"
-#include "common/messagebox.h"
-#include "common/twips.h"
+#include "common/gui/controls.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/twips.h"
 #include "core/context.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "app/mainwindow.h"
 #include "common/businessnumber.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "core/context.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 
 namespace {
 const QString kTitle = QStringLiteral("第一次使用");

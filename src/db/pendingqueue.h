@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <array>
 
-#include "common/reportlist.h"
+#include "common/reportcolumn.h"
 
 struct Books;
 
@@ -33,7 +33,7 @@ void InsertPendingRows(const Books& books, const QList<PendingRow>& rows);
 // number last); throws DbError.
 QList<QStringList> ListPending(const Books& books);
 // The column titles and widths in twips of the queue list: the 33 columns and the serial number.
-QList<ReportList::Column> PendingListColumns();
+QList<ReportColumn> PendingListColumns();
 // Deletes one queue row by its serial number, or every row; throws DbError.
 void DeletePending(const Books& books, const QString& serial);
 void DeleteAllPending(const Books& books);
