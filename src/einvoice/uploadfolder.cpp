@@ -93,11 +93,10 @@ Standing AllowanceStanding(Db& db, const QString& messageType, const QString& pa
                                                             : Mig::G0501::kCancelAllowanceNumber);
     const auto texts = ElementTexts(path, {numberElement});
     if (!texts || !IsAllowanceNumberForm(texts->value(numberElement))) return Standing::Unknown;
-    QSqlQuery row = db.exec(QStringLiteral("SELECT 狀態 FROM 折讓 WHERE 折讓單號=? LIMIT 1"),
-                            {texts->value(numberElement)});
+    RowReader row(db, QStringLiteral("SELECT 狀態 FROM 折讓 WHERE 折讓單號=? LIMIT 1"),
+                  {texts->value(numberElement)});
     if (!row.next()) return issue ? Standing::NotCommitted : Standing::Unknown;
-    return issue || row.value(0).toString() == u"作廢" ? Standing::Committed
-                                                       : Standing::NotCommitted;
+    return issue || row.text(0) == u"作廢" ? Standing::Committed : Standing::NotCommitted;
 }
 
 // Whether the books hold what an issue or void message says: the row issued with the message's
@@ -118,15 +117,14 @@ Standing StandingOf(Db& db, const QString& messageType, const QString& path) {
     if (number.size() != 10 || !IsEightDigitNumber(number.mid(2)) || !date.isValid()) {
         return Standing::Unknown;
     }
-    QSqlQuery row =
-        db.exec(QStringLiteral("SELECT 狀態,隨機碼 FROM 銷項 WHERE 年度=? AND "
-                               "月份=? AND 字軌=? AND 發票八碼=?"),
-                {RocYear(date), PeriodOfMonth(date.month()), number.left(2), number.mid(2)});
+    RowReader row(db,
+                  QStringLiteral("SELECT 狀態,隨機碼 FROM 銷項 WHERE 年度=? AND "
+                                 "月份=? AND 字軌=? AND 發票八碼=?"),
+                  {RocYear(date), PeriodOfMonth(date.month()), number.left(2), number.mid(2)});
     if (!row.next()) return Standing::Unknown;
-    const QString status = row.value(0).toString();
+    const QString status = row.text(0);
     const bool holds =
-        issue ? status != u"空白" && row.value(1).toString() == texts->value(randomElement)
-              : status == u"作廢";
+        issue ? status != u"空白" && row.text(1) == texts->value(randomElement) : status == u"作廢";
     return holds ? Standing::Committed : Standing::NotCommitted;
 }
 

@@ -228,10 +228,10 @@ PurchaseImport ImportPurchaseAllowances(const QString& verifiedFolder, const QSt
         bool known = false;
         try {
             Db db;
-            QSqlQuery found =
-                db.exec(QStringLiteral("SELECT 流水號 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
-                        {a.track, a.number});
-            if (found.next()) serial = TextOf(found.value(0));
+            const QList<QStringList> found =
+                TextRows(db, QStringLiteral("SELECT 流水號 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
+                         {a.track, a.number}, 1);
+            if (!found.isEmpty()) serial = found.first().first();
             const QList<PurchaseAllowanceRow> kept =
                 serial.isEmpty() ? QList<PurchaseAllowanceRow>() : PurchaseAllowances(serial);
             known = std::any_of(kept.begin(), kept.end(), [&a](const auto& row) {

@@ -33,16 +33,17 @@ QString UpdateStockRow(const StockEdit& edit, QString* storedQuantity) {
     }
     Db db;
     Transaction transaction(db);
-    const QSqlQuery update =
-        db.exec(QStringLiteral(
-                    "UPDATE 留抵 SET 品名=?,數量=COALESCE(數量,0)+?,單價=?,廠商=? WHERE 流水號=?"),
-                {BoundText(edit.name), Val(edit.quantity) - Val(edit.shownQuantity),
-                 Val(edit.price), BoundText(edit.supplier), edit.serial.toLongLong()});
-    if (update.numRowsAffected() != 1) return QStringLiteral("這一筆留抵已被刪除, 請重新查詢");
-    QSqlQuery row =
-        db.exec(QStringLiteral("SELECT 數量 FROM 留抵 WHERE 流水號=?"), {edit.serial.toLongLong()});
-    if (storedQuantity && row.next()) *storedQuantity = TextOf(row.value(0));
-    row.finish();
+    const int updated = db.change(
+        QStringLiteral(
+            "UPDATE 留抵 SET 品名=?,數量=COALESCE(數量,0)+?,單價=?,廠商=? WHERE 流水號=?"),
+        {BoundText(edit.name), Val(edit.quantity) - Val(edit.shownQuantity), Val(edit.price),
+         BoundText(edit.supplier), edit.serial.toLongLong()});
+    if (updated != 1) return QStringLiteral("這一筆留抵已被刪除, 請重新查詢");
+    {
+        RowReader row(db, QStringLiteral("SELECT 數量 FROM 留抵 WHERE 流水號=?"),
+                      {edit.serial.toLongLong()});
+        if (storedQuantity && row.next()) *storedQuantity = row.text(0);
+    }
     transaction.commit();
     return {};
 }
