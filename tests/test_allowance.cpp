@@ -407,8 +407,10 @@ class AllowanceTest : public QObject {
 
         const QString issued = inFolder(kAllowance, made.number);
         QVERIFY(QFile::exists(issued));
-        QCOMPARE(QDir(StagingFolder(upload_->path(), kAllowance)).entryList(QDir::Files),
-                 QStringList());
+        QCOMPARE(
+            QDir(StagingFolder(upload_->path(), LegacyContext().till().shownName(), kAllowance))
+                .entryList(QDir::Files),
+            QStringList());
         const QByteArray xml = ReadAll(issued);
         QVERIFY(Validates(xml, QStringLiteral("G0401.xsd")));
         const MessageLeaves leaves = ReadMessageLeaves(issued);
@@ -598,16 +600,19 @@ class AllowanceTest : public QObject {
         issueInvoice(false);
         EInvoiceAllowance made;
         QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
-        const QString staging = StagingFolder(upload_->path(), kAllowance);
+        const QString staging =
+            StagingFolder(upload_->path(), LegacyContext().till().shownName(), kAllowance);
         QVERIFY(QFile::rename(
             inFolder(kAllowance, made.number),
             QDir(staging).filePath(QFileInfo(inFolder(kAllowance, made.number)).fileName())));
         EInvoiceAllowance lost = made;
         lost.number = QStringLiteral("AL2026121500007");
         QString error;
-        QVERIFY(!StageMessageFile(upload_->path(), kAllowance, lost.number, G0401Xml(lost), &error)
+        QVERIFY(!StageMessageFile(upload_->path(), LegacyContext().till().shownName(), kAllowance,
+                                  lost.number, G0401Xml(lost), &error)
                      .isEmpty());
-        RepairUploadFolder(upload_->path());
+        RepairUploadFolder(LegacyContext().books(), upload_->path(),
+                           LegacyContext().till().shownName(), LegacyContext().log());
         QVERIFY(QFile::exists(inFolder(kAllowance, made.number)));
         QVERIFY(!QFile::exists(inFolder(kAllowance, lost.number)));
         QCOMPARE(QDir(KeptAsideFolder(upload_->path(), kAllowance)).entryList(QDir::Files),

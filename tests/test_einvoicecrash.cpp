@@ -127,7 +127,9 @@ class EInvoiceCrashTest : public QObject {
 
     QString home() const { return upload_->path(); }
     QString src(const QString& type) const { return MessageDropFolder(home(), type); }
-    QString staged(const QString& type) const { return StagingFolder(home(), type); }
+    QString staged(const QString& type) const {
+        return StagingFolder(home(), LegacyContext().till().shownName(), type);
+    }
     QString kept(const QString& type) const { return KeptAsideFolder(home(), type); }
     QString fileName(const QString& type, const QString& number) const {
         return type + QStringLiteral("_WW") + number + QStringLiteral(".xml");
@@ -246,11 +248,13 @@ class EInvoiceCrashTest : public QObject {
         QVERIFY2(app_->logLines().join(u'\n').contains(QStringLiteral("下次啟動時移入上傳目錄")),
                  qPrintable(app_->logLines().join(u'\n')));
 
-        RepairUploadFolder(home());
+        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
+                           LegacyContext().log());
         QCOMPARE(FilesIn(staged(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QVERIFY(app_->logLines().last().contains(QStringLiteral("無法補送 F0401_WW12345678.xml")));
         QFile::remove(src(kIssue));
-        RepairUploadFolder(home());
+        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
+                           LegacyContext().log());
         QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QCOMPARE(FilesIn(staged(kIssue)), QStringList());
     }
@@ -259,11 +263,15 @@ class EInvoiceCrashTest : public QObject {
     void repairFollowsTheBooks() {
         QString error;
         const auto stage = [&](const QString& type, const QString& number, const QByteArray& xml) {
-            QVERIFY2(!StageMessageFile(home(), type, "WW" + number, xml, &error).isEmpty(),
+            QVERIFY2(!StageMessageFile(home(), LegacyContext().till().shownName(), type,
+                                       "WW" + number, xml, &error)
+                          .isEmpty(),
                      qPrintable(error));
         };
         const auto drop = [&](const QString& type, const QString& number, const QByteArray& xml) {
-            QVERIFY2(!WriteMessageFile(home(), type, "WW" + number, xml, &error).isEmpty(),
+            QVERIFY2(!WriteMessageFile(home(), LegacyContext().till().shownName(), type,
+                                       "WW" + number, xml, &error)
+                          .isEmpty(),
                      qPrintable(error));
         };
         // Committed, killed before the move: delivered.
@@ -290,7 +298,8 @@ class EInvoiceCrashTest : public QObject {
             QFile(QDir(folder).filePath(".writing-a1b2c3")).open(QIODevice::WriteOnly);
         }
 
-        RepairUploadFolder(home());
+        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
+                           LegacyContext().log());
 
         QCOMPARE(FilesIn(src(kIssue)),
                  (QStringList{fileName(kIssue, "12345678"), fileName(kIssue, "12345679"),
@@ -328,15 +337,18 @@ class EInvoiceCrashTest : public QObject {
         };
         becomeTill("till-a");
         QString error;
-        const QString staged = StageMessageFile(home(), kIssue, QStringLiteral("WW12345680"),
-                                                issueXml("12345680", "3333"), &error);
+        const QString staged =
+            StageMessageFile(home(), LegacyContext().till().shownName(), kIssue,
+                             QStringLiteral("WW12345680"), issueXml("12345680", "3333"), &error);
         QVERIFY2(!staged.isEmpty(), qPrintable(error));
         becomeTill("till-b");
-        RepairUploadFolder(home());
+        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
+                           LegacyContext().log());
         QVERIFY(QFile::exists(staged));
         QCOMPARE(FilesIn(kept(kIssue)), QStringList());
         becomeTill("till-a");
-        RepairUploadFolder(home());
+        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
+                           LegacyContext().log());
         QVERIFY(!QFile::exists(staged));
         QCOMPARE(FilesIn(kept(kIssue)), QStringList{fileName(kIssue, "12345680")});
     }
@@ -345,12 +357,12 @@ class EInvoiceCrashTest : public QObject {
     void programStartRepairsTheUploadFolder() {
         QString error;
         setRow("12345678", "應稅", "1111");
-        QVERIFY(
-            !StageMessageFile(home(), kIssue, "WW12345678", issueXml("12345678", "1111"), &error)
-                 .isEmpty());
-        QVERIFY(
-            !WriteMessageFile(home(), kIssue, "WW12345679", issueXml("12345679", "2222"), &error)
-                 .isEmpty());
+        QVERIFY(!StageMessageFile(home(), LegacyContext().till().shownName(), kIssue, "WW12345678",
+                                  issueXml("12345678", "1111"), &error)
+                     .isEmpty());
+        QVERIFY(!WriteMessageFile(home(), LegacyContext().till().shownName(), kIssue, "WW12345679",
+                                  issueXml("12345679", "2222"), &error)
+                     .isEmpty());
         QProcess program;
         program.start(BuiltProgram(), {QStringLiteral("--folder"), app_->path()});
         QVERIFY(program.waitForStarted());
@@ -506,7 +518,8 @@ class EInvoiceCrashTest : public QObject {
             child.kill();
             QVERIFY(child.waitForFinished(10000));
 
-            RepairUploadFolder(home());
+            RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
+                               LegacyContext().log());
             checkAgreement();
             if (QTest::currentTestFailed()) {
                 qWarning() << "after kill" << kill + 1;

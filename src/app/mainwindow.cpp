@@ -109,7 +109,7 @@ void UseOperatorLanguageInQtDialogs() {
 namespace {
 
 // Adds what an older file lacks; a failure is shown and the run goes on.
-void CompleteDatabase(const Context& context) {
+void CompleteDatabase(Context& context) {
     try {
         EnsureDatabase(context.books());
     } catch (const DbError& error) {
@@ -118,7 +118,8 @@ void CompleteDatabase(const Context& context) {
     // Before anything is printed: what a crash left in the upload folder follows the books, and
     // a message the upload client never got is written again.
     const EInvoiceSettingsRecord& eSettings = context.eInvoice();
-    RepairUploadFolder(UploadHomeOf(eSettings));
+    RepairUploadFolder(context.books(), UploadHomeOf(eSettings), context.till().shownName(),
+                       context.log());
     RebuildLostMessages(eSettings, ProgramNow());
 }
 
@@ -162,7 +163,7 @@ bool ConfirmDataCorrection(QWidget* owner) {
 MainWindow::MainWindow(Context& context)
     : context_(context),
       backups_(new BackgroundBackups(context, this)),
-      uploads_(new UploadWatcher(this)) {
+      uploads_(new UploadWatcher(context, this)) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
@@ -190,41 +191,40 @@ MainWindow::MainWindow(Context& context)
             invoiceScreen_->LoadCurrentInvoice();
         }
     });
-    setToolWindow(tools_.purchase, [](QWidget* owner) {
-        PurchaseEntryDialog dialog(owner);
+    setToolWindow(tools_.purchase, [this](QWidget* owner) {
+        PurchaseEntryDialog dialog(context_, owner);
         dialog.exec();
     });
-    setToolWindow(tools_.stockAdjust, [](QWidget* owner) {
-        StockAdjustDialog dialog(owner);
+    setToolWindow(tools_.stockAdjust, [this](QWidget* owner) {
+        StockAdjustDialog dialog(context_, owner);
         dialog.exec();
     });
-    setToolWindow(tools_.purchaseQuery, [](QWidget* owner) {
-        PurchaseQueryDialog dialog(owner);
+    setToolWindow(tools_.purchaseQuery, [this](QWidget* owner) {
+        PurchaseQueryDialog dialog(context_, owner);
         dialog.exec();
     });
-    setToolWindow(tools_.filing, [](QWidget* owner) {
-        FilingWindow window(owner);
+    setToolWindow(tools_.filing, [this](QWidget* owner) {
+        FilingWindow window(context_, owner);
         window.exec();
     });
-    setToolWindow(tools_.amounts, [](QWidget* owner) {
-        AmountWindow window(owner);
+    setToolWindow(tools_.amounts, [this](QWidget* owner) {
+        AmountWindow window(context_, owner);
         window.exec();
     });
     // Whether an invoice was fetched or not, the screen shows the current invoice anew.
     setScreenWindow(invoiceScreen_->searchButton(), [this](QWidget* owner) {
-        SearchWindow window(owner);
+        SearchWindow window(context_, owner);
         window.exec();
         invoiceScreen_->copyIdentityFromSettings();
         invoiceScreen_->LoadCurrentInvoice();
     });
-    setToolWindow(tools_.transfer, [](QWidget* owner) {
-        TransferDialog dialog(owner);
+    setToolWindow(tools_.transfer, [this](QWidget* owner) {
+        TransferDialog dialog(context_, owner);
         dialog.exec();
     });
     setScreenWindow(invoiceScreen_->textImportButton(), [this](QWidget* owner) {
-        TextImportDialog dialog(owner);
+        TextImportDialog dialog(context_, owner);
         dialog.exec();
-        context_.log().write(QStringLiteral("待印--文字檔匯入"), true);
         invoiceScreen_->refillPendingList();
     });
     setToolWindow(tools_.correction, [this](QWidget* owner) {
@@ -253,9 +253,8 @@ MainWindow::MainWindow(Context& context)
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, tools_.help,
             &QToolButton::click);
     setToolWindow(tools_.eInvoice, [this](QWidget* owner) {
-        EInvoiceSettingsDialog dialog(owner);
+        EInvoiceSettingsDialog dialog(context_, owner);
         if (dialog.exec() == QDialog::Accepted) {
-            uploads_->refresh();
             // The drawer may now hang on the receipt printer.
             invoiceScreen_->fillDeviceReadOuts();
         }
@@ -320,12 +319,12 @@ void MainWindow::setCounterMenu() {
         DayCloseDialog dialog(context_, invoiceScreen_->devices(), owner);
         dialog.exec();
     });
-    add("salesChartAction", QStringLiteral("銷售圖表"), [](QWidget* owner) {
-        SalesChartWindow window(owner);
+    add("salesChartAction", QStringLiteral("銷售圖表"), [this](QWidget* owner) {
+        SalesChartWindow window(context_, owner);
         window.exec();
     });
-    add("exportAction", QStringLiteral("會計匯出"), [](QWidget* owner) {
-        ExportWindow window(owner);
+    add("exportAction", QStringLiteral("會計匯出"), [this](QWidget* owner) {
+        ExportWindow window(context_, owner);
         window.exec();
     });
     tools_.counter->setMenu(menu);

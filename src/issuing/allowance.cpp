@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/schema.h"
@@ -405,9 +406,9 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
     }
     insert.finish();
     QString error;
-    const QString staged =
-        StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kAllowanceMessage),
-                         allowance.number, G0401Xml(allowance), &error);
+    const QString staged = StageMessageFile(
+        UploadHomeOf(settings), LegacyContext().till().shownName(),
+        QString::fromUtf16(Mig::kAllowanceMessage), allowance.number, G0401Xml(allowance), &error);
     if (staged.isEmpty()) return error;
     log.write(QStringLiteral("折讓--開立折讓單 %1 (發票 %2, 金額 %3, 稅額 %4) ")
                       .arg(allowance.number, source->invoice.number)
@@ -458,9 +459,9 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
         number, RealRocDate(date).value_or(QDate()), BuyerIdOf(businessNumber), sellerId, now,
         reason};
     QString error;
-    const QString staged =
-        StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kAllowanceVoidMessage),
-                         number, G0501Xml(cancel), &error);
+    const QString staged = StageMessageFile(
+        UploadHomeOf(settings), LegacyContext().till().shownName(),
+        QString::fromUtf16(Mig::kAllowanceVoidMessage), number, G0501Xml(cancel), &error);
     if (staged.isEmpty()) return error;
     log.write(QStringLiteral("折讓--作廢折讓單 ") + number + u' ' +
                   CommitThenDeliver(transaction, staged),

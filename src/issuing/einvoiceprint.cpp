@@ -6,6 +6,7 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -60,7 +61,8 @@ EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord
     e.number = invoice.track.toUpper() + invoice.number;
     e.issued = QDateTime(DateOf(invoice.date), issuedAt.isValid() ? issuedAt : QTime(0, 0));
     e.issuedTimeKnown = issuedAt.isValid();
-    e.seller = {AppSettings().MyBusinessNumber, SellerNameOf(settings), SellerAddressOf(settings)};
+    e.seller = {AppSettings().MyBusinessNumber, SellerNameOf(settings, LegacyContext().settings()),
+                SellerAddressOf(settings, LegacyContext().settings())};
     if (IsConsumerNumber(invoice.businessNumber)) {
         // A consumer's name is never a row of zeros; the random code stands in for it.
         e.buyer = {QString::fromUtf16(Mig::kConsumerBan), invoice.randomCode, QString()};
@@ -111,7 +113,8 @@ QByteArray ReceiptProofJob(const EInvoice& invoice, const EInvoiceSettingsRecord
 
 RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings) {
     return [invoice, folder = UploadHomeOf(settings)](QString* error) {
-        return StageMessageFile(folder, QString::fromUtf16(Mig::kInvoiceMessage), invoice.number,
+        return StageMessageFile(folder, LegacyContext().till().shownName(),
+                                QString::fromUtf16(Mig::kInvoiceMessage), invoice.number,
                                 F0401Xml(invoice), error);
     };
 }
@@ -136,8 +139,8 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
              reason.trimmed(), key.year, key.period, key.track.toUpper(), key.number});
     QString error;
     const QString staged =
-        StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kVoidMessage), number,
-                         F0501Xml(cancel), &error);
+        StageMessageFile(UploadHomeOf(settings), LegacyContext().till().shownName(),
+                         QString::fromUtf16(Mig::kVoidMessage), number, F0501Xml(cancel), &error);
     if (staged.isEmpty()) throw DbError(error);
     LogAction(QStringLiteral("作廢--") + CommitThenDeliver(transaction, staged), true);
     return outcome;

@@ -108,7 +108,8 @@ void RebuildLostMessages(const EInvoiceSettingsRecord& settings, const QDateTime
             if (xml.isEmpty()) continue;
             QString error;
             const QString written =
-                WriteMessageFile(uploadHome, status.messageType, status.number, xml, &error);
+                WriteMessageFile(uploadHome, LegacyContext().till().shownName(), status.messageType,
+                                 status.number, xml, &error);
             LogStartRepair(QStringLiteral("電子發票--") +
                            (written.isEmpty()
                                 ? QStringLiteral("上傳目錄中找不到 ") + status.number +

@@ -52,8 +52,8 @@ std::optional<AllowedPurchase> ReadAllowedPurchase(Db& db, const QString& serial
 
 }  // namespace
 
-std::optional<AllowedPurchase> LoadAllowedPurchase(const QString& serial) {
-    Db db;
+std::optional<AllowedPurchase> LoadAllowedPurchase(const Books& books, const QString& serial) {
+    Db db(books);
     return ReadAllowedPurchase(db, serial);
 }
 
@@ -86,10 +86,10 @@ QString SuggestedAllowanceTax(const AllowedPurchase& purchase, const QString& un
     return WholeText(FloorHalf(Val(untaxed) * purchase.rate));
 }
 
-AllowanceStoreResult StorePurchaseAllowance(const QString& purchaseSerial,
+AllowanceStoreResult StorePurchaseAllowance(const Books& books, const QString& purchaseSerial,
                                             const PurchaseAllowanceInput& input) {
     try {
-        Db db;
+        Db db(books);
         Transaction transaction(db);
         const std::optional<AllowedPurchase> purchase = ReadAllowedPurchase(db, purchaseSerial);
         if (!purchase) {
@@ -116,8 +116,8 @@ AllowanceStoreResult StorePurchaseAllowance(const QString& purchaseSerial,
     return {AllowanceStoreOutcome::Stored, QStringLiteral("折讓已存入")};
 }
 
-QList<PurchaseAllowanceRow> PurchaseAllowances(const QString& purchaseSerial) {
-    Db db;
+QList<PurchaseAllowanceRow> PurchaseAllowances(const Books& books, const QString& purchaseSerial) {
+    Db db(books);
     QList<PurchaseAllowanceRow> rows;
     for (const QStringList& r :
          TextRows(db,
@@ -129,8 +129,9 @@ QList<PurchaseAllowanceRow> PurchaseAllowances(const QString& purchaseSerial) {
     return rows;
 }
 
-bool VoidPurchaseAllowance(const QString& allowanceSerial, const QString& date) {
-    Db db;
+bool VoidPurchaseAllowance(const Books& books, const QString& allowanceSerial,
+                           const QString& date) {
+    Db db(books);
     return db.change(
                QStringLiteral("UPDATE 進項折讓 SET 狀態 = ?, 作廢日期 = ? WHERE 流水號 = ? AND "
                               "狀態 <> ?"),

@@ -189,7 +189,7 @@ QString PurchaseRefusal(const PurchaseInput& input) {
     return {};
 }
 
-StoreResult StorePurchase(const PurchaseInput& typed) {
+StoreResult StorePurchase(const Books& books, const PurchaseInput& typed) {
     if (typed.items.isEmpty()) return {};
     if (const QString refusal = PurchaseRefusal(typed); !refusal.isEmpty()) {
         return {StoreOutcome::Refused, refusal};
@@ -198,7 +198,7 @@ StoreResult StorePurchase(const PurchaseInput& typed) {
     PurchaseInput input = typed;
     input.track = typed.track.toUpper();
     try {
-        Db db;
+        Db db(books);
         Transaction transaction(db);
         // Two tills storing the same number at once: the second sees the first's row.
         OneTillAtATime(db, QStringLiteral("進項號碼"));
@@ -227,8 +227,8 @@ bool PurchasePatterns::isEmpty() const {
     return supplier.isEmpty() && date.isEmpty() && track.isEmpty() && number.isEmpty();
 }
 
-QList<QStringList> QueryPurchases(const PurchasePatterns& patterns) {
-    Db db;
+QList<QStringList> QueryPurchases(const Books& books, const PurchasePatterns& patterns) {
+    Db db(books);
     QStringList conditions;
     QVariantList values;
     for (const auto& [column, text] : {std::pair{QStringLiteral("廠商"), patterns.supplier},
@@ -249,7 +249,7 @@ QList<QStringList> QueryPurchases(const PurchasePatterns& patterns) {
     return rows;
 }
 
-std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial) {
+std::optional<PurchaseDetails> LoadPurchaseDetails(const Books& books, const QString& serial) {
     // Each slot's name, quantity, price and amount, then the totals and the serial.
     constexpr int kSlotColumns = 4;
     QStringList columns;
@@ -260,7 +260,7 @@ std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial) {
     }
     columns << QStringLiteral("未稅") << QStringLiteral("稅金") << QStringLiteral("含稅")
             << QStringLiteral("流水號");
-    Db db;
+    Db db(books);
     RowReader row(db,
                   QStringLiteral("SELECT %1 FROM 進項 WHERE 流水號 = ?").arg(ColumnList(columns)),
                   {serial.toLongLong()});
@@ -279,8 +279,8 @@ std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial) {
     return details;
 }
 
-QString DeletePurchase(const QString& serial) {
-    Db db;
+QString DeletePurchase(const Books& books, const QString& serial) {
+    Db db(books);
     Transaction transaction(db);
     const QVariantList allowanceKey{serial.toLongLong(), QStringLiteral("作廢")};
     if (db.exists(QStringLiteral("SELECT 1 FROM 進項折讓 WHERE 進項流水號 = ? AND 狀態 <> ?"),

@@ -14,9 +14,7 @@
 #include "common/gui/twips.h"
 #include "common/textfile.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
 #include "core/context.h"
-#include "core/gui/settingsprompts.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/pendingqueue.h"
@@ -71,7 +69,8 @@ Qt::CheckState Flipped(Qt::CheckState state) {
 
 }  // namespace
 
-TextImportDialog::TextImportDialog(QWidget* parent) : QDialog(parent) {
+TextImportDialog::TextImportDialog(Context& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("文字檔匯入待印"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -80,8 +79,7 @@ TextImportDialog::TextImportDialog(QWidget* parent) : QDialog(parent) {
     buildFilePart();
     buildQueuePart();
     showInstructions();
-    LoadSettings();
-    folder_->setText(AppSettings().ImportFolder);
+    folder_->setText(context_.settings().ImportFolder);
     listFiles();
 }
 
@@ -192,7 +190,6 @@ void TextImportDialog::chooseFolder() {
     const QString picked = FileChooser::folder(this).trimmed();
     if (picked.isEmpty()) return;
     folder_->setText(WithTrailingSeparator(picked));
-    AppSettings().ImportFolder = folder_->text();
     listFiles();
 }
 
@@ -228,7 +225,7 @@ void TextImportDialog::setAllChecks(Qt::CheckState (*next)(Qt::CheckState),
     }
     files_->viewport()->update();
     showCheckedCount();
-    LogAction(message);
+    context_.log().write(message);
 }
 
 void TextImportDialog::showCheckedCount() {
@@ -277,14 +274,14 @@ void TextImportDialog::importFiles() {
     QString failure;
     try {
         BusyCursor busy;
-        InsertPendingRows(LegacyContext().books(), rows);
+        InsertPendingRows(context_.books(), rows);
     } catch (const DbError& error) {
         failure = error.message();
     }
     for (QTreeWidgetItem* item : readItems) {
         SetFileState(item, failure.isEmpty() ? kImported() : kRejected(), failure);
     }
-    LogAction(QStringLiteral("匯入待印--匯入"));
+    context_.log().write(QStringLiteral("匯入待印--匯入"));
     if (!failure.isEmpty()) {
         MessageBox::inform(this, failure);
         return;
@@ -298,13 +295,13 @@ void TextImportDialog::listQueue() {
     QList<QStringList> rows;
     try {
         BusyCursor busy;
-        rows = ListPending(LegacyContext().books());
+        rows = ListPending(context_.books());
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
     }
     queue_->refill(rows);
-    LogAction(QStringLiteral("匯入待印--列出待印"));
+    context_.log().write(QStringLiteral("匯入待印--列出待印"));
     queueCount_->setText(QString::number(queue_->rowCount()));
 }
 
@@ -318,14 +315,14 @@ void TextImportDialog::deleteQueueRow() {
         return;
     }
     try {
-        DeletePending(LegacyContext().books(), queue_->text(row, queue_->columnCount() - 1));
+        DeletePending(context_.books(), queue_->text(row, queue_->columnCount() - 1));
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
     }
     queue_->removeSelectedRow();
     queueCount_->setText(QString::number(queue_->rowCount()));
-    LogAction(QStringLiteral("匯入待印--刪除一筆"));
+    context_.log().write(QStringLiteral("匯入待印--刪除一筆"));
 }
 
 void TextImportDialog::deleteWholeQueue() {
@@ -333,17 +330,25 @@ void TextImportDialog::deleteWholeQueue() {
         return;
     }
     try {
-        DeleteAllPending(LegacyContext().books());
+        DeleteAllPending(context_.books());
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
     }
-    LogAction(QStringLiteral("匯入待印--全部清空"));
+    context_.log().write(QStringLiteral("匯入待印--全部清空"));
     queue_->beginRefill();
     queueCount_->setText(QStringLiteral("0"));
 }
 
 void TextImportDialog::done(int result) {
-    SaveSettingsTelling(this);
+    // The folder chosen is the one offered next time.
+    AppSettingsRecord settings = context_.settings();
+    settings.ImportFolder = folder_->text();
+    if (const QString failure = context_.saveSettings(settings); !failure.isEmpty()) {
+        MessageBox::inform(this, failure);
+    }
     QDialog::done(result);
+    context_.log().write(QStringLiteral("待印--文字檔匯入"), true);
+    // The screen's queue list shows what arrived while the window was open.
+    Q_EMIT context_.pendingChanged();
 }
