@@ -18,6 +18,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "devices/gui/qtsystemprinter.h"
 
 int main(int argc, char** argv) {
     // --backup and --restore serve scripts, with or without a display.
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    context.setPrinter(std::make_unique<QtSystemPrinter>());
     if (!PrepareProgram(context)) return 1;
     const std::unique_ptr<MainWindow> window = StartMainWindow(context);
     if (!window) return 1;

@@ -45,7 +45,7 @@ void ApplyKeeping(EInvoice& invoice, const InvoiceKeeping& keeping) {
     if (!HasBusinessBuyer(invoice)) StateTaxIncluded(invoice);
 }
 
-bool PrintInvoiceDetails(const InvoiceSnapshot& invoice, QString* error) {
+bool PrintInvoiceDetails(SystemPrinter& printers, const InvoiceSnapshot& invoice, QString* error) {
     const std::optional<StoredInvoice> row =
         ReadInvoiceRow({invoice.year, invoice.period, invoice.track, invoice.number});
     if (!row || !row->eInvoice || row->randomCode.isEmpty() ||
@@ -59,6 +59,6 @@ bool PrintInvoiceDetails(const InvoiceSnapshot& invoice, QString* error) {
     const EInvoiceSettingsRecord settings = LoadEInvoiceSettings();
     // The slip shows the date only: the time of day is the proof's.
     const EInvoice e = EInvoiceOf(stored, settings, QTime(0, 0));
-    return PrintProofAsSet(settings, e.number + QStringLiteral(" 交易明細"),
+    return PrintProofAsSet(printers, settings, e.number + QStringLiteral(" 交易明細"),
                            DetailSlip(e, !e.donateCode.isEmpty()), error);
 }

@@ -129,7 +129,7 @@ void InvoiceScreen::printDetailsClicked() {
 void InvoiceScreen::printDetailsOf(const InvoiceSnapshot& invoice) {
     QString error;
     try {
-        if (PrintInvoiceDetails(invoice, &error)) {
+        if (PrintInvoiceDetails(LegacyContext().printer(), invoice, &error)) {
             LogAction(QStringLiteral("明細--列印交易明細"), true);
             return;
         }
