@@ -342,7 +342,7 @@ class LostConnectionTest : public QObject {
         invoice.issueTime = QStringLiteral("10:11:12");
         invoice.randomCode = QStringLiteral("4321");
         const RecordedFile file = [&](QString* error) {
-            return StageMessageFile(home, LegacyContext().till().shownName(), type,
+            return StageMessageFile(home, app_->context().till().shownName(), type,
                                     invoice.track + invoice.number, QByteArrayLiteral("<Invoice/>"),
                                     error);
         };
@@ -365,7 +365,7 @@ class LostConnectionTest : public QObject {
         const QString name = type + u'_' + invoice.track + invoice.number + QStringLiteral(".xml");
         QCOMPARE(QDir(MessageDropFolder(home, type)).entryList(QDir::Files),
                  recorded && message ? QStringList{name} : QStringList{});
-        QCOMPARE(QDir(StagingFolder(home, LegacyContext().till().shownName(), type))
+        QCOMPARE(QDir(StagingFolder(home, app_->context().till().shownName(), type))
                      .entryList(QDir::Files),
                  !known ? QStringList{name} : QStringList{});
         if (!known) {

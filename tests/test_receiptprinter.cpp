@@ -342,7 +342,7 @@ class ReceiptPrinterTest : public QObject {
         const auto refusal = [&](void (*change)(EInvoiceSettingsRecord&)) {
             EInvoiceSettingsRecord s = receiptSettings(QStringLiteral("serial"), "COM3");
             change(s);
-            return EInvoiceSettingsRefusal(s, LegacyContext().settings());
+            return EInvoiceSettingsRefusal(s, app_->context().settings());
         };
         QCOMPARE(refusal([](EInvoiceSettingsRecord&) {}), QString());
         QCOMPARE(refusal([](EInvoiceSettingsRecord& s) {
@@ -372,20 +372,23 @@ class ReceiptPrinterTest : public QObject {
                  s.ProofPrinterKind.clear();
                  s.DrawerOnPrinter = QStringLiteral("1");
              },
-             QStringLiteral("必須是收據印表機")},
-            {[](EInvoiceSettingsRecord&) { AppSettings().CustomerDisplayPort = "COM3"; },
-             QStringLiteral("連接埠衝突")}};
+             QStringLiteral("必須是收據印表機")}};
         for (const auto& [change, said] : refused) {
             const QString why = refusal(change);
             QVERIFY2(why.contains(said), qPrintable(why));
         }
+        AppSettingsRecord clash = app_->context().settings();
+        clash.CustomerDisplayPort = QStringLiteral("COM3");
+        const QString why =
+            EInvoiceSettingsRefusal(receiptSettings(QStringLiteral("serial"), "COM3"), clash);
+        QVERIFY2(why.contains(QStringLiteral("連接埠衝突")), qPrintable(why));
     }
 
     // The settings window stores the receipt printer as typed and shows it again; the system
     // printer's choice is off while a receipt printer is chosen.
     void settingsWindowStoresTheReceiptPrinter() {
         {
-            EInvoiceSettingsDialog dialog(LegacyContext());
+            EInvoiceSettingsDialog dialog(app_->context());
             auto* kind = dialog.findChild<QComboBox*>("proofPrinterKind");
             auto* drawer = dialog.findChild<QCheckBox*>("drawerOnPrinter");
             QVERIFY(!drawer->isEnabled());
@@ -408,7 +411,7 @@ class ReceiptPrinterTest : public QObject {
         QVERIFY(!ReceiptPlaceOf(stored).askStatus);
         QCOMPARE(ReceiptLayoutOf(stored).widthDots, kReceipt80Dots);
         QVERIFY(stored.drawerOnPrinter());
-        EInvoiceSettingsDialog again(LegacyContext());
+        EInvoiceSettingsDialog again(app_->context());
         QCOMPARE(again.findChild<QLineEdit*>("proofPrinterPort")->text(),
                  QStringLiteral("10.0.0.7:9100"));
         QVERIFY(again.findChild<QCheckBox*>("drawerOnPrinter")->isChecked());
