@@ -607,7 +607,7 @@ class AllowanceTest : public QObject {
                  QStringList{kAllowance + QStringLiteral("_AL2026121500007.xml")});
         QCOMPARE(QDir(staging).entryList(QDir::Files), QStringList());
         // The screen that opens next shows both repairs, which only the file held so far.
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const QStringList shown = ScreenControls{screen}.loggedMessagesSince(0);
         QCOMPARE(shown.filter(QStringLiteral("電子發票--補送 G0401_") + made.number).size(), 1);
         QCOMPARE(
@@ -639,7 +639,8 @@ class AllowanceTest : public QObject {
             QVERIFY2(!written.last().isEmpty(), qPrintable(path));
             QVERIFY(QFile::remove(path));
         }
-        RebuildLostMessages(settings(), kNow.addDays(1));
+        RebuildLostMessages(app_->context().books(), app_->context().log(), settings(),
+                            kNow.addDays(1));
         for (qsizetype i = 0; i < paths.size(); ++i) QCOMPARE(ReadAll(paths.at(i)), written.at(i));
     }
     void lostAllowanceMessagesAreWrittenAgain_data() {
@@ -751,7 +752,7 @@ class AllowanceTest : public QObject {
         QCOMPARE(issue(QStringLiteral("1:1:")), QString());
         AppSettings().CurrentNumber = QStringLiteral("12345678");  // the print moved it on
         SaveSettings();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text24"), QStringLiteral("12345678"));
         QVERIFY(c.button("AllowanceButton")->isEnabled());

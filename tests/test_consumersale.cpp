@@ -371,7 +371,7 @@ class ConsumerSaleTest : public QObject {
     // the log masks it, and loading the invoice shows it again.
     void carrierSaleIsStoredAndWrittenAsScanned() {
         useEInvoiceBox();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         auto* carrierType = screen.findChild<QComboBox*>(QStringLiteral("CarrierType"));
         QVERIFY(carrierType);
@@ -433,7 +433,7 @@ class ConsumerSaleTest : public QObject {
     // always has it, a paper box shows none of it; a refused combination prints nothing.
     void screenFollowsTheKeepingRules() {
         useEInvoiceBox();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         QCheckBox* proof = c.check("PrintProof");
         QVERIFY(proof->isChecked() && proof->isEnabled());
@@ -474,7 +474,7 @@ class ConsumerSaleTest : public QObject {
     // A keyboard-wedge scanner types the code at full speed and presses Enter.
     void scannedCarrierLandsWholeAndMovesOn() {
         useEInvoiceBox();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -496,9 +496,12 @@ class ConsumerSaleTest : public QObject {
             "0",
             SampleInvoice().items,
             {QStringLiteral("CQ0001"), QStringLiteral("AB12345678901234"), QString(), false}};
-        StorePending(parked);
-        const QString serial = ListPending().value(0).value(33);
-        const std::optional<PendingInvoice> fetched = FetchPending(serial, false, false);
+        std::optional<PendingInvoice> fetched;
+        {
+            Db db(app_->context().books());
+            StorePending(db, parked);
+            fetched = FetchPending(db, ListPending().value(0).value(33), false, false);
+        }
         QVERIFY(fetched);
         QCOMPARE(fetched->keeping.carrierType, QStringLiteral("CQ0001"));
         QCOMPARE(fetched->keeping.carrierId, QStringLiteral("AB12345678901234"));

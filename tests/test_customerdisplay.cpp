@@ -91,7 +91,7 @@ class CustomerDisplayTest : public QObject {
         QVERIFY(peer.ready());
         UseDisplay(QStringLiteral("COM7"));
 
-        InvoiceScreen screen;  // opening loads the invoice, which shows its totals
+        InvoiceScreen screen(app.context());  // opening loads the invoice, which shows its totals
         const ScreenControls c{screen};
         // The screen is there before the display has had its round.
         QVERIFY(!c.logBoxLines().join(u'|').contains(QStringLiteral("來客顯示器")));
@@ -158,7 +158,7 @@ class CustomerDisplayTest : public QObject {
         TestAppFolder app;
         UseDisplay(QStringLiteral("COM9"));
         QVERIFY(QFile::link(QStringLiteral("/nonexistent/tty"), app.port(QStringLiteral("COM9"))));
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         TypeItem(c, QStringLiteral("紅茶"), QStringLiteral("100"));
         screen.AddInvoiceItem();
@@ -201,7 +201,7 @@ class CustomerDisplayTest : public QObject {
             InsertSale(QString::fromLatin1(number), QStringLiteral("空白"),
                        {{QStringLiteral("電子發票"), QStringLiteral("1")}});
         }
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));

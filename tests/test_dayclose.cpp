@@ -304,7 +304,7 @@ class DayCloseTest : public QObject {
             Db db;
             Sale(db, "12345677", QStringLiteral("應稅"), 240, TillName(), "00:00:00");
         }
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
         const ScreenControls c{screen};

@@ -360,7 +360,7 @@ class EInvoiceIssueTest : public QObject {
             }
             return QStringList{c.text("Text3"), c.text("Text4"), c.text("Text5")};
         };
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         QCOMPARE(typeItems(screen), (QStringList{"3490", "175", "3665"}));
         InvoiceSnapshot invoice = screen.snapshot();
         invoice.businessNumber = QStringLiteral("12345676");
@@ -378,7 +378,7 @@ class EInvoiceIssueTest : public QObject {
         AppSettings().CurrentTrack = QStringLiteral("WX");
         AppSettings().CurrentNumber = QStringLiteral("00000001");
         SaveSettings();
-        InvoiceScreen paper;
+        InvoiceScreen paper(app_->context());
         QCOMPARE(typeItems(paper), (QStringList{"3490", "174", "3664"}));
     }
 
@@ -508,7 +508,7 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(twenty.size(), 20);
         const QString twentyOne = twenty + QStringLiteral("。");
         const QDir voidMessages(upload_->filePath(QStringLiteral("UpCast/B2SSTORAGE/F0501/SRC")));
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         MessageBox::takeShown();
         const QString refusal = QStringLiteral("作廢原因必須是1到20個字");

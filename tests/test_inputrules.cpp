@@ -28,7 +28,7 @@ int Count(const QString& table) {
 
 // The jump dialog's answer: empty when it took the values, else its message.
 QString JumpRefusal(const QString& year, const QString& track) {
-    JumpDialog dialog;
+    JumpDialog dialog(LegacyContext());
     dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(year);
     dialog.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(track);
     dialog.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("00000001"));

@@ -89,7 +89,7 @@ class InvoiceScreenTest : public QObject {
         QFETCH(QString, name);
         QFETCH(QString, toolTip);
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         auto* button = screen.findChild<QAbstractButton*>(name);
         QVERIFY(button);
         QCOMPARE(button->toolTip(), toolTip);
@@ -99,7 +99,7 @@ class InvoiceScreenTest : public QObject {
 
     void placesAndCaptions() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(screen.objectName(), QStringLiteral("Form1"));
         QCOMPARE(c.button("Command9")->geometry(), TwipsRect(0, 60, 600, 600));
@@ -135,7 +135,7 @@ class InvoiceScreenTest : public QObject {
 
     void listColumns() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         ReportList* items = c.items();
         QCOMPARE(items->columnCount(), 6);
@@ -170,7 +170,7 @@ class InvoiceScreenTest : public QObject {
         s.CashDrawerPort = QStringLiteral("COM3");
         s.InvoicePrinter = QStringLiteral("LPT1");
         SaveSettings();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text30"), QStringLiteral("115"));
         QCOMPARE(c.text("Text31"), QStringLiteral("11-12"));
@@ -201,7 +201,7 @@ class InvoiceScreenTest : public QObject {
         SaveSettings();
         InsertSale(QStringLiteral("12345678"), QStringLiteral("空白"),
                    {{QStringLiteral("客戶名稱"), QStringLiteral("不顯示")}});
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"), QStringLiteral("空白"));
         QCOMPARE(c.text("Text17"), QStringLiteral("115-12-15"));
@@ -225,7 +225,7 @@ class InvoiceScreenTest : public QObject {
         AppSettings().TaxType = QStringLiteral("零稅");
         SaveSettings();
         InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), IssuedColumns());
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"), QStringLiteral("應稅"));
         QCOMPARE(c.taxType()->currentText(), QStringLiteral("應稅"));
@@ -264,7 +264,7 @@ class InvoiceScreenTest : public QObject {
         columns.insert(QStringLiteral("稅金"), 40.0);
         InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), columns);
         InsertSale(QStringLiteral("12345679"), QStringLiteral("作廢"), columns);
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text2"), QStringLiteral("0.1"));
         QCOMPARE(c.text("Text4"), QStringLiteral("40"));
@@ -279,7 +279,7 @@ class InvoiceScreenTest : public QObject {
     void choosingATaxTypeRecalculatesAtOnce() {
         TestAppFolder app;
         InsertSale(QStringLiteral("12345678"), QStringLiteral("空白"));
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text21", QStringLiteral("紙杯"));
         c.type("Text8", QStringLiteral("2"));
@@ -301,7 +301,7 @@ class InvoiceScreenTest : public QObject {
         AppSettings().TaxType = QStringLiteral("免稅");
         SaveSettings();
         InsertSale(QStringLiteral("12345678"), QStringLiteral("作廢"), IssuedColumns());
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
         QCOMPARE(c.taxType()->currentText(), QStringLiteral("免稅"));
@@ -315,7 +315,7 @@ class InvoiceScreenTest : public QObject {
     void missingNumberAndMissingPicture() {
         TestAppFolder app;
         QVERIFY(QFile::remove(app.file(QStringLiteral("不存在.BMP"))));
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"), QStringLiteral("不存在"));
         QCOMPARE(c.items()->property("statusPicture").toString(), QStringLiteral("不存在.BMP"));
@@ -329,7 +329,7 @@ class InvoiceScreenTest : public QObject {
 
     void loadingLeavesEntryAndRuleBoxesAlone() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text21", QStringLiteral("杯"));
         c.type("Text9", QStringLiteral("12"));
@@ -348,12 +348,14 @@ class InvoiceScreenTest : public QObject {
 
     void unknownTaxTypeShowsTaxable() {
         TestAppFolder app;
-        AppSettings().TaxType = QStringLiteral("含稅");
-        SaveSettings();
-        InvoiceScreen screen;
+        AppSettingsRecord s = app.context().settings();
+        s.TaxType = QStringLiteral("含稅");
+        QCOMPARE(app.context().saveSettings(s), QString());
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.taxType()->currentText(), QStringLiteral("應稅"));
-        QCOMPARE(AppSettings().TaxType, QStringLiteral("應稅"));
+        // The screen reads the settings; what the owner wrote stays theirs.
+        QCOMPARE(app.context().settings().TaxType, QStringLiteral("含稅"));
         QVERIFY(TestAppFolder::readLines(SettingsFilePath()).contains(QStringLiteral("稅別=含稅")));
     }
 
@@ -363,7 +365,7 @@ class InvoiceScreenTest : public QObject {
         SaveSettings();
         InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), IssuedColumns());
         InsertSale(QStringLiteral("12345679"), QStringLiteral("空白"));
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -377,7 +379,7 @@ class InvoiceScreenTest : public QObject {
 
     void aDatabaseFaultIsLoggedAndTheScreenGoesOn() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QVERIFY(QFile::remove(ConnectionString()));
         QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
@@ -391,7 +393,7 @@ class InvoiceScreenTest : public QObject {
 
     void buttonsOfLaterWorkDoNothingYet() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         const QStringList before = c.logBoxLines();
         // The screen's own buttons work now; these open other windows, which the shell wires.
@@ -405,7 +407,7 @@ class InvoiceScreenTest : public QObject {
     // ---- The log box.
     void logBoxKeepsItsLastCharacters() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         LogAction(QStringLiteral("only in the file"));
         QVERIFY(!c.logBox()->toPlainText().contains(QStringLiteral("only in the file")));
@@ -430,7 +432,7 @@ class InvoiceScreenTest : public QObject {
 
     void longLogLinesWrap() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         screen.resize(1200, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -452,7 +454,7 @@ class InvoiceScreenTest : public QObject {
         QFile blocker(app.file(QStringLiteral("log")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         LogAction(QStringLiteral("發票--再一行"), true);
         LogAction(QStringLiteral("只寫檔案"));
@@ -467,7 +469,7 @@ class InvoiceScreenTest : public QObject {
     // ---- Resizing.
     void resizeStretchesTheRightSideAndTheBottom() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));

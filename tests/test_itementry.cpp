@@ -200,7 +200,7 @@ class ItemEntryTest : public QObject {
         TestAppFolder app;
         AppSettings().PriceIncludesTax = QStringLiteral("1");
         SaveSettings();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QVERIFY(c.check("Check3")->isChecked());
         c.check("Check5")->setChecked(true);  // for this item only
@@ -230,7 +230,7 @@ class ItemEntryTest : public QObject {
 
     void aRefusedAddKeepsTheBoxesAndTheList() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text21", QStringLiteral("咖啡杯"));
         c.type("Text8", QStringLiteral("0"));
@@ -246,7 +246,7 @@ class ItemEntryTest : public QObject {
 
     void aSeventhItemIsAccepted() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         for (int i = 1; i <= 7; ++i) {
             c.type("Text21", QStringLiteral("品%1").arg(i));
@@ -262,7 +262,7 @@ class ItemEntryTest : public QObject {
 
     void deletingLogsTheRowAndRecalculates() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         const int start = c.logBoxLines().size();
         QTest::mouseClick(c.button("Command7"), Qt::LeftButton);  // empty list: nothing
@@ -294,7 +294,7 @@ class ItemEntryTest : public QObject {
         TestAppFolder app;
         AppSettings().QuickEntry = QStringLiteral("1");
         SaveSettings();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.resize(1000, 760);
         screen.show();
@@ -355,7 +355,7 @@ class ItemEntryTest : public QObject {
 
     void withoutQuickEntryEnterDoesNothingAndBoxesStayPlain() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));

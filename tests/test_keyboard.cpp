@@ -46,7 +46,7 @@ class KeyboardTest : public QObject {
 
     void functionKeysWorkTheInvoiceScreen() {
         useLpt1();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -101,7 +101,7 @@ class KeyboardTest : public QObject {
             AddCustomer(db, QStringLiteral("大同文具行"), QStringLiteral("12345675"));
             AddCustomer(db, QStringLiteral("大同書局"), QStringLiteral("22099131"));
         }
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));

@@ -48,7 +48,7 @@ class LookupsTest : public QObject {
     void openScreen(bool quickEntry) {
         AppSettings().QuickEntry = quickEntry ? QStringLiteral("1") : QStringLiteral("0");
         SaveSettings();
-        screen_ = std::make_unique<InvoiceScreen>();
+        screen_ = std::make_unique<InvoiceScreen>(app_->context());
         screen_->show();
         QVERIFY(QTest::qWaitForWindowActive(screen_.get()));
     }

@@ -226,7 +226,7 @@ class LostConnectionTest : public QObject {
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");
         AppSettings().CashDrawerPort = QStringLiteral("不使用");
         SaveSettings();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));

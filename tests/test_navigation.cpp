@@ -67,7 +67,7 @@ class NavigationTest : public QObject {
         TestAppFolder app;
         SetCurrentNumber(start);
         InsertSale(expected, QStringLiteral("空白"));
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"),
                  start == expected ? QStringLiteral("空白") : QStringLiteral("不存在"));
@@ -97,7 +97,7 @@ class NavigationTest : public QObject {
         InsertSale(QStringLiteral("00000001"), QStringLiteral("空白"),
                    {{QStringLiteral("字軌"), QStringLiteral("XY")}});
         SetCurrentNumber(QStringLiteral("10000010"));
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QTest::mouseClick(c.button("Command18"), Qt::LeftButton);
         QCOMPARE(c.text("Text24"), QStringLiteral("10000004"));
@@ -112,7 +112,7 @@ class NavigationTest : public QObject {
         InsertSale(QStringLiteral("00000001"), QStringLiteral("應稅"));
         InsertSale(QStringLiteral("00000002"), QStringLiteral("作廢"));
         SetCurrentNumber(QStringLiteral("00000002"));
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         // A lower-case track box still finds the book.
         c.box("Text23")->setText(QStringLiteral("ww"));
@@ -125,7 +125,7 @@ class NavigationTest : public QObject {
     // ---- The jump dialog.
     void jumpDialogOpensOnTheCurrentInvoice() {
         TestAppFolder app;
-        JumpDialog dialog;
+        JumpDialog dialog(app.context());
         QCOMPARE(dialog.objectName(), QStringLiteral("Form13"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("跳到指定的發票號碼"));
         QCOMPARE(DialogBox(dialog, "Text1")->text(), QStringLiteral("115"));
@@ -140,7 +140,7 @@ class NavigationTest : public QObject {
     void jumpDialogWithAnUnknownPeriodSelectsTheFirst() {
         TestAppFolder app;
         AppSettings().CurrentPeriod = QStringLiteral("13-14");
-        JumpDialog dialog;
+        JumpDialog dialog(app.context());
         QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("Combo1"))->currentText(),
                  QStringLiteral("01-02"));
     }
@@ -206,7 +206,7 @@ class NavigationTest : public QObject {
         QFETCH(QString, refusal);
         TestAppFolder app;
         const AppSettingsRecord before = AppSettings();
-        JumpDialog dialog;
+        JumpDialog dialog(app.context());
         DialogBox(dialog, "Text1")->setText(year);
         dialog.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(2);
         DialogBox(dialog, "Text3")->setText(track);
@@ -234,7 +234,7 @@ class NavigationTest : public QObject {
 
     void jumpFromTheScreenReloadsTheChosenInvoice() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         {
             const AppSettingsRecord keep = AppSettings();
@@ -268,7 +268,7 @@ class NavigationTest : public QObject {
         TestAppFolder app;
         InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"),
                    {{QStringLiteral("發票日期"), QStringLiteral("115-01-02")}});
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text17", QStringLiteral("115-12-01"));
         c.type("Text15", QStringLiteral("typed"));
@@ -282,7 +282,7 @@ class NavigationTest : public QObject {
 
     void leavingTheDateBoxColoursAndLogsIt() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -324,7 +324,7 @@ class NavigationTest : public QObject {
         QFETCH(QString, kept);
         QFETCH(QString, tax);
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text21", QStringLiteral("桌"));
         c.type("Text8", QStringLiteral("1"));

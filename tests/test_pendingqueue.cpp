@@ -44,6 +44,10 @@ class PendingQueueTest : public QObject {
     std::unique_ptr<InvoiceScreen> screen_;
 
     ScreenControls controls() { return ScreenControls{*screen_}; }
+    void park(const PendingInvoice& invoice) {
+        Db db(app_->context().books());
+        StorePending(db, invoice);
+    }
     void addItem(const QString& name, const QString& quantity, const QString& price,
                  const QString& code = QStringLiteral("0")) {
         const ScreenControls c = controls();
@@ -60,7 +64,7 @@ class PendingQueueTest : public QObject {
         const Engine engine = DataRowEngine();
         REQUIRE_ENGINE(engine);
         app_ = std::make_unique<TestAppFolder>(engine);
-        screen_ = std::make_unique<InvoiceScreen>();
+        screen_ = std::make_unique<InvoiceScreen>(app_->context());
     }
     void cleanup() {
         screen_.reset();
@@ -184,7 +188,7 @@ class PendingQueueTest : public QObject {
         if (source == u"screen") {
             PendingInvoice invoice = Parked(0);
             invoice.items << Item(QStringLiteral("杯"), "3", "95.24");
-            StorePending(invoice);
+            park(invoice);
         } else if (source == u"file") {
             PendingRow typed{QStringLiteral("大華公司"), QStringLiteral("12345676"), 0, {}};
             typed.items[0] = {QStringLiteral("杯"), 3, 95.24, 1, 0};
@@ -216,7 +220,7 @@ class PendingQueueTest : public QObject {
     }
 
     void fetchOverItemsAsksFirst() {
-        StorePending(Parked(2));
+        park(Parked(2));
         const ScreenControls c = controls();
         c.button("Command12")->click();
         addItem(QStringLiteral("碗"), "1", "10");
@@ -237,8 +241,8 @@ class PendingQueueTest : public QObject {
 
     void fetchingARowAlreadyGoneEmptiesTheItems_data() { AddEngineRows(); }
     void fetchingARowAlreadyGoneEmptiesTheItems() {
-        StorePending(Parked(1));
-        StorePending(Parked(2));
+        park(Parked(1));
+        park(Parked(2));
         const ScreenControls c = controls();
         c.button("Command12")->click();
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--列出2筆"));
@@ -263,8 +267,8 @@ class PendingQueueTest : public QObject {
         PendingInvoice first = Parked(1);
         first.customerName = QStringLiteral("小明");
         first.businessNumber = QString();
-        StorePending(first);
-        StorePending(Parked(1));
+        park(first);
+        park(Parked(1));
         const ScreenControls c = controls();
         c.button("Command13")->click();  // nothing listed yet: nothing happens
         QVERIFY(MessageBox::takeShown().isEmpty());

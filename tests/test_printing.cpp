@@ -90,7 +90,7 @@ class PrintingTest : public QObject {
     // The screen opens on the settings file, so the settings of a test are saved first.
     std::unique_ptr<InvoiceScreen> openScreen() {
         SaveSettings();
-        return std::make_unique<InvoiceScreen>();
+        return std::make_unique<InvoiceScreen>(app_->context());
     }
 
   private Q_SLOTS:

@@ -78,7 +78,7 @@ class RefusalMarksTest : public QObject {
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");
         SaveSettings();
         InsertSale(AppSettings().CurrentNumber, QStringLiteral("空白"));
-        screen_ = std::make_unique<InvoiceScreen>();
+        screen_ = std::make_unique<InvoiceScreen>(app_->context());
         screen_->show();
         QVERIFY(QTest::qWaitForWindowActive(screen_.get()));
     }

@@ -71,7 +71,7 @@ class VoidingTest : public QObject {
 
     void voidingAnIssuedInvoiceGivesTheStockBackOnce_data() { AddEngineRows(); }
     void voidingAnIssuedInvoiceGivesTheStockBackOnce() {
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         const QVariantMap before = SaleColumns("12345678");
         const int start = c.logBoxLines().size();
@@ -177,7 +177,7 @@ class VoidingTest : public QObject {
         QFETCH(QString, status);
         AppSettings().CurrentNumber = number;
         SaveSettings();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         if (!trackBox.isEmpty()) c.type("Text23", trackBox);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
@@ -188,7 +188,7 @@ class VoidingTest : public QObject {
     }
 
     void cancelWritesAndLogsNothing() {
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         const QVariantMap before = SaleColumns("12345678");
         const QStringList logBefore = app_->logLines();

@@ -30,6 +30,7 @@
 #include "common/wait.h"
 #include "core/activitylog.h"
 #include "core/books.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/backup.h"
@@ -118,7 +119,7 @@ void CompleteDatabase() {
     // a message the upload client never got is written again.
     const EInvoiceSettingsRecord eSettings = LoadEInvoiceSettings();
     RepairUploadFolder(UploadHomeOf(eSettings));
-    RebuildLostMessages(eSettings, ProgramNow());
+    RebuildLostMessages(LegacyContext().books(), LegacyContext().log(), eSettings, ProgramNow());
 }
 
 }  // namespace
@@ -175,7 +176,7 @@ MainWindow::MainWindow()
     setWindowTitle(BooksOnServer()
                        ? ProgramCaption() + QStringLiteral(" - 帳冊 ") + BooksLabel(CurrentBooks())
                        : ProgramCaption());
-    invoiceScreen_ = new InvoiceScreen(client);
+    invoiceScreen_ = new InvoiceScreen(LegacyContext(), client);
     layout->addWidget(invoiceScreen_, 1);
     setCentralWidget(client);
 

@@ -53,9 +53,10 @@ void ApplyKeeping(EInvoice& invoice, const InvoiceKeeping& keeping) {
     if (!HasBusinessBuyer(invoice)) StateTaxIncluded(invoice);
 }
 
-bool PrintInvoiceDetails(const InvoiceSnapshot& invoice, QString* error) {
+bool PrintInvoiceDetails(Db& db, const EInvoiceSettingsRecord& settings,
+                         const InvoiceSnapshot& invoice, QString* error) {
     const std::optional<StoredInvoice> row =
-        ReadInvoiceRow({invoice.year, invoice.period, invoice.track, invoice.number});
+        ReadInvoiceRow(db, {invoice.year, invoice.period, invoice.track, invoice.number});
     if (!row || !row->eInvoice || row->randomCode.isEmpty() ||
         (row->status != u"應稅" && row->status != u"免稅" && row->status != u"零稅")) {
         *error = QStringLiteral("只有已開立的電子發票可以列印明細");
@@ -64,7 +65,6 @@ bool PrintInvoiceDetails(const InvoiceSnapshot& invoice, QString* error) {
     InvoiceSnapshot stored = invoice;
     stored.randomCode = row->randomCode;
     stored.keeping = row->keeping;
-    const EInvoiceSettingsRecord settings = LoadEInvoiceSettings();
     // The slip shows the date only: the time of day is the proof's.
     const EInvoice e = EInvoiceOf(stored, settings, QTime(0, 0));
     return PrintProofAsSet(settings, e.number + QStringLiteral(" 交易明細"),

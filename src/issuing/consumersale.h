@@ -10,6 +10,7 @@
 #include "issuing/invoicesnapshot.h"
 #include "issuing/totals.h"
 
+class Db;
 class QSqlQuery;
 
 // How the buyer keeps an e-invoice, as stored with a sale or a parked invoice: the columns of
@@ -36,5 +37,7 @@ void ApplyKeeping(EInvoice& invoice, const InvoiceKeeping& keeping);
 
 // Prints the detail slip of the screen's invoice once it is an issued e-invoice, as stored (its
 // random code and how it is kept): the items and the total, no codes, a donated one with its
-// number masked. False with the reason in the operator's words. Throws DbError.
-bool PrintInvoiceDetails(const InvoiceSnapshot& invoice, QString* error);
+// number masked, on the receipt printer of the e-invoice settings. False with the reason in the
+// operator's words. Throws DbError.
+bool PrintInvoiceDetails(Db& db, const EInvoiceSettingsRecord& settings,
+                         const InvoiceSnapshot& invoice, QString* error);

@@ -8,6 +8,7 @@
 #include "common/consumer.h"
 #include "common/twips.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "einvoice/consumer.h"
 #include "issuing/allowancedialog.h"
@@ -128,14 +129,15 @@ void InvoiceScreen::printDetailsClicked() {
 void InvoiceScreen::printDetailsOf(const InvoiceSnapshot& invoice) {
     QString error;
     try {
-        if (PrintInvoiceDetails(invoice, &error)) {
-            LogAction(QStringLiteral("明細--列印交易明細"), true);
+        Db db(context_.books());
+        if (PrintInvoiceDetails(db, context_.eInvoice(), invoice, &error)) {
+            log(QStringLiteral("明細--列印交易明細"));
             return;
         }
     } catch (const DbError& fault) {
         error = fault.message();
     }
-    LogAction(QStringLiteral("明細--") + error, true);
+    log(QStringLiteral("明細--") + error);
 }
 
 void InvoiceScreen::openAllowances() {

@@ -80,11 +80,12 @@ QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const EInvoiceSettin
 
 }  // namespace
 
-void RebuildLostMessages(const EInvoiceSettingsRecord& settings, const QDateTime& now) {
+void RebuildLostMessages(const Books& books, ActivityLog& log,
+                         const EInvoiceSettingsRecord& settings, const QDateTime& now) {
     const UploadHome uploadHome = UploadHomeOf(settings);
     if (!uploadHome.isSet()) return;
     try {
-        Db db;
+        Db db(books);
         const QDate since = FirstDayFollowed(now.date());
         const QList<BookMessage> books = BookMessages(db, since);
         const SettledStates kept = KeptSettledStates(db, since);
@@ -107,16 +108,16 @@ void RebuildLostMessages(const EInvoiceSettingsRecord& settings, const QDateTime
             QString error;
             const QString written =
                 WriteMessageFile(uploadHome, status.messageType, status.number, xml, &error);
-            LogStartRepair(QStringLiteral("電子發票--") +
-                           (written.isEmpty()
-                                ? QStringLiteral("上傳目錄中找不到 ") + status.number +
-                                      QStringLiteral(" 的訊息檔, 也無法依帳上資料重新產生 (") +
-                                      error + u')'
-                                : QStringLiteral("上傳目錄中找不到 ") + status.number +
-                                      QStringLiteral(" 的訊息檔, 已依帳上資料重新產生 ") +
-                                      QFileInfo(written).fileName()));
+            log.writeStartRepair(
+                QStringLiteral("電子發票--") +
+                (written.isEmpty()
+                     ? QStringLiteral("上傳目錄中找不到 ") + status.number +
+                           QStringLiteral(" 的訊息檔, 也無法依帳上資料重新產生 (") + error + u')'
+                     : QStringLiteral("上傳目錄中找不到 ") + status.number +
+                           QStringLiteral(" 的訊息檔, 已依帳上資料重新產生 ") +
+                           QFileInfo(written).fileName()));
         }
     } catch (const DbError& fault) {
-        LogStartRepair(QStringLiteral("電子發票--重新產生訊息檔失敗: ") + fault.message());
+        log.writeStartRepair(QStringLiteral("電子發票--重新產生訊息檔失敗: ") + fault.message());
     }
 }
