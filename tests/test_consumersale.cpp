@@ -69,9 +69,11 @@ class ConsumerSaleTest : public QObject {
     void useEInvoiceBox() {
         app_ = std::make_unique<TestAppFolder>();
         upload_ = std::make_unique<QTemporaryDir>();
-        AppSettings().MyCompanyName = QStringLiteral("好好商行");
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
-        AppSettings().MyAddress = QStringLiteral("臺北市中正區範例路1號");
+        AppSettingsRecord shop = app_->context().settings();
+        shop.MyCompanyName = QStringLiteral("好好商行");
+        shop.MyBusinessNumber = QStringLiteral("12345675");
+        shop.MyAddress = QStringLiteral("臺北市中正區範例路1號");
+        QCOMPARE(app_->context().saveSettings(shop), QString());
         EInvoiceSettingsRecord s;
         s.Enabled = QStringLiteral("1");
         s.UploadFolder = upload_->path();
@@ -461,10 +463,10 @@ class ConsumerSaleTest : public QObject {
         // A paper box hides the row.
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 2));
-        AppSettings().CurrentTrack = QStringLiteral("WX");
-        AppSettings().CurrentNumber = QStringLiteral("00000001");
-        screen.copyIdentityFromSettings();
-        screen.LoadCurrentInvoice();
+        AppSettingsRecord paper = app_->context().settings();
+        paper.CurrentTrack = QStringLiteral("WX");
+        paper.CurrentNumber = QStringLiteral("00000001");
+        QCOMPARE(app_->context().saveSettings(paper), QString());
         QVERIFY(!c.box("CarrierId")->isVisibleTo(&screen));
         QVERIFY(!c.check("PrintProof")->isVisibleTo(&screen));
         QVERIFY(

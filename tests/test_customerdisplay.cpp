@@ -42,9 +42,10 @@ QByteArray Conversation(const QString& name, const QString& total) {
     return DisplayClearBytes() + DisplayItemBytes(name) + DisplayTotalBytes(total);
 }
 
-void UseDisplay(const QString& port) {
-    AppSettings().CustomerDisplayPort = port;
-    SaveSettings();
+void UseDisplay(Context& context, const QString& port) {
+    AppSettingsRecord changed = context.settings();
+    changed.CustomerDisplayPort = port;
+    QCOMPARE(context.saveSettings(changed), QString());
 }
 
 void TypeItem(const ScreenControls& c, const QString& name, const QString& price) {
@@ -89,7 +90,7 @@ class CustomerDisplayTest : public QObject {
         TestAppFolder app;
         SerialPeer peer(app.path(), QStringLiteral("COM7"));
         QVERIFY(peer.ready());
-        UseDisplay(QStringLiteral("COM7"));
+        UseDisplay(app.context(), QStringLiteral("COM7"));
 
         InvoiceScreen screen(app.context());  // opening loads the invoice, which shows its totals
         const ScreenControls c{screen};
@@ -156,7 +157,7 @@ class CustomerDisplayTest : public QObject {
 
     void aDisplayThatCannotBeOpenedIsLogged() {
         TestAppFolder app;
-        UseDisplay(QStringLiteral("COM9"));
+        UseDisplay(app.context(), QStringLiteral("COM9"));
         QVERIFY(QFile::link(QStringLiteral("/nonexistent/tty"), app.port(QStringLiteral("COM9"))));
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
@@ -180,7 +181,7 @@ class CustomerDisplayTest : public QObject {
         TestAppFolder app;
         SerialPeer peer(app.path(), QStringLiteral("COM7"));
         QVERIFY(peer.ready());
-        UseDisplay(QStringLiteral("COM7"));
+        UseDisplay(app.context(), QStringLiteral("COM7"));
         const auto sale = [](const QString& number, const QString& buyer, const QString& item) {
             InsertSale(number, QStringLiteral("應稅"),
                        {{QStringLiteral("電子發票"), QStringLiteral("1")},

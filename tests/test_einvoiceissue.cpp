@@ -77,9 +77,11 @@ class EInvoiceIssueTest : public QObject {
     void init() {
         app_ = std::make_unique<TestAppFolder>();
         upload_ = std::make_unique<QTemporaryDir>();
-        AppSettings().MyCompanyName = QStringLiteral("好好商行");
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
-        AppSettings().MyAddress = QStringLiteral("臺北市中正區範例路1號");
+        AppSettingsRecord shop = app_->context().settings();
+        shop.MyCompanyName = QStringLiteral("好好商行");
+        shop.MyBusinessNumber = QStringLiteral("12345675");
+        shop.MyAddress = QStringLiteral("臺北市中正區範例路1號");
+        QCOMPARE(app_->context().saveSettings(shop), QString());
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
         Allocate("115", "11-12", "WW", "12345650", "12345699");
@@ -308,7 +310,7 @@ class EInvoiceIssueTest : public QObject {
         const QString code = Column("隨機碼", number);
         QVERIFY(QRegularExpression("^[0-9]{4}$").match(code).hasMatch());
         QCOMPARE(Column("狀態", number), QStringLiteral("應稅"));
-        QCOMPARE(AppSettings().CurrentNumber, EightDigit(number.toLongLong() + 1));
+        QCOMPARE(app_->context().settings().CurrentNumber, EightDigit(number.toLongLong() + 1));
 
         QFile message(uploaded(number));
         QVERIFY(message.open(QIODevice::ReadOnly));
@@ -375,9 +377,10 @@ class EInvoiceIssueTest : public QObject {
 
         Db db;
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 1));
-        AppSettings().CurrentTrack = QStringLiteral("WX");
-        AppSettings().CurrentNumber = QStringLiteral("00000001");
-        SaveSettings();
+        AppSettingsRecord changed = app_->context().settings();
+        changed.CurrentTrack = QStringLiteral("WX");
+        changed.CurrentNumber = QStringLiteral("00000001");
+        QCOMPARE(app_->context().saveSettings(changed), QString());
         InvoiceScreen paper(app_->context());
         QCOMPARE(typeItems(paper), (QStringList{"3490", "174", "3664"}));
     }
@@ -431,7 +434,7 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(!RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(e, s)));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
         QCOMPARE(Column("隨機碼", "12345678"), QString());
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345678"));
+        QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345678"));
         const QString shown = MessageBox::takeShown().value(0).text;
         QVERIFY2(shown.startsWith(QStringLiteral("發票已列印但沒有記錄, 號碼不前進")),
                  qPrintable(shown));
@@ -502,8 +505,9 @@ class EInvoiceIssueTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.randomCode = QStringLiteral("0420");
         QVERIFY(RecordPrintedInvoice(invoice, nullptr));
-        AppSettings().CurrentNumber = QStringLiteral("12345678");
-        SaveSettings();
+        AppSettingsRecord changed = app_->context().settings();
+        changed.CurrentNumber = QStringLiteral("12345678");
+        QCOMPARE(app_->context().saveSettings(changed), QString());
         const QString twenty = QStringLiteral("客戶要求更改品名及數量並重新開立發票一張");
         QCOMPARE(twenty.size(), 20);
         const QString twentyOne = twenty + QStringLiteral("。");

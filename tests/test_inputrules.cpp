@@ -27,8 +27,8 @@ int Count(const QString& table) {
 }
 
 // The jump dialog's answer: empty when it took the values, else its message.
-QString JumpRefusal(const QString& year, const QString& track) {
-    JumpDialog dialog(LegacyContext());
+QString JumpRefusal(Context& context, const QString& year, const QString& track) {
+    JumpDialog dialog(context);
     dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(year);
     dialog.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(track);
     dialog.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("00000001"));
@@ -87,8 +87,8 @@ class InputRulesTest : public QObject {
         const QString refusal = valid ? QString() : QStringLiteral("年度不正確");
         QCOMPARE(CheckBoxInput(year, QStringLiteral("AB"), QStringLiteral("00000001"), 250),
                  refusal);
-        QCOMPARE(JumpRefusal(year, QStringLiteral("AB")), refusal);
-        QCOMPARE(AppSettings().CurrentYear, valid ? year : QStringLiteral("115"));
+        QCOMPARE(JumpRefusal(app.context(), year, QStringLiteral("AB")), refusal);
+        QCOMPARE(app.context().settings().CurrentYear, valid ? year : QStringLiteral("115"));
         const StoreResult stored =
             StorePurchase(OnePurchase(year + QStringLiteral("-05-07"), QStringLiteral("AB")));
         QCOMPARE(stored.outcome, valid ? StoreOutcome::Stored : StoreOutcome::Refused);
@@ -111,7 +111,7 @@ class InputRulesTest : public QObject {
         const QString refusal = valid ? QString() : QStringLiteral("字軌不正確");
         QCOMPARE(CheckBoxInput(QStringLiteral("115"), track, QStringLiteral("00000001"), 250),
                  refusal);
-        QCOMPARE(JumpRefusal(QStringLiteral("115"), track), refusal);
+        QCOMPARE(JumpRefusal(app.context(), QStringLiteral("115"), track), refusal);
         const StoreResult stored = StorePurchase(OnePurchase(QStringLiteral("115-05-07"), track));
         QCOMPARE(stored.outcome, valid ? StoreOutcome::Stored : StoreOutcome::Refused);
         QCOMPARE(stored.message, valid ? QStringLiteral("進貨完成") : refusal);

@@ -161,7 +161,7 @@ class InvoiceScreenTest : public QObject {
     // ---- Opening.
     void openingLogsTheStartAndFillsFromTheSettings() {
         TestAppFolder app;
-        AppSettingsRecord& s = AppSettings();
+        AppSettingsRecord s = app.context().settings();
         s.CheckBusinessNumber = QStringLiteral("0");
         s.ForceInteger = QStringLiteral("1");
         s.PriceIncludesTax = QStringLiteral("1");
@@ -169,7 +169,7 @@ class InvoiceScreenTest : public QObject {
         s.HideNonPositiveStock = QStringLiteral("1");
         s.CashDrawerPort = QStringLiteral("COM3");
         s.InvoicePrinter = QStringLiteral("LPT1");
-        SaveSettings();
+        QCOMPARE(app.context().saveSettings(s), QString());
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text30"), QStringLiteral("115"));
@@ -195,10 +195,11 @@ class InvoiceScreenTest : public QObject {
     // ---- Loading the current invoice.
     void blankRowShowsTheDefaults() {
         TestAppFolder app;
-        AppSettings().TaxType = QStringLiteral("免稅");
-        AppSettings().Header1 = QStringLiteral("我的公司");
-        AppSettings().TaxRate = QStringLiteral("0.06");
-        SaveSettings();
+        AppSettingsRecord changed = app.context().settings();
+        changed.TaxType = QStringLiteral("免稅");
+        changed.Header1 = QStringLiteral("我的公司");
+        changed.TaxRate = QStringLiteral("0.06");
+        QCOMPARE(app.context().saveSettings(changed), QString());
         InsertSale(QStringLiteral("12345678"), QStringLiteral("空白"),
                    {{QStringLiteral("客戶名稱"), QStringLiteral("不顯示")}});
         InvoiceScreen screen(app.context());
@@ -208,7 +209,7 @@ class InvoiceScreenTest : public QObject {
         QVERIFY(c.box("Text17")->palette().color(QPalette::Text) != QColor(Qt::red));
         QCOMPARE(c.taxType()->currentText(), QStringLiteral("免稅"));
         QCOMPARE(c.text("Text12"), QStringLiteral("我的公司"));
-        QCOMPARE(c.text("Text6"), AppSettings().Remark1);
+        QCOMPARE(c.text("Text6"), app.context().settings().Remark1);
         QCOMPARE(c.text("Text2"), QStringLiteral("0.06"));
         QVERIFY(c.text("Text15").isEmpty());
         QVERIFY(c.text("Text16").isEmpty());
@@ -222,8 +223,9 @@ class InvoiceScreenTest : public QObject {
 
     void issuedRowShowsTheStoredInvoice() {
         TestAppFolder app;
-        AppSettings().TaxType = QStringLiteral("零稅");
-        SaveSettings();
+        AppSettingsRecord changed = app.context().settings();
+        changed.TaxType = QStringLiteral("零稅");
+        QCOMPARE(app.context().saveSettings(changed), QString());
         InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), IssuedColumns());
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
@@ -298,8 +300,9 @@ class InvoiceScreenTest : public QObject {
 
     void voidRowKeepsTheDefaultTaxType() {
         TestAppFolder app;
-        AppSettings().TaxType = QStringLiteral("免稅");
-        SaveSettings();
+        AppSettingsRecord changed = app.context().settings();
+        changed.TaxType = QStringLiteral("免稅");
+        QCOMPARE(app.context().saveSettings(changed), QString());
         InsertSale(QStringLiteral("12345678"), QStringLiteral("作廢"), IssuedColumns());
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
@@ -324,7 +327,7 @@ class InvoiceScreenTest : public QObject {
         InsertSale(QStringLiteral("00000001"), QStringLiteral("空白"));
         screen.LoadCurrentInvoice();
         QVERIFY(HasPicture(c.items()));
-        QCOMPARE(LegacyContext().log().invoiceLabel(), QStringLiteral("WW00000001"));
+        QCOMPARE(app.context().log().invoiceLabel(), QStringLiteral("WW00000001"));
     }
 
     void loadingLeavesEntryAndRuleBoxesAlone() {
@@ -361,8 +364,9 @@ class InvoiceScreenTest : public QObject {
 
     void quickEntryPutsTheCaretInTheCustomerName() {
         TestAppFolder app;
-        AppSettings().QuickEntry = QStringLiteral("1");
-        SaveSettings();
+        AppSettingsRecord changed = app.context().settings();
+        changed.QuickEntry = QStringLiteral("1");
+        QCOMPARE(app.context().saveSettings(changed), QString());
         InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), IssuedColumns());
         InsertSale(QStringLiteral("12345679"), QStringLiteral("空白"));
         InvoiceScreen screen(app.context());
@@ -381,7 +385,7 @@ class InvoiceScreenTest : public QObject {
         TestAppFolder app;
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
-        QVERIFY(QFile::remove(ConnectionString()));
+        QVERIFY(QFile::remove(app.context().books().location));
         QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
         QCOMPARE(c.text("Text24"), QStringLiteral("12345679"));
         QCOMPARE(c.text("Text32"), QStringLiteral("不存在"));
@@ -409,14 +413,14 @@ class InvoiceScreenTest : public QObject {
         TestAppFolder app;
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
-        LogAction(QStringLiteral("only in the file"));
+        app.context().log().write(QStringLiteral("only in the file"));
         QVERIFY(!c.logBox()->toPlainText().contains(QStringLiteral("only in the file")));
 
         QString expected = app.logLines().first() + QStringLiteral("\r\n");
         int n = 0;
         while (expected.size() <= 8192) {
-            LogAction(QStringLiteral("line %1").arg(++n), true);
-            expected += LegacyContext().log().lastLine() + QStringLiteral("\r\n");
+            app.context().log().write(QStringLiteral("line %1").arg(++n), true);
+            expected += app.context().log().lastLine() + QStringLiteral("\r\n");
             if (expected.size() <= 8192) {
                 QCOMPARE(c.logBox()->toPlainText(), QString(expected).replace("\r\n", "\n"));
                 QCOMPARE(c.logBox()->textCursor().position(), c.logBox()->toPlainText().size());
@@ -426,8 +430,8 @@ class InvoiceScreenTest : public QObject {
         QCOMPARE(c.logBox()->toPlainText(), expected.replace(QStringLiteral("\r\n"), "\n"));
         QCOMPARE(c.logBox()->textCursor().position(), c.logBox()->toPlainText().size());
         // The trimmed text grows again from there.
-        LogAction(QStringLiteral("next"), true);
-        QCOMPARE(c.logBox()->toPlainText(), expected + LegacyContext().log().lastLine() + u'\n');
+        app.context().log().write(QStringLiteral("next"), true);
+        QCOMPARE(c.logBox()->toPlainText(), expected + app.context().log().lastLine() + u'\n');
     }
 
     void longLogLinesWrap() {
@@ -437,7 +441,7 @@ class InvoiceScreenTest : public QObject {
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         const ScreenControls c{screen};
-        LogAction(QStringLiteral("發票--") + QString(120, u'長'), true);
+        app.context().log().write(QStringLiteral("發票--") + QString(120, u'長'), true);
         QApplication::processEvents();
         QPlainTextEdit* box = c.logBox();
         QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -456,8 +460,8 @@ class InvoiceScreenTest : public QObject {
         blocker.close();
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
-        LogAction(QStringLiteral("發票--再一行"), true);
-        LogAction(QStringLiteral("只寫檔案"));
+        app.context().log().write(QStringLiteral("發票--再一行"), true);
+        app.context().log().write(QStringLiteral("只寫檔案"));
         const QStringList messages = c.loggedMessagesSince(0);
         QCOMPARE(messages.size(), 3);
         QVERIFY(messages.at(0).startsWith(QStringLiteral("開始(v")));

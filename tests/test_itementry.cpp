@@ -198,8 +198,9 @@ class ItemEntryTest : public QObject {
     // ---- On the screen.
     void addingFillsTheListAndResetsTheBoxes() {
         TestAppFolder app;
-        AppSettings().PriceIncludesTax = QStringLiteral("1");
-        SaveSettings();
+        AppSettingsRecord changed = app.context().settings();
+        changed.PriceIncludesTax = QStringLiteral("1");
+        QCOMPARE(app.context().saveSettings(changed), QString());
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QVERIFY(c.check("Check3")->isChecked());
@@ -292,8 +293,9 @@ class ItemEntryTest : public QObject {
     // ---- Quick entry: Enter moves along, the focused box is coloured.
     void quickEntryChain() {
         TestAppFolder app;
-        AppSettings().QuickEntry = QStringLiteral("1");
-        SaveSettings();
+        AppSettingsRecord changed = app.context().settings();
+        changed.QuickEntry = QStringLiteral("1");
+        QCOMPARE(app.context().saveSettings(changed), QString());
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.resize(1000, 760);

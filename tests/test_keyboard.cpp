@@ -36,8 +36,9 @@ class KeyboardTest : public QObject {
     void useLpt1() {
         QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
-        AppSettings().InvoicePrinter = QStringLiteral("LPT1");
-        SaveSettings();
+        AppSettingsRecord changed = app_->context().settings();
+        changed.InvoicePrinter = QStringLiteral("LPT1");
+        QCOMPARE(app_->context().saveSettings(changed), QString());
     }
 
   private Q_SLOTS:

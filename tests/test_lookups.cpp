@@ -46,8 +46,9 @@ class LookupsTest : public QObject {
 
     ScreenControls controls() { return ScreenControls{*screen_}; }
     void openScreen(bool quickEntry) {
-        AppSettings().QuickEntry = quickEntry ? QStringLiteral("1") : QStringLiteral("0");
-        SaveSettings();
+        AppSettingsRecord changed = app_->context().settings();
+        changed.QuickEntry = quickEntry ? QStringLiteral("1") : QStringLiteral("0");
+        QCOMPARE(app_->context().saveSettings(changed), QString());
         screen_ = std::make_unique<InvoiceScreen>(app_->context());
         screen_->show();
         QVERIFY(QTest::qWaitForWindowActive(screen_.get()));
@@ -180,8 +181,10 @@ class LookupsTest : public QObject {
         QFETCH(bool, numberEmptied);
         QFile port(app_->file(QStringLiteral("ports/LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
-        AppSettings().InvoicePrinter = QStringLiteral("LPT1");
-        const QString number = AppSettings().CurrentNumber;
+        AppSettingsRecord printer = app_->context().settings();
+        printer.InvoicePrinter = QStringLiteral("LPT1");
+        QCOMPARE(app_->context().saveSettings(printer), QString());
+        const QString number = app_->context().settings().CurrentNumber;
         InsertSale(number, QStringLiteral("空白"));
         openScreen(false);
         const ScreenControls c = controls();

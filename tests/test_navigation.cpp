@@ -16,16 +16,13 @@ namespace {
 
 // The settings as the file holds them now.
 AppSettingsRecord SavedSettings() {
-    const AppSettingsRecord inMemory = AppSettings();
-    LoadSettings();
-    const AppSettingsRecord saved = AppSettings();
-    AppSettings() = inMemory;
-    return saved;
+    return ReadSettingsFile();
 }
 
-void SetCurrentNumber(const QString& number) {
-    AppSettings().CurrentNumber = number;
-    SaveSettings();
+void SetCurrentNumber(Context& context, const QString& number) {
+    AppSettingsRecord changed = context.settings();
+    changed.CurrentNumber = number;
+    QCOMPARE(context.saveSettings(changed), QString());
 }
 
 QLineEdit* DialogBox(JumpDialog& dialog, const char* name) {
@@ -65,7 +62,7 @@ class NavigationTest : public QObject {
         QFETCH(QString, expected);
         QFETCH(QString, message);
         TestAppFolder app;
-        SetCurrentNumber(start);
+        SetCurrentNumber(app.context(), start);
         InsertSale(expected, QStringLiteral("空白"));
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
@@ -79,7 +76,7 @@ class NavigationTest : public QObject {
         // Written before the reload: the line names the invoice being left.
         QVERIFY(app.logLines().last().endsWith(QStringLiteral(" WW") + start + u' ' + message));
         QCOMPARE(c.logBoxLines().last(), app.logLines().last());
-        QCOMPARE(LegacyContext().log().invoiceLabel(), QStringLiteral("WW") + expected);
+        QCOMPARE(app.context().log().invoiceLabel(), QStringLiteral("WW") + expected);
     }
 
     void lowestBlankIsFoundBelowTheCurrentNumber() {
@@ -96,7 +93,7 @@ class NavigationTest : public QObject {
         // Another book's blank below it does not count.
         InsertSale(QStringLiteral("00000001"), QStringLiteral("空白"),
                    {{QStringLiteral("字軌"), QStringLiteral("XY")}});
-        SetCurrentNumber(QStringLiteral("10000010"));
+        SetCurrentNumber(app.context(), QStringLiteral("10000010"));
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QTest::mouseClick(c.button("Command18"), Qt::LeftButton);
@@ -111,7 +108,7 @@ class NavigationTest : public QObject {
         TestAppFolder app;
         InsertSale(QStringLiteral("00000001"), QStringLiteral("應稅"));
         InsertSale(QStringLiteral("00000002"), QStringLiteral("作廢"));
-        SetCurrentNumber(QStringLiteral("00000002"));
+        SetCurrentNumber(app.context(), QStringLiteral("00000002"));
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         // A lower-case track box still finds the book.
@@ -139,7 +136,9 @@ class NavigationTest : public QObject {
 
     void jumpDialogWithAnUnknownPeriodSelectsTheFirst() {
         TestAppFolder app;
-        AppSettings().CurrentPeriod = QStringLiteral("13-14");
+        AppSettingsRecord changed = app.context().settings();
+        changed.CurrentPeriod = QStringLiteral("13-14");
+        QCOMPARE(app.context().saveSettings(changed), QString());
         JumpDialog dialog(app.context());
         QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("Combo1"))->currentText(),
                  QStringLiteral("01-02"));
@@ -205,7 +204,7 @@ class NavigationTest : public QObject {
         QFETCH(QString, number);
         QFETCH(QString, refusal);
         TestAppFolder app;
-        const AppSettingsRecord before = AppSettings();
+        const AppSettingsRecord before = app.context().settings();
         JumpDialog dialog(app.context());
         DialogBox(dialog, "Text1")->setText(year);
         dialog.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(2);
@@ -236,12 +235,8 @@ class NavigationTest : public QObject {
         TestAppFolder app;
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
-        {
-            const AppSettingsRecord keep = AppSettings();
-            AppSettings().CurrentTrack = QStringLiteral("AB");
-            InsertSale(QStringLiteral("00000005"), QStringLiteral("免稅"));
-            AppSettings() = keep;
-        }
+        InsertSale(QStringLiteral("00000005"), QStringLiteral("免稅"),
+                   {{QStringLiteral("字軌"), QStringLiteral("AB")}});
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<JumpDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
@@ -341,7 +336,7 @@ class NavigationTest : public QObject {
         QCOMPARE(c.text("Text2"), kept);
         QCOMPARE(c.text("Text4"), tax);
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("發票--變更稅率為") + kept);
-        QCOMPARE(AppSettings().TaxRate, QStringLiteral("0.05"));
+        QCOMPARE(app.context().settings().TaxRate, QStringLiteral("0.05"));
     }
 };
 
