@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
+#include "issuing/pendingqueue.h"
 
 namespace {
 
@@ -406,6 +407,108 @@ class InvoiceScreenTest : public QObject {
         }
         QCOMPARE(c.logBoxLines(), before);
         QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    // ---- Following the context.
+    // A change made anywhere shows on the screen, loading the invoice once or not at all: with
+    // the books gone, each load logs one fault, which counts the loads.
+    void changesShowOnceOnTheScreen_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("the screen's own move") << "next" << 1;
+        QTest::newRow("another window's move") << "number" << 1;
+        QTest::newRow("defaults of three groups in one save") << "defaults" << 1;
+        QTest::newRow("a save that changes nothing") << "same" << 0;
+        QTest::newRow("the devices") << "devices" << 0;
+        QTest::newRow("the invoice on screen written") << "written here" << 1;
+        QTest::newRow("another invoice written") << "written elsewhere" << 0;
+    }
+    void changesShowOnceOnTheScreen() {
+        QFETCH(QString, change);
+        QFETCH(int, loads);
+        TestAppFolder app;
+        InvoiceScreen screen(app.context());
+        const ScreenControls c{screen};
+        QVERIFY(QFile::remove(app.context().books().location));
+        const int before = c.logBoxLines().size();
+        AppSettingsRecord s = app.context().settings();
+        if (change == u"next") {
+            QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
+        } else if (change == u"written here" || change == u"written elsewhere") {
+            Q_EMIT app.context().invoiceWritten(
+                QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"),
+                change == u"written here" ? QStringLiteral("12345678")
+                                          : QStringLiteral("12345679"));
+        } else {
+            if (change == u"number") s.CurrentNumber = QStringLiteral("00000001");
+            if (change == u"defaults") {
+                s.QuickEntry = QStringLiteral("1");
+                s.TaxRate = QStringLiteral("0.06");
+                s.Header1 = QStringLiteral("新抬頭");
+            }
+            if (change == u"devices") s.CashDrawerPort = QStringLiteral("COM4");
+            QCOMPARE(app.context().saveSettings(s), QString());
+        }
+        const QStringList logged = c.loggedMessagesSince(before);
+        QCOMPARE(logged.filter(QStringLiteral("發票--找不到資料庫檔案")).size(), loads);
+    }
+
+    void anotherWindowsChangesShowAtOnce() {
+        TestAppFolder app;
+        InsertSale(QStringLiteral("00000001"), QStringLiteral("免稅"));
+        InvoiceScreen screen(app.context());
+        const ScreenControls c{screen};
+        c.type("Text15", QStringLiteral("typed"));
+        AppSettingsRecord s = app.context().settings();
+        s.CurrentNumber = QStringLiteral("00000001");
+        QCOMPARE(app.context().saveSettings(s), QString());
+        QCOMPARE(c.text("Text24"), QStringLiteral("00000001"));
+        QCOMPARE(c.text("Text32"), QStringLiteral("免稅"));
+        QCOMPARE(app.context().log().invoiceLabel(), QStringLiteral("WW00000001"));
+
+        s.CurrentNumber = QStringLiteral("12345678");
+        s.QuickEntry = QStringLiteral("1");
+        s.HideNonPositiveStock = QStringLiteral("1");
+        s.Header1 = QStringLiteral("新抬頭");
+        s.TaxType = QStringLiteral("零稅");
+        s.CustomerDisplayPort = QStringLiteral("COM8");
+        QCOMPARE(app.context().saveSettings(s), QString());
+        QCOMPARE(c.text("Text32"), QStringLiteral("不存在"));
+        QVERIFY(c.check("Check2")->isChecked());
+        QVERIFY(c.check("Check4")->isChecked());
+        QCOMPARE(c.text("Text12"), QStringLiteral("新抬頭"));
+        QCOMPARE(c.taxType()->currentText(), QStringLiteral("零稅"));
+        QCOMPARE(c.text("Text27"), QStringLiteral("來客顯示器 (COM8)"));
+
+        EInvoiceSettingsRecord e = app.context().eInvoice();
+        e.DrawerOnPrinter = QStringLiteral("1");
+        QCOMPARE(app.context().saveEInvoice(e), QString());
+        QCOMPARE(c.text("Text26"), QStringLiteral("電子錢櫃 (收據印表機)"));
+
+        // A row written by another window shows when it is the one on screen.
+        InsertSale(QStringLiteral("12345678"), QStringLiteral("作廢"));
+        Q_EMIT app.context().invoiceWritten(QStringLiteral("115"), QStringLiteral("11-12"),
+                                            QStringLiteral("WW"), QStringLiteral("12345678"));
+        QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
+
+        QCOMPARE(c.list("ListView4")->rowCount(), 0);
+        {
+            Db db(app.context().books());
+            StorePending(db, {QStringLiteral("大華"), QString(), QStringLiteral("0"), {}, {}});
+        }
+        Q_EMIT app.context().pendingChanged();
+        QCOMPARE(c.list("ListView4")->rowCount(), 1);
+    }
+
+    // The move is logged under the invoice the screen leaves, as every line is logged under the
+    // invoice shown while it happened.
+    void aMoveIsLoggedUnderTheInvoiceLeft() {
+        TestAppFolder app;
+        InvoiceScreen screen(app.context());
+        const ScreenControls c{screen};
+        QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
+        QVERIFY(app.logLines().last().endsWith(QStringLiteral(" WW12345678 發票--往下前進一號")));
+        QCOMPARE(app.context().log().invoiceLabel(), QStringLiteral("WW12345679"));
     }
 
     // ---- The log box.
