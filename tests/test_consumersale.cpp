@@ -82,7 +82,7 @@ class ConsumerSaleTest : public QObject {
         s.ProofPrinter = QStringLiteral("TalvornPDF");
         QString error;
         QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
-        Db db;
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
         Allocate("115", "11-12", "WW", "12345650", "12345699");
     }
@@ -461,7 +461,7 @@ class ConsumerSaleTest : public QObject {
         QVERIFY(QDir(upload_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
         // A paper box hides the row.
-        Db db;
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 2));
         AppSettingsRecord paper = app_->context().settings();
         paper.CurrentTrack = QStringLiteral("WX");

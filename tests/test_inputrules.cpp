@@ -19,8 +19,8 @@
 
 namespace {
 
-int Count(const QString& table) {
-    Db db;
+int Count(const Books& books, const QString& table) {
+    Db db(books);
     QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
     q.next();
     return q.value(0).toInt();
@@ -52,9 +52,9 @@ PurchaseInput OnePurchase(const QString& date, const QString& track) {
 }
 
 // The stored stock row to edit, made by a purchase.
-QString StockSerial() {
+QString StockSerial(const Books& books) {
     StorePurchase(OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB")));
-    Db db;
+    Db db(books);
     QSqlQuery q = db.exec(QStringLiteral("SELECT 流水號 FROM 留抵"));
     q.next();
     return TextOf(q.value(0));
@@ -92,7 +92,7 @@ class InputRulesTest : public QObject {
         const StoreResult stored =
             StorePurchase(OnePurchase(year + QStringLiteral("-05-07"), QStringLiteral("AB")));
         QCOMPARE(stored.outcome, valid ? StoreOutcome::Stored : StoreOutcome::Refused);
-        QCOMPARE(Count(QStringLiteral("進項")), valid ? 1 : 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), valid ? 1 : 0);
     }
 
     void tracks_data() {
@@ -159,7 +159,7 @@ class InputRulesTest : public QObject {
         QCOMPARE(StorePurchase(purchase).outcome, StoreOutcome::Refused);
 
         // Stock adjustment: refused, the row keeps its numbers.
-        const QString serial = StockSerial();
+        const QString serial = StockSerial(app.context().books());
         QCOMPARE(UpdateStockRow({serial, QStringLiteral("紙杯"), number, one, QString(), one}),
                  QStringLiteral("留抵數必需是數字"));
         QCOMPARE(UpdateStockRow({serial, QStringLiteral("紙杯"), one, number, QString(), one}),
@@ -213,8 +213,8 @@ class InputRulesTest : public QObject {
         purchase = OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB"));
         purchase.items.first().name = text;
         QCOMPARE(StorePurchase(purchase).message, QStringLiteral("品名有無法列印的字: ") + named);
-        QCOMPARE(Count(QStringLiteral("進項")), 0);
-        const QString serial = StockSerial();
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
+        const QString serial = StockSerial(app.context().books());
         QCOMPARE(UpdateStockRow({serial, text, one, one, QString(), one}),
                  QStringLiteral("品名有無法列印的字: ") + named);
         QCOMPARE(UpdateStockRow({serial, QStringLiteral("杯"), one, one, text, one}),

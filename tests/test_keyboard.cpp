@@ -98,7 +98,7 @@ class KeyboardTest : public QObject {
 
     void arrowsAndEnterPickFromTheHits() {
         {
-            Db db;
+            Db db(app_->context().books());
             AddCustomer(db, QStringLiteral("大同文具行"), QStringLiteral("12345675"));
             AddCustomer(db, QStringLiteral("大同書局"), QStringLiteral("22099131"));
         }

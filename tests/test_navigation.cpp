@@ -82,7 +82,7 @@ class NavigationTest : public QObject {
     void lowestBlankIsFoundBelowTheCurrentNumber() {
         TestAppFolder app;
         {
-            Db db;
+            Db db(app.context().books());
             Transaction transaction(db);
             for (int n = 1; n <= 250; ++n) {
                 InsertSale(EightDigit(10000000 + n),

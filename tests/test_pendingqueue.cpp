@@ -22,8 +22,8 @@ PendingInvoice Parked(int items) {
     return invoice;
 }
 
-QList<QStringList> QueueRows() {
-    Db db;
+QList<QStringList> QueueRows(const Books& books) {
+    Db db(books);
     QSqlQuery query = db.exec(
         QStringLiteral("SELECT %1 FROM 待印 ORDER BY 流水號").arg(ColumnList(PendingColumns())));
     QList<QStringList> rows;
@@ -111,7 +111,7 @@ class PendingQueueTest : public QObject {
         addItem(QStringLiteral("杯"), "1", "10");
         c.button("Command4")->click();
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--存入的統編必須8個數字(畫面上7字元)"));
-        QVERIFY(QueueRows().isEmpty());
+        QVERIFY(QueueRows(app_->context().books()).isEmpty());
         QCOMPARE(c.items()->rowCount(), 1);
     }
 
@@ -134,7 +134,7 @@ class PendingQueueTest : public QObject {
                         "8",        "17",       "馬克杯", "1",    "250", "8",
                         "0",        "原子筆",   "10",     "9.9",  "8",   "0"} +
             zeros + zeros + zeros;
-        QCOMPARE(QueueRows(), QList<QStringList>{stored});
+        QCOMPARE(QueueRows(app_->context().books()), QList<QStringList>{stored});
         ReportList* queue = c.list("ListView4");
         QCOMPARE(queue->rowCount(), 1);
         QCOMPARE(queue->text(0, 0), QStringLiteral("大華公司"));
@@ -156,7 +156,7 @@ class PendingQueueTest : public QObject {
         QCOMPARE(c.text("Text3"), QStringLiteral("374"));
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--取回一筆"));
         QCOMPARE(queue->rowCount(), 0);
-        QVERIFY(QueueRows().isEmpty());
+        QVERIFY(QueueRows(app_->context().books()).isEmpty());
     }
 
     // Prices kept from the screen are net already; prices typed into an imported file, or in a
@@ -203,7 +203,7 @@ class PendingQueueTest : public QObject {
                                 1.0,
                                 0.0};
             while (values.size() < PendingColumns().size()) values << QVariant();
-            Db db;
+            Db db(app_->context().books());
             db.exec(QStringLiteral("INSERT INTO 待印 (%1) VALUES (%2)")
                         .arg(ColumnList(PendingColumns()), Placeholders(values.size())),
                     values);
@@ -231,7 +231,7 @@ class PendingQueueTest : public QObject {
         QCOMPARE(shown.first().title, QStringLiteral("警告"));
         QCOMPARE(shown.first().text, QStringLiteral("這樣會失去畫面上原有的發票資料, 確定嗎?"));
         QCOMPARE(c.items()->text(0, 0), QStringLiteral("碗"));
-        QCOMPARE(QueueRows().size(), 1);
+        QCOMPARE(QueueRows(app_->context().books()).size(), 1);
 
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         c.button("Command11")->click();
@@ -247,7 +247,7 @@ class PendingQueueTest : public QObject {
         c.button("Command12")->click();
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--列出2筆"));
         {
-            Db db;
+            Db db(app_->context().books());
             db.exec(QStringLiteral("DELETE FROM 待印 WHERE 流水號=1"));
         }
         addItem(QStringLiteral("碗"), "1", "10");
@@ -259,7 +259,7 @@ class PendingQueueTest : public QObject {
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--取回一筆"));
         QCOMPARE(c.list("ListView4")->rowCount(), 1);
         QCOMPARE(c.list("ListView4")->selectedRow(), 0);
-        QCOMPARE(QueueRows().size(), 1);
+        QCOMPARE(QueueRows(app_->context().books()).size(), 1);
     }
 
     void deletingAsksThenRemovesTheRow_data() { AddEngineRows(); }
@@ -279,13 +279,13 @@ class PendingQueueTest : public QObject {
         QCOMPARE(MessageBox::takeShown().first().text,
                  QStringLiteral("確定要刪除 [小明] [] 這筆待印發票嗎?"));
         QCOMPARE(c.logBoxLines().size(), before);
-        QCOMPARE(QueueRows().size(), 2);
+        QCOMPARE(QueueRows(app_->context().books()).size(), 2);
 
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         c.button("Command13")->click();
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--刪除一筆"));
-        QCOMPARE(QueueRows().size(), 1);
-        QCOMPARE(QueueRows().first().first(), QStringLiteral("大華公司"));
+        QCOMPARE(QueueRows(app_->context().books()).size(), 1);
+        QCOMPARE(QueueRows(app_->context().books()).first().first(), QStringLiteral("大華公司"));
         QCOMPARE(c.list("ListView4")->rowCount(), 1);
         QCOMPARE(c.list("ListView4")->selectedRow(), 0);
     }
