@@ -16,7 +16,7 @@ inline void InsertBlankBox(long long first, int count) {
     Db db;
     Transaction transaction(db);
     for (int i = 0; i < count; ++i)
-        InsertSale(EightDigit(first + i), QStringLiteral("空白"), {}, &db);
+        InsertSale(LegacyContext(), EightDigit(first + i), QStringLiteral("空白"), {}, &db);
     transaction.commit();
 }
 

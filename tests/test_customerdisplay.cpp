@@ -182,8 +182,8 @@ class CustomerDisplayTest : public QObject {
         SerialPeer peer(app.path(), QStringLiteral("COM7"));
         QVERIFY(peer.ready());
         UseDisplay(app.context(), QStringLiteral("COM7"));
-        const auto sale = [](const QString& number, const QString& buyer, const QString& item) {
-            InsertSale(number, QStringLiteral("應稅"),
+        const auto sale = [&app](const QString& number, const QString& buyer, const QString& item) {
+            InsertSale(app.context(), number, QStringLiteral("應稅"),
                        {{QStringLiteral("電子發票"), QStringLiteral("1")},
                         {QStringLiteral("客戶統編"), buyer},
                         {QStringLiteral("客戶名稱"),
@@ -199,7 +199,7 @@ class CustomerDisplayTest : public QObject {
         sale(QStringLiteral("12345676"), QStringLiteral("00000000"), QStringLiteral("紅茶"));
         sale(QStringLiteral("12345677"), QStringLiteral("12345676"), QStringLiteral("影印紙"));
         for (const char* number : {"12345678", "12345679", "12345680"}) {
-            InsertSale(QString::fromLatin1(number), QStringLiteral("空白"),
+            InsertSale(app.context(), QString::fromLatin1(number), QStringLiteral("空白"),
                        {{QStringLiteral("電子發票"), QStringLiteral("1")}});
         }
         InvoiceScreen screen(app.context());

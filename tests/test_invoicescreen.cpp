@@ -201,7 +201,7 @@ class InvoiceScreenTest : public QObject {
         changed.Header1 = QStringLiteral("我的公司");
         changed.TaxRate = QStringLiteral("0.06");
         QCOMPARE(app.context().saveSettings(changed), QString());
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("空白"),
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("空白"),
                    {{QStringLiteral("客戶名稱"), QStringLiteral("不顯示")}});
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
@@ -227,7 +227,8 @@ class InvoiceScreenTest : public QObject {
         AppSettingsRecord changed = app.context().settings();
         changed.TaxType = QStringLiteral("零稅");
         QCOMPARE(app.context().saveSettings(changed), QString());
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), IssuedColumns());
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("應稅"),
+                   IssuedColumns());
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"), QStringLiteral("應稅"));
@@ -265,8 +266,8 @@ class InvoiceScreenTest : public QObject {
         QVariantMap columns = IssuedColumns();
         columns.insert(QStringLiteral("稅率"), 0.1);
         columns.insert(QStringLiteral("稅金"), 40.0);
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), columns);
-        InsertSale(QStringLiteral("12345679"), QStringLiteral("作廢"), columns);
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("應稅"), columns);
+        InsertSale(app.context(), QStringLiteral("12345679"), QStringLiteral("作廢"), columns);
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text2"), QStringLiteral("0.1"));
@@ -281,7 +282,7 @@ class InvoiceScreenTest : public QObject {
 
     void choosingATaxTypeRecalculatesAtOnce() {
         TestAppFolder app;
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("空白"));
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("空白"));
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text21", QStringLiteral("紙杯"));
@@ -304,7 +305,8 @@ class InvoiceScreenTest : public QObject {
         AppSettingsRecord changed = app.context().settings();
         changed.TaxType = QStringLiteral("免稅");
         QCOMPARE(app.context().saveSettings(changed), QString());
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("作廢"), IssuedColumns());
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("作廢"),
+                   IssuedColumns());
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
@@ -325,7 +327,7 @@ class InvoiceScreenTest : public QObject {
         QCOMPARE(c.items()->property("statusPicture").toString(), QStringLiteral("不存在.BMP"));
         QVERIFY(!HasPicture(c.items()));
         screen.setNumberBox(QStringLiteral("00000001"));
-        InsertSale(QStringLiteral("00000001"), QStringLiteral("空白"));
+        InsertSale(app.context(), QStringLiteral("00000001"), QStringLiteral("空白"));
         screen.LoadCurrentInvoice();
         QVERIFY(HasPicture(c.items()));
         QCOMPARE(app.context().log().invoiceLabel(), QStringLiteral("WW00000001"));
@@ -368,8 +370,9 @@ class InvoiceScreenTest : public QObject {
         AppSettingsRecord changed = app.context().settings();
         changed.QuickEntry = QStringLiteral("1");
         QCOMPARE(app.context().saveSettings(changed), QString());
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), IssuedColumns());
-        InsertSale(QStringLiteral("12345679"), QStringLiteral("空白"));
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("應稅"),
+                   IssuedColumns());
+        InsertSale(app.context(), QStringLiteral("12345679"), QStringLiteral("空白"));
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.show();
@@ -455,7 +458,7 @@ class InvoiceScreenTest : public QObject {
 
     void anotherWindowsChangesShowAtOnce() {
         TestAppFolder app;
-        InsertSale(QStringLiteral("00000001"), QStringLiteral("免稅"));
+        InsertSale(app.context(), QStringLiteral("00000001"), QStringLiteral("免稅"));
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text15", QStringLiteral("typed"));
@@ -486,7 +489,7 @@ class InvoiceScreenTest : public QObject {
         QCOMPARE(c.text("Text26"), QStringLiteral("電子錢櫃 (收據印表機)"));
 
         // A row written by another window shows when it is the one on screen.
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("作廢"));
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("作廢"));
         Q_EMIT app.context().invoiceWritten(QStringLiteral("115"), QStringLiteral("11-12"),
                                             QStringLiteral("WW"), QStringLiteral("12345678"));
         QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));

@@ -185,7 +185,7 @@ class LookupsTest : public QObject {
         printer.InvoicePrinter = QStringLiteral("LPT1");
         QCOMPARE(app_->context().saveSettings(printer), QString());
         const QString number = app_->context().settings().CurrentNumber;
-        InsertSale(number, QStringLiteral("空白"));
+        InsertSale(app_->context(), number, QStringLiteral("空白"));
         openScreen(false);
         const ScreenControls c = controls();
         enter("Text15", QStringLiteral("大華公司"));

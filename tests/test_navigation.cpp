@@ -63,7 +63,7 @@ class NavigationTest : public QObject {
         QFETCH(QString, message);
         TestAppFolder app;
         SetCurrentNumber(app.context(), start);
-        InsertSale(expected, QStringLiteral("空白"));
+        InsertSale(app.context(), expected, QStringLiteral("空白"));
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"),
@@ -85,13 +85,13 @@ class NavigationTest : public QObject {
             Db db(app.context().books());
             Transaction transaction(db);
             for (int n = 1; n <= 250; ++n) {
-                InsertSale(EightDigit(10000000 + n),
+                InsertSale(app.context(), EightDigit(10000000 + n),
                            n <= 3 ? QStringLiteral("應稅") : QStringLiteral("空白"), {}, &db);
             }
             transaction.commit();
         }
         // Another book's blank below it does not count.
-        InsertSale(QStringLiteral("00000001"), QStringLiteral("空白"),
+        InsertSale(app.context(), QStringLiteral("00000001"), QStringLiteral("空白"),
                    {{QStringLiteral("字軌"), QStringLiteral("XY")}});
         SetCurrentNumber(app.context(), QStringLiteral("10000010"));
         InvoiceScreen screen(app.context());
@@ -106,8 +106,8 @@ class NavigationTest : public QObject {
 
     void lowestBlankWithoutBlanksKeepsTheNumber() {
         TestAppFolder app;
-        InsertSale(QStringLiteral("00000001"), QStringLiteral("應稅"));
-        InsertSale(QStringLiteral("00000002"), QStringLiteral("作廢"));
+        InsertSale(app.context(), QStringLiteral("00000001"), QStringLiteral("應稅"));
+        InsertSale(app.context(), QStringLiteral("00000002"), QStringLiteral("作廢"));
         SetCurrentNumber(app.context(), QStringLiteral("00000002"));
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
@@ -235,7 +235,7 @@ class NavigationTest : public QObject {
         TestAppFolder app;
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
-        InsertSale(QStringLiteral("00000005"), QStringLiteral("免稅"),
+        InsertSale(app.context(), QStringLiteral("00000005"), QStringLiteral("免稅"),
                    {{QStringLiteral("字軌"), QStringLiteral("AB")}});
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<JumpDialog*>(QApplication::activeModalWidget());
@@ -261,7 +261,7 @@ class NavigationTest : public QObject {
     // ---- Date and rate boxes.
     void dateToTodayReloads() {
         TestAppFolder app;
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"),
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("應稅"),
                    {{QStringLiteral("發票日期"), QStringLiteral("115-01-02")}});
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};

@@ -78,7 +78,8 @@ class RefusalMarksTest : public QObject {
         AppSettingsRecord changed = app_->context().settings();
         changed.InvoicePrinter = QStringLiteral("LPT1");
         QCOMPARE(app_->context().saveSettings(changed), QString());
-        InsertSale(app_->context().settings().CurrentNumber, QStringLiteral("空白"));
+        InsertSale(app_->context(), app_->context().settings().CurrentNumber,
+                   QStringLiteral("空白"));
         screen_ = std::make_unique<InvoiceScreen>(app_->context());
         screen_->show();
         QVERIFY(QTest::qWaitForWindowActive(screen_.get()));
