@@ -514,6 +514,37 @@ class InvoiceScreenTest : public QObject {
         QCOMPARE(app.context().log().invoiceLabel(), QStringLiteral("WW12345679"));
     }
 
+    // A print records the next number while it runs; the screen shows it once the print has
+    // ended, and every line of the print names the invoice printed.
+    void aPrintShowsTheNextNumberWhenItHasEnded() {
+        TestAppFolder app;
+        QFile port(app.port(QStringLiteral("LPT1")));
+        QVERIFY(port.open(QIODevice::WriteOnly));
+        AppSettingsRecord s = app.context().settings();
+        s.InvoicePrinter = QStringLiteral("LPT1");
+        QCOMPARE(app.context().saveSettings(s), QString());
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("空白"));
+        InsertSale(app.context(), QStringLiteral("12345679"), QStringLiteral("空白"));
+        InvoiceScreen screen(app.context());
+        const ScreenControls c{screen};
+        c.type("Text16", QStringLiteral("12345676"));
+        c.type("Text21", QStringLiteral("紙杯"));
+        c.type("Text8", QStringLiteral("2"));
+        c.type("Text9", QStringLiteral("10"));
+        c.type("Text28", QStringLiteral("5"));
+        QVERIFY(screen.AddInvoiceItem());
+        const int before = app.logLines().size();
+        QTest::mouseClick(c.button("Command2"), Qt::LeftButton);
+        QTRY_COMPARE(c.text("Text24"), QStringLiteral("12345679"));
+        const QStringList printLines = app.logLines().mid(before);
+        QVERIFY(printLines.last().endsWith(QStringLiteral(" WW12345678 列印--往下增加一號")));
+        for (const QString& line : printLines) {
+            QVERIFY2(line.contains(QStringLiteral(" WW12345678 ")), qPrintable(line));
+        }
+        QCOMPARE(c.text("Text32"), QStringLiteral("空白"));
+        QCOMPARE(c.items()->rowCount(), 0);
+    }
+
     // ---- The log box.
     void logBoxKeepsItsLastCharacters() {
         TestAppFolder app;
