@@ -73,7 +73,7 @@ void BecomeTill(const QString& name) {
 // given to is chosen or typed, when one is named.
 QString TypeBox(const QString& track, const QString& first, const QString& count,
                 const QString& givenTo = {}) {
-    BlankBoxDialog dialog;
+    BlankBoxDialog dialog(LegacyContext());
     if (!givenTo.isEmpty()) {
         dialog.findChild<QComboBox*>(QStringLiteral("Combo3"))->setCurrentText(givenTo);
     }
@@ -170,7 +170,7 @@ class AllocationsTest : public QObject {
 
         // A box given to another till alone: the dialog offers any till, this one and the tills
         // that hold booklets; a till not among them is typed.
-        BlankBoxDialog boxes;
+        BlankBoxDialog boxes(LegacyContext());
         auto* givenTo = boxes.findChild<QComboBox*>(QStringLiteral("Combo3"));
         QStringList offered;
         for (int i = 0; i < givenTo->count(); ++i) offered << givenTo->itemText(i);

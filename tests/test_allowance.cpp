@@ -68,8 +68,8 @@ QString Amounts(const EInvoiceAllowance& allowance) {
     return parts.join(u',');
 }
 
-QString StockOf(const QString& code) {
-    Db db;
+QString StockOf(const Books& books, const QString& code) {
+    Db db(books);
     QSqlQuery q = db.exec(QStringLiteral("SELECT 數量 FROM 留抵 WHERE 流水號=?"), {code});
     return q.next() ? TextOf(q.value(0)) : QStringLiteral("<none>");
 }
@@ -80,14 +80,14 @@ int RunAllowanceTill(const QString& appFolder, const QString& uploadHome, const 
                      int count) {
     InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
     MessageBox::setTestMode(true);
-    LoadSettings();
+    Context context;
     QTextStream out(stdout);
     for (int n = 0; n < count; ++n) {
-        Db db;
+        Db db(context.books());
         EInvoiceAllowance allowance;
-        const QString refusal =
-            IssueAllowance(db, {"115", "11-12", "WW", number}, Request(QStringLiteral("1:0:10")),
-                           UploadSettings(uploadHome, "NoSuchPrinter"), kNow, &allowance);
+        const QString refusal = IssueAllowance(
+            db, {"115", "11-12", "WW", number}, Request(QStringLiteral("1:0:10")),
+            UploadSettings(uploadHome, "NoSuchPrinter"), kNow, context.log(), &allowance);
         if (!refusal.isEmpty()) {
             QTextStream(stderr) << refusal << Qt::endl;
             return 1;
@@ -101,10 +101,11 @@ int RunAllowanceTill(const QString& appFolder, const QString& uploadHome, const 
 int RunVoidingTill(const QString& appFolder, const QString& uploadHome, const QString& number) {
     InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
     MessageBox::setTestMode(true);
-    LoadSettings();
-    Db db;
+    Context context;
+    Db db(context.books());
     QTextStream(stdout) << VoidAllowance(db, number, QStringLiteral("客戶改買"),
-                                         UploadSettings(uploadHome, "NoSuchPrinter"), kNow)
+                                         UploadSettings(uploadHome, "NoSuchPrinter"),
+                                         context.settings().MyBusinessNumber, kNow, context.log())
                         << Qt::endl;
     return 0;
 }
@@ -127,6 +128,9 @@ class AllowanceTest : public QObject {
     EInvoiceSettingsRecord settings() const {
         return UploadSettings(upload_->path(), QStringLiteral("NoSuchPrinter"));
     }
+    const Books& books() const { return app_->context().books(); }
+    ActivityLog& log() { return app_->context().log(); }
+    QString seller() const { return app_->context().settings().MyBusinessNumber; }
 
     // Issues the e-invoice on the key: 紙杯 2 x 150 and 馬克杯 1 x 250 from the stock rows, to
     // a business buyer or a consumer.
@@ -151,7 +155,7 @@ class AllowanceTest : public QObject {
     }
 
     AllowanceSource source() const {
-        Db db;
+        Db db(books());
         QString refusal;
         const std::optional<AllowanceSource> s =
             ReadAllowanceSource(db, kKey, settings(), &refusal);
@@ -160,10 +164,10 @@ class AllowanceTest : public QObject {
     }
 
     QString issue(const QString& lines, EInvoiceAllowance* made = nullptr) {
-        Db db;
+        Db db(books());
         EInvoiceAllowance allowance;
         const QString refusal =
-            IssueAllowance(db, kKey, Request(lines), settings(), kNow, &allowance);
+            IssueAllowance(db, kKey, Request(lines), settings(), kNow, log(), &allowance);
         if (made) *made = allowance;
         return refusal;
     }
@@ -177,13 +181,13 @@ class AllowanceTest : public QObject {
         app_.reset();
         app_ = std::make_unique<TestAppFolder>(engine);
         upload_ = std::make_unique<QTemporaryDir>();
-        AppSettings().MyCompanyName = QStringLiteral("好好商行");
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
-        AppSettings().MyAddress = QStringLiteral("臺北市中正區範例路1號");
-        SaveSettings();
-        QString error;
-        QVERIFY2(SaveEInvoiceSettings(settings(), &error), qPrintable(error));
-        Db db;
+        AppSettingsRecord company = app_->context().settings();
+        company.MyCompanyName = QStringLiteral("好好商行");
+        company.MyBusinessNumber = QStringLiteral("12345675");
+        company.MyAddress = QStringLiteral("臺北市中正區範例路1號");
+        QCOMPARE(app_->context().saveSettings(company), QString());
+        QCOMPARE(app_->context().saveEInvoice(settings()), QString());
+        Db db(books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
         Allocate("115", "11-12", "WW", "12345650", "12345699");
         codes_.clear();
@@ -211,11 +215,10 @@ class AllowanceTest : public QObject {
         setUpBooks(Engine::Server);
         issueInvoice(false);
         issueInvoice(false, QStringLiteral("12345679"));
-        Db(CurrentBooks())
-            .exec(QStringLiteral(
-                "CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
-                "pg_sleep(0.2); RETURN NEW; END$$; CREATE TRIGGER 稍等 BEFORE INSERT ON 折讓 "
-                "FOR EACH ROW EXECUTE FUNCTION 稍等()"));
+        Db(books()).exec(QStringLiteral(
+            "CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
+            "pg_sleep(0.2); RETURN NEW; END$$; CREATE TRIGGER 稍等 BEFORE INSERT ON 折讓 "
+            "FOR EACH ROW EXECUTE FUNCTION 稍等()"));
         constexpr int kEach = 5;
         QProcess tills[2];
         for (int t = 0; t < 2; ++t) {
@@ -246,12 +249,11 @@ class AllowanceTest : public QObject {
         issueInvoice(false);
         EInvoiceAllowance made;
         QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
-        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("99"));
-        Db(CurrentBooks())
-            .exec(QStringLiteral(
-                "CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
-                "pg_sleep(0.5); RETURN NEW; END$$; CREATE TRIGGER 稍等 BEFORE UPDATE ON 折讓 "
-                "FOR EACH ROW EXECUTE FUNCTION 稍等()"));
+        QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("99"));
+        Db(books()).exec(QStringLiteral(
+            "CREATE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
+            "pg_sleep(0.5); RETURN NEW; END$$; CREATE TRIGGER 稍等 BEFORE UPDATE ON 折讓 "
+            "FOR EACH ROW EXECUTE FUNCTION 稍等()"));
         QProcess tills[2];
         for (QProcess& till : tills) {
             till.start(
@@ -266,7 +268,7 @@ class AllowanceTest : public QObject {
         told.sort();
         QCOMPARE(told, (QStringList{QString(), QStringLiteral("折讓單 ") + made.number +
                                                    QStringLiteral(" 已經作廢")}));
-        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("98"));
+        QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("98"));
     }
 
     // The amounts and taxes an allowance works out, and the limits it keeps, on the invoice of
@@ -368,7 +370,7 @@ class AllowanceTest : public QObject {
             QCOMPARE(PlanAllowance(s, request, kNow, &plan), badTime);
         }
         // A voided invoice takes no allowance.
-        Db db;
+        Db db(books());
         db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='作廢' WHERE 發票八碼='12345678'"));
         QString refusal;
         QVERIFY(!ReadAllowanceSource(db, kKey, settings(), &refusal));
@@ -380,14 +382,15 @@ class AllowanceTest : public QObject {
     // whole (200 gives 10), not per line (8 + 3).
     void issueAndVoidMoveStockOnceAndWriteTheMessages() {
         issueInvoice(false);
-        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("98"));
+        QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("98"));
         EInvoiceAllowance made;
         QCOMPARE(issue(QStringLiteral("1:1:;2::50"), &made), QString());
         QCOMPARE(made.number, QStringLiteral("AL2026121500001"));
-        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("99"));
-        QCOMPARE(StockOf(codes_.at(1)), QStringLiteral("99"));  // a reduction returns nothing
+        QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("99"));
+        QCOMPARE(StockOf(books(), codes_.at(1)),
+                 QStringLiteral("99"));  // a reduction returns nothing
 
-        Db db;
+        Db db(books());
         const QList<QStringList> rows = TextRows(
             db,
             QStringLiteral("SELECT 折讓單號,折讓日期,年度,月份,開立時間,字軌,發票八碼,發票日期,"
@@ -459,13 +462,15 @@ class AllowanceTest : public QObject {
                           QStringLiteral("ProductItem/SequenceNumber")));
 
         const QDateTime later(QDate(2026, 12, 16), QTime(9, 5, 0));
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("客戶取消退貨"), settings(), later),
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("客戶取消退貨"), settings(),
+                               seller(), later, log()),
                  QString());
-        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("98"));
-        QCOMPARE(StockOf(codes_.at(1)), QStringLiteral("99"));
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("再一次"), settings(), later),
+        QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("98"));
+        QCOMPARE(StockOf(books(), codes_.at(1)), QStringLiteral("99"));
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("再一次"), settings(), seller(),
+                               later, log()),
                  QStringLiteral("折讓單 AL2026121500001 已經作廢"));
-        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("98"));
+        QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("98"));
         QCOMPARE(
             TextRows(db,
                      QStringLiteral("SELECT DISTINCT 狀態,作廢日期,作廢時間,作廢原因 FROM 折讓"),
@@ -501,8 +506,9 @@ class AllowanceTest : public QObject {
         QCOMPARE(leaves.value("Buyer/Name"), QStringLiteral("7351"));
         QCOMPARE(leaves.value("ProductItem/Amount"), QStringLiteral("150"));
         QCOMPARE(leaves.value("ProductItem/Tax"), QStringLiteral("8"));
-        Db db;
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), kNow),
+        Db db(books());
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), kNow,
+                               log()),
                  QString());
         QCOMPARE(ReadMessageLeaves(inFolder(kAllowanceVoid, made.number))
                      .value("CancelAllowance/BuyerId"),
@@ -560,9 +566,10 @@ class AllowanceTest : public QObject {
         issueInvoice(false);
         EInvoiceAllowance made;
         if (!allowance.isEmpty()) QCOMPARE(issue(QStringLiteral("2::10"), &made), QString());
-        Db db;
+        Db db(books());
         if (allowance == u"voided") {
-            QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), kNow),
+            QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(),
+                                   kNow, log()),
                      QString());
         }
         const QString refusal = EInvoiceVoidRefusal(db, kKey, *RealRocDate(today));
@@ -577,7 +584,7 @@ class AllowanceTest : public QObject {
     void voidingAnInvoiceWithAnAllowanceIsRefused() {
         issueInvoice(false);
         QCOMPARE(issue(QStringLiteral("1:1:")), QString());
-        Db db;
+        Db db(books());
         const std::optional<StoredInvoice> row = ReadInvoiceRow(db, kKey);
         QVERIFY_THROWS_EXCEPTION(
             DbError, VoidEInvoice(db, kKey, *row, QStringLiteral("打錯"), settings(), kNow));
@@ -626,9 +633,9 @@ class AllowanceTest : public QObject {
         EInvoiceAllowance returned, reduced;
         QCOMPARE(issue(QStringLiteral("1:1:"), &returned), QString());
         QCOMPARE(issue(QStringLiteral("2::40"), &reduced), QString());
-        Db db;
+        Db db(books());
         QCOMPARE(VoidAllowance(db, returned.number, QStringLiteral(" 客戶改買 "), settings(),
-                               kNow.addSecs(125)),
+                               seller(), kNow.addSecs(125), log()),
                  QString());
         const QStringList paths{inFolder(kAllowance, returned.number),
                                 inFolder(kAllowance, reduced.number),
@@ -662,7 +669,7 @@ class AllowanceTest : public QObject {
         issueInvoice(false);
         EInvoiceAllowance made;
         QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
-        Db db;
+        Db db(books());
         const QString second =
             QStringLiteral("INSERT INTO 折讓 (折讓單號,序號,單號首筆) VALUES (?,2,'1')");
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec(second, {made.number}));
@@ -670,7 +677,7 @@ class AllowanceTest : public QObject {
         db.exec(QStringLiteral("DROP INDEX 折讓_單號唯一"));
         db.exec(QStringLiteral("UPDATE 折讓 SET 單號首筆=''"));
         db.exec(QStringLiteral("INSERT INTO 折讓 (折讓單號,序號) VALUES (?,2)"), {made.number});
-        EnsureDatabase(CurrentBooks());
+        EnsureDatabase(books());
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec(second, {made.number}));
         QSqlQuery rows =
             db.exec(QStringLiteral(
@@ -687,8 +694,9 @@ class AllowanceTest : public QObject {
         issueInvoice(false);
         EInvoiceAllowance made;
         QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
-        Db db;
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), kNow),
+        Db db(books());
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), kNow,
+                               log()),
                  QString());
         const UploadReading reading =
             ReadUploadStatus(BookMessages(db, QDate(2026, 12, 1)), upload_->path(), {}, kNow);
@@ -750,8 +758,9 @@ class AllowanceTest : public QObject {
     void screenRefusesTheVoidBeforeAskingTheReason() {
         issueInvoice(false);
         QCOMPARE(issue(QStringLiteral("1:1:")), QString());
-        AppSettings().CurrentNumber = QStringLiteral("12345678");  // the print moved it on
-        SaveSettings();
+        AppSettingsRecord moved = app_->context().settings();
+        moved.CurrentNumber = QStringLiteral("12345678");  // the print moved it on
+        QCOMPARE(app_->context().saveSettings(moved), QString());
         InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text24"), QStringLiteral("12345678"));
@@ -772,7 +781,7 @@ class AllowanceTest : public QObject {
     // the window stays open, and the allowance is voided through the reason prompt.
     void dialogIssuesAndVoids() {
         issueInvoice(false);
-        AllowanceDialog dialog(kKey);
+        AllowanceDialog dialog(app_->context(), kKey);
         dialog.show();
         auto* items = dialog.findChild<QTableWidget*>(QStringLiteral("AllowanceItems"));
         auto* list = dialog.findChild<ReportList*>(QStringLiteral("AllowanceList"));
@@ -810,13 +819,13 @@ class AllowanceTest : public QObject {
         QCOMPARE(list->rowTexts(0), (QStringList{"AL2026121500001", "115-12-15", "150", "8", "開立",
                                                  QStringLiteral("電話 115-12-15 00:00")}));
         {
-            Db db;
+            Db db(books());
             QSqlQuery kept = db.exec(QStringLiteral("SELECT 同意方式, 同意時間 FROM 折讓"));
             QVERIFY(kept.next());
             QCOMPARE(kept.value(0).toString() + u'|' + kept.value(1).toString(),
                      QStringLiteral("電話|115-12-15 00:00"));
         }
-        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("99"));
+        QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("99"));
         QCOMPARE(items->item(0, 4)->text(), QString());
 
         list->selectRow(0);
@@ -826,7 +835,7 @@ class AllowanceTest : public QObject {
             QVERIFY(answers.allUsed());
         }
         QCOMPARE(list->rowTexts(0).at(4), QStringLiteral("作廢"));
-        QCOMPARE(StockOf(codes_.at(0)), QStringLiteral("98"));
+        QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("98"));
         QVERIFY(QFile::exists(inFolder(kAllowanceVoid, QStringLiteral("AL2026121500001"))));
     }
 };

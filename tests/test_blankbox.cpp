@@ -20,6 +20,7 @@ const QString kClash = QStringLiteral("輸入範圍中含有已存在的號碼, 
 
 // One opened window and the controls a test works.
 struct Window {
+    explicit Window(TestAppFolder& folder) : dialog(folder.context()) {}
     BlankBoxDialog dialog;
     QLineEdit* year = dialog.findChild<QLineEdit*>(QStringLiteral("Text10"));
     QComboBox* period = dialog.findChild<QComboBox*>(QStringLiteral("Combo1"));
@@ -48,8 +49,9 @@ QStringList Texts(const QList<MessageBox::Shown>& shown) {
 }
 
 // The numbers of the rows of one year, period and track, ascending.
-QStringList Numbers(const QString& year, const QString& period, const QString& track) {
-    Db db;
+QStringList Numbers(const Books& books, const QString& year, const QString& period,
+                    const QString& track) {
+    Db db(books);
     QSqlQuery query = db.exec(QStringLiteral("SELECT 發票八碼 FROM 銷項 WHERE 年度 = ? AND "
                                              "月份 = ? AND 字軌 = ? ORDER BY 發票八碼"),
                               {year, period, track});
@@ -58,8 +60,8 @@ QStringList Numbers(const QString& year, const QString& period, const QString& t
     return numbers;
 }
 
-int RowCount() {
-    Db db;
+int RowCount(const Books& books) {
+    Db db(books);
     QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM 銷項"));
     query.next();
     return query.value(0).toInt();
@@ -98,7 +100,7 @@ class BlankBoxTest : public QObject {
 
 void BlankBoxTest::opensWithDefaults() {
     TestAppFolder folder;
-    Window w;
+    Window w(folder);
     QCOMPARE(w.dialog.objectName(), QStringLiteral("Form2"));
     QCOMPARE(w.dialog.windowTitle(), QStringLiteral("產生空白發票"));
     QCOMPARE(w.year->text(), QStringLiteral("115"));
@@ -205,7 +207,7 @@ void BlankBoxTest::checksTypedValues() {
     QFETCH(QString, first);
     QFETCH(QString, message);
     TestAppFolder folder;
-    Window w;
+    Window w(folder);
     w.generate(year, QStringLiteral("01-02"), track, first, MessageBox::Answer::Cancel);
     const QList<MessageBox::Shown> shown = MessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
@@ -217,7 +219,7 @@ void BlankBoxTest::checksTypedValues() {
         QCOMPARE(shown.first().text, message);
         QVERIFY(!shown.first().question);
     }
-    QCOMPARE(RowCount(), 0);
+    QCOMPARE(RowCount(folder.context().books()), 0);
     QVERIFY(w.start->isEnabled());
     QCOMPARE(w.track->text(), track);
     QCOMPARE(w.first->text(), first);
@@ -226,11 +228,11 @@ void BlankBoxTest::checksTypedValues() {
 void BlankBoxTest::cancelChangesNothing() {
     TestAppFolder folder;
     const QByteArray settingsBefore = SettingsBytes();
-    Window w;
+    Window w(folder);
     w.generate(QStringLiteral("115"), QStringLiteral("05-06"), QStringLiteral("AB"),
                QStringLiteral("12345000"), MessageBox::Answer::Cancel);
     QCOMPARE(Texts(MessageBox::takeShown()), QStringList{kQuestion});
-    QCOMPARE(RowCount(), 0);
+    QCOMPARE(RowCount(folder.context().books()), 0);
     QCOMPARE(SettingsBytes(), settingsBefore);
     QVERIFY(folder.logLines().isEmpty());
     QCOMPARE(w.progress->text(), QStringLiteral("尚未開始"));
@@ -240,20 +242,28 @@ void BlankBoxTest::cancelChangesNothing() {
 void BlankBoxTest::generatesOneBox() {
     QFETCH_ENGINE();
     TestAppFolder folder(engine);
-    Window w;
+    Window w(folder);
     QSignalSpy progressTexts(w.progress, &QLineEdit::textChanged);
+    // The screen learns of the new current invoice before it hears of the box.
+    QStringList announced;
+    QObject::connect(&folder.context(), &Context::invoicePositionChanged, &w.dialog,
+                     [&] { announced << folder.context().settings().CurrentNumber; });
+    QObject::connect(&folder.context(), &Context::boxesMade, &w.dialog,
+                     [&] { announced << QStringLiteral("boxesMade"); });
     w.generate(QStringLiteral("114"), QStringLiteral("07-08"), QStringLiteral("ab"),
                QStringLiteral("12345000"));
     QCOMPARE(Texts(MessageBox::takeShown()), QStringList{kQuestion});
+    QCOMPARE(announced, (QStringList{QStringLiteral("12345000"), QStringLiteral("boxesMade")}));
 
     const QStringList expected = Expected250(12345000);
-    QCOMPARE(Numbers(QStringLiteral("114"), QStringLiteral("07-08"), QStringLiteral("AB")),
+    QCOMPARE(Numbers(folder.context().books(), QStringLiteral("114"), QStringLiteral("07-08"),
+                     QStringLiteral("AB")),
              expected);
-    QCOMPARE(RowCount(), 250);
+    QCOMPARE(RowCount(folder.context().books()), 250);
 
     // Every column of every row, in the table's own types: texts empty, numbers 0.
     {
-        Db db;
+        Db db(folder.context().books());
         QSqlQuery query = db.exec(QStringLiteral("SELECT * FROM 銷項 ORDER BY 流水號"));
         int row = 0;
         while (query.next()) {
@@ -305,7 +315,7 @@ void BlankBoxTest::generatesOneBox() {
     QVERIFY(settings.contains(QStringLiteral("月份=07-08")));
     QVERIFY(settings.contains(QStringLiteral("字軌=AB")));
     QVERIFY(settings.contains(QStringLiteral("發票八碼=12345000")));
-    QCOMPARE(AppSettings().CurrentTrack, QStringLiteral("AB"));
+    QCOMPARE(folder.context().settings().CurrentTrack, QStringLiteral("AB"));
 
     const QStringList log = folder.logLines();
     QCOMPARE(log.size(), 1);
@@ -317,7 +327,7 @@ void BlankBoxTest::refusesABoxThatOverlaps() {
     QFETCH_ENGINE();
     TestAppFolder folder(engine);
     {
-        Window w;
+        Window w(folder);
         w.generate(QStringLiteral("115"), QStringLiteral("03-04"), QStringLiteral("CD"),
                    QStringLiteral("12345000"));
         MessageBox::takeShown();
@@ -326,10 +336,10 @@ void BlankBoxTest::refusesABoxThatOverlaps() {
     // The same box, and a box sharing only its last number with the first one, typed in
     // lower case.
     for (const QString& first : {QStringLiteral("12345000"), QStringLiteral("12345249")}) {
-        Window w;
+        Window w(folder);
         w.generate(QStringLiteral("115"), QStringLiteral("03-04"), QStringLiteral("cd"), first);
         QCOMPARE(Texts(MessageBox::takeShown()), (QStringList{kQuestion, kClash}));
-        QCOMPARE(RowCount(), 250);
+        QCOMPARE(RowCount(folder.context().books()), 250);
         QVERIFY(w.start->isEnabled());
         QCOMPARE(w.first->text(), first);
     }
@@ -337,36 +347,38 @@ void BlankBoxTest::refusesABoxThatOverlaps() {
     QCOMPARE(folder.logLines().size(), 1);
 
     // The next box right after it is no clash.
-    Window w;
+    Window w(folder);
     w.generate(QStringLiteral("115"), QStringLiteral("03-04"), QStringLiteral("CD"),
                QStringLiteral("12345250"));
     QCOMPARE(Texts(MessageBox::takeShown()), QStringList{kQuestion});
-    QCOMPARE(RowCount(), 500);
+    QCOMPARE(RowCount(folder.context().books()), 500);
 }
 
 void BlankBoxTest::sameNumbersInAnotherPeriodAreFine() {
     TestAppFolder folder;
     for (const QString& period : {QStringLiteral("01-02"), QStringLiteral("03-04")}) {
-        Window w;
+        Window w(folder);
         w.generate(QStringLiteral("115"), period, QStringLiteral("EF"), QStringLiteral("00000000"));
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{kQuestion});
-        QCOMPARE(Numbers(QStringLiteral("115"), period, QStringLiteral("EF")), Expected250(0));
+        QCOMPARE(
+            Numbers(folder.context().books(), QStringLiteral("115"), period, QStringLiteral("EF")),
+            Expected250(0));
     }
-    Window w;
+    Window w(folder);
     w.generate(QStringLiteral("114"), QStringLiteral("01-02"), QStringLiteral("EF"),
                QStringLiteral("00000000"));
     QCOMPARE(Texts(MessageBox::takeShown()), QStringList{kQuestion});
-    QCOMPARE(RowCount(), 750);
+    QCOMPARE(RowCount(folder.context().books()), 750);
 }
 
 void BlankBoxTest::stopsAtTheLastEightDigitNumber() {
     TestAppFolder folder;
-    Window w;
+    Window w(folder);
     w.generate(QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("ZZ"),
                QStringLiteral("99999750"));
     QCOMPARE(Texts(MessageBox::takeShown()), QStringList{kQuestion});
-    const QStringList numbers =
-        Numbers(QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("ZZ"));
+    const QStringList numbers = Numbers(folder.context().books(), QStringLiteral("115"),
+                                        QStringLiteral("11-12"), QStringLiteral("ZZ"));
     QCOMPARE(numbers.size(), 250);
     QCOMPARE(numbers.first(), QStringLiteral("99999750"));
     QCOMPARE(numbers.last(), QStringLiteral("99999999"));
@@ -376,7 +388,7 @@ void BlankBoxTest::faultPartWayLeavesNothing() {
     QFETCH_ENGINE();
     TestAppFolder folder(engine);
     {
-        Db db;
+        Db db(folder.context().books());
         db.exec(engine == Engine::File
                     ? QStringLiteral("CREATE TRIGGER disk_trouble BEFORE INSERT ON 銷項 "
                                      "WHEN NEW.發票八碼 = '12345099' "
@@ -385,8 +397,10 @@ void BlankBoxTest::faultPartWayLeavesNothing() {
                                      "CHECK (發票八碼 <> '12345099')"));
     }
     const QByteArray settingsBefore = SettingsBytes();
-    const AppSettingsRecord before = AppSettings();
-    Window w;
+    const AppSettingsRecord before = folder.context().settings();
+    Window w(folder);
+    QSignalSpy boxesMade(&folder.context(), &Context::boxesMade);
+    QSignalSpy position(&folder.context(), &Context::invoicePositionChanged);
     w.generate(QStringLiteral("115"), QStringLiteral("05-06"), QStringLiteral("GH"),
                QStringLiteral("12345000"));
     const QList<MessageBox::Shown> shown = MessageBox::takeShown();
@@ -397,19 +411,21 @@ void BlankBoxTest::faultPartWayLeavesNothing() {
     QVERIFY(shown.at(1).text.contains(QStringLiteral("disk_trouble")));
     QVERIFY(!shown.at(1).question);
 
-    QCOMPARE(RowCount(), 0);
+    QCOMPARE(RowCount(folder.context().books()), 0);
     QCOMPARE(SettingsBytes(), settingsBefore);
-    QCOMPARE(AppSettings().CurrentTrack, before.CurrentTrack);
-    QCOMPARE(AppSettings().CurrentNumber, before.CurrentNumber);
+    QCOMPARE(folder.context().settings().CurrentTrack, before.CurrentTrack);
+    QCOMPARE(folder.context().settings().CurrentNumber, before.CurrentNumber);
     QVERIFY(folder.logLines().isEmpty());
     QVERIFY(w.start->isEnabled());
     QCOMPARE(w.track->text(), QStringLiteral("GH"));
     QCOMPARE(w.first->text(), QStringLiteral("12345000"));
     QVERIFY(w.progress->text() != QStringLiteral("新發票建立完成"));
+    QCOMPARE(boxesMade.size(), 0);
+    QCOMPARE(position.size(), 0);
 
     // Once the fault is gone the operator retries with the same window.
     {
-        Db db;
+        Db db(folder.context().books());
         db.exec(engine == Engine::File
                     ? QStringLiteral("DROP TRIGGER disk_trouble")
                     : QStringLiteral("ALTER TABLE 銷項 DROP CONSTRAINT disk_trouble"));
@@ -417,9 +433,12 @@ void BlankBoxTest::faultPartWayLeavesNothing() {
     MessageBox::setNextAnswer(MessageBox::Answer::Ok);
     QTest::mouseClick(w.start, Qt::LeftButton);
     QCOMPARE(Texts(MessageBox::takeShown()), QStringList{kQuestion});
-    QCOMPARE(Numbers(QStringLiteral("115"), QStringLiteral("05-06"), QStringLiteral("GH")),
+    QCOMPARE(Numbers(folder.context().books(), QStringLiteral("115"), QStringLiteral("05-06"),
+                     QStringLiteral("GH")),
              Expected250(12345000));
-    QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345000"));
+    QCOMPARE(folder.context().settings().CurrentNumber, QStringLiteral("12345000"));
+    QCOMPARE(boxesMade.size(), 1);
+    QCOMPARE(position.size(), 1);
 }
 
 QTEST_MAIN(BlankBoxTest)

@@ -422,11 +422,12 @@ class ConsumerSaleTest : public QObject {
                  QStringLiteral("列印--電子發票--存入載具或捐贈的發票沒有證明聯, 可以列印明細"));
 
         // Data correction, whose form has no box for them, leaves the carrier alone.
-        const QString serial = ListPeriodInvoices("115", "11-12").value(0).last();
-        SalesRowTexts texts = *LoadSalesRow(serial);
+        const QString serial =
+            ListPeriodInvoices(LegacyContext().books(), "115", "11-12").value(0).last();
+        SalesRowTexts texts = *LoadSalesRow(LegacyContext().books(), serial);
         for (const QString& column : KeepingColumns()) texts.remove(column);
         texts.insert(QStringLiteral("客戶名稱"), QStringLiteral("改過"));
-        QVERIFY(SaveSalesRow(serial, texts, QStringLiteral("應稅")));
+        QVERIFY(SaveSalesRow(LegacyContext().books(), serial, texts, QStringLiteral("應稅")));
         QCOMPARE(Column("客戶名稱", "12345678"), QStringLiteral("改過"));
         QCOMPARE(Column("載具號碼", "12345678"), QStringLiteral("/ABC+123"));
     }

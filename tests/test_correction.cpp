@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -43,7 +44,7 @@ const QList<std::pair<const char*, const char*>>& BoxColumns() {
 }
 
 // Inserts a sales row; the given columns override a plain issued invoice of 115 11-12.
-void InsertRow(const QString& number, const QVariantMap& columns = {}) {
+void InsertRow(TestAppFolder& app, const QString& number, const QVariantMap& columns = {}) {
     QVariantMap row{{QStringLiteral("年度"), QStringLiteral("115")},
                     {QStringLiteral("月份"), QStringLiteral("11-12")},
                     {QStringLiteral("發票日期"), QStringLiteral("115-12-01")},
@@ -54,15 +55,15 @@ void InsertRow(const QString& number, const QVariantMap& columns = {}) {
                     {QStringLiteral("稅金"), 5.0},
                     {QStringLiteral("狀態"), QStringLiteral("應稅")}};
     for (auto it = columns.begin(); it != columns.end(); ++it) row.insert(it.key(), it.value());
-    Db db;
+    Db db(app.context().books());
     db.exec(QStringLiteral("INSERT INTO 銷項 (%1) VALUES (%2)")
                 .arg(ColumnList(row.keys()), Placeholders(row.size())),
             row.values());
 }
 
 // Every column of every row, by serial number.
-QMap<qlonglong, QStringList> Table() {
-    Db db;
+QMap<qlonglong, QStringList> Table(TestAppFolder& app) {
+    Db db(app.context().books());
     QSqlQuery query = db.exec(QStringLiteral("SELECT 流水號,") + ColumnList(SalesColumns()) +
                               QStringLiteral(" FROM 銷項"));
     QMap<qlonglong, QStringList> rows;
@@ -89,12 +90,13 @@ QImage IconImage(const QIcon& icon) {
 }
 
 // The invoice screen opens on that number of 115 11-12 WW.
-void ScreenOn(const QString& number) {
-    AppSettings().CurrentYear = QStringLiteral("115");
-    AppSettings().CurrentPeriod = QStringLiteral("11-12");
-    AppSettings().CurrentTrack = QStringLiteral("WW");
-    AppSettings().CurrentNumber = number;
-    SaveSettings();
+void ScreenOn(TestAppFolder& app, const QString& number) {
+    AppSettingsRecord s = app.context().settings();
+    s.CurrentYear = QStringLiteral("115");
+    s.CurrentPeriod = QStringLiteral("11-12");
+    s.CurrentTrack = QStringLiteral("WW");
+    s.CurrentNumber = number;
+    QCOMPARE(app.context().saveSettings(s), QString());
 }
 
 // Once the correction window opens over its owner: lists the period, gives the first invoice a
@@ -114,7 +116,7 @@ void RenameFirstCustomerWhenOpened(const QWidget* owner, QString* seen) {
 
 class Form {
   public:
-    Form() { dialog_.show(); }
+    explicit Form(TestAppFolder& app) : dialog_(app.context()) { dialog_.show(); }
 
     CorrectionDialog& dialog() { return dialog_; }
     QLineEdit* box(const char* name) {
@@ -166,8 +168,8 @@ class CorrectionTest : public QObject {
   private Q_SLOTS:
     void opensOnTodaysPeriodWithNothingLoaded() {
         TestAppFolder app(QStringLiteral("115-03-09"));
-        InsertRow(QStringLiteral("00000001"));
-        Form form;
+        InsertRow(app, QStringLiteral("00000001"));
+        Form form(app);
         QCOMPARE(form.dialog().objectName(), QStringLiteral("Form10"));
         QCOMPARE(form.dialog().windowTitle(), QStringLiteral("發票資料修正"));
         QCOMPARE(form.text("Text2"), QStringLiteral("115"));
@@ -184,8 +186,9 @@ class CorrectionTest : public QObject {
 
     void emptyPeriodRefusesSaveAndIgnoresCreateAndDelete() {
         TestAppFolder app;
-        InsertRow(QStringLiteral("00000001"), {{QStringLiteral("月份"), QStringLiteral("09-10")}});
-        Form form;
+        InsertRow(app, QStringLiteral("00000001"),
+                  {{QStringLiteral("月份"), QStringLiteral("09-10")}});
+        Form form(app);
         form.listPeriod(QStringLiteral("115"), QStringLiteral("11-12"));
         QCOMPARE(form.list()->rowCount(), 0);
         QVERIFY(form.everyBoxEmpty());
@@ -197,7 +200,7 @@ class CorrectionTest : public QObject {
         const QList<MessageBox::Shown> shown = form.answer("Command1", MessageBox::Answer::Ok);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().text, kRefused);
-        QCOMPARE(Table().size(), 1);
+        QCOMPARE(Table(app).size(), 1);
         QCOMPARE(LogCount(app, QStringLiteral("資料修正--儲存")), 1);
         QCOMPARE(LogCount(app, QStringLiteral("資料修正--建立")), 0);
         QCOMPARE(LogCount(app, QStringLiteral("資料修正--刪除")), 0);
@@ -205,13 +208,16 @@ class CorrectionTest : public QObject {
 
     void listsThePeriodByNumberWithStatusIcons() {
         TestAppFolder app;
-        InsertRow(QStringLiteral("00000003"), {{QStringLiteral("狀態"), QStringLiteral("作廢")}});
-        InsertRow(QStringLiteral("00000001"),
+        InsertRow(app, QStringLiteral("00000003"),
+                  {{QStringLiteral("狀態"), QStringLiteral("作廢")}});
+        InsertRow(app, QStringLiteral("00000001"),
                   {{QStringLiteral("客戶統編"), QStringLiteral("12345676")},
                    {QStringLiteral("未稅"), 1234.5}});
-        InsertRow(QStringLiteral("00000002"), {{QStringLiteral("狀態"), QStringLiteral("退回")}});
-        InsertRow(QStringLiteral("00000004"), {{QStringLiteral("年度"), QStringLiteral("114")}});
-        Form form;
+        InsertRow(app, QStringLiteral("00000002"),
+                  {{QStringLiteral("狀態"), QStringLiteral("退回")}});
+        InsertRow(app, QStringLiteral("00000004"),
+                  {{QStringLiteral("年度"), QStringLiteral("114")}});
+        Form form(app);
         form.listPeriod(QStringLiteral("115"), QStringLiteral("11-12"));
         QCOMPARE(form.numbers(), (QStringList{"00000001", "00000002", "00000003"}));
         const QStringList first = form.list()->rowTexts(0);
@@ -241,9 +247,9 @@ class CorrectionTest : public QObject {
 
     void badListingYearKeepsTheList() {
         TestAppFolder app;
-        InsertRow(QStringLiteral("00000001"));
-        InsertRow(QStringLiteral("00000002"));
-        Form form;
+        InsertRow(app, QStringLiteral("00000001"));
+        InsertRow(app, QStringLiteral("00000002"));
+        Form form(app);
         form.listPeriod(QStringLiteral("115"), QStringLiteral("11-12"));
         form.list()->selectRow(1);
         form.box("Text33")->setText(QStringLiteral("未存的修改"));
@@ -275,8 +281,8 @@ class CorrectionTest : public QObject {
         stored.insert(QStringLiteral("年度"), QStringLiteral("115"));
         stored.insert(QStringLiteral("月份"), QStringLiteral("11-12"));
         stored.insert(QStringLiteral("狀態"), QStringLiteral("免稅"));
-        InsertRow(QStringLiteral("00000001"), stored);
-        Form form;
+        InsertRow(app, QStringLiteral("00000001"), stored);
+        Form form(app);
         form.listPeriod(QStringLiteral("115"), QStringLiteral("11-12"));
         for (const auto& [name, column] : BoxColumns()) {
             QCOMPARE(form.text(name), TextOf(stored.value(QString::fromUtf8(column))));
@@ -297,7 +303,7 @@ class CorrectionTest : public QObject {
         const qlonglong serial = form.text("Text1").toLongLong();
         QVERIFY(form.answer("Command1", MessageBox::Answer::Ok).isEmpty());
 
-        const QStringList row = Table().value(serial);
+        const QStringList row = Table(app).value(serial);
         n = 0;
         for (const auto& [name, column] : BoxColumns()) {
             const QString word = QString::fromUtf8(column);
@@ -328,13 +334,13 @@ class CorrectionTest : public QObject {
         QFETCH(QString, box);
         QFETCH(QString, typed);
         TestAppFolder app;
-        InsertRow(QStringLiteral("00000001"));
+        InsertRow(app, QStringLiteral("00000001"));
         // The same number in another track, listed second for its later date.
-        InsertRow(QStringLiteral("00000001"),
+        InsertRow(app, QStringLiteral("00000001"),
                   {{QStringLiteral("字軌"), QStringLiteral("XX")},
                    {QStringLiteral("發票日期"), QStringLiteral("115-12-02")}});
-        const QMap<qlonglong, QStringList> before = Table();
-        Form form;
+        const QMap<qlonglong, QStringList> before = Table(app);
+        Form form(app);
         form.listPeriod(QStringLiteral("115"), QStringLiteral("11-12"));
         form.box(box.toLatin1().constData())->setText(typed);
         form.box("Text33")->setText(QStringLiteral("改過的客戶"));
@@ -342,7 +348,7 @@ class CorrectionTest : public QObject {
         const QList<MessageBox::Shown> shown = form.answer("Command1", MessageBox::Answer::Ok);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().text, kRefused);
-        QCOMPARE(Table(), before);
+        QCOMPARE(Table(app), before);
         QCOMPARE(LogCount(app, QStringLiteral("資料修正--儲存")), 1);
         // The boxes keep what was typed.
         QCOMPARE(form.box(box.toLatin1().constData())->text(), typed);
@@ -351,26 +357,31 @@ class CorrectionTest : public QObject {
 
     void saveOfARowDeletedMeanwhileIsRefused() {
         TestAppFolder app;
-        InsertRow(QStringLiteral("00000001"));
-        Form form;
+        InsertRow(app, QStringLiteral("00000001"));
+        Form form(app);
         form.listPeriod(QStringLiteral("115"), QStringLiteral("11-12"));
-        Db().exec(QStringLiteral("DELETE FROM 銷項"));
+        Db(app.context().books()).exec(QStringLiteral("DELETE FROM 銷項"));
         QCOMPARE(form.answer("Command1", MessageBox::Answer::Ok).value(0).text, kRefused);
-        QVERIFY(Table().isEmpty());
+        QVERIFY(Table(app).isEmpty());
     }
 
     void saveMovingARowToAnotherPeriodTakesItOffTheList() {
         TestAppFolder app;
-        InsertRow(QStringLiteral("00000001"));
-        InsertRow(QStringLiteral("00000002"));
-        Form form;
+        InsertRow(app, QStringLiteral("00000001"));
+        InsertRow(app, QStringLiteral("00000002"));
+        Form form(app);
         form.listPeriod(QStringLiteral("115"), QStringLiteral("11-12"));
         const qlonglong moved = form.text("Text1").toLongLong();
         form.box("Text31")->setText(QStringLiteral("09-10"));
+        QSignalSpy written(&app.context(), &Context::invoiceWritten);
         QVERIFY(form.answer("Command1", MessageBox::Answer::Ok).isEmpty());
+        // Both the invoice as it was and as it became are announced, each once.
+        QCOMPARE(written.size(), 2);
+        QCOMPARE(written.at(0), (QVariantList{"115", "11-12", "WW", "00000001"}));
+        QCOMPARE(written.at(1), (QVariantList{"115", "09-10", "WW", "00000001"}));
         QCOMPARE(form.numbers(), QStringList{"00000002"});
         QCOMPARE(form.text("Text28"), QStringLiteral("00000002"));
-        QCOMPARE(Column(Table().value(moved), QStringLiteral("月份")), QStringLiteral("09-10"));
+        QCOMPARE(Column(Table(app).value(moved), QStringLiteral("月份")), QStringLiteral("09-10"));
         // The listing controls still name the listed period.
         QCOMPARE(form.combo("Combo2")->currentText(), QStringLiteral("11-12"));
     }
@@ -378,13 +389,14 @@ class CorrectionTest : public QObject {
     void createAddsACopyUnderANewNumber() {
         TestAppFolder app;
         // The copy keeps the e-invoice columns no box shows, as a save does.
-        InsertRow(QStringLiteral("00000001"), {{QStringLiteral("品名1"), QStringLiteral("紙杯")},
-                                               {QStringLiteral("數量1"), 2.0},
-                                               {QStringLiteral("電子發票"), QStringLiteral("1")},
-                                               {QStringLiteral("隨機碼"), QStringLiteral("4821")}});
-        Form form;
+        InsertRow(app, QStringLiteral("00000001"),
+                  {{QStringLiteral("品名1"), QStringLiteral("紙杯")},
+                   {QStringLiteral("數量1"), 2.0},
+                   {QStringLiteral("電子發票"), QStringLiteral("1")},
+                   {QStringLiteral("隨機碼"), QStringLiteral("4821")}});
+        Form form(app);
         form.listPeriod(QStringLiteral("115"), QStringLiteral("11-12"));
-        const QMap<qlonglong, QStringList> before = Table();
+        const QMap<qlonglong, QStringList> before = Table(app);
         const qlonglong original = form.text("Text1").toLongLong();
 
         // Cancel: nothing written, nothing logged.
@@ -395,11 +407,11 @@ class CorrectionTest : public QObject {
         QCOMPARE(shown.first().text,
                  QStringLiteral("您已經填入完整且正確的內容, 要建立一張新發票嗎?"));
         QVERIFY(shown.first().question);
-        QCOMPARE(Table(), before);
+        QCOMPARE(Table(app), before);
         QCOMPARE(LogCount(app, QStringLiteral("資料修正--建立")), 0);
 
         QCOMPARE(form.answer("Command5", MessageBox::Answer::Ok).size(), 1);
-        const QMap<qlonglong, QStringList> after = Table();
+        const QMap<qlonglong, QStringList> after = Table(app);
         QCOMPARE(after.size(), 2);
         QCOMPARE(after.value(original), before.value(original));
         const qlonglong added = after.lastKey();
@@ -415,29 +427,34 @@ class CorrectionTest : public QObject {
         shown = form.answer("Command5", MessageBox::Answer::Ok);
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.last().text, kRefused);
-        QCOMPARE(Table(), after);
+        QCOMPARE(Table(app), after);
         QCOMPARE(LogCount(app, QStringLiteral("資料修正--建立")), 2);
     }
 
     void deleteAsksAndRemovesTheRow() {
         TestAppFolder app;
-        InsertRow(QStringLiteral("00000001"));
-        InsertRow(QStringLiteral("00000002"));
-        Form form;
+        InsertRow(app, QStringLiteral("00000001"));
+        InsertRow(app, QStringLiteral("00000002"));
+        Form form(app);
         form.listPeriod(QStringLiteral("115"), QStringLiteral("11-12"));
         form.list()->selectRow(1);
         const qlonglong doomed = form.text("Text1").toLongLong();
 
+        QSignalSpy written(&app.context(), &Context::invoiceWritten);
         QList<MessageBox::Shown> shown = form.answer("Command6", MessageBox::Answer::Cancel);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().title, QStringLiteral("警告"));
         QCOMPARE(shown.first().text, QStringLiteral("這樣會永遠刪除一張發票, 確定嗎?"));
-        QCOMPARE(Table().size(), 2);
+        QCOMPARE(Table(app).size(), 2);
         QCOMPARE(LogCount(app, QStringLiteral("資料修正--刪除")), 0);
 
+        QCOMPARE(written.size(), 0);
+
         QCOMPARE(form.answer("Command6", MessageBox::Answer::Ok).size(), 1);
-        QVERIFY(!Table().contains(doomed));
-        QCOMPARE(Table().size(), 1);
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.at(0), (QVariantList{"115", "11-12", "WW", "00000002"}));
+        QVERIFY(!Table(app).contains(doomed));
+        QCOMPARE(Table(app).size(), 1);
         QCOMPARE(form.numbers(), QStringList{"00000001"});
         QCOMPARE(form.text("Text28"), QStringLiteral("00000001"));
         QCOMPARE(LogCount(app, QStringLiteral("資料修正--刪除")), 1);
@@ -446,8 +463,8 @@ class CorrectionTest : public QObject {
     // The tool button asks first, then opens the window; a change shows on the invoice screen.
     void toolButtonOpensTheWindowAndTheScreenFollows() {
         TestAppFolder app;
-        ScreenOn(QStringLiteral("00000001"));
-        InsertRow(QStringLiteral("00000001"));
+        ScreenOn(app, QStringLiteral("00000001"));
+        InsertRow(app, QStringLiteral("00000001"));
         MainWindow main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -467,10 +484,11 @@ class CorrectionTest : public QObject {
     // A change to another invoice leaves the invoice being typed on the screen alone.
     void changeToAnotherInvoiceKeepsTheScreen() {
         TestAppFolder app;
-        ScreenOn(QStringLiteral("00000002"));
-        InsertRow(QStringLiteral("00000001"));
-        InsertRow(QStringLiteral("00000002"), {{QStringLiteral("客戶名稱"), QString()},
-                                               {QStringLiteral("狀態"), QStringLiteral("空白")}});
+        ScreenOn(app, QStringLiteral("00000002"));
+        InsertRow(app, QStringLiteral("00000001"));
+        InsertRow(app, QStringLiteral("00000002"),
+                  {{QStringLiteral("客戶名稱"), QString()},
+                   {QStringLiteral("狀態"), QStringLiteral("空白")}});
         MainWindow main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -482,7 +500,8 @@ class CorrectionTest : public QObject {
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         main.findChild<QToolButton*>(QStringLiteral("Command4"))->click();
         QCOMPARE(seen, QStringLiteral("Form10"));
-        QCOMPARE(Column(Table().first(), QStringLiteral("客戶名稱")), QStringLiteral("新客戶名"));
+        QCOMPARE(Column(Table(app).first(), QStringLiteral("客戶名稱")),
+                 QStringLiteral("新客戶名"));
         QCOMPARE(customer->text(), QStringLiteral("正在開的客戶"));
     }
 };

@@ -45,23 +45,22 @@ void Sale(Db& db, const QString& number, const QString& status, double total, co
                &db);
 }
 
-InvoiceKey Key(const QString& number) {
-    return {AppSettings().CurrentYear, AppSettings().CurrentPeriod, AppSettings().CurrentTrack,
-            number};
+// The number of the current invoice's year, period and track.
+InvoiceKey Key(const AppSettingsRecord& s, const QString& number) {
+    return {s.CurrentYear, s.CurrentPeriod, s.CurrentTrack, number};
 }
 
-PaymentInput Pay(const QString& number, const QString& cash, const QString& card = {},
-                 const QString& tendered = {}) {
-    return {Key(number), {{PayMethod::Cash, cash}, {PayMethod::Card, card}}, tendered};
+PaymentInput Pay(const AppSettingsRecord& s, const QString& number, const QString& cash,
+                 const QString& card = {}, const QString& tendered = {}) {
+    return {Key(s, number), {{PayMethod::Cash, cash}, {PayMethod::Card, card}}, tendered};
 }
 
-void Allowance(Db& db, const QString& allowanceNumber, const QString& invoiceNumber, double amount,
-               double tax, const QString& time) {
+void Allowance(Db& db, const AppSettingsRecord& s, const QString& allowanceNumber,
+               const QString& invoiceNumber, double amount, double tax, const QString& time) {
     db.exec(
         QStringLiteral("INSERT INTO 折讓 (折讓單號,折讓日期,年度,月份,開立時間,字軌,發票八碼,"
                        "發票日期,序號,金額,稅金,狀態) VALUES (?,?,'115','11-12',?,?,?,?,1,?,?,'')"),
-        {allowanceNumber, kDay, time, AppSettings().CurrentTrack, invoiceNumber, kDay, amount,
-         tax});
+        {allowanceNumber, kDay, time, s.CurrentTrack, invoiceNumber, kDay, amount, tax});
 }
 
 }  // namespace
@@ -70,6 +69,14 @@ class DayCloseTest : public QObject {
     Q_OBJECT
   private:
     std::unique_ptr<TestAppFolder> app_;
+
+    Context& context() { return app_->context(); }
+    const AppSettingsRecord& settings() { return context().settings(); }
+    // Records the payment on a connection of its own, as the payment window does.
+    PaymentOutcome record(const PaymentInput& input) {
+        Db db(context().books());
+        return RecordPayment(db, input, context().till().shownName());
+    }
 
   private Q_SLOTS:
     void init() {
@@ -130,7 +137,7 @@ class DayCloseTest : public QObject {
         QFETCH(QString, tendered);
         QFETCH(QString, refusal);
         QFETCH(double, change);
-        const PaymentInput input = Pay("00000001", cash, card, tendered);
+        const PaymentInput input = Pay(settings(), "00000001", cash, card, tendered);
         QCOMPARE(PaymentRefusal(input, 1050), refusal);
         if (refusal.isEmpty()) QCOMPARE(ChangeOf(input), change);
     }
@@ -141,27 +148,29 @@ class DayCloseTest : public QObject {
     void paymentsAreStoredWithTheSale() {
         QFETCH_ENGINE();
         {
-            Db db;
+            Db db(context().books());
             Sale(db, "00000001", QStringLiteral("應稅"), 1050, "一號", "10:00:00");
             Sale(db, "00000002", QStringLiteral("空白"), 0, "", "");
         }
-        PaymentOutcome done = RecordPayment(Pay("00000001", "1050", "", "2000"));
+        PaymentOutcome done = record(Pay(settings(), "00000001", "1050", "", "2000"));
         QCOMPARE(done.refusal, QString());
         QCOMPARE(done.change, 950.0);
-        Db db;
-        std::optional<SalePayment> stored = PaymentOfSale(db, Key("00000001"));
+        Db db(context().books());
+        std::optional<SalePayment> stored = PaymentOfSale(db, Key(settings(), "00000001"));
         QVERIFY(stored);
         QCOMPARE(PaymentSummary(*stored), QStringLiteral("現金 1050 (收 2000 找 950)"));
-        done = RecordPayment(Pay("00000001", "50", "1000"));
+        done = record(Pay(settings(), "00000001", "50", "1000"));
         QCOMPARE(done.refusal, QString());
-        stored = PaymentOfSale(db, Key("00000001"));
+        stored = PaymentOfSale(db, Key(settings(), "00000001"));
         QCOMPARE(PaymentSummary(*stored), QStringLiteral("現金 50、信用卡 1000"));
-        QCOMPARE(RecordPayment(Pay("00000002", "0")).refusal,
+        QCOMPARE(record(Pay(settings(), "00000002", "0")).refusal,
                  QStringLiteral("這張發票是空白, 不能收款"));
-        QCOMPARE(RecordPayment(Pay("00000009", "0")).refusal, QStringLiteral("找不到這張發票"));
-        QCOMPARE(InvoiceToBePaid(db, Key("00000002"))->number, QStringLiteral("00000001"));
-        QVERIFY(!InvoiceToBePaid(db, Key("00000001")) ||
-                InvoiceToBePaid(db, Key("00000001"))->number == u"00000001");
+        QCOMPARE(record(Pay(settings(), "00000009", "0")).refusal,
+                 QStringLiteral("找不到這張發票"));
+        QCOMPARE(InvoiceToBePaid(db, Key(settings(), "00000002"))->number,
+                 QStringLiteral("00000001"));
+        QVERIFY(!InvoiceToBePaid(db, Key(settings(), "00000001")) ||
+                InvoiceToBePaid(db, Key(settings(), "00000001"))->number == u"00000001");
     }
 
     // A known day of two tills: every figure of the close is the rows' own, on both engines.
@@ -169,7 +178,7 @@ class DayCloseTest : public QObject {
     void closeOfAKnownDay() {
         QFETCH_ENGINE();
         {
-            Db db;
+            Db db(context().books());
             Transaction transaction(db);
             Sale(db, "00000001", QStringLiteral("應稅"), 1050, "一號", "09:00:00", true);
             Sale(db, "00000002", QStringLiteral("應稅"), 525, "一號", "09:30:00");
@@ -183,26 +192,26 @@ class DayCloseTest : public QObject {
                         {QStringLiteral("收銀台"), QStringLiteral("一號")}},
                        &db);
             // The allowance of the card sale goes back to the card, that of the cash sale in cash.
-            Allowance(db, "AL1", "00000001", 100, 5, "13:00:00");
-            Allowance(db, "AL2", "00000005", 200, 10, "13:10:00");
+            Allowance(db, settings(), "AL1", "00000001", 100, 5, "13:00:00");
+            Allowance(db, settings(), "AL2", "00000005", 200, 10, "13:10:00");
             transaction.commit();
         }
-        QCOMPARE(RecordPayment(Pay("00000001", "", "1050")).refusal, QString());
-        QCOMPARE(RecordPayment(Pay("00000002", "525", "", "1000")).refusal, QString());
-        QCOMPARE(RecordPayment(Pay("00000005", "2100")).refusal, QString());
-        QCOMPARE(RecordPayment(Pay("00000006", "400")).refusal, QString());
+        QCOMPARE(record(Pay(settings(), "00000001", "", "1050")).refusal, QString());
+        QCOMPARE(record(Pay(settings(), "00000002", "525", "", "1000")).refusal, QString());
+        QCOMPARE(record(Pay(settings(), "00000005", "2100")).refusal, QString());
+        QCOMPARE(record(Pay(settings(), "00000006", "400")).refusal, QString());
         {
-            Db db;
+            Db db(context().books());
             // Paid before it was voided: given back.
             db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='應稅' WHERE 發票八碼='00000004'"));
         }
-        QCOMPARE(RecordPayment(Pay("00000004", "210")).refusal, QString());
+        QCOMPARE(record(Pay(settings(), "00000004", "210")).refusal, QString());
         {
-            Db db;
+            Db db(context().books());
             db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='作廢' WHERE 發票八碼='00000004'"));
         }
 
-        Db db;
+        Db db(context().books());
         const CloseFigures one = ComputeClose(db, {kDay, QStringLiteral("一號"), {}});
         QCOMPARE(one.issued.value(QStringLiteral("應稅")), (CountAndAmount{2, 1575}));
         QCOMPARE(one.issued.value(QStringLiteral("免稅")), (CountAndAmount{1, 300}));
@@ -230,7 +239,7 @@ class DayCloseTest : public QObject {
             {QStringLiteral("500"), QStringLiteral("1400")}, QStringLiteral("115-12-15 18:00:00"));
         QVERIFY(lines.contains(QStringLiteral("應有現金                    1425")));
         QVERIFY(lines.contains(QStringLiteral("差額                         -25")));
-        QCOMPARE(StoreShiftClose({kDay, QStringLiteral("一號"), {}}, one, {"500", "1400"},
+        QCOMPARE(StoreShiftClose(db, {kDay, QStringLiteral("一號"), {}}, one, {"500", "1400"},
                                  QStringLiteral("10:00:00"), lines),
                  1);
         const QString since = LastShiftEnd(db, kDay, QStringLiteral("一號"));
@@ -239,7 +248,7 @@ class DayCloseTest : public QObject {
         QCOMPARE(later.issuedTotal(), (CountAndAmount{1, 400}));
         QCOMPARE(later.voided, (CountAndAmount{1, 210}));
         QCOMPARE(later.allowances, (CountAndAmount{1, 105}));
-        QCOMPARE(StoreShiftClose({kDay, QStringLiteral("一號"), since}, later, {"0", "400"},
+        QCOMPARE(StoreShiftClose(db, {kDay, QStringLiteral("一號"), since}, later, {"0", "400"},
                                  QStringLiteral("18:00:00"), {}),
                  2);
     }
@@ -248,11 +257,12 @@ class DayCloseTest : public QObject {
     // is stored; the close window then counts it.
     void paymentAndCloseWindows() {
         {
-            Db db;
+            Db db(context().books());
             // Issued at midnight: before any close the test makes, whatever the clock says.
-            Sale(db, "00000001", QStringLiteral("應稅"), 1050, TillName(), "00:00:00");
+            Sale(db, "00000001", QStringLiteral("應稅"), 1050, context().till().shownName(),
+                 "00:00:00");
         }
-        PaymentDialog payment(Key("00000001"), 1050);
+        PaymentDialog payment(context(), Key(settings(), "00000001"), 1050);
         auto* tendered = payment.findChild<QLineEdit*>(QStringLiteral("payTendered"));
         QTest::keyClicks(tendered, "2000");
         QCOMPARE(payment.findChild<QLabel*>(QStringLiteral("payChange"))->text(),
@@ -262,11 +272,11 @@ class DayCloseTest : public QObject {
         QCOMPARE(recorded.size(), 1);
         QCOMPARE(recorded.at(0).at(0).toDouble(), 950.0);
         QVERIFY(
-            app_->logMessages().contains(QStringLiteral("收款--") + AppSettings().CurrentTrack +
+            app_->logMessages().contains(QStringLiteral("收款--") + settings().CurrentTrack +
                                          QStringLiteral("00000001(現金 1050 (收 2000 找 950))")));
 
         // Taken again, the window shows the payment as it was recorded.
-        PaymentDialog again(Key("00000001"), 1050);
+        PaymentDialog again(context(), Key(settings(), "00000001"), 1050);
         QCOMPARE(again.findChild<QLineEdit*>(QStringLiteral("payCash"))->text(),
                  QStringLiteral("1050"));
         QCOMPARE(again.findChild<QLineEdit*>(QStringLiteral("payTendered"))->text(),
@@ -275,7 +285,7 @@ class DayCloseTest : public QObject {
                  QStringLiteral("950"));
 
         DeviceQueue devices;
-        DayCloseDialog close(devices);
+        DayCloseDialog close(context(), devices);
         close.findChild<QLineEdit*>(QStringLiteral("closeDate"))->setText(kDay);
         close.findChild<QLineEdit*>(QStringLiteral("closeFloat"))->setText("1000");
         close.findChild<QLineEdit*>(QStringLiteral("closeCounted"))->setText("2040");
@@ -298,11 +308,13 @@ class DayCloseTest : public QObject {
     void changeOnTheCustomerDisplay() {
         SerialPeer peer(app_->path(), QStringLiteral("COM7"));
         QVERIFY(peer.ready());
-        AppSettings().CustomerDisplayPort = QStringLiteral("COM7");
-        SaveSettings();
+        AppSettingsRecord display = settings();
+        display.CustomerDisplayPort = QStringLiteral("COM7");
+        QCOMPARE(context().saveSettings(display), QString());
         {
-            Db db;
-            Sale(db, "12345677", QStringLiteral("應稅"), 240, TillName(), "00:00:00");
+            Db db(context().books());
+            Sale(db, "12345677", QStringLiteral("應稅"), 240, context().till().shownName(),
+                 "00:00:00");
         }
         InvoiceScreen screen(app_->context());
         screen.show();
@@ -323,7 +335,7 @@ class DayCloseTest : public QObject {
         const QByteArray change = Conversation(QStringLiteral("找零 260"), QStringLiteral("240"));
         QCOMPARE(peer.waitForBytes(before + change.size(), 10000).mid(before), change);
         QVERIFY(c.logBoxLines().join(u'\n').contains(
-            QStringLiteral("收款--") + AppSettings().CurrentTrack +
+            QStringLiteral("收款--") + settings().CurrentTrack +
             QStringLiteral("12345677(現金 240 (收 500 找 260))")));
     }
 
@@ -335,14 +347,15 @@ class DayCloseTest : public QObject {
         EInvoiceSettingsRecord settings = einvoicetest::UploadSettings(upload.path(), QString());
         settings.ProofPrinterKind = QStringLiteral("serial");
         settings.ProofPrinterPort = QStringLiteral("COM3");
-        QString error;
-        QVERIFY2(SaveEInvoiceSettings(settings, &error), qPrintable(error));
+        const QString error = context().saveEInvoice(settings);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         {
-            Db db;
-            Sale(db, "00000001", QStringLiteral("應稅"), 1050, TillName(), "00:00:00");
+            Db db(context().books());
+            Sale(db, "00000001", QStringLiteral("應稅"), 1050, context().till().shownName(),
+                 "00:00:00");
         }
         DeviceQueue devices;
-        DayCloseDialog close(devices);
+        DayCloseDialog close(context(), devices);
         close.findChild<QLineEdit*>(QStringLiteral("closeDate"))->setText(kDay);
         close.findChild<QPushButton*>(QStringLiteral("closeCompute"))->click();
         close.findChild<QPushButton*>(QStringLiteral("closeProofPrinter"))->click();

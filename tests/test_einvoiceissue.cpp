@@ -165,6 +165,7 @@ class EInvoiceIssueTest : public QObject {
         QFile file(EInvoiceSettingsPath());
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
+        app_->reloadContext();
         QString problem;
         QVERIFY(!LoadEInvoiceSettings(&problem).enabled());
         QVERIFY2(problem.contains(QStringLiteral("第1, 3行不是設定")), qPrintable(problem));
@@ -183,7 +184,7 @@ class EInvoiceIssueTest : public QObject {
 
         // No box is made while it is unknown whether it should be an e-invoice box.
         {
-            BlankBoxDialog boxes;
+            BlankBoxDialog boxes(LegacyContext());
             boxes.findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(QStringLiteral("XY"));
             boxes.findChild<QLineEdit*>(QStringLiteral("Text25"))
                 ->setText(QStringLiteral("00000050"));

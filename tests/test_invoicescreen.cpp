@@ -425,6 +425,7 @@ class InvoiceScreenTest : public QObject {
         QTest::newRow("the devices") << "devices" << 0;
         QTest::newRow("the invoice on screen written") << "written here" << 1;
         QTest::newRow("another invoice written") << "written elsewhere" << 0;
+        QTest::newRow("boxes made, the number kept") << "boxes" << 1;
     }
     void changesShowOnceOnTheScreen() {
         QFETCH(QString, change);
@@ -437,6 +438,8 @@ class InvoiceScreenTest : public QObject {
         AppSettingsRecord s = app.context().settings();
         if (change == u"next") {
             QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
+        } else if (change == u"boxes") {
+            Q_EMIT app.context().boxesMade();
         } else if (change == u"written here" || change == u"written elsewhere") {
             Q_EMIT app.context().invoiceWritten(
                 QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"),
@@ -493,6 +496,13 @@ class InvoiceScreenTest : public QObject {
         Q_EMIT app.context().invoiceWritten(QStringLiteral("115"), QStringLiteral("11-12"),
                                             QStringLiteral("WW"), QStringLiteral("12345678"));
         QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
+
+        c.type("Text24", QStringLiteral("12345679"));
+        screen.LoadCurrentInvoice();
+        QCOMPARE(c.text("Text32"), QStringLiteral("不存在"));
+        InsertSale(app.context(), QStringLiteral("12345679"), QStringLiteral("空白"));
+        Q_EMIT app.context().boxesMade();
+        QCOMPARE(c.text("Text32"), QStringLiteral("空白"));
 
         QCOMPARE(c.list("ListView4")->rowCount(), 0);
         {

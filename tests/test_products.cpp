@@ -1,15 +1,19 @@
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
 #include "common/barcode.h"
 #include "common/csv.h"
 #include "common/messagebox.h"
+#include "common/reportlist.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
 #include "issuing/products.h"
+#include "issuing/productsdialog.h"
 
 Q_DECLARE_METATYPE(Product)
 Q_DECLARE_METATYPE(BarcodeKind)
@@ -26,8 +30,8 @@ Product Sample(const QString& code, const QString& barcode, const QString& name)
             QStringLiteral("60")};
 }
 
-int Count(const QString& sql) {
-    Db db;
+int Count(const Books& books, const QString& sql) {
+    Db db(books);
     QSqlQuery query = db.exec(sql);
     return query.next() ? query.value(0).toInt() : -1;
 }
@@ -44,6 +48,8 @@ class ProductsTest : public QObject {
     Q_OBJECT
   private:
     std::unique_ptr<TestAppFolder> app_;
+
+    const Books& books() const { return app_->context().books(); }
 
   private Q_SLOTS:
     void init() {
@@ -95,8 +101,8 @@ class ProductsTest : public QObject {
     void refusals() {
         QFETCH(Product, product);
         QFETCH(QString, refusal);
-        QCOMPARE(SaveProduct(product), refusal);
-        QCOMPARE(Count("SELECT COUNT(*) FROM 商品"), refusal.isEmpty() ? 1 : 0);
+        QCOMPARE(SaveProduct(books(), product), refusal);
+        QCOMPARE(Count(books(), "SELECT COUNT(*) FROM 商品"), refusal.isEmpty() ? 1 : 0);
     }
 
     // A name a spreadsheet would run as a formula is written as a text, and read back as typed;
@@ -115,36 +121,71 @@ class ProductsTest : public QObject {
     void clashes_data() { AddEngineRows(); }
     void clashes() {
         QFETCH_ENGINE();
-        QCOMPARE(SaveProduct(Sample("P1", "4006381333931", QStringLiteral("紙杯"))), QString());
-        QCOMPARE(SaveProduct(Sample("p1", "", QStringLiteral("馬克杯"))),
+        QCOMPARE(SaveProduct(books(), Sample("P1", "4006381333931", QStringLiteral("紙杯"))),
+                 QString());
+        QCOMPARE(SaveProduct(books(), Sample("p1", "", QStringLiteral("馬克杯"))),
                  QStringLiteral("商品代碼p1已經用在紙杯"));
-        QCOMPARE(SaveProduct(Sample("P2", "4006381333931", QStringLiteral("馬克杯"))),
+        QCOMPARE(SaveProduct(books(), Sample("P2", "4006381333931", QStringLiteral("馬克杯"))),
                  QStringLiteral("條碼4006381333931已經用在紙杯"));
-        QCOMPARE(SaveProduct(Sample("P2", "", QStringLiteral("馬克杯"))), QString());
-        QCOMPARE(SaveProduct(Sample("P3", "", QStringLiteral("杯墊"))), QString());
-        Product cup = FindProducts("P1").value(0);
+        QCOMPARE(SaveProduct(books(), Sample("P2", "", QStringLiteral("馬克杯"))), QString());
+        QCOMPARE(SaveProduct(books(), Sample("P3", "", QStringLiteral("杯墊"))), QString());
+        Product cup = FindProducts(books(), "P1").value(0);
         cup.price = "210";
-        QCOMPARE(SaveProduct(cup), QString());
-        QCOMPARE(FindProducts("P1").value(0).price, QStringLiteral("210"));
-        QCOMPARE(FindProducts({}).size(), 3);
+        QCOMPARE(SaveProduct(books(), cup), QString());
+        QCOMPARE(FindProducts(books(), "P1").value(0).price, QStringLiteral("210"));
+        QCOMPARE(FindProducts(books(), {}).size(), 3);
         {
-            Db db;
+            Db db(books());
             db.exec(
                 QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES ('紙杯',4,50),"
                                "('紙杯',-1,50),('馬克杯',9,80)"));
         }
-        QCOMPARE(FindProducts("P1").value(0).stock, QStringLiteral("3"));
-        QCOMPARE(FindProducts("P3").value(0).stock, QStringLiteral("0"));
-        Db db;
+        QCOMPARE(FindProducts(books(), "P1").value(0).stock, QStringLiteral("3"));
+        QCOMPARE(FindProducts(books(), "P3").value(0).stock, QStringLiteral("0"));
+        Db db(books());
         QCOMPARE(ProductByCode(db, "4006381333931")->name, QStringLiteral("紙杯"));
         QCOMPARE(ProductByCode(db, "P2")->name, QStringLiteral("馬克杯"));
         QVERIFY(!ProductByCode(db, "P9"));
     }
 
+    // The window stores and deletes on the books it was given and logs each change there.
+    void windowSavesAndDeletes_data() { AddEngineRows(); }
+    void windowSavesAndDeletes() {
+        QFETCH_ENGINE();
+        ProductsDialog dialog(app_->context());
+        const auto box = [&dialog](const char* name) {
+            return dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+        };
+        const auto click = [&dialog](const char* name) {
+            dialog.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+        };
+        box("productCode")->setText(QStringLiteral("P1"));
+        box("productName")->setText(QStringLiteral("紙杯"));
+        box("productPrice")->setText(QStringLiteral("105"));
+        box("productCost")->setText(QStringLiteral("60"));
+        click("productSave");
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        auto* list = dialog.findChild<ReportList*>(QStringLiteral("productList"));
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->rowTexts(0).mid(0, 6), (QStringList{"P1", "", QStringLiteral("紙杯"), "105",
+                                                           QStringLiteral("應稅"), "60"}));
+        QCOMPARE(FindProducts(books(), {}).size(), 1);
+        QCOMPARE(app_->logMessages().value(app_->logMessages().size() - 1),
+                 QStringLiteral("商品--新增紙杯(代碼P1)"));
+
+        list->selectRow(0);
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        click("productDelete");
+        QCOMPARE(MessageBox::takeShown().value(0).text, QStringLiteral("確定要刪除商品紙杯?"));
+        QCOMPARE(FindProducts(books(), {}).size(), 0);
+        QCOMPARE(app_->logMessages().value(app_->logMessages().size() - 1),
+                 QStringLiteral("商品--刪除紙杯(代碼P1)"));
+    }
+
     // One bad line keeps the whole file out, and each bad line is named by its number; the
     // good file then adds the new products and changes the known one.
     void importsAllOrNothing() {
-        QCOMPARE(SaveProduct(Sample("P00001", "", QStringLiteral("舊名"))), QString());
+        QCOMPARE(SaveProduct(books(), Sample("P00001", "", QStringLiteral("舊名"))), QString());
         QString text = CsvLine(ProductFileHeader());
         for (int n = 1; n <= 10000; ++n) {
             text += CsvLine({QStringLiteral("P%1").arg(n, 5, 10, QChar(u'0')), QString(),
@@ -157,23 +198,23 @@ class ProductsTest : public QObject {
         text += QStringLiteral("P10003,,\"少一欄, 有逗號\",10,應稅\r\n");
         const QString path = app_->file("products.csv");
         WriteFile(path, CsvFileBytes({}) + text.toUtf8());
-        ProductImport refused = ImportProducts(path);
+        ProductImport refused = ImportProducts(books(), path);
         QCOMPARE(refused.refusals,
                  QStringList({QStringLiteral("第10002行: 條碼4006381333932的檢查碼不對"),
                               QStringLiteral("第10003行: 商品代碼P00002重複"),
                               QStringLiteral("第10004行: 應有6欄, 這行有5欄")}));
-        QCOMPARE(Count("SELECT COUNT(*) FROM 商品"), 1);
+        QCOMPARE(Count(books(), "SELECT COUNT(*) FROM 商品"), 1);
 
         WriteFile(path, good.toUtf8());
-        const ProductImport done = ImportProducts(path);
+        const ProductImport done = ImportProducts(books(), path);
         QVERIFY2(done.refusals.isEmpty() && done.failure.isEmpty(), qPrintable(done.failure));
         QCOMPARE(done.added, 9999);
         QCOMPARE(done.changed, 1);
-        QCOMPARE(Count("SELECT COUNT(*) FROM 商品"), 10000);
-        QCOMPARE(FindProducts("P00001").value(0).name, QStringLiteral("商品1"));
+        QCOMPARE(Count(books(), "SELECT COUNT(*) FROM 商品"), 10000);
+        QCOMPARE(FindProducts(books(), "P00001").value(0).name, QStringLiteral("商品1"));
 
         const QString out = app_->file("out.csv");
-        QCOMPARE(ExportProducts(out), QString());
+        QCOMPARE(ExportProducts(books(), out), QString());
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -190,16 +231,17 @@ class ProductsTest : public QObject {
     // is said and adds nothing; a typed name still searches the stock.
     void scannerOnTheInvoiceScreen() {
         {
-            Db db;
+            Db db(books());
             db.exec(
                 QStringLiteral("INSERT INTO 留抵 (流水號,品名,數量,單價,進貨日期,廠商) VALUES "
                                "(7,'紙杯',0,50,'115-01-01','甲'),(8,'紙杯',4,55,'115-02-01','乙'),"
                                "(9,'紙杯',9,56,'115-03-01','丙')"));
         }
-        QCOMPARE(SaveProduct(Sample("P1", "4006381333931", QStringLiteral("紙杯"))), QString());
+        QCOMPARE(SaveProduct(books(), Sample("P1", "4006381333931", QStringLiteral("紙杯"))),
+                 QString());
         Product exempt = Sample("P2", "96385074", QStringLiteral("書"));
         exempt.taxType = QStringLiteral("免稅");
-        QCOMPARE(SaveProduct(exempt), QString());
+        QCOMPARE(SaveProduct(books(), exempt), QString());
         InvoiceScreen screen(app_->context());
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -223,7 +265,8 @@ class ProductsTest : public QObject {
         scan("96385074");
         QCOMPARE(c.items()->rowTexts(1),
                  QStringList({QStringLiteral("書"), "1", "105", "60", "105", "0"}));
-        QCOMPARE(c.check("Check3")->isChecked(), SettingIsOn(AppSettings().PriceIncludesTax));
+        QCOMPARE(c.check("Check3")->isChecked(),
+                 SettingIsOn(app_->context().settings().PriceIncludesTax));
 
         const int lines = c.logBoxLines().size();
         scan("4710088430014");

@@ -11,25 +11,20 @@
 
 namespace {
 
-double StockQuantity(int code) {
-    Db db;
+double StockQuantity(const Books& books, int code) {
+    Db db(books);
     QSqlQuery query = db.exec(QStringLiteral("SELECT 數量 FROM 留抵 WHERE 流水號=?"), {code});
     return query.next() ? query.value(0).toDouble() : -999;
 }
 
-QVariantMap SaleColumns(const QString& number) {
-    Db db;
+QVariantMap SaleColumns(const Books& books, const QString& number) {
+    Db db(books);
     QSqlQuery query = db.exec(QStringLiteral("SELECT * FROM 銷項 WHERE 發票八碼=?"), {number});
     QVariantMap row;
     if (!query.next()) return row;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i) row.insert(record.fieldName(i), record.value(i));
     return row;
-}
-
-InvoiceKey KeyOf(const QString& number) {
-    const AppSettingsRecord& s = AppSettings();
-    return {s.CurrentYear, s.CurrentPeriod, s.CurrentTrack, number};
 }
 
 }  // namespace
@@ -39,12 +34,18 @@ class VoidingTest : public QObject {
   private:
     std::unique_ptr<TestAppFolder> app_;
 
+    const Books& books() const { return app_->context().books(); }
+    InvoiceKey keyOf(const QString& number) const {
+        const AppSettingsRecord& s = app_->context().settings();
+        return {s.CurrentYear, s.CurrentPeriod, s.CurrentTrack, number};
+    }
+
   private Q_SLOTS:
     void init() {
         const Engine engine = DataRowEngine();
         REQUIRE_ENGINE(engine);
         app_ = std::make_unique<TestAppFolder>(engine);
-        Db db;
+        Db db(books());
         for (int code : {17, 18}) {
             db.exec(QStringLiteral("INSERT INTO 留抵 (流水號,品名,數量,單價) "
                                    "VALUES (?,'紙杯',5,50)"),
@@ -73,7 +74,7 @@ class VoidingTest : public QObject {
     void voidingAnIssuedInvoiceGivesTheStockBackOnce() {
         InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
-        const QVariantMap before = SaleColumns("12345678");
+        const QVariantMap before = SaleColumns(books(), "12345678");
         const int start = c.logBoxLines().size();
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         c.button("Command9")->click();
@@ -82,19 +83,19 @@ class VoidingTest : public QObject {
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().title, QStringLiteral("警告"));
         QCOMPARE(shown.first().text, QStringLiteral("確定要作廢畫面上的發票？而且無法復原"));
-        QCOMPARE(StockQuantity(17), 7.0);
-        QCOMPARE(StockQuantity(18), 8.0);
+        QCOMPARE(StockQuantity(books(), 17), 7.0);
+        QCOMPARE(StockQuantity(books(), 18), 8.0);
         QVariantMap expected = before;
         expected[QStringLiteral("狀態")] = QStringLiteral("作廢");
-        QCOMPARE(SaleColumns("12345678"), expected);
+        QCOMPARE(SaleColumns(books(), "12345678"), expected);
         QCOMPARE(c.loggedMessagesSince(start), QStringList{QStringLiteral("作廢--作廢發票")});
         QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
         QCOMPARE(c.text("Text15"), QStringLiteral("大華公司"));
 
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         c.button("Command9")->click();
-        QCOMPARE(StockQuantity(17), 7.0);
-        QCOMPARE(StockQuantity(18), 8.0);
+        QCOMPARE(StockQuantity(books(), 17), 7.0);
+        QCOMPARE(StockQuantity(books(), 18), 8.0);
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("作廢--作廢發票"));
     }
 
@@ -104,7 +105,7 @@ class VoidingTest : public QObject {
         QTest::addColumn<QString>("number");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("status");
-        const QString track = AppSettings().CurrentTrack;
+        const QString track = DefaultSettings().CurrentTrack;
         for (const Engine e : TestEngines()) {
             EngineRow("issued", e)
                 << track << "12345678" << int(VoidOutcome::VoidedIssued) << "作廢";
@@ -119,21 +120,21 @@ class VoidingTest : public QObject {
         QFETCH(QString, number);
         QFETCH(int, outcome);
         QFETCH(QString, status);
-        InvoiceKey key = KeyOf(number);
+        InvoiceKey key = keyOf(number);
         key.track = track;
-        Db db;
+        Db db(books());
         QCOMPARE(int(VoidInvoice(db, key)), outcome);
-        QCOMPARE(SaleColumns(number).value(QStringLiteral("狀態")).toString(), status);
+        QCOMPARE(SaleColumns(books(), number).value(QStringLiteral("狀態")).toString(), status);
         const double back = outcome == int(VoidOutcome::VoidedIssued) ? 2 : 0;
-        QCOMPARE(StockQuantity(17), 5 + back);
+        QCOMPARE(StockQuantity(books(), 17), 5 + back);
         QCOMPARE(int(VoidInvoice(db, key)),
                  outcome == int(VoidOutcome::NotFound) ? outcome : int(VoidOutcome::AlreadyVoid));
-        QCOMPARE(StockQuantity(17), 5 + back);
+        QCOMPARE(StockQuantity(books(), 17), 5 + back);
     }
 
     // A slot whose quantity or stock code is missing gives nothing back; the other slots do.
     void aMissingQuantityOrCodeGivesNothingBack() {
-        Db db;
+        Db db(books());
         InsertSale(app_->context(), QStringLiteral("12345690"), QStringLiteral("應稅"),
                    {{QStringLiteral("品名1"), QStringLiteral("紙杯")},
                     {QStringLiteral("數量1"), QVariant()},
@@ -145,10 +146,10 @@ class VoidingTest : public QObject {
                     {QStringLiteral("數量3"), 1},
                     {QStringLiteral("編號3"), 18}},
                    &db);
-        QCOMPARE(VoidInvoice(db, KeyOf(QStringLiteral("12345690"))), VoidOutcome::VoidedIssued);
-        QCOMPARE(StockQuantity(17), 5.0);
-        QCOMPARE(StockQuantity(18), 6.0);
-        QCOMPARE(SaleColumns("12345690").value(QStringLiteral("狀態")).toString(),
+        QCOMPARE(VoidInvoice(db, keyOf(QStringLiteral("12345690"))), VoidOutcome::VoidedIssued);
+        QCOMPARE(StockQuantity(books(), 17), 5.0);
+        QCOMPARE(StockQuantity(books(), 18), 6.0);
+        QCOMPARE(SaleColumns(books(), "12345690").value(QStringLiteral("狀態")).toString(),
                  QStringLiteral("作廢"));
     }
 
@@ -175,8 +176,9 @@ class VoidingTest : public QObject {
         QFETCH(QString, trackBox);
         QFETCH(QString, message);
         QFETCH(QString, status);
-        AppSettings().CurrentNumber = number;
-        SaveSettings();
+        AppSettingsRecord settings = app_->context().settings();
+        settings.CurrentNumber = number;
+        QCOMPARE(app_->context().saveSettings(settings), QString());
         InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         if (!trackBox.isEmpty()) c.type("Text23", trackBox);
@@ -184,19 +186,19 @@ class VoidingTest : public QObject {
         c.button("Command9")->click();
         QCOMPARE(c.lastLoggedMessage(), message);
         QCOMPARE(c.text("Text32"), status);
-        QCOMPARE(StockQuantity(17), number == u"12345678" ? 7.0 : 5.0);
+        QCOMPARE(StockQuantity(books(), 17), number == u"12345678" ? 7.0 : 5.0);
     }
 
     void cancelWritesAndLogsNothing() {
         InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
-        const QVariantMap before = SaleColumns("12345678");
+        const QVariantMap before = SaleColumns(books(), "12345678");
         const QStringList logBefore = app_->logLines();
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         c.button("Command9")->click();
         QCOMPARE(MessageBox::takeShown().size(), 1);
-        QCOMPARE(SaleColumns("12345678"), before);
-        QCOMPARE(StockQuantity(17), 5.0);
+        QCOMPARE(SaleColumns(books(), "12345678"), before);
+        QCOMPARE(StockQuantity(books(), 17), 5.0);
         QCOMPARE(app_->logLines(), logBefore);
     }
 
@@ -206,29 +208,29 @@ class VoidingTest : public QObject {
     void allOrNothing() {
         QFETCH(Engine, engine);
         {
-            Db db;
+            Db db(books());
             // Stock row 18 refuses the quantity given back to it.
             db.exec(engine == Engine::File
                         ? QStringLiteral("CREATE TRIGGER no18 BEFORE UPDATE ON 留抵 WHEN "
                                          "OLD.流水號=18 BEGIN SELECT RAISE(ABORT,'locked'); END")
                         : QStringLiteral("ALTER TABLE 留抵 ADD CONSTRAINT no18 "
                                          "CHECK (流水號<>18 OR 數量<=5) NOT VALID"));
-            QVERIFY_THROWS_EXCEPTION(DbError, VoidInvoice(db, KeyOf("12345678")));
+            QVERIFY_THROWS_EXCEPTION(DbError, VoidInvoice(db, keyOf("12345678")));
         }
-        QCOMPARE(StockQuantity(17), 5.0);
-        QCOMPARE(SaleColumns("12345678").value(QStringLiteral("狀態")).toString(),
+        QCOMPARE(StockQuantity(books(), 17), 5.0);
+        QCOMPARE(SaleColumns(books(), "12345678").value(QStringLiteral("狀態")).toString(),
                  QStringLiteral("應稅"));
         {
-            Db db;
+            Db db(books());
             db.exec(engine == Engine::File
                         ? QStringLiteral("DROP TRIGGER no18")
                         : QStringLiteral("ALTER TABLE 留抵 DROP CONSTRAINT no18"));
             Transaction outer(db);
-            QCOMPARE(VoidInvoice(db, KeyOf("12345678")), VoidOutcome::VoidedIssued);
-            QCOMPARE(StockQuantity(17), 5.0);  // not yet visible to another connection
+            QCOMPARE(VoidInvoice(db, keyOf("12345678")), VoidOutcome::VoidedIssued);
+            QCOMPARE(StockQuantity(books(), 17), 5.0);  // not yet visible to another connection
         }
-        QCOMPARE(StockQuantity(17), 5.0);
-        QCOMPARE(SaleColumns("12345678").value(QStringLiteral("狀態")).toString(),
+        QCOMPARE(StockQuantity(books(), 17), 5.0);
+        QCOMPARE(SaleColumns(books(), "12345678").value(QStringLiteral("狀態")).toString(),
                  QStringLiteral("應稅"));
     }
 };

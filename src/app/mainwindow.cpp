@@ -181,7 +181,7 @@ MainWindow::MainWindow()
     setCentralWidget(client);
 
     setToolWindow(tools_.blankBox, [this](QWidget* owner) {
-        BlankBoxDialog dialog(owner);
+        BlankBoxDialog dialog(LegacyContext(), owner);
         dialog.exec();
         // A new box is the current invoice now: show it at once.
         if (dialog.generated()) {
@@ -230,7 +230,7 @@ MainWindow::MainWindow()
         invoiceScreen_->refillPendingList();
     });
     setToolWindow(tools_.correction, [this](QWidget* owner) {
-        CorrectionDialog dialog(owner);
+        CorrectionDialog dialog(LegacyContext(), owner);
         dialog.exec();
         // Only a change to the row on screen replaces what is typed there.
         const InvoiceSnapshot screen = invoiceScreen_->snapshot();
@@ -315,11 +315,11 @@ void MainWindow::setCounterMenu() {
         connect(action, &QAction::triggered, this, [this, open = std::move(open)] { open(this); });
     };
     add("productsAction", QStringLiteral("商品資料"), [](QWidget* owner) {
-        ProductsDialog dialog(owner);
+        ProductsDialog dialog(LegacyContext(), owner);
         dialog.exec();
     });
     add("dayCloseAction", QStringLiteral("交班 / 日結"), [this](QWidget* owner) {
-        DayCloseDialog dialog(invoiceScreen_->devices(), owner);
+        DayCloseDialog dialog(LegacyContext(), invoiceScreen_->devices(), owner);
         dialog.exec();
     });
     add("salesChartAction", QStringLiteral("銷售圖表"), [](QWidget* owner) {

@@ -4,8 +4,8 @@
 
 #include "common/numbers.h"
 #include "common/roc.h"
+#include "core/context.h"
 #include "core/program.h"
-#include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "einvoice/allocations.h"
@@ -93,7 +93,7 @@ bool GenerateBox(Db& db, const BlankBox& box,
         insert.finish();
         if (box.eInvoice) {
             RecordBoxHolder(db, box.year, box.period, box.track, box.firstNumber(),
-                            box.lastNumber(), box.givenTo.isEmpty() ? TillName() : box.givenTo,
+                            box.lastNumber(), box.givenTo.isEmpty() ? box.madeBy : box.givenTo,
                             TodayRoc(), !box.givenTo.isEmpty());
         }
         transaction.commit();
@@ -105,11 +105,11 @@ bool GenerateBox(Db& db, const BlankBox& box,
     return true;
 }
 
-void MakeBoxCurrent(const BlankBox& box) {
-    AppSettingsRecord& settings = AppSettings();
+QString MakeBoxCurrent(Context& context, const BlankBox& box) {
+    AppSettingsRecord settings = context.settings();
     settings.CurrentYear = box.year;
     settings.CurrentPeriod = box.period;
     settings.CurrentTrack = box.track;
     settings.CurrentNumber = box.firstNumber();
-    SaveSettings();
+    return context.saveSettings(settings);
 }

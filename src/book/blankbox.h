@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class Context;
 class Db;
 
 // Invoice numbers are eight digits, so no box may run past this one.
@@ -20,6 +21,8 @@ struct BlankBox {
     bool eInvoice = false;  // generated while e-invoices are on: its rows are marked
     // The till an e-invoice box is given to, whose alone its numbers are; empty: any till's.
     QString givenTo = {};
+    // The till that makes the box, kept as the holder of an e-invoice box given to none.
+    QString madeBy = {};
 
     // The eight-digit text of the i-th number of the box, counted from 0.
     QString number(int i) const;
@@ -46,5 +49,6 @@ bool BoxClashes(Db& db, const BlankBox& box);
 bool GenerateBox(Db& db, const BlankBox& box,
                  const std::function<void(const QString& number)>& progress = {});
 
-// The first number of a new box becomes the current invoice, saved at once.
-void MakeBoxCurrent(const BlankBox& box);
+// The first number of a new box becomes the current invoice, saved at once. Empty, or why the
+// settings could not be saved.
+QString MakeBoxCurrent(Context& context, const BlankBox& box);

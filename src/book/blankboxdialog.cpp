@@ -13,12 +13,10 @@
 #include "common/roc.h"
 #include "common/twips.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
-#include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/allocations.h"
-#include "einvoice/einvoicesettings.h"
 #include "einvoice/migfields.h"
 
 namespace {
@@ -41,8 +39,8 @@ QComboBox* NewList(QWidget* parent, const QString& name, const QStringList& entr
 }
 
 // A paper box holds 250 numbers; an e-invoice box is made of whole booklets of 50, as allocated.
-QStringList BoxSizes() {
-    if (!LoadEInvoiceSettings().enabled()) return {QString::number(kBoxSize)};
+QStringList BoxSizes(bool eInvoice) {
+    if (!eInvoice) return {QString::number(kBoxSize)};
     QStringList sizes;
     for (int booklets : {1, 2, 3, 4, 5, 10, 20})
         sizes << QString::number(booklets * Mig::E0501::kBookletSize);
@@ -53,11 +51,11 @@ const QString kAnyTill = QStringLiteral("(各收銀機共用)");
 
 // Whom an e-invoice box may be given to: any till, this one, the tills that hold booklets; a
 // till not yet among them is typed.
-QStringList TillChoices() {
+QStringList TillChoices(const Books& books, const QString& thisTill) {
     QStringList choices{kAnyTill};
-    if (!TillName().isEmpty()) choices << TillName();
+    if (!thisTill.isEmpty()) choices << thisTill;
     try {
-        Db db;
+        Db db(books);
         for (const QString& holder : BookletHolders(db)) {
             if (!choices.contains(holder)) choices << holder;
         }
@@ -69,16 +67,18 @@ QStringList TillChoices() {
 
 }  // namespace
 
-BlankBoxDialog::BlankBoxDialog(QWidget* parent)
+BlankBoxDialog::BlankBoxDialog(Context& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
+      context_(context),
       year_(NewBox(this, QStringLiteral("Text10"), 900)),
       period_(NewList(this, QStringLiteral("Combo1"), Periods(), 1200)),
       track_(NewBox(this, QStringLiteral("Text7"), 1200)),
       firstNumber_(NewBox(this, QStringLiteral("Text25"), 1800)),
-      count_(NewList(this, QStringLiteral("Combo2"), BoxSizes(), 1200)),
-      givenTo_(LoadEInvoiceSettings().enabled()
-                   ? NewList(this, QStringLiteral("Combo3"), TillChoices(), 2000)
+      count_(NewList(this, QStringLiteral("Combo2"), BoxSizes(context.eInvoice().enabled()), 1200)),
+      givenTo_(context.eInvoice().enabled()
+                   ? NewList(this, QStringLiteral("Combo3"),
+                             TillChoices(context.books(), context.till().shownName()), 2000)
                    : nullptr),
       progress_(new QLineEdit(QStringLiteral("尚未開始"), this)),
       startButton_(new QPushButton(QStringLiteral("開始產生"), this)) {
@@ -131,8 +131,8 @@ void BlankBoxDialog::startGenerating() {
         return;
     }
     // Whether the box is an e-invoice box is not guessed from a file that was not read whole.
-    QString settingsProblem;
-    const bool eInvoice = LoadEInvoiceSettings(&settingsProblem).enabled();
+    const QString& settingsProblem = context_.eInvoiceProblem();
+    const bool eInvoice = context_.eInvoice().enabled();
     if (!settingsProblem.isEmpty()) {
         MessageBox::inform(this, settingsProblem + QStringLiteral("\n請先在電子發票設定中確認"));
         return;
@@ -140,7 +140,7 @@ void BlankBoxDialog::startGenerating() {
     if (eInvoice) {
         QString refusal;
         try {
-            Db db;
+            Db db(context_.books());
             refusal = AllocatedBoxRefusal(db, year_->text().trimmed(), period_->currentText(),
                                           track_->text(), WholeVal(firstNumber_->text()), count);
         } catch (const DbError& error) {
@@ -157,12 +157,16 @@ void BlankBoxDialog::startGenerating() {
     }
     BlankBox box = MakeBlankBox(year_->text(), period_->currentText(), track_->text(),
                                 firstNumber_->text(), count, eInvoice);
+    box.madeBy = context_.till().shownName();
     if (eInvoice && givenTo_ && givenTo_->currentText().trimmed() != kAnyTill) {
         box.givenTo = givenTo_->currentText().trimmed();
     }
     if (!writeBox(box)) return;
-    MakeBoxCurrent(box);
+    if (const QString failure = MakeBoxCurrent(context_, box); !failure.isEmpty()) {
+        MessageBox::inform(this, failure);
+    }
     showBoxDone(box);
+    Q_EMIT context_.boxesMade();
 }
 
 bool BlankBoxDialog::writeBox(const BlankBox& box) {
@@ -172,7 +176,7 @@ bool BlankBoxDialog::writeBox(const BlankBox& box) {
     writing_ = true;
     try {
         BusyCursor busy;
-        Db db;
+        Db db(context_.books());
         clash = !GenerateBox(db, box, [this, &box](const QString& number) {
             progress_->setText(box.track + u'-' + number);
             QCoreApplication::processEvents();
@@ -197,8 +201,8 @@ void BlankBoxDialog::showBoxDone(const BlankBox& box) {
     year_->clear();
     track_->clear();
     firstNumber_->clear();
-    LogAction(box.eInvoice ? QStringLiteral("產生--新電子發票一盒")
-                           : QStringLiteral("產生--新發票一盒"));
+    context_.log().write(box.eInvoice ? QStringLiteral("產生--新電子發票一盒")
+                                      : QStringLiteral("產生--新發票一盒"));
     progress_->setText(QStringLiteral("新發票建立完成"));
     generated_ = true;
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Context;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -11,9 +12,10 @@ struct BlankBox;
 class BlankBoxDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit BlankBoxDialog(QWidget* parent = nullptr);
+    explicit BlankBoxDialog(Context& context, QWidget* parent = nullptr);
 
-    // "開始產生": checks the typed values, asks, and writes the box.
+    // "開始產生": checks the typed values, asks, and writes the box; a box written becomes the
+    // current invoice and is announced by the context's boxesMade.
     void startGenerating();
     // Whether this opening made a box (it then became the current invoice).
     bool generated() const { return generated_; }
@@ -27,6 +29,7 @@ class BlankBoxDialog : public QDialog {
     bool writeBox(const BlankBox& box);
     void showBoxDone(const BlankBox& box);
 
+    Context& context_;
     QLineEdit* year_;
     QComboBox* period_;
     QLineEdit* track_;

@@ -58,9 +58,10 @@ QStringList CorrectionListColumns() {
             QStringLiteral("狀態"),     QStringLiteral("流水號")};
 }
 
-QList<QStringList> ListPeriodInvoices(const QString& year, const QString& period) {
+QList<QStringList> ListPeriodInvoices(const Books& books, const QString& year,
+                                      const QString& period) {
     const QStringList columns = CorrectionListColumns();
-    Db db;
+    Db db(books);
     return TextRows(db,
                     QStringLiteral("SELECT ") % ColumnList(columns) %
                         QStringLiteral(" FROM 銷項 WHERE 年度=? AND 月份=? "
@@ -68,11 +69,11 @@ QList<QStringList> ListPeriodInvoices(const QString& year, const QString& period
                     {BoundText(year), BoundText(period)}, int(columns.size()));
 }
 
-std::optional<SalesRowTexts> LoadSalesRow(const QString& serial) {
+std::optional<SalesRowTexts> LoadSalesRow(const Books& books, const QString& serial) {
     const std::optional<qlonglong> key = SerialNumber(serial);
     if (!key) return std::nullopt;
     const QStringList columns = SalesColumns();
-    Db db;
+    Db db(books);
     RowReader row(db,
                   QStringLiteral("SELECT ") % ColumnList(columns) %
                       QStringLiteral(" FROM 銷項 WHERE 流水號=?"),
@@ -83,7 +84,8 @@ std::optional<SalesRowTexts> LoadSalesRow(const QString& serial) {
     return texts;
 }
 
-bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts, const QString& loadedStatus) {
+bool SaveSalesRow(const Books& books, const QString& serial, const SalesRowTexts& texts,
+                  const QString& loadedStatus) {
     const std::optional<qlonglong> key = SerialNumber(serial);
     // Columns the texts do not name (an e-invoice's mark and random code) keep their values.
     QStringList columns;
@@ -96,7 +98,7 @@ bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts, const QStri
     for (const QString& column : columns) assignments << column + QStringLiteral("=?");
     *values << *key << BoundText(loadedStatus);
     try {
-        Db db;
+        Db db(books);
         Transaction transaction(db);
         if (AnotherRowHolds(db, texts, *key)) return false;
         if (db.change(QStringLiteral("UPDATE 銷項 SET ") % assignments.join(u',') %
@@ -111,12 +113,12 @@ bool SaveSalesRow(const QString& serial, const SalesRowTexts& texts, const QStri
     }
 }
 
-bool CreateSalesRow(const SalesRowTexts& texts) {
+bool CreateSalesRow(const Books& books, const SalesRowTexts& texts) {
     const std::optional<QVariantList> values = BoundValues(texts);
     if (!values) return false;
     const QStringList columns = SalesColumns();
     try {
-        Db db;
+        Db db(books);
         Transaction transaction(db);
         // No stored row has a serial number below 1, so every row counts.
         if (AnotherRowHolds(db, texts, 0)) return false;
@@ -130,11 +132,11 @@ bool CreateSalesRow(const SalesRowTexts& texts) {
     }
 }
 
-bool DeleteSalesRow(const QString& serial) {
+bool DeleteSalesRow(const Books& books, const QString& serial) {
     const std::optional<qlonglong> key = SerialNumber(serial);
     if (!key) return false;
     try {
-        Db db;
+        Db db(books);
         return db.change(QStringLiteral("DELETE FROM 銷項 WHERE 流水號=?"), {*key}) == 1;
     } catch (const DbError&) {
         return false;

@@ -14,7 +14,7 @@
 #include "common/statusicon.h"
 #include "common/twips.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -58,9 +58,10 @@ QComboBox* DropDown(QWidget* parent, const char* name, const QStringList& entrie
 
 }  // namespace
 
-CorrectionDialog::CorrectionDialog(QWidget* parent)
+CorrectionDialog::CorrectionDialog(Context& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::MSWindowsFixedSizeDialogHint),
+      context_(context) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("發票資料修正"));
     buildListing();
@@ -231,8 +232,8 @@ void CorrectionDialog::buildTotals(int top) {
 }
 
 void CorrectionDialog::listClicked() {
-    LogAction(QStringLiteral("資料修正--列出") + listYear_->text() + u'年' +
-              listPeriod_->currentText() + QStringLiteral("月份"));
+    context_.log().write(QStringLiteral("資料修正--列出") + listYear_->text() + u'年' +
+                         listPeriod_->currentText() + QStringLiteral("月份"));
     ListInvoices();
     ClearEditBoxes();
     LoadSelectedInvoice();
@@ -246,7 +247,7 @@ void CorrectionDialog::ListInvoices() {
     QList<QStringList> rows;
     try {
         BusyCursor busy;
-        rows = ListPeriodInvoices(listYear_->text(), listPeriod_->currentText());
+        rows = ListPeriodInvoices(context_.books(), listYear_->text(), listPeriod_->currentText());
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -279,7 +280,7 @@ void CorrectionDialog::LoadSelectedInvoice() {
     std::optional<SalesRowTexts> texts;
     try {
         BusyCursor busy;
-        texts = LoadSalesRow(serial);
+        texts = LoadSalesRow(context_.books(), serial);
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -316,7 +317,8 @@ bool CorrectionDialog::wroteInvoice(const QString& year, const QString& period,
 void CorrectionDialog::saveRow() {
     const SalesRowTexts texts = boxTexts();
     writeRows(QStringLiteral("資料修正--儲存"), {loaded_, texts}, [this, &texts] {
-        return SaveSalesRow(serial_->text(), texts, loaded_.value(QStringLiteral("狀態")));
+        return SaveSalesRow(context_.books(), serial_->text(), texts,
+                            loaded_.value(QStringLiteral("狀態")));
     });
 }
 
@@ -331,7 +333,7 @@ void CorrectionDialog::createRow() {
     SalesRowTexts texts = loaded_;
     texts.insert(boxTexts());
     writeRows(QStringLiteral("資料修正--建立"), {texts},
-              [&texts] { return CreateSalesRow(texts); });
+              [this, &texts] { return CreateSalesRow(context_.books(), texts); });
 }
 
 void CorrectionDialog::deleteRow() {
@@ -341,12 +343,12 @@ void CorrectionDialog::deleteRow() {
         return;
     }
     writeRows(QStringLiteral("資料修正--刪除"), {loaded_},
-              [this] { return DeleteSalesRow(serial_->text()); });
+              [this] { return DeleteSalesRow(context_.books(), serial_->text()); });
 }
 
 void CorrectionDialog::writeRows(const QString& action, const QList<SalesRowTexts>& touched,
                                  const std::function<bool()>& write) {
-    LogAction(action);
+    context_.log().write(action);
     bool written = false;
     {
         BusyCursor busy;
@@ -356,12 +358,20 @@ void CorrectionDialog::writeRows(const QString& action, const QList<SalesRowText
         MessageBox::inform(this, kRefused);
         return;
     }
-    for (const SalesRowTexts& row : touched) {
-        written_.insert(InvoiceKeyText(
-            row.value(QStringLiteral("年度")), row.value(QStringLiteral("月份")),
-            row.value(QStringLiteral("字軌")), row.value(QStringLiteral("發票八碼"))));
-    }
     showListAgain();
+    // A save that kept the invoice's key touched one invoice, announced once.
+    QSet<QString> announced;
+    for (const SalesRowTexts& row : touched) {
+        const QString year = row.value(QStringLiteral("年度"));
+        const QString period = row.value(QStringLiteral("月份"));
+        const QString track = row.value(QStringLiteral("字軌"));
+        const QString number = row.value(QStringLiteral("發票八碼"));
+        const QString key = InvoiceKeyText(year, period, track, number);
+        written_.insert(key);
+        if (announced.contains(key)) continue;
+        announced.insert(key);
+        Q_EMIT context_.invoiceWritten(year, period, track, number);
+    }
 }
 
 void CorrectionDialog::showListAgain() {

@@ -8,16 +8,19 @@
 
 #include "book/correction.h"
 
+class Context;
 class QComboBox;
 class QLineEdit;
 class ReportList;
 
 // The invoice data correction window (Form10): lists the invoices of a period and edits, copies
-// into a new row or deletes any one of them, bypassing every rule of the invoice screen.
+// into a new row or deletes any one of them, bypassing every rule of the invoice screen. Each
+// invoice whose row a write touched, as it was and as it became, is announced by the context's
+// invoiceWritten.
 class CorrectionDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit CorrectionDialog(QWidget* parent = nullptr);
+    explicit CorrectionDialog(Context& context, QWidget* parent = nullptr);
 
     // Fills the list for the year and period of the listing controls.
     void ListInvoices();
@@ -51,6 +54,7 @@ class CorrectionDialog : public QDialog {
     // After a write: the list again for the listing controls, its first entry loaded.
     void showListAgain();
 
+    Context& context_;
     QLineEdit* listYear_ = nullptr;    // Text2
     QComboBox* listPeriod_ = nullptr;  // Combo2
     QLineEdit* serial_ = nullptr;      // Text1

@@ -8,7 +8,6 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
-#include "core/settings.h"
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/schema.h"
@@ -344,7 +343,7 @@ QString AllowanceUploadRefusal(const UploadReading& reading, const QString& invo
 
 QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& request,
                        const EInvoiceSettingsRecord& settings, const QDateTime& now,
-                       EInvoiceAllowance* issued) {
+                       ActivityLog& log, EInvoiceAllowance* issued) {
     Transaction transaction(db);
     // The invoice is this till's until the commit: another till's allowance or void of it waits,
     // then reads what this one left.
@@ -411,7 +410,7 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
         StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kAllowanceMessage),
                          allowance.number, G0401Xml(allowance), &error);
     if (staged.isEmpty()) return error;
-    LogAction(QStringLiteral("折讓--開立折讓單 %1 (發票 %2, 金額 %3, 稅額 %4) ")
+    log.write(QStringLiteral("折讓--開立折讓單 %1 (發票 %2, 金額 %3, 稅額 %4) ")
                       .arg(allowance.number, source->invoice.number)
                       .arg(allowance.amount())
                       .arg(allowance.taxAmount()) +
@@ -422,7 +421,8 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
 }
 
 QString VoidAllowance(Db& db, const QString& number, const QString& reason,
-                      const EInvoiceSettingsRecord& settings, const QDateTime& now) {
+                      const EInvoiceSettingsRecord& settings, const QString& sellerId,
+                      const QDateTime& now, ActivityLog& log) {
     QString refusal = CancelReasonRefusal(reason);
     if (!refusal.isEmpty()) return refusal;
     Transaction transaction(db);
@@ -455,18 +455,15 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
     db.exec(QStringLiteral("UPDATE 折讓 SET 狀態=?,作廢日期=?,作廢時間=?,作廢原因=? WHERE "
                            "折讓單號=?"),
             {VoidStatus(), RocDate(now.date()), TimeText(now.time()), reason.trimmed(), number});
-    const EInvoiceVoid cancel{number,
-                              RealRocDate(date).value_or(QDate()),
-                              BuyerIdOf(businessNumber),
-                              AppSettings().MyBusinessNumber,
-                              now,
-                              reason};
+    const EInvoiceVoid cancel{
+        number, RealRocDate(date).value_or(QDate()), BuyerIdOf(businessNumber), sellerId, now,
+        reason};
     QString error;
     const QString staged =
         StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kAllowanceVoidMessage),
                          number, G0501Xml(cancel), &error);
     if (staged.isEmpty()) return error;
-    LogAction(QStringLiteral("折讓--作廢折讓單 ") + number + u' ' +
+    log.write(QStringLiteral("折讓--作廢折讓單 ") + number + u' ' +
                   CommitThenDeliver(transaction, staged),
               true);
     return {};
@@ -509,7 +506,8 @@ std::optional<EInvoiceAllowance> StoredAllowance(Db& db, const QString& number,
     return allowance;
 }
 
-std::optional<EInvoiceVoid> StoredAllowanceVoid(Db& db, const QString& number) {
+std::optional<EInvoiceVoid> StoredAllowanceVoid(Db& db, const QString& number,
+                                                const QString& sellerId) {
     RowReader rows(
         db,
         QStringLiteral("SELECT 折讓日期,客戶統編,狀態,作廢日期,作廢時間,作廢原因 FROM 折讓 "
@@ -523,7 +521,7 @@ std::optional<EInvoiceVoid> StoredAllowanceVoid(Db& db, const QString& number) {
         number,
         *day,
         BuyerIdOf(rows.text(1)),
-        AppSettings().MyBusinessNumber,
+        sellerId,
         QDateTime(*voided, QTime::fromString(rows.text(4), QStringLiteral("HH:mm:ss"))),
         rows.text(5)};
 }

@@ -9,6 +9,7 @@
 #include "einvoice/messages.h"
 #include "issuing/invoicerows.h"
 
+class ActivityLog;
 class Db;
 struct UploadReading;
 
@@ -117,23 +118,26 @@ QString AllowanceUploadRefusal(const UploadReading& reading, const QString& invo
                                QString* warning);
 
 // Issues the allowance: its rows and the returned stock in one transaction, then its upload
-// message into the upload client's folder. The allowance made, or the refusal in the operator's
-// words. Throws DbError.
+// message into the upload client's folder, and its line in the log. The allowance made, or the
+// refusal in the operator's words. Throws DbError.
 QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& request,
                        const EInvoiceSettingsRecord& settings, const QDateTime& now,
-                       EInvoiceAllowance* issued);
+                       ActivityLog& log, EInvoiceAllowance* issued);
 
 // Voids an allowance: its rows marked, the units it returned to stock taken out again, in one
-// transaction, then its void message. Empty, or the refusal. Throws DbError.
+// transaction, then its void message from the seller's business number, and its line in the log.
+// Empty, or the refusal. Throws DbError.
 QString VoidAllowance(Db& db, const QString& number, const QString& reason,
-                      const EInvoiceSettingsRecord& settings, const QDateTime& now);
+                      const EInvoiceSettingsRecord& settings, const QString& sellerId,
+                      const QDateTime& now, ActivityLog& log);
 
 // An allowance's message, and its void's, as they were written, made again from its rows; none
 // when the books hold no such allowance (or void), or its invoice is no longer one an allowance
 // can be read from. Throws DbError.
 std::optional<EInvoiceAllowance> StoredAllowance(Db& db, const QString& number,
                                                  const EInvoiceSettingsRecord& settings);
-std::optional<EInvoiceVoid> StoredAllowanceVoid(Db& db, const QString& number);
+std::optional<EInvoiceVoid> StoredAllowanceVoid(Db& db, const QString& number,
+                                                const QString& sellerId);
 
 // The allowance slip on the proof paper of the settings. False with the reason.
 bool PrintAllowanceSlip(const EInvoiceAllowance& allowance, const EInvoiceSettingsRecord& settings,

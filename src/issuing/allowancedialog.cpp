@@ -15,7 +15,7 @@
 #include "common/reportlist.h"
 #include "common/roc.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "db/database.h"
 #include "einvoice/uploadwatcher.h"
@@ -39,14 +39,10 @@ QDateTime Now() {
     return QDateTime(RealRocDate(TodayRoc()).value_or(QDate::currentDate()), QTime::currentTime());
 }
 
-void Log(const QString& text) {
-    LogAction(QStringLiteral("折讓--") + text, true);
-}
-
 }  // namespace
 
-AllowanceDialog::AllowanceDialog(const InvoiceKey& key, QWidget* parent)
-    : QDialog(parent), key_(key) {
+AllowanceDialog::AllowanceDialog(Context& context, const InvoiceKey& key, QWidget* parent)
+    : QDialog(parent), context_(context), key_(key) {
     setObjectName(QStringLiteral("AllowanceDialog"));
     setWindowTitle(QStringLiteral("折讓 ") + key.track.toUpper() + u'-' + key.number);
     auto* layout = new QVBoxLayout(this);
@@ -119,8 +115,8 @@ AllowanceDialog::AllowanceDialog(const InvoiceKey& key, QWidget* parent)
 void AllowanceDialog::load() {
     QString refusal;
     try {
-        Db db;
-        source_ = ReadAllowanceSource(db, key_, LoadEInvoiceSettings(), &refusal);
+        Db db(context_.books());
+        source_ = ReadAllowanceSource(db, key_, context_.eInvoice(), &refusal);
     } catch (const DbError& error) {
         source_.reset();
         refusal = error.message();
@@ -202,15 +198,16 @@ AllowanceRequest AllowanceDialog::request() const {
 }
 
 void AllowanceDialog::refuse(const QString& message) {
-    Log(message);
+    context_.log().write(QStringLiteral("折讓--") + message, true);
     MessageBox::inform(this, message);
 }
 
 void AllowanceDialog::issue() {
     if (!source_) return;
-    QString problem;
-    const EInvoiceSettingsRecord settings = LoadEInvoiceSettings(&problem);
-    if (!problem.isEmpty()) return refuse(problem);
+    if (const QString problem = context_.eInvoiceProblem(); !problem.isEmpty()) {
+        return refuse(problem);
+    }
+    const EInvoiceSettingsRecord settings = context_.eInvoice();
     // What the operator typed is checked before the question about the upload: answering it and
     // then being refused for a missing reason or a wrong amount wastes the answer. The issue
     // checks it again against the row as it then stands.
@@ -231,8 +228,8 @@ void AllowanceDialog::issue() {
     QString refusal;
     try {
         BusyCursor busy;
-        Db db;
-        refusal = IssueAllowance(db, key_, request(), settings, Now(), &allowance);
+        Db db(context_.books());
+        refusal = IssueAllowance(db, key_, request(), settings, Now(), context_.log(), &allowance);
     } catch (const DbError& error) {
         refusal = error.message();
     }
@@ -255,8 +252,9 @@ void AllowanceDialog::voidChosen() {
     QString refusal;
     try {
         BusyCursor busy;
-        Db db;
-        refusal = VoidAllowance(db, number, *reason, LoadEInvoiceSettings(), Now());
+        Db db(context_.books());
+        refusal = VoidAllowance(db, number, *reason, context_.eInvoice(),
+                                context_.settings().MyBusinessNumber, Now(), context_.log());
     } catch (const DbError& error) {
         refusal = error.message();
     }

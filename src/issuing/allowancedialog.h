@@ -5,6 +5,7 @@
 
 #include "issuing/allowance.h"
 
+class Context;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -20,7 +21,7 @@ class AllowanceDialog : public QDialog {
     Q_OBJECT
 
   public:
-    AllowanceDialog(const InvoiceKey& key, QWidget* parent = nullptr);
+    AllowanceDialog(Context& context, const InvoiceKey& key, QWidget* parent = nullptr);
 
   private:
     void load();
@@ -30,6 +31,7 @@ class AllowanceDialog : public QDialog {
     AllowanceRequest request() const;
     void refuse(const QString& message);
 
+    Context& context_;
     InvoiceKey key_;
     std::optional<AllowanceSource> source_;
     bool filling_ = false;

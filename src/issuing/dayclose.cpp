@@ -203,9 +203,8 @@ QStringList CloseLines(const QString& title, const CloseScope& scope, const Clos
     return lines;
 }
 
-int StoreShiftClose(const CloseScope& scope, const CloseFigures& figures, const DrawerCount& count,
-                    const QString& endTime, const QStringList& lines) {
-    Db db;
+int StoreShiftClose(Db& db, const CloseScope& scope, const CloseFigures& figures,
+                    const DrawerCount& count, const QString& endTime, const QStringList& lines) {
     Transaction transaction(db);
     int shift = 1;
     {

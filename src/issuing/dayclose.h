@@ -60,5 +60,5 @@ QStringList CloseLines(const QString& title, const CloseScope& scope, const Clos
 
 // Records a shift's close of this till with its count and lines; its number is the day's next.
 // Returns the number of the shift. Throws DbError.
-int StoreShiftClose(const CloseScope& scope, const CloseFigures& figures, const DrawerCount& count,
-                    const QString& endTime, const QStringList& lines);
+int StoreShiftClose(Db& db, const CloseScope& scope, const CloseFigures& figures,
+                    const DrawerCount& count, const QString& endTime, const QStringList& lines);

@@ -20,11 +20,9 @@
 #include "common/roc.h"
 #include "common/textfile.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
-#include "core/settings.h"
 #include "db/database.h"
-#include "einvoice/einvoicesettings.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofprinter.h"
 #include "issuing/printing.h"
@@ -55,8 +53,8 @@ QString Now() {
 
 }  // namespace
 
-DayCloseDialog::DayCloseDialog(DeviceQueue& devices, QWidget* parent)
-    : QDialog(parent), devices_(devices) {
+DayCloseDialog::DayCloseDialog(Context& context, DeviceQueue& devices, QWidget* parent)
+    : QDialog(parent), context_(context), devices_(devices) {
     setObjectName(QStringLiteral("DayCloseWindow"));
     setWindowTitle(QStringLiteral("交班 / 日結"));
     shift_ = new QRadioButton(QStringLiteral("本班交班"));
@@ -124,7 +122,8 @@ DayCloseDialog::DayCloseDialog(DeviceQueue& devices, QWidget* parent)
 
 CloseScope DayCloseDialog::scope() const {
     if (allTills_->isChecked()) return {date_->text().trimmed(), {}, {}};
-    return {date_->text().trimmed(), TillName(), shift_->isChecked() ? shiftStart_ : QString()};
+    return {date_->text().trimmed(), context_.till().shownName(),
+            shift_->isChecked() ? shiftStart_ : QString()};
 }
 
 bool DayCloseDialog::compute() {
@@ -140,8 +139,8 @@ bool DayCloseDialog::compute() {
     }
     try {
         BusyCursor busy;
-        Db db;
-        shiftStart_ = LastShiftEnd(db, date, TillName());
+        Db db(context_.books());
+        shiftStart_ = LastShiftEnd(db, date, context_.till().shownName());
         figures_ = ComputeClose(db, scope());
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
@@ -169,16 +168,18 @@ void DayCloseDialog::record() {
     if (!compute()) return;
     int shift = 0;
     try {
-        shift = StoreShiftClose(scope(), figures_, {cashFloat_->text(), counted_->text()}, Now(),
-                                lines_);
+        Db db(context_.books());
+        shift = StoreShiftClose(db, scope(), figures_, {cashFloat_->text(), counted_->text()},
+                                Now(), lines_);
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
     }
     const double expected = figures_.cashExpected(Val(cashFloat_->text()));
-    LogAction(QStringLiteral("交班--") + TillName() + u' ' + date_->text() + QStringLiteral(" 第") +
-              QString::number(shift) + QStringLiteral("班 應有現金") + WholeText(expected) +
-              QStringLiteral(" 點算") + counted_->text().trimmed());
+    context_.log().write(QStringLiteral("交班--") + context_.till().shownName() + u' ' +
+                         date_->text() + QStringLiteral(" 第") + QString::number(shift) +
+                         QStringLiteral("班 應有現金") + WholeText(expected) +
+                         QStringLiteral(" 點算") + counted_->text().trimmed());
     // The closed shift stays on screen to be printed; 計算 shows the next one.
     MessageBox::inform(this, QStringLiteral("已結帳: ") + date_->text() + QStringLiteral(" 第") +
                                  QString::number(shift) + QStringLiteral("班"));
@@ -196,7 +197,7 @@ void DayCloseDialog::saveAsPdf() {
         MessageBox::inform(this, QStringLiteral("PDF 檔無法寫入: ") + error);
         return;
     }
-    LogAction(QStringLiteral("交班--另存PDF ") + path);
+    context_.log().write(QStringLiteral("交班--另存PDF ") + path);
     MessageBox::inform(this, QStringLiteral("已另存 PDF 檔: ") + path);
 }
 
@@ -206,21 +207,21 @@ void DayCloseDialog::printOnPage() {
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
     PaintLinesOnPages(printer, lines_);
-    LogAction(QStringLiteral("交班--列印A4"));
+    context_.log().write(QStringLiteral("交班--列印A4"));
 }
 
 void DayCloseDialog::printOnInvoicePrinter() {
     if (lines_.isEmpty() && !compute()) return;
     // Nothing else starts here until the printer has had its say.
     auto hold = std::make_shared<InputHold>(this);
-    PrintSlipOnInvoicePrinter(AppSettings().InvoicePrinter, lines_.value(0), lines_, devices_,
+    PrintSlipOnInvoicePrinter(context_.settings().InvoicePrinter, lines_.value(0), lines_, devices_,
                               [this, hold](const QString& error) {
                                   if (!error.isEmpty()) {
                                       MessageBox::inform(
                                           this, QStringLiteral("發票機無法列印: ") + error);
                                       return;
                                   }
-                                  LogAction(QStringLiteral("交班--發票機列印"));
+                                  context_.log().write(QStringLiteral("交班--發票機列印"));
                               });
 }
 
@@ -229,12 +230,14 @@ void DayCloseDialog::printOnProofPrinter() {
     QString error;
     {
         BusyCursor busy;
-        const EInvoiceSettingsRecord settings = LoadEInvoiceSettings(&error);
-        if (error.isEmpty()) PrintProofAsSet(settings, lines_.value(0), SlipProof(lines_), &error);
+        error = context_.eInvoiceProblem();
+        if (error.isEmpty()) {
+            PrintProofAsSet(context_.eInvoice(), lines_.value(0), SlipProof(lines_), &error);
+        }
     }
     if (!error.isEmpty()) {
         MessageBox::inform(this, QStringLiteral("證明聯印表機無法列印: ") + error);
         return;
     }
-    LogAction(QStringLiteral("交班--證明聯印表機列印"));
+    context_.log().write(QStringLiteral("交班--證明聯印表機列印"));
 }

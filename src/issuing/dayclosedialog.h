@@ -5,6 +5,7 @@
 
 #include "issuing/dayclose.h"
 
+class Context;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
@@ -16,7 +17,7 @@ class DayCloseDialog : public QDialog {
     Q_OBJECT
   public:
     // Prints on a serial invoice printer through the devices of the invoice screen.
-    explicit DayCloseDialog(DeviceQueue& devices, QWidget* parent = nullptr);
+    DayCloseDialog(Context& context, DeviceQueue& devices, QWidget* parent = nullptr);
     // The lines last computed.
     QStringList lines() const { return lines_; }
 
@@ -29,6 +30,7 @@ class DayCloseDialog : public QDialog {
     void printOnInvoicePrinter();
     void printOnProofPrinter();
 
+    Context& context_;
     QRadioButton* shift_ = nullptr;
     QRadioButton* day_ = nullptr;
     QRadioButton* allTills_ = nullptr;

@@ -157,6 +157,7 @@ void InvoiceScreen::observeContext() {
     connect(&context_, &Context::devicesChanged, this, &InvoiceScreen::fillDeviceReadOuts);
     connect(&context_, &Context::eInvoiceChanged, this, &InvoiceScreen::fillDeviceReadOuts);
     connect(&context_, &Context::invoiceWritten, this, &InvoiceScreen::invoiceRowWritten);
+    connect(&context_, &Context::boxesMade, this, &InvoiceScreen::boxesMade);
     connect(&context_, &Context::pendingChanged, this, &InvoiceScreen::refillPendingList);
 }
 
@@ -179,6 +180,11 @@ void InvoiceScreen::invoiceRowWritten(const QString& year, const QString& period
         number == number_->text()) {
         LoadCurrentInvoice();
     }
+}
+
+void InvoiceScreen::boxesMade() {
+    // Boxes are only made of numbers without rows.
+    if (status_->text() == u"不存在") LoadCurrentInvoice();
 }
 
 void InvoiceScreen::log(const QString& message) {

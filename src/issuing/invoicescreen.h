@@ -83,6 +83,9 @@ class InvoiceScreen : public QWidget {
     // invoiceWritten: the invoice shown again when it is the one on screen.
     void invoiceRowWritten(const QString& year, const QString& period, const QString& track,
                            const QString& number);
+    // boxesMade: a number shown as missing may be in a new box now. A box made current moves
+    // the current invoice, which shows it already.
+    void boxesMade();
     // pendingChanged: the pending-print queue list refilled from the table.
     void refillPendingList();
     // The shown e-invoice's upload status as last read; empty for paper and blank invoices.

@@ -109,7 +109,7 @@ void InvoiceScreen::takePayment() {
         log(QStringLiteral("收款--畫面上這張和前一張都不是已開立的發票, 沒有可以收款的發票"));
         return;
     }
-    PaymentDialog dialog(*invoice, total, this);
+    PaymentDialog dialog(context_, *invoice, total, this);
     connect(&dialog, &PaymentDialog::recorded, this,
             [this, total](double change) { showChangeOnDisplay(change, total); });
     dialog.exec();

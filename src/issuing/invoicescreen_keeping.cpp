@@ -142,7 +142,8 @@ void InvoiceScreen::printDetailsOf(const InvoiceSnapshot& invoice) {
 
 void InvoiceScreen::openAllowances() {
     if (!allowance_->isEnabled()) return;
-    AllowanceDialog dialog({year_->text(), period_->text(), track_->text(), number_->text()}, this);
+    AllowanceDialog dialog(context_,
+                           {year_->text(), period_->text(), track_->text(), number_->text()}, this);
     dialog.exec();
     // Returned goods changed the stock the lists show.
     LoadCurrentInvoice();

@@ -7,6 +7,7 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "einvoice/migfields.h"
 #include "einvoice/uploadfolder.h"
@@ -72,7 +73,8 @@ QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const EInvoiceSettin
         return allowance ? G0401Xml(*allowance) : QByteArray();
     }
     if (lost.messageType == QString::fromUtf16(Mig::kAllowanceVoidMessage)) {
-        const std::optional<EInvoiceVoid> cancel = StoredAllowanceVoid(db, lost.number);
+        const std::optional<EInvoiceVoid> cancel =
+            StoredAllowanceVoid(db, lost.number, LegacyContext().settings().MyBusinessNumber);
         return cancel ? G0501Xml(*cancel) : QByteArray();
     }
     return {};

@@ -9,7 +9,7 @@
 #include "common/controls.h"
 #include "common/messagebox.h"
 #include "common/numbers.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "issuing/payments.h"
 
@@ -27,8 +27,9 @@ QLabel* Large(const QString& text, int points, const QString& name) {
 
 }  // namespace
 
-PaymentDialog::PaymentDialog(const InvoiceKey& invoice, double total, QWidget* parent)
-    : QDialog(parent), invoice_(invoice), total_(total) {
+PaymentDialog::PaymentDialog(Context& context, const InvoiceKey& invoice, double total,
+                             QWidget* parent)
+    : QDialog(parent), context_(context), invoice_(invoice), total_(total) {
     setObjectName(QStringLiteral("PaymentWindow"));
     setWindowTitle(QStringLiteral("收款 ") + invoice.track + invoice.number);
     auto* form = new QFormLayout;
@@ -70,7 +71,7 @@ PaymentDialog::PaymentDialog(const InvoiceKey& invoice, double total, QWidget* p
     // most sales are paid.
     std::optional<SalePayment> stored;
     try {
-        Db db;
+        Db db(context_.books());
         stored = PaymentOfSale(db, invoice);
     } catch (const DbError&) {
         // Recording will say what is wrong with the books.
@@ -107,11 +108,9 @@ void PaymentDialog::record() {
     PaymentOutcome outcome;
     std::optional<SalePayment> stored;
     try {
-        outcome = RecordPayment(input);
-        if (outcome.refusal.isEmpty()) {
-            Db db;
-            stored = PaymentOfSale(db, invoice_);
-        }
+        Db db(context_.books());
+        outcome = RecordPayment(db, input, context_.till().shownName());
+        if (outcome.refusal.isEmpty()) stored = PaymentOfSale(db, invoice_);
     } catch (const DbError& error) {
         outcome.refusal = error.message();
     }
@@ -119,7 +118,7 @@ void PaymentDialog::record() {
         MessageBox::inform(this, outcome.refusal);
         return;
     }
-    if (stored) LogAction(PaymentLoggedMessage(invoice_, *stored), true);
+    if (stored) context_.log().write(PaymentLoggedMessage(invoice_, *stored), true);
     recorded_ = outcome.change;
     change_->setText(WholeText(outcome.change));
     for (QLineEdit* box : amounts_) box->setReadOnly(true);

@@ -5,6 +5,7 @@
 
 #include "issuing/invoicerows.h"
 
+class Context;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,7 +15,8 @@ class QPushButton;
 class PaymentDialog : public QDialog {
     Q_OBJECT
   public:
-    PaymentDialog(const InvoiceKey& invoice, double total, QWidget* parent = nullptr);
+    PaymentDialog(Context& context, const InvoiceKey& invoice, double total,
+                  QWidget* parent = nullptr);
     // The change of the recorded payment; nothing while none was recorded.
     std::optional<double> recordedChange() const { return recorded_; }
 
@@ -26,6 +28,7 @@ class PaymentDialog : public QDialog {
     void showChange();
     void record();
 
+    Context& context_;
     InvoiceKey invoice_;
     double total_;
     QList<QLineEdit*> amounts_;  // in the order of PayMethods

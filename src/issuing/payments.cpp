@@ -6,7 +6,6 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/program.h"
-#include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
 
@@ -119,8 +118,7 @@ std::optional<InvoiceKey> InvoiceToBePaid(Db& db, const InvoiceKey& onScreen) {
     return std::nullopt;
 }
 
-PaymentOutcome RecordPayment(const PaymentInput& input) {
-    Db db;
+PaymentOutcome RecordPayment(Db& db, const PaymentInput& input, const QString& till) {
     Transaction transaction(db);
     const std::optional<StoredInvoice> row = ReadInvoiceRow(db, input.invoice);
     if (!row) return {QStringLiteral("找不到這張發票")};
@@ -147,7 +145,7 @@ PaymentOutcome RecordPayment(const PaymentInput& input) {
         const bool isCash = method == PayMethod::Cash;
         inserter.add(QVariantList(key)
                      << PayMethodWord(method) << amount << (isCash ? cash + change : 0.0)
-                     << (isCash ? change : 0.0) << TodayRoc() << time << TillName());
+                     << (isCash ? change : 0.0) << TodayRoc() << time << till);
     }
     inserter.finish();
     transaction.commit();

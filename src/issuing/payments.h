@@ -45,9 +45,9 @@ double InvoiceTotal(Db& db, const InvoiceKey& invoice);
 // The invoice a payment is taken for: the one on screen when issued, else the one just before
 // it, which is the one just printed. Throws DbError.
 std::optional<InvoiceKey> InvoiceToBePaid(Db& db, const InvoiceKey& onScreen);
-// Records the payment of an issued invoice, replacing one recorded before, all or nothing.
-// Throws DbError.
-PaymentOutcome RecordPayment(const PaymentInput& input);
+// Records the payment of an issued invoice, replacing one recorded before, all or nothing; the
+// rows name the till that took it. Throws DbError.
+PaymentOutcome RecordPayment(Db& db, const PaymentInput& input, const QString& till);
 // The payment stored for the invoice, if any. Throws DbError.
 std::optional<SalePayment> PaymentOfSale(Db& db, const InvoiceKey& invoice);
 

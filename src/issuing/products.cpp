@@ -99,9 +99,9 @@ QString ProductRefusal(const Product& p) {
     return {};
 }
 
-QString SaveProduct(const Product& product) {
+QString SaveProduct(const Books& books, const Product& product) {
     if (QString refusal = ProductRefusal(product); !refusal.isEmpty()) return refusal;
-    Db db;
+    Db db(books);
     Transaction transaction(db);
     if (QString clash = ClashRefusal(db, product); !clash.isEmpty()) return clash;
     QVariantList values = StoredValues(product);
@@ -120,13 +120,13 @@ QString SaveProduct(const Product& product) {
     return {};
 }
 
-void DeleteProduct(const QString& serial) {
-    Db db;
+void DeleteProduct(const Books& books, const QString& serial) {
+    Db db(books);
     db.exec(QStringLiteral("DELETE FROM 商品 WHERE 流水號 = ?"), {serial.toLongLong()});
 }
 
-QList<Product> FindProducts(const QString& text) {
-    Db db;
+QList<Product> FindProducts(const Books& books, const QString& text) {
+    Db db(books);
     QString sql = QStringLiteral(
         "SELECT 流水號,商品代碼,條碼,品名,售價,稅別,成本,"
         "(SELECT COALESCE(SUM(s.數量), 0) FROM 留抵 AS s WHERE s.品名 = 商品.品名) FROM 商品");
@@ -195,7 +195,7 @@ QString ProductScannedMessage(const Product& product) {
            u')';
 }
 
-ProductImport ImportProducts(const QString& path) {
+ProductImport ImportProducts(const Books& books, const QString& path) {
     ProductImport result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -205,7 +205,7 @@ ProductImport ImportProducts(const QString& path) {
     QList<CsvRecord> records = ReadCsv(DecodeTextFile(file.readAll()));
     if (!records.isEmpty() && records.first().fields == ProductFileHeader()) records.removeFirst();
     try {
-        Db db;
+        Db db(books);
         Transaction transaction(db);
         QHash<QString, QString> serialOfCode;
         QHash<QString, QString> codeOfBarcode;
@@ -274,9 +274,9 @@ ProductImport ImportProducts(const QString& path) {
     return result;
 }
 
-QString ExportProducts(const QString& path) {
+QString ExportProducts(const Books& books, const QString& path) {
     QList<QStringList> records{ProductFileHeader()};
-    for (const Product& p : FindProducts({})) {
+    for (const Product& p : FindProducts(books, {})) {
         records << QStringList{p.code, p.barcode, p.name, p.price, p.taxType, p.cost};
     }
     QString error;

@@ -6,6 +6,7 @@
 #include <optional>
 
 class Db;
+struct Books;
 
 // A product of the shop's list, as the texts of the product window. The price is the shelf
 // price, tax included for a taxable product.
@@ -24,13 +25,13 @@ QString ProductRefusal(const Product& product);
 
 // Stores a new product (no serial) or changes the stored one; the code and the barcode each
 // belong to one product only. Returns the refusal, empty when stored. Throws DbError.
-QString SaveProduct(const Product& product);
+QString SaveProduct(const Books& books, const Product& product);
 // Deletes the product with the serial; one already gone deletes nothing. Throws DbError.
-void DeleteProduct(const QString& serial);
+void DeleteProduct(const Books& books, const QString& serial);
 // Products whose code, barcode or name holds the text (all for an empty text), by code, each
 // with the stock left under its name.
 // Throws DbError.
-QList<Product> FindProducts(const QString& text);
+QList<Product> FindProducts(const Books& books, const QString& text);
 // The product whose barcode or code is exactly the text, if any. Throws DbError.
 std::optional<Product> ProductByCode(Db& db, const QString& text);
 // Whether the shop keeps a product list at all. Throws DbError.
@@ -59,6 +60,6 @@ struct ProductImport {
 };
 // Reads the file (UTF-8, with or without a byte-order mark, else code page 950); a product whose
 // code is stored already is changed, others are added, all in one transaction.
-ProductImport ImportProducts(const QString& path);
+ProductImport ImportProducts(const Books& books, const QString& path);
 // Writes every product, UTF-8 with a byte-order mark; the reason when it cannot, else empty.
-QString ExportProducts(const QString& path);
+QString ExportProducts(const Books& books, const QString& path);

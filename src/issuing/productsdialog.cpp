@@ -10,7 +10,7 @@
 #include "common/reportlist.h"
 #include "common/twips.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "issuing/products.h"
 
@@ -42,7 +42,8 @@ QPushButton* Button(QWidget* parent, const QString& name, const QString& caption
 
 }  // namespace
 
-ProductsDialog::ProductsDialog(QWidget* parent) : QDialog(parent) {
+ProductsDialog::ProductsDialog(Context& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("ProductsWindow"));
     setWindowTitle(QStringLiteral("商品資料"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -115,7 +116,7 @@ void ProductsDialog::search() {
     QList<Product> products;
     try {
         BusyCursor busy;
-        products = FindProducts(search_->text());
+        products = FindProducts(context_.books(), search_->text());
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -156,7 +157,7 @@ void ProductsDialog::saveProduct() {
     const Product product = productInBoxes();
     QString refusal;
     try {
-        refusal = SaveProduct(product);
+        refusal = SaveProduct(context_.books(), product);
     } catch (const DbError& error) {
         refusal = error.message();
     }
@@ -164,7 +165,7 @@ void ProductsDialog::saveProduct() {
         MessageBox::inform(this, refusal);
         return;
     }
-    LogAction(
+    context_.log().write(
         (product.serial.isEmpty() ? QStringLiteral("商品--新增") : QStringLiteral("商品--修改")) +
         product.name + QStringLiteral("(代碼") + product.code + u')');
     search_->setText(product.code);
@@ -179,13 +180,13 @@ void ProductsDialog::deleteProduct() {
         return;
     }
     try {
-        DeleteProduct(serial_);
+        DeleteProduct(context_.books(), serial_);
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
     }
-    LogAction(QStringLiteral("商品--刪除") + product.name + QStringLiteral("(代碼") + product.code +
-              u')');
+    context_.log().write(QStringLiteral("商品--刪除") + product.name + QStringLiteral("(代碼") +
+                         product.code + u')');
     search();
 }
 
@@ -196,7 +197,7 @@ void ProductsDialog::importFile() {
     ProductImport result;
     {
         BusyCursor busy;
-        result = ImportProducts(path);
+        result = ImportProducts(context_.books(), path);
     }
     if (!result.failure.isEmpty()) {
         MessageBox::inform(this, QStringLiteral("商品沒有匯入: ") + result.failure);
@@ -215,7 +216,7 @@ void ProductsDialog::importFile() {
     const QString done = QStringLiteral("商品--匯入新增") + QString::number(result.added) +
                          QStringLiteral("筆, 修改") + QString::number(result.changed) +
                          QStringLiteral("筆");
-    LogAction(done);
+    context_.log().write(done);
     MessageBox::inform(this, done);
     search_->clear();
     search();
@@ -228,7 +229,7 @@ void ProductsDialog::exportFile() {
     if (path.isEmpty()) return;
     QString error;
     try {
-        error = ExportProducts(path);
+        error = ExportProducts(context_.books(), path);
     } catch (const DbError& fault) {
         error = fault.message();
     }
@@ -236,6 +237,6 @@ void ProductsDialog::exportFile() {
         MessageBox::inform(this, QStringLiteral("商品沒有匯出: ") + error);
         return;
     }
-    LogAction(QStringLiteral("商品--匯出") + path);
+    context_.log().write(QStringLiteral("商品--匯出") + path);
     MessageBox::inform(this, QStringLiteral("商品已匯出到") + path);
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Context;
 class QComboBox;
 class QLineEdit;
 class ReportList;
@@ -11,7 +12,7 @@ struct Product;
 class ProductsDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit ProductsDialog(QWidget* parent = nullptr);
+    explicit ProductsDialog(Context& context, QWidget* parent = nullptr);
 
   private:
     void buildList();
@@ -25,6 +26,7 @@ class ProductsDialog : public QDialog {
     void exportFile();
     Product productInBoxes() const;
 
+    Context& context_;
     QLineEdit* search_ = nullptr;
     ReportList* list_ = nullptr;
     QString serial_;  // the product in the boxes, empty for a new one
