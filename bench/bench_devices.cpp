@@ -9,7 +9,7 @@
 
 #include "bench.h"
 #include "core/program.h"
-#include "devices/portsettings.h"
+#include "devices/gui/portsettings.h"
 
 namespace {
 

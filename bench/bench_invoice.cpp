@@ -4,11 +4,11 @@
 
 #include "bench.h"
 #include "benchscreen.h"
-#include "common/reportlist.h"
+#include "common/gui/reportlist.h"
 #include "common/roc.h"
 #include "core/settings.h"
+#include "issuing/gui/invoicescreen.h"
 #include "issuing/invoicerows.h"
-#include "issuing/invoicescreen.h"
 #include "raw.h"
 
 namespace {

@@ -6,13 +6,13 @@
 
 #include "bench.h"
 #include "benchscreen.h"
-#include "common/messagebox.h"
-#include "common/reportlist.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
 #include "common/roc.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "issuing/gui/invoicescreen.h"
 #include "issuing/invoicerows.h"
-#include "issuing/invoicescreen.h"
 #include "issuing/voiding.h"
 #include "raw.h"
 

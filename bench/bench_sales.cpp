@@ -6,7 +6,7 @@
 #include "db/database.h"
 #include "raw.h"
 #include "reports/accountantexport.h"
-#include "reports/saleschartwindow.h"
+#include "reports/gui/saleschartwindow.h"
 #include "reports/salesfigures.h"
 #include "reports/salesrange.h"
 

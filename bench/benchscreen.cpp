@@ -5,7 +5,7 @@
 #include "bench.h"
 #include "core/context.h"
 #include "core/settings.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 
 InvoiceScreen& BenchScreen() {
     // Left to the application to tidy up, which outlives any static.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "copywhilewriting.h"
 #include "core/context.h"

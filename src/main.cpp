@@ -10,7 +10,7 @@
 #include "app/firststart.h"
 #include "app/mainwindow.h"
 #include "app/singleinstance.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
 #include "core/appfolder.h"

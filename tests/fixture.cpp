@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "core/activitylog.h"
 #include "core/context.h"
 #include "core/program.h"

@@ -10,12 +10,12 @@
 #include <QtTest>
 #include <optional>
 
-#include "common/reportlist.h"
+#include "common/gui/reportlist.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "fixture.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 
 // Inserts one 銷項 row of the current book (year, period and track of the context's settings) in
 // its books with the given number and status; further columns override or add to these. Many rows

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "common/messagebox.h"
-#include "common/reportlist.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
 #include "common/roc.h"
 #include "invoicescreen_testkit.h"
 

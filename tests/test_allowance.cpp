@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "book/blankbox.h"
-#include "common/messagebox.h"
-#include "common/reportlist.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
 #include "common/roc.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -29,9 +29,9 @@
 #include "invoicesample.h"
 #include "invoicescreen_testkit.h"
 #include "issuing/allowance.h"
-#include "issuing/allowancedialog.h"
 #include "issuing/consumersale.h"
 #include "issuing/einvoiceprint.h"
+#include "issuing/gui/allowancedialog.h"
 #include "issuing/lostmessages.h"
 #include "issuing/recording.h"
 

@@ -7,7 +7,7 @@
 #include "purchases/purchaseallowance.h"
 #include "reportkit.h"
 #include "reports/amounts.h"
-#include "reports/amountwindow.h"
+#include "reports/gui/amountwindow.h"
 #include "reports/reportpages.h"
 
 namespace {

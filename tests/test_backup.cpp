@@ -5,14 +5,14 @@
 
 #include "app/bookguard.h"
 #include "app/mainwindow.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/textfile.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/backup.h"
 #include "db/database.h"
 #include "fixture.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 #include "nospace.h"
 
 namespace {

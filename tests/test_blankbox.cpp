@@ -6,8 +6,8 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "book/blankboxdialog.h"
-#include "common/messagebox.h"
+#include "book/gui/blankboxdialog.h"
+#include "common/gui/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"

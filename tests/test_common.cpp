@@ -6,9 +6,9 @@
 #include <QtTest>
 
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
 #include "common/numbers.h"
-#include "common/reportlist.h"
 #include "common/roc.h"
 #include "common/wait.h"
 

@@ -8,15 +8,15 @@
 #include <QtTest>
 
 #include "app/mainwindow.h"
-#include "book/correctiondialog.h"
-#include "common/messagebox.h"
-#include "common/reportlist.h"
-#include "common/statusicon.h"
+#include "book/gui/correctiondialog.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
+#include "common/gui/statusicon.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "fixture.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 
 namespace {
 

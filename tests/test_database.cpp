@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/collation.h"
-#include "common/reportlist.h"
+#include "common/gui/reportlist.h"
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "core/settings.h"

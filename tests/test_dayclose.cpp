@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "devices/customerdisplay.h"
@@ -19,8 +19,8 @@
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
 #include "issuing/dayclose.h"
-#include "issuing/dayclosedialog.h"
-#include "issuing/paymentdialog.h"
+#include "issuing/gui/dayclosedialog.h"
+#include "issuing/gui/paymentdialog.h"
 #include "issuing/payments.h"
 #include "printerpeer.h"
 #include "serialpeer.h"

@@ -12,13 +12,13 @@
 #include "app/defaultsdialog.h"
 #include "app/invoicedefaults.h"
 #include "app/mainwindow.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "fixture.h"
 #include "invoicesample.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 #include "issuing/recording.h"
 
 namespace {

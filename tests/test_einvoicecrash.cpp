@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "book/blankbox.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
 #include "core/program.h"

@@ -14,9 +14,9 @@
 #include <optional>
 
 #include "book/blankbox.h"
-#include "book/blankboxdialog.h"
+#include "book/gui/blankboxdialog.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -24,7 +24,7 @@
 #include "db/database.h"
 #include "einvoice/blanknumbers.h"
 #include "einvoice/einvoicesettings.h"
-#include "einvoice/einvoicesettingsdialog.h"
+#include "einvoice/gui/einvoicesettingsdialog.h"
 #include "einvoice/migfields.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofcodes.h"
@@ -32,7 +32,7 @@
 #include "fixture.h"
 #include "invoicesample.h"
 #include "issuing/einvoiceprint.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 #include "issuing/printing.h"
 #include "issuing/recording.h"
 #include "printing_testkit.h"
@@ -432,11 +432,11 @@ class EInvoiceIssueTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.randomCode = NewRandomCode();
         const EInvoice e = EInvoiceOf(invoice, s, QTime(10, 0));
-        QVERIFY(!RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(e, s)));
+        QString shown;
+        QVERIFY(!RecordPrintedInvoice(invoice, &shown, IssueMessageFile(e, s)));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
         QCOMPARE(Column("隨機碼", "12345678"), QString());
         QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345678"));
-        const QString shown = MessageBox::takeShown().value(0).text;
         QVERIFY2(shown.startsWith(QStringLiteral("發票已列印但沒有記錄, 號碼不前進")),
                  qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("電子發票檔無法寫入")), qPrintable(shown));

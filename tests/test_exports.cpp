@@ -7,11 +7,11 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "common/filechooser.h"
+#include "common/gui/filechooser.h"
 #include "fixture.h"
 #include "reports/accountantexport.h"
 #include "reports/amounts.h"
-#include "reports/exportwindow.h"
+#include "reports/gui/exportwindow.h"
 #include "reports/salesrange.h"
 #include "saleskit.h"
 

@@ -1,7 +1,6 @@
 #include <QtTest>
 #include <functional>
 
-#include "common/messagebox.h"
 #include "common/textfile.h"
 #include "core/activitylog.h"
 #include "core/settings.h"
@@ -54,9 +53,9 @@ QList<NamedWriter> Writers() {
          QStringLiteral("無法寫入檔案")},
         {"settings", QStringLiteral("Talvorn.ini"),
          [](const QString&) {
-             SaveSettings();
-             const QList<MessageBox::Shown> shown = MessageBox::takeShown();
-             return shown.isEmpty() ? QString() : shown.first().text;
+             QString failure;
+             SaveSettings(&failure);
+             return failure;
          },
          QStringLiteral("設定檔無法寫入")},
         {"e-invoice settings", QStringLiteral("Talvorn-einvoice.ini"),

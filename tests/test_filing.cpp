@@ -5,7 +5,7 @@
 #include "fixture.h"
 #include "reportkit.h"
 #include "reports/filing.h"
-#include "reports/filingwindow.h"
+#include "reports/gui/filingwindow.h"
 
 namespace {
 

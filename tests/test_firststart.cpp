@@ -9,7 +9,7 @@
 #include "app/firststart.h"
 #include "app/mainwindow.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "core/settings.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"

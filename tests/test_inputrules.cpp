@@ -4,16 +4,16 @@
 #include <QtTest>
 
 #include "book/blankbox.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "fixture.h"
 #include "invoicesample.h"
+#include "issuing/gui/jumpdialog.h"
 #include "issuing/itementry.h"
-#include "issuing/jumpdialog.h"
 #include "issuing/printing.h"
 #include "printing_testkit.h"
-#include "purchases/purchaseentry.h"
+#include "purchases/gui/purchaseentry.h"
 #include "purchases/purchasestore.h"
 #include "purchases/stockstore.h"
 

@@ -8,8 +8,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "common/messagebox.h"
-#include "common/twips.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/twips.h"
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "core/settings.h"

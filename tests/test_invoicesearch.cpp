@@ -6,8 +6,8 @@
 #include "core/settings.h"
 #include "fixture.h"
 #include "reportkit.h"
+#include "reports/gui/searchwindow.h"
 #include "reports/invoicesearch.h"
-#include "reports/searchwindow.h"
 
 namespace {
 

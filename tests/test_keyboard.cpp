@@ -10,11 +10,11 @@
 #include "app/defaultsdialog.h"
 #include "app/helpviewer.h"
 #include "app/mainwindow.h"
-#include "common/messagebox.h"
-#include "common/pageview.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/pageview.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
-#include "reports/amountwindow.h"
+#include "reports/gui/amountwindow.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "app/logviewer.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
-#include "common/reportlist.h"
-#include "common/twips.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
+#include "common/gui/twips.h"
 #include "core/activitylog.h"
 #include "fixture.h"
 

@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "fixture.h"

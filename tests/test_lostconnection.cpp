@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "book/blankbox.h"
-#include "common/messagebox.h"
 #include "einvoice/messages.h"
 #include "einvoice/migfields.h"
 #include "einvoice/uploadfolder.h"
@@ -269,15 +268,11 @@ class LostConnectionTest : public QObject {
             held.db().exec(QStringLiteral("UPDATE 客戶 SET 交易統計=交易統計+? WHERE 流水號=1"),
                            {1000});
             QVERIFY(server_->pause());
-            MessageBox::takeShown();
-            QVERIFY(!RecordPrintedInvoice(invoice, nullptr, {}, &held));
-            const QList<MessageBox::Shown> shown = MessageBox::takeShown();
-            QCOMPARE(shown.size(), 1);
-            QVERIFY2(shown.first().text.startsWith(QStringLiteral("發票已列印但沒有記錄")),
-                     qPrintable(shown.first().text));
-            QVERIFY2(
-                shown.first().text.contains(QStringLiteral("與帳冊伺服器的連線中斷, ") + kRetry),
-                qPrintable(shown.first().text));
+            QString shown;
+            QVERIFY(!RecordPrintedInvoice(invoice, &shown, {}, &held));
+            QVERIFY2(shown.startsWith(QStringLiteral("發票已列印但沒有記錄")), qPrintable(shown));
+            QVERIFY2(shown.contains(QStringLiteral("與帳冊伺服器的連線中斷, ") + kRetry),
+                     qPrintable(shown));
             QVERIFY(server_->resume());
             // The connection of the failed action stays broken: it must not start writing again
             // outside the transaction it lost.
@@ -341,16 +336,15 @@ class LostConnectionTest : public QObject {
             return StageMessageFile(home, type, invoice.track + invoice.number,
                                     QByteArrayLiteral("<Invoice/>"), error);
         };
-        MessageBox::takeShown();
         bool recorded = false;
+        QString shown;
         {
             Db books(ServerBooksAt(viaCutter));
             HeldNumber held(books, invoice);
             recorded =
-                RecordPrintedInvoice(invoice, nullptr, message ? file : RecordedFile{}, &held);
+                RecordPrintedInvoice(invoice, &shown, message ? file : RecordedFile{}, &held);
         }
         QVERIFY(cutter.cut());
-        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(recorded, committed && known);
         QCOMPARE(StatusOf(invoice.number),
                  committed ? QStringLiteral("應稅") : QStringLiteral("空白"));
@@ -363,18 +357,16 @@ class LostConnectionTest : public QObject {
         QCOMPARE(QDir(StagingFolder(home, type)).entryList(QDir::Files),
                  !known ? QStringList{name} : QStringList{});
         if (!known) {
-            QCOMPARE(shown.size(), 1);
-            QVERIFY2(shown.first().text.startsWith(QStringLiteral("發票已列印, 與帳冊伺服器的連線在"
-                                                                  "確認寫入時中斷")),
-                     qPrintable(shown.first().text));
+            QVERIFY2(shown.startsWith(QStringLiteral("發票已列印, 與帳冊伺服器的連線在"
+                                                     "確認寫入時中斷")),
+                     qPrintable(shown));
             QVERIFY(QFile::exists(BackupFilePath(invoice)));
         } else if (committed) {
             QVERIFY(shown.isEmpty());
         } else {
-            QCOMPARE(shown.size(), 1);
-            QVERIFY2(shown.first().text.startsWith(QStringLiteral("發票已列印但沒有記錄")) &&
-                         shown.first().text.contains(QStringLiteral("只把其中一張交給客戶")),
-                     qPrintable(shown.first().text));
+            QVERIFY2(shown.startsWith(QStringLiteral("發票已列印但沒有記錄")) &&
+                         shown.contains(QStringLiteral("只把其中一張交給客戶")),
+                     qPrintable(shown));
         }
     }
 };

@@ -11,14 +11,14 @@
 #include "app/helpviewer.h"
 #include "app/mainwindow.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
-#include "common/pageview.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/pageview.h"
+#include "common/gui/twips.h"
 #include "common/roc.h"
-#include "common/twips.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "fixture.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 #include "reportkit.h"
 
 namespace {

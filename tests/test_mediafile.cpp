@@ -13,7 +13,7 @@
 #include "purchases/purchaseallowance.h"
 #include "purchases/purchasestore.h"
 #include "reportkit.h"
-#include "reports/filingwindow.h"
+#include "reports/gui/filingwindow.h"
 #include "reports/mediafile.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
-#include "issuing/jumpdialog.h"
+#include "issuing/gui/jumpdialog.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <QtTest>
 
 #include "app/mainwindow.h"
-#include "common/messagebox.h"
-#include "common/reportlist.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
 #include "core/settings.h"
+#include "devices/gui/portsettings.h"
+#include "devices/gui/printerfacts.h"
 #include "devices/ports.h"
-#include "devices/portsettings.h"
-#include "devices/printerfacts.h"
 #include "fixture.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 #include "serialpeer.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "fixture.h"
 #include "invoicesample.h"
-#include "issuing/invoicescreen.h"
+#include "issuing/gui/invoicescreen.h"
 #include "issuing/printing.h"
 #include "issuing/printlayout.h"
 #include "printing_testkit.h"

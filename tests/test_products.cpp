@@ -6,14 +6,14 @@
 
 #include "common/barcode.h"
 #include "common/csv.h"
-#include "common/messagebox.h"
-#include "common/reportlist.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
+#include "issuing/gui/productsdialog.h"
 #include "issuing/products.h"
-#include "issuing/productsdialog.h"
 
 Q_DECLARE_METATYPE(Product)
 Q_DECLARE_METATYPE(BarcodeKind)

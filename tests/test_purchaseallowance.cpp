@@ -4,14 +4,14 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "common/messagebox.h"
-#include "common/reportlist.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
 #include "db/database.h"
 #include "fixture.h"
+#include "purchases/gui/purchaseallowancedialog.h"
+#include "purchases/gui/purchaseentry.h"
+#include "purchases/gui/purchasequery.h"
 #include "purchases/purchaseallowance.h"
-#include "purchases/purchaseallowancedialog.h"
-#include "purchases/purchaseentry.h"
-#include "purchases/purchasequery.h"
 #include "purchases/purchasestore.h"
 #include "reportkit.h"
 

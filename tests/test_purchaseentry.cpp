@@ -3,11 +3,11 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "common/messagebox.h"
-#include "common/reportlist.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
 #include "db/database.h"
 #include "fixture.h"
-#include "purchases/purchaseentry.h"
+#include "purchases/gui/purchaseentry.h"
 
 namespace {
 

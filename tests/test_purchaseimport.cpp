@@ -3,13 +3,13 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/einvoicesettings.h"
 #include "einvoice_testkit.h"
 #include "fixture.h"
-#include "purchases/purchaseentry.h"
+#include "purchases/gui/purchaseentry.h"
 #include "purchases/purchaseimport.h"
 
 using namespace einvoicetest;

@@ -2,12 +2,12 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "common/messagebox.h"
-#include "common/reportlist.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "fixture.h"
-#include "purchases/purchasequery.h"
+#include "purchases/gui/purchasequery.h"
 #include "purchases/purchasestore.h"
 
 namespace {

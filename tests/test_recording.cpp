@@ -3,7 +3,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "common/messagebox.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -93,7 +92,7 @@ class RecordingTest : public QObject {
         return {CustomerRow(12), StockRow(7), SalesRow("12345678"), CountOf("客戶"),
                 AppSettings().CurrentNumber};
     }
-    void verifyUntouched(const Untouched& before,
+    void verifyUntouched(const Untouched& before, const QString& notice,
                          const QString& told = QStringLiteral("發票已列印但沒有記錄")) {
         QCOMPARE(CustomerRow(12), before.customer);
         QCOMPARE(StockRow(7), before.stock);
@@ -102,12 +101,10 @@ class RecordingTest : public QObject {
         LoadSettings();
         QCOMPARE(AppSettings().CurrentNumber, before.number);
         QVERIFY(!QFile::exists(BackupFilePath(StockAndCustomerInvoice())));
-        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().text.startsWith(told), qPrintable(shown.first().text));
+        QVERIFY2(notice.startsWith(told), qPrintable(notice));
         const QStringList messages = app_->logMessages();
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages.first(), QStringLiteral("列印--") + shown.first().text);
+        QCOMPARE(messages.first(), QStringLiteral("列印--") + notice);
     }
 
   private Q_SLOTS:
@@ -124,7 +121,8 @@ class RecordingTest : public QObject {
     void recordsEverythingInOrder() {
         InvoiceSnapshot invoice = StockAndCustomerInvoice();
         invoice.issueTime = QStringLiteral("10:20:30");
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QString notice;
+        QVERIFY(RecordPrintedInvoice(invoice, &notice));
 
         QCOMPARE(app_->logMessages(), QStringList({"列印--產生備份檔", "列印--客戶交易金額累計(12)",
                                                    "列印--扣除留抵稅額", "列印--寫入銷項資料"}));
@@ -197,7 +195,7 @@ class RecordingTest : public QObject {
         QCOMPARE(AppSettings().CurrentTrack, QStringLiteral("WW"));
         QCOMPARE(AppSettings().CurrentYear, QStringLiteral("115"));
         QCOMPARE(AppSettings().CurrentPeriod, QStringLiteral("11-12"));
-        QVERIFY(MessageBox::takeShown().isEmpty());
+        QCOMPARE(notice, QString());
     }
 
     void customerWithoutCodeIsAddedEveryTime_data() {
@@ -371,8 +369,9 @@ class RecordingTest : public QObject {
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         const Untouched before = state();
-        QVERIFY(!RecordPrintedInvoice(StockAndCustomerInvoice(), nullptr));
-        verifyUntouched(before);
+        QString notice;
+        QVERIFY(!RecordPrintedInvoice(StockAndCustomerInvoice(), &notice));
+        verifyUntouched(before, notice);
     }
 
     void backupOnAFullDiskFailsAndKeepsTheOldCopy() {
@@ -427,12 +426,13 @@ class RecordingTest : public QObject {
             }
         }
         const Untouched before = state();
-        QVERIFY(!RecordPrintedInvoice(invoice, nullptr));
+        QString notice;
+        QVERIFY(!RecordPrintedInvoice(invoice, &notice));
         // An issued row is a number another till took: its paper is not to be used.
-        verifyUntouched(before, fault == u"issued"
-                                    ? QStringLiteral("發票 WW12345678 已由另一台收銀機開立, "
-                                                     "剛印出的這一張不能使用")
-                                    : QStringLiteral("發票已列印但沒有記錄"));
+        verifyUntouched(before, notice,
+                        fault == u"issued" ? QStringLiteral("發票 WW12345678 已由另一台收銀機開立, "
+                                                            "剛印出的這一張不能使用")
+                                           : QStringLiteral("發票已列印但沒有記錄"));
     }
 };
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "common/controls.h"
+#include "common/gui/controls.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
-#include "issuing/screenparts.h"
+#include "issuing/gui/screenparts.h"
 
 namespace {
 

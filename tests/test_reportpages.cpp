@@ -8,12 +8,12 @@
 #include <QtTest>
 
 #include "common/cp950.h"
-#include "common/messagebox.h"
-#include "common/pageview.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/pageview.h"
 #include "fixture.h"
 #include "nospace.h"
+#include "reports/gui/reportview.h"
 #include "reports/reportpages.h"
-#include "reports/reportview.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <QStackedBarSeries>
 #include <QtTest>
 
-#include "common/filechooser.h"
+#include "common/gui/filechooser.h"
 #include "fixture.h"
 #include "reports/amounts.h"
 #include "reports/filing.h"
-#include "reports/saleschartwindow.h"
+#include "reports/gui/saleschartwindow.h"
 #include "reports/salesfigures.h"
 #include "reports/salesrange.h"
 #include "saleskit.h"

@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 #include "book/blankbox.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "core/activitylog.h"
 #include "core/program.h"
 #include "core/settings.h"

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/textfile.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -105,10 +105,9 @@ class SettingsTest : public QObject {
         // A folder where the file should be cannot be replaced, even by root.
         QFile::remove(SettingsFilePath());
         QVERIFY(QDir().mkdir(SettingsFilePath()));
-        QVERIFY(!SaveSettings());
-        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY(shown.first().text.startsWith(QStringLiteral("設定檔無法寫入")));
+        QString failure;
+        QVERIFY(!SaveSettings(&failure));
+        QVERIFY2(failure.startsWith(QStringLiteral("設定檔無法寫入")), qPrintable(failure));
     }
 
     void saveOnAFullDiskKeepsTheOldFile() {
@@ -121,16 +120,15 @@ class SettingsTest : public QObject {
         file.close();
 
         AppSettings().CurrentNumber = QStringLiteral("00000043");
+        QString failure;
         {
             REQUIRE_NO_SPACE();
             const NoSpace full;
-            QVERIFY(!SaveSettings());
+            QVERIFY(!SaveSettings(&failure));
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
-        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY(shown.first().text.startsWith(QStringLiteral("設定檔無法寫入")));
+        QVERIFY2(failure.startsWith(QStringLiteral("設定檔無法寫入")), qPrintable(failure));
         // No temporary file is left beside it.
         QCOMPARE(QDir(app.path()).entryList({QStringLiteral("Talvorn.ini*")}, QDir::Files),
                  QStringList{QStringLiteral("Talvorn.ini")});

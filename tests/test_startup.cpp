@@ -5,7 +5,7 @@
 
 #include "app/commandline.h"
 #include "app/singleinstance.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "core/appfolder.h"
 #include "db/backup.h"

@@ -6,14 +6,14 @@
 
 #include "app/mainwindow.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
-#include "common/reportlist.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/pendingqueue.h"
 #include "fixture.h"
-#include "issuing/invoicescreen.h"
-#include "transfer/textimportdialog.h"
+#include "issuing/gui/invoicescreen.h"
+#include "transfer/gui/textimportdialog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "book/blankbox.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
@@ -781,12 +781,11 @@ class TillsTest : public QObject {
         QVERIFY(other.finish(30000));
         InvoiceSnapshot printed = SampleInvoice();
         printed.number = QStringLiteral("12345679");
-        QVERIFY(!RecordPrintedInvoice(printed, nullptr));
-        shown = MessageBox::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().text.startsWith(QStringLiteral(
+        QString notice;
+        QVERIFY(!RecordPrintedInvoice(printed, &notice));
+        QVERIFY2(notice.startsWith(QStringLiteral(
                      "發票 WW12345679 已由另一台收銀機開立, 剛印出的這一張不能使用")),
-                 qPrintable(shown.first().text));
+                 qPrintable(notice));
         QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345680"));
         // Only the other till's two sales reached the books.
         QCOMPARE(Values(CurrentBooks(), QStringLiteral("SELECT SUM(交易統計) FROM 客戶")),

@@ -5,11 +5,11 @@
 #include <QtTest>
 
 #include "common/cp950.h"
-#include "common/messagebox.h"
-#include "common/reportlist.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
 #include "db/database.h"
 #include "fixture.h"
-#include "transfer/transferdialog.h"
+#include "transfer/gui/transferdialog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
 #include "core/books.h"

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "core/activitylog.h"
 #include "core/books.h"
 #include "core/settings.h"

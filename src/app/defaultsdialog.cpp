@@ -8,10 +8,11 @@
 #include <QPushButton>
 
 #include "app/invoicedefaults.h"
-#include "common/controls.h"
-#include "common/messagebox.h"
-#include "common/twips.h"
+#include "common/gui/controls.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/twips.h"
 #include "core/activitylog.h"
+#include "core/gui/settingsprompts.h"
 #include "core/settings.h"
 
 namespace {
@@ -128,7 +129,7 @@ void DefaultsDialog::confirm() {
     WriteDefaultsToSettings(d);
     // A file that cannot be written (the operator has been told) keeps the run on the old
     // defaults too, and the dialog open for another try.
-    if (!SaveSettings()) {
+    if (!SaveSettingsTelling(this)) {
         AppSettings() = before;
         return;
     }

@@ -14,10 +14,11 @@
 #include "app/mainwindow.h"
 #include "common/businessnumber.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
+#include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
-#include "issuing/invoicescreen.h"
+#include "core/gui/settingsprompts.h"
+#include "issuing/gui/invoicescreen.h"
 
 namespace {
 const QString kTitle = QStringLiteral("第一次使用");
@@ -302,7 +303,7 @@ void FirstStartGuide::accept() {
     AppSettingsRecord& settings = AppSettings();
     const AppSettingsRecord before = settings;
     ApplyFirstStart(entry(), settings);
-    if (!SaveSettings()) {
+    if (!SaveSettingsTelling(this)) {
         settings = before;
         return;
     }

@@ -2,9 +2,9 @@
 
 #include <QDir>
 
-#include "common/controls.h"
-#include "common/pageview.h"
-#include "common/twips.h"
+#include "common/gui/controls.h"
+#include "common/gui/pageview.h"
+#include "common/gui/twips.h"
 #include "core/program.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <QPushButton>
 
 #include "common/cp950.h"
-#include "common/messagebox.h"
-#include "common/reportlist.h"
+#include "common/gui/messagebox.h"
+#include "common/gui/reportlist.h"
+#include "common/gui/twips.h"
 #include "common/textfile.h"
-#include "common/twips.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
 

@@ -1,5 +1,6 @@
 #include "common/wait.h"
 
+#include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>

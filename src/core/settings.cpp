@@ -10,7 +10,6 @@
 
 #include "common/controlchars.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/textfile.h"
@@ -237,11 +236,10 @@ void LoadSettings() {
     LegacyContext().reload();
 }
 
-bool SaveSettings() {
-    const QString failure = LegacyContext().saveSettings(AppSettings());
-    if (failure.isEmpty()) return true;
-    MessageBox::inform(nullptr, failure);
-    return false;
+bool SaveSettings(QString* failure) {
+    const QString unsaved = LegacyContext().saveSettings(AppSettings());
+    if (failure) *failure = unsaved;
+    return unsaved.isEmpty();
 }
 
 QString SettingsFileText(const QByteArray& bytes, bool* valid) {

@@ -60,7 +60,8 @@ QString TillName();
 QString TillNameRefusal();
 QString TillNameInLog();
 void LoadSettings();
-bool SaveSettings();
+// False when the file could not be written, with the operator's words for it in failure.
+bool SaveSettings(QString* failure = nullptr);
 
 // The text of a settings file: code page 950, or the encoding a byte-order mark at its start
 // names (the mark dropped). `valid` turns false when some bytes are not text in that encoding.

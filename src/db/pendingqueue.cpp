@@ -40,16 +40,16 @@ QList<QStringList> ListPending() {
     return rows;
 }
 
-QList<ReportList::Column> PendingListColumns() {
-    QList<ReportList::Column> columns{{QStringLiteral("客戶名稱"), 1200},
-                                      {QStringLiteral("客戶統編"), 1200}};
+QList<ReportColumn> PendingListColumns() {
+    QList<ReportColumn> columns{{QStringLiteral("客戶名稱"), 1200},
+                                {QStringLiteral("客戶統編"), 1200}};
     const QStringList names = PendingColumns();
     // Per slot: name, quantity and price shown, cost and code hidden.
     constexpr int kSlotWidths[] = {1200, 750, 900, 0, 0};
     for (qsizetype i = 2; i < names.size(); ++i) {
-        columns << ReportList::Column{names.at(i), i == 2 ? 0 : kSlotWidths[(i - 3) % 5]};
+        columns << ReportColumn{names.at(i), i == 2 ? 0 : kSlotWidths[(i - 3) % 5]};
     }
-    columns << ReportList::Column{QStringLiteral("流水號"), 0};
+    columns << ReportColumn{QStringLiteral("流水號"), 0};
     return columns;
 }
 

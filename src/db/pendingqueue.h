@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <array>
 
-#include "common/reportlist.h"
+#include "common/reportcolumn.h"
 
 // One item slot of a pending-print row; an unused slot has an empty name and zeros.
 struct PendingSlot {
@@ -31,7 +31,7 @@ void InsertPendingRows(const QList<PendingRow>& rows);
 // number last); throws DbError.
 QList<QStringList> ListPending();
 // The column titles and widths in twips of the queue list: the 33 columns and the serial number.
-QList<ReportList::Column> PendingListColumns();
+QList<ReportColumn> PendingListColumns();
 // Deletes one queue row by its serial number, or every row; throws DbError.
 void DeletePending(const QString& serial);
 void DeleteAllPending();

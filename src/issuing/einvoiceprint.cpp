@@ -1,10 +1,8 @@
 #include "issuing/einvoiceprint.h"
 
-#include <QInputDialog>
 #include <QRandomGenerator>
 
 #include "common/consumer.h"
-#include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
@@ -158,19 +156,4 @@ std::optional<EInvoiceVoid> StoredEInvoiceVoid(Db& db, const InvoiceKey& key) {
     if (!day || !time.isValid() || row.text(5).isEmpty()) return std::nullopt;
     return VoidOf(row.text(0), row.text(1), row.text(2), row.text(3), QDateTime(*day, time),
                   row.text(5));
-}
-
-std::optional<QString> AskVoidReason(QWidget* parent, const QString& title) {
-    QInputDialog prompt(parent);
-    prompt.setWindowTitle(title);
-    prompt.setLabelText(QStringLiteral("作廢原因 (1到20個字):"));
-    prompt.setOkButtonText(QStringLiteral("確定"));
-    prompt.setCancelButtonText(QStringLiteral("取消"));
-    // A refused reason stays in the box to be corrected.
-    while (prompt.exec() == QDialog::Accepted) {
-        const QString refusal = CancelReasonRefusal(prompt.textValue());
-        if (refusal.isEmpty()) return prompt.textValue().trimmed();
-        MessageBox::inform(parent, refusal);
-    }
-    return std::nullopt;
 }

@@ -13,7 +13,6 @@
 #include "issuing/voiding.h"
 
 class Db;
-class QWidget;
 
 // Four digits from the system's secure random source.
 QString NewRandomCode();
@@ -51,8 +50,3 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
 // when the row does not keep when and why it was voided (voided before they were kept). Throws
 // DbError.
 std::optional<EInvoiceVoid> StoredEInvoiceVoid(Db& db, const InvoiceKey& key);
-
-// Asks for the reason of voiding an e-invoice (or, titled so, an allowance) until it is 1..20
-// characters; none when cancelled.
-std::optional<QString> AskVoidReason(QWidget* parent,
-                                     const QString& title = QStringLiteral("作廢電子發票"));

@@ -5,7 +5,6 @@
 
 #include "common/businessnumber.h"
 #include "common/cp950.h"
-#include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
@@ -210,7 +209,7 @@ struct PrintRun : std::enable_shared_from_this<PrintRun> {
     InvoiceSnapshot invoice;
     bool reprint = false;
     DeviceQueue* devices = nullptr;
-    QWidget* parent = nullptr;
+    GoOnUnready goOnUnready;
     PrintDone done;
     AppSettingsRecord settings;
     InvoiceSnapshot recorded;
@@ -221,9 +220,9 @@ struct PrintRun : std::enable_shared_from_this<PrintRun> {
     std::optional<Db> books;
     std::optional<HeldNumber> held;
 
-    void end(PrintEnd how, const QString& message = {}) {
+    void end(PrintEnd how, const QString& message = {}, const QString& notice = {}) {
         if (!message.isEmpty()) Log(message);
-        finish({how, invoice.customerCode, {}});
+        finish({how, invoice.customerCode, {}, notice});
     }
     void finish(const PrintResult& result) {
         held.reset();
@@ -257,10 +256,7 @@ void PrintRun::testPrinterLine() {
                 return run->end(PrintEnd::Failed,
                                 QStringLiteral("列印--發票機連線測試失敗: ") + line.second);
             }
-            const bool goOn =
-                line.first == PrinterLine::Ready ||
-                MessageBox::ask(run->parent, QStringLiteral("發票機未準備好,要繼續列印嗎?"),
-                                QStringLiteral("尚未連線"));
+            const bool goOn = line.first == PrinterLine::Ready || run->goOnUnready();
             run->devices->run(
                 [](DeviceLinks& links) {
                     ClosePrinterLine(links.printer);
@@ -283,10 +279,10 @@ void PrintRun::holdTheNumber() {
         } catch (const NumberTaken&) {
             held.reset();
             books.reset();
-            const QString text = MoveOnFromTakenNumber(recorded, false);
-            Log(QStringLiteral("列印--") + text);
-            MessageBox::inform(parent, text);
-            return end(PrintEnd::Taken);
+            QString notice;
+            const QString text = MoveOnFromTakenNumber(recorded, false, &notice);
+            AddNotice(text, &notice);
+            return end(PrintEnd::Taken, QStringLiteral("列印--") + text, notice);
         } catch (const DbError& fault) {
             return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
         }
@@ -367,29 +363,30 @@ void PrintRun::printed(bool ok, const QString& error) {
     if (reprint) return end(PrintEnd::Reprinted, QStringLiteral("列印--本次是補印發票不儲存"));
 
     const RecordedFile message = eInvoice ? IssueMessageFile(issued, eSettings) : RecordedFile{};
-    if (!RecordPrintedInvoice(recorded, parent, message, &*held)) {
-        return finish({PrintEnd::Failed, recorded.customerCode, {}});
+    QString notice;
+    if (!RecordPrintedInvoice(recorded, &notice, message, &*held)) {
+        return finish({PrintEnd::Failed, recorded.customerCode, {}, notice});
     }
     Log(QStringLiteral("列印--往下增加一號"));
-    finish({PrintEnd::Recorded, recorded.customerCode, {}});
+    finish({PrintEnd::Recorded, recorded.customerCode, {}, notice});
 }
 
 }  // namespace
 
 void IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
-                  DeviceQueue& devices, QWidget* parent, PrintDone done) {
+                  DeviceQueue& devices, GoOnUnready goOnUnready, PrintDone done) {
     const auto run = std::make_shared<PrintRun>();
     run->invoice = invoice;
     run->reprint = reprint;
     run->devices = &devices;
-    run->parent = parent;
+    run->goOnUnready = std::move(goOnUnready);
     run->done = std::move(done);
     run->settings = AppSettings();
     const AppSettingsRecord& settings = run->settings;
     const auto end = [&](PrintEnd how, const QString& message = {}) { run->end(how, message); };
     const auto refuse = [&](const ScreenRefusal& refusal) {
         Log(refusal.message);
-        run->finish({PrintEnd::Refused, invoice.customerCode, refusal});
+        run->finish({PrintEnd::Refused, invoice.customerCode, refusal, {}});
     };
     InvoiceSnapshot& recorded = run->recorded;
     // A number of an e-invoice box prints a proof instead of the form and records its message.

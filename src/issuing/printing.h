@@ -9,7 +9,6 @@
 #include "issuing/invoicesnapshot.h"
 
 class DeviceQueue;
-class QWidget;
 
 // Why the invoice may not be printed, as its log line and the box at fault; empty when every
 // check passes. The checks run in a fixed order and only the first failure is reported.
@@ -40,6 +39,7 @@ struct PrintResult {
     PrintEnd end = PrintEnd::Failed;
     QString customerCode;   // the customer code the screen shows from recording on
     ScreenRefusal refusal;  // when refused: why, and the box at fault
+    QString notice;         // what the operator is to be told in a message box, if anything
 };
 
 // The invoice as a print records it or a reprint shows it again: the customer code as it is
@@ -53,6 +53,8 @@ QTime IssueTimeOf(const InvoiceSnapshot& invoice);
 
 // How a print ended, handed to the one who started it.
 using PrintDone = std::function<void(const PrintResult&)>;
+// Asked when the serial printer's line is not ready: whether to print all the same.
+using GoOnUnready = std::function<bool()>;
 
 // One click of the print button over the screen's values: the checks, the printer-line test,
 // the cash drawer on the display's port, the print, and unless a reprint the recording, each with
@@ -61,4 +63,4 @@ using PrintDone = std::function<void(const PrintResult&)>;
 // has ended (before this returns when no conversation is needed). The caller holds its input
 // until then, so that nothing else starts on the screen meanwhile.
 void IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
-                  DeviceQueue& devices, QWidget* parent, PrintDone done);
+                  DeviceQueue& devices, GoOnUnready goOnUnready, PrintDone done);

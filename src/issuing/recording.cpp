@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/consumer.h"
-#include "common/messagebox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/textfile.h"
@@ -178,14 +177,23 @@ void RefuseOutOfDateOrder(Db& db, const InvoiceSnapshot& invoice) {
             .arg(track, invoice.number, higher.value(1).toString(), higher.value(0).toString()));
 }
 
-void ReportNotRecorded(QWidget* parent, const QString& reason) {
-    const QString text =
-        QStringLiteral("發票已列印但沒有記錄, 號碼不前進; 請排除問題後重新列印這一號: ") + reason;
+// Logs the failure and hands its text to the caller, who tells the operator.
+void Tell(const QString& text, QString* notice) {
     LogAction(QStringLiteral("列印--") + text, true);
-    MessageBox::inform(parent, text);
+    AddNotice(text, notice);
+}
+
+void ReportNotRecorded(const QString& reason, QString* notice) {
+    Tell(QStringLiteral("發票已列印但沒有記錄, 號碼不前進; 請排除問題後重新列印這一號: ") + reason,
+         notice);
 }
 
 }  // namespace
+
+void AddNotice(const QString& text, QString* notice) {
+    if (!notice || text.isEmpty()) return;
+    *notice = notice->isEmpty() ? text : *notice + QStringLiteral("\n\n") + text;
+}
 
 QString RecordedCustomerCode(const InvoiceSnapshot& invoice) {
     const bool someone = !NamesNoCustomer(invoice.customerName, invoice.businessNumber);
@@ -293,7 +301,7 @@ std::optional<QString> NextBlankNumber(Db& db, const InvoiceSnapshot& invoice) {
     return next.value(0).toString();
 }
 
-QString MoveOnFromTakenNumber(const InvoiceSnapshot& invoice, bool paperPrinted) {
+QString MoveOnFromTakenNumber(const InvoiceSnapshot& invoice, bool paperPrinted, QString* unsaved) {
     QString text = NumberTaken(invoice).message() +
                    (paperPrinted ? QStringLiteral(", 剛印出的這一張不能使用: 請在紙本上註明作廢並"
                                                   "收存, 不要交給客戶; ")
@@ -311,28 +319,28 @@ QString MoveOnFromTakenNumber(const InvoiceSnapshot& invoice, bool paperPrinted)
     settings.CurrentPeriod = invoice.period;
     settings.CurrentTrack = invoice.track.toUpper();
     settings.CurrentNumber = *next;
-    SaveSettings();
+    SaveSettings(unsaved);
     return text + QStringLiteral("畫面已改為下一個空白號碼 ") + settings.CurrentTrack + *next +
            QStringLiteral(", 請再按一次列印。");
 }
 
-QString AdvanceToNextNumber(const InvoiceSnapshot& invoice) {
+QString AdvanceToNextNumber(const InvoiceSnapshot& invoice, QString* unsaved) {
     AppSettingsRecord& settings = AppSettings();
     settings.CurrentPeriod = invoice.period;
     settings.CurrentYear = invoice.year;
     settings.CurrentTrack = invoice.track;
     settings.CurrentNumber = EightDigit(WholeVal(invoice.number) + 1);
-    SaveSettings();
+    SaveSettings(unsaved);
     return settings.CurrentNumber;
 }
 
-bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent, const RecordedFile& file,
+bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QString* notice, const RecordedFile& file,
                           HeldNumber* held) {
     const bool backUp = AppSettings().BackupAfterPrint == u"1";
     if (backUp) {
         QString error;
         if (!WriteBackupCopy(invoice, &error)) {
-            ReportNotRecorded(parent, error);
+            ReportNotRecorded(error, notice);
             return false;
         }
     }
@@ -352,29 +360,31 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent, const
         messages += RecordInDatabase(*held, invoice, file);
     } catch (const NumberTaken&) {
         if (backUp) QFile::remove(BackupFilePath(invoice));
-        const QString text = MoveOnFromTakenNumber(invoice, true);
-        LogAction(QStringLiteral("列印--") + text, true);
-        MessageBox::inform(parent, text);
+        QString unsaved;
+        const QString text = MoveOnFromTakenNumber(invoice, true, &unsaved);
+        AddNotice(unsaved, notice);
+        Tell(text, notice);
         return false;
     } catch (const DbError& fault) {
         if (fault.commitUnknown()) {
             // The invoice may be on the books: its copy stays, and the number is not printed
             // again before the books have been asked.
-            const QString text = QStringLiteral("發票已列印, ") + fault.message();
-            LogAction(QStringLiteral("列印--") + text, true);
-            MessageBox::inform(parent, text);
+            Tell(QStringLiteral("發票已列印, ") + fault.message(), notice);
             return false;
         }
         // The copy stands for a recorded invoice; without the record it goes too.
         if (backUp) QFile::remove(BackupFilePath(invoice));
         ReportNotRecorded(
-            parent, fault.message() + (fault.connectionLost()
-                                           ? QStringLiteral(" 重印後兩張內容相同, 只把其中一張交給"
-                                                            "客戶, 另一張註明「重印」後收存。")
-                                           : QString()));
+            fault.message() + (fault.connectionLost()
+                                   ? QStringLiteral(" 重印後兩張內容相同, 只把其中一張交給"
+                                                    "客戶, 另一張註明「重印」後收存。")
+                                   : QString()),
+            notice);
         return false;
     }
     for (const QString& message : std::as_const(messages)) LogAction(message, true);
-    AdvanceToNextNumber(invoice);
+    QString unsaved;
+    AdvanceToNextNumber(invoice, &unsaved);
+    AddNotice(unsaved, notice);
     return true;
 }

@@ -8,7 +8,9 @@
 #include "db/database.h"
 #include "issuing/invoicesnapshot.h"
 
-class QWidget;
+// Adds a text for the operator after those already in notice, a blank line between them; an
+// empty text adds nothing.
+void AddNotice(const QString& text, QString* notice);
 
 // The customer code as it is recorded: the screen's code when it is a number and the buyer names
 // someone, else "0".
@@ -68,16 +70,20 @@ QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
 std::optional<QString> NextBlankNumber(Db& db, const InvoiceSnapshot& invoice);
 // Makes the next blank number after a number another till took the current invoice (saved), and
 // gives the operator's words for it: which number was taken, and what to do now.
-QString MoveOnFromTakenNumber(const InvoiceSnapshot& invoice, bool paperPrinted);
+// A settings file that cannot be written leaves its words in unsaved.
+QString MoveOnFromTakenNumber(const InvoiceSnapshot& invoice, bool paperPrinted,
+                              QString* unsaved = nullptr);
 
 // Makes the number after the invoice's the current invoice and saves the settings; gives it.
-QString AdvanceToNextNumber(const InvoiceSnapshot& invoice);
+// A settings file that cannot be written leaves its words in unsaved.
+QString AdvanceToNextNumber(const InvoiceSnapshot& invoice, QString* unsaved = nullptr);
 
 // Records a printed invoice: the backup copy when BackupAfterPrint is "1", the database part,
 // the next number, each with its log line. On a fault nothing is recorded, the number stays,
-// and the operator is told in the log box and in a message box; false then.
+// its log line is written and notice gets the text the operator is to be shown; false then.
+// Settings that could not be saved add their words to notice, also after a recording.
 // With a held number the recording goes into its transaction; without one the number is held
 // now, and a number another till took meanwhile is reported as a printed paper that must not be
 // used, the screen moving on to the next blank number.
-bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QWidget* parent,
+bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QString* notice,
                           const RecordedFile& file = {}, HeldNumber* held = nullptr);
