@@ -3,6 +3,7 @@
 
 #include "bench.h"
 #include "common/roc.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -111,7 +112,7 @@ const BenchRegistrar recordInvoice({
     },
     [] {
         Db db;
-        HeldNumber held(db, Invoice());
+        HeldNumber held(db, Invoice(), LegacyContext().till().shownName());
         RecordInDatabase(held, Invoice());
     },
     21,

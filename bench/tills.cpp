@@ -156,9 +156,9 @@ int RunChild(const QString& kind, const QString& track, int count, const QString
         for (int n = 0; n < count; ++n) {
             const InvoiceSnapshot sale = Sale(track, n);
             if (kind == u"whole") {
-                if (!RecordPrintedInvoice(sale, nullptr)) return 1;
+                if (!RecordPrintedInvoice(LegacyContext(), sale, nullptr)) return 1;
             } else {
-                HeldNumber held(books, sale);
+                HeldNumber held(books, sale, LegacyContext().till().shownName());
                 RecordInDatabase(held, sale);
             }
         }

@@ -151,7 +151,8 @@ class AllowanceTest : public QObject {
         invoice.randomCode = QStringLiteral("7351");
         invoice.issueTime = QStringLiteral("10:00:00");
         const EInvoice e = EInvoiceOf(invoice, settings(), QTime(10, 0));
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(e, settings())));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr,
+                                     IssueMessageFile(e, settings())));
     }
 
     AllowanceSource source() const {

@@ -391,7 +391,8 @@ class ConsumerSaleTest : public QObject {
         invoice.tax = totals.tax;
         invoice.total = totals.total;
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Recorded);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, false, true, devices).end,
+                 PrintEnd::Recorded);
         const QStringList logged = c.loggedMessagesSince(before);
         QVERIFY2(logged.contains(QStringLiteral("列印--載具 手機條碼 /AB*****")),
                  qPrintable(logged.join(u'\n')));
@@ -417,7 +418,8 @@ class ConsumerSaleTest : public QObject {
         QVERIFY(!c.box("CarrierId")->isEnabled());
         // A carrier invoice has no proof to reprint.
         invoice = screen.snapshot();
-        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Refused);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, true, true, devices).end,
+                 PrintEnd::Refused);
         QCOMPARE(c.lastLoggedMessage(),
                  QStringLiteral("列印--電子發票--存入載具或捐贈的發票沒有證明聯, 可以列印明細"));
 
@@ -455,7 +457,8 @@ class ConsumerSaleTest : public QObject {
         InvoiceSnapshot invoice = screen.snapshot();
         invoice.items = SampleInvoice().items;
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Refused);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, false, true, devices).end,
+                 PrintEnd::Refused);
         QCOMPARE(c.lastLoggedMessage(),
                  QStringLiteral("列印--電子發票--不列印證明聯時要有載具或愛心碼"));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));

@@ -83,7 +83,9 @@ int IssueAndVoidUntilKilled(const QString& appFolder, const QString& stockCode) 
         const InvoiceSnapshot invoice = Invoice(*number, stockCode);
         const EInvoice issued =
             EInvoiceOf(invoice, settings, QTime::fromString(invoice.issueTime, "HH:mm:ss"));
-        if (!RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(issued, settings))) return 1;
+        if (!RecordPrintedInvoice(LegacyContext(), invoice, nullptr,
+                                  IssueMessageFile(issued, settings)))
+            return 1;
         if (n % 2 == 1) {
             const InvoiceKey key{invoice.year, invoice.period, invoice.track, invoice.number};
             Db db;
@@ -214,13 +216,13 @@ class EInvoiceCrashTest : public QObject {
             inDropWhileOpen = FilesIn(src(kIssue));
             return path;
         };
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr, watched));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr, watched));
         QCOMPARE(inDropWhileOpen, QStringList());
         QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QCOMPARE(FilesIn(staged(kIssue), QDir::Hidden), QStringList());
 
         // The row is no longer blank: the second recording fails and its message goes too.
-        QVERIFY(!RecordPrintedInvoice(invoice, nullptr, stage));
+        QVERIFY(!RecordPrintedInvoice(app_->context(), invoice, nullptr, stage));
         QCOMPARE(FilesIn(staged(kIssue), QDir::Hidden), QStringList());
         QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
     }
@@ -239,7 +241,7 @@ class EInvoiceCrashTest : public QObject {
             QFile(src(kIssue)).open(QIODevice::WriteOnly);
             return path;
         };
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr, blocked));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr, blocked));
         QCOMPARE(FirstValue(QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 發票八碼='12345678'")),
                  QStringLiteral("應稅"));
         QCOMPARE(FilesIn(staged(kIssue)), QStringList{fileName(kIssue, "12345678")});
@@ -387,7 +389,8 @@ class EInvoiceCrashTest : public QObject {
             invoice.randomCode = NewRandomCode();
             invoice.issueTime = QStringLiteral("09:41:07");
             const EInvoice issued = EInvoiceOf(invoice, settings, QTime(9, 41, 7));
-            if (!RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(issued, settings))) {
+            if (!RecordPrintedInvoice(app_->context(), invoice, nullptr,
+                                      IssueMessageFile(issued, settings))) {
                 return QByteArray();
             }
             QFile file(QDir(src(kIssue)).filePath(kIssue + u'_' + track + number + ".xml"));

@@ -306,7 +306,7 @@ class EInvoiceIssueTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.track = QStringLiteral("WW");
         invoice.number = number;
-        const PrintResult result = IssueAndWait(invoice, false, true, devices);
+        const PrintResult result = IssueAndWait(app_->context(), invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Recorded);
         const QString code = Column("隨機碼", number);
         QVERIFY(QRegularExpression("^[0-9]{4}$").match(code).hasMatch());
@@ -341,7 +341,8 @@ class EInvoiceIssueTest : public QObject {
         // A reprint keeps the random code and writes no second message.
         QFile::remove(uploaded(number));
         invoice.status = QStringLiteral("應稅");
-        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Reprinted);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, true, true, devices).end,
+                 PrintEnd::Reprinted);
         QCOMPARE(Column("隨機碼", number), code);
         QVERIFY(!QFile::exists(uploaded(number)));
         QFile::remove(WaitForPdf(QStringLiteral("WW") + number));
@@ -393,7 +394,7 @@ class EInvoiceIssueTest : public QObject {
         const InvoiceKey key{"115", "11-12", "WW", "12345678"};
         InvoiceSnapshot printed = PrintedSnapshot(invoice, ReadInvoiceRow(key), false, {9, 5, 7});
         QCOMPARE(printed.issueTime, QStringLiteral("09:05:07"));
-        QVERIFY(RecordPrintedInvoice(printed, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), printed, nullptr));
         QCOMPARE(Column("開立時間", "12345678"), QStringLiteral("09:05:07"));
 
         invoice.status = QStringLiteral("應稅");
@@ -419,7 +420,8 @@ class EInvoiceIssueTest : public QObject {
         s.UploadFolder = upload_->filePath(QStringLiteral("gone"));
         saveSettings(s);
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Refused);
+        QCOMPARE(IssueAndWait(app_->context(), SampleInvoice(), false, true, devices).end,
+                 PrintEnd::Refused);
         QCOMPARE(Messages(*app_).last(),
                  QStringLiteral("列印--電子發票--找不到上傳目錄, 請在電子發票設定選擇"));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
@@ -433,7 +435,7 @@ class EInvoiceIssueTest : public QObject {
         invoice.randomCode = NewRandomCode();
         const EInvoice e = EInvoiceOf(invoice, s, QTime(10, 0));
         QString shown;
-        QVERIFY(!RecordPrintedInvoice(invoice, &shown, IssueMessageFile(e, s)));
+        QVERIFY(!RecordPrintedInvoice(app_->context(), invoice, &shown, IssueMessageFile(e, s)));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
         QCOMPARE(Column("隨機碼", "12345678"), QString());
         QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345678"));
@@ -471,7 +473,7 @@ class EInvoiceIssueTest : public QObject {
         const EInvoiceSettingsRecord s = settings();
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.randomCode = QStringLiteral("0420");
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
         const InvoiceKey key{"115", "11-12", "WW", "12345678"};
         const StoredInvoice row = *ReadInvoiceRow(key);
         const QDateTime now(QDate(2026, 12, 16), QTime(9, 30));
@@ -505,7 +507,7 @@ class EInvoiceIssueTest : public QObject {
         saveSettings(settings());
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.randomCode = QStringLiteral("0420");
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
         AppSettingsRecord changed = app_->context().settings();
         changed.CurrentNumber = QStringLiteral("12345678");
         QCOMPARE(app_->context().saveSettings(changed), QString());
@@ -616,7 +618,7 @@ class EInvoiceIssueTest : public QObject {
         DeviceQueue devices;
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.track = QStringLiteral("WW");
-        const PrintResult result = IssueAndWait(invoice, false, true, devices);
+        const PrintResult result = IssueAndWait(app_->context(), invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Refused);
         QCOMPARE(result.refusal.message,
                  QStringLiteral("列印--電子發票--這個號碼已在 115-12-15 以期末空白號碼上傳, "

@@ -204,7 +204,8 @@ class InputRulesTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.customerName = text;
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(invoice, false, false, devices).end, PrintEnd::Refused);
+        QCOMPARE(IssueAndWait(app.context(), invoice, false, false, devices).end,
+                 PrintEnd::Refused);
         QCOMPARE(port.size(), 0);
         // Purchases and stock: refused with the characters named, nothing stored.
         PurchaseInput purchase = OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB"));

@@ -215,7 +215,8 @@ class PrintingTest : public QObject {
     void refusedClickLogsTwoLinesOnly() {
         AppSettings().InvoicePrinter = "不使用";
         DeviceQueue devices;
-        const PrintResult result = IssueAndWait(SampleInvoice(), false, true, devices);
+        const PrintResult result =
+            IssueAndWait(app_->context(), SampleInvoice(), false, true, devices);
         QCOMPARE(result.end, PrintEnd::Refused);
         QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (不使用)", "無法執行--未設定印表機"}));
         QCOMPARE(Status("12345678"), QStringLiteral("空白"));
@@ -241,7 +242,8 @@ class PrintingTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.date = date;
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Refused);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, false, true, devices).end,
+                 PrintEnd::Refused);
         QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (LPT1)", message}));
         QVERIFY(FileBytes(lpt1()).isEmpty());
         QVERIFY(drawer.waitForBytes(1, 300).isEmpty());
@@ -257,7 +259,7 @@ class PrintingTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.customerCode = "abc";
         DeviceQueue devices;
-        const PrintResult result = IssueAndWait(invoice, false, true, devices);
+        const PrintResult result = IssueAndWait(app_->context(), invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Recorded);
         QCOMPARE(result.customerCode, QStringLiteral("0"));
         QCOMPARE(Messages(*app_),
@@ -278,7 +280,7 @@ class PrintingTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.status = "作廢";
         DeviceQueue devices;
-        const PrintResult result = IssueAndWait(invoice, true, true, devices);
+        const PrintResult result = IssueAndWait(app_->context(), invoice, true, true, devices);
         QCOMPARE(result.end, PrintEnd::Reprinted);
         QCOMPARE(Messages(*app_),
                  QStringList({"發票列印設備 (COM5)", "列印--COM5", "列印--本次是補印發票不儲存"}));
@@ -299,7 +301,8 @@ class PrintingTest : public QObject {
         AppSettings().CashDrawerPort = "COM6";
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Cancelled);
+        QCOMPARE(IssueAndWait(app_->context(), SampleInvoice(), false, true, devices).end,
+                 PrintEnd::Cancelled);
         QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (COM5)"}));
         QTest::qWait(300);
         QVERIFY(drawer.bytes().isEmpty());
@@ -337,7 +340,8 @@ class PrintingTest : public QObject {
                                "SELECT RAISE(ABORT, 'refused'); END"));
         }
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Failed);
+        QCOMPARE(IssueAndWait(app_->context(), SampleInvoice(), false, true, devices).end,
+                 PrintEnd::Failed);
         const QStringList messages = Messages(*app_);
         QVERIFY2(messages.last().startsWith(lastMessageStart), qPrintable(messages.last()));
         QVERIFY(!messages.contains(QStringLiteral("列印--往下增加一號")));

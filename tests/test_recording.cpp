@@ -122,7 +122,7 @@ class RecordingTest : public QObject {
         InvoiceSnapshot invoice = StockAndCustomerInvoice();
         invoice.issueTime = QStringLiteral("10:20:30");
         QString notice;
-        QVERIFY(RecordPrintedInvoice(invoice, &notice));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, &notice));
 
         QCOMPARE(app_->logMessages(), QStringList({"列印--產生備份檔", "列印--客戶交易金額累計(12)",
                                                    "列印--扣除留抵稅額", "列印--寫入銷項資料"}));
@@ -215,9 +215,9 @@ class RecordingTest : public QObject {
         invoice.customerCode = code;
         const QStringList known = CustomerRow(12);
         const int before = CountOf("客戶");
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
         invoice.number = "12345679";
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
 
         QCOMPARE(CountOf("客戶"), before + 2);
         QCOMPARE(CustomerRow(12), known);
@@ -263,7 +263,7 @@ class RecordingTest : public QObject {
         invoice.businessNumber = buyer;
         invoice.customerName = name;
         const int before = CountOf("客戶");
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
         QCOMPARE(CountOf("客戶"), before + (added ? 1 : 0));
         QCOMPARE(SalesRow("12345678").at(7), QStringLiteral("0"));
     }
@@ -300,7 +300,7 @@ class RecordingTest : public QObject {
         invoice.customerName = name;
         invoice.businessNumber = buyer;
         const int before = CountOf("客戶");
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
         QCOMPARE(CustomerRow(12), customer);
         QCOMPARE(CountOf("客戶"), before);
         QCOMPARE(SalesRow("12345678").at(7), code);
@@ -327,7 +327,7 @@ class RecordingTest : public QObject {
         if (number != u"12345678") InsertBlankRow(number);
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.number = number;
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
         QCOMPARE(AppSettings().CurrentNumber, next);
         const QStringList file = TestAppFolder::readLines(SettingsFilePath());
         QVERIFY(file.contains(QStringLiteral("發票八碼=") + next));
@@ -335,7 +335,7 @@ class RecordingTest : public QObject {
 
     void noBackupWhenSwitchedOff() {
         AppSettings().BackupAfterPrint = "0";
-        QVERIFY(RecordPrintedInvoice(SampleInvoice(), nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), SampleInvoice(), nullptr));
         QVERIFY(!QFile::exists(BackupFilePath(SampleInvoice())));
         QVERIFY(!app_->logMessages().contains(QStringLiteral("列印--產生備份檔")));
         QCOMPARE(SalesRow("12345678").at(SalesColumns().indexOf(QStringLiteral("狀態"))),
@@ -370,7 +370,7 @@ class RecordingTest : public QObject {
         blocker.close();
         const Untouched before = state();
         QString notice;
-        QVERIFY(!RecordPrintedInvoice(StockAndCustomerInvoice(), &notice));
+        QVERIFY(!RecordPrintedInvoice(app_->context(), StockAndCustomerInvoice(), &notice));
         verifyUntouched(before, notice);
     }
 
@@ -427,7 +427,7 @@ class RecordingTest : public QObject {
         }
         const Untouched before = state();
         QString notice;
-        QVERIFY(!RecordPrintedInvoice(invoice, &notice));
+        QVERIFY(!RecordPrintedInvoice(app_->context(), invoice, &notice));
         // An issued row is a number another till took: its paper is not to be used.
         verifyUntouched(before, notice,
                         fault == u"issued" ? QStringLiteral("發票 WW12345678 已由另一台收銀機開立, "

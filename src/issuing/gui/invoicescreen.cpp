@@ -726,7 +726,7 @@ void InvoiceScreen::printCurrentInvoice() {
     const InvoiceSnapshot invoice = snapshot();
     // A key or click meanwhile would act on a screen the print is about to reload.
     printHold_ = std::make_unique<InputHold>(this);
-    IssueInvoiceAsking(invoice, reprintTicked(), businessNumberCheckTicked(), *devices_, this,
+    IssueInvoiceAsking(context_, invoice, reprintTicked(), businessNumberCheckTicked(), *devices_, this,
                        [this, invoice](const PrintResult& result) {
                            printHold_.reset();
                            showPrintEnd(invoice, result);
