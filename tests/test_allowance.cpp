@@ -150,7 +150,8 @@ class AllowanceTest : public QObject {
         }
         invoice.randomCode = QStringLiteral("7351");
         invoice.issueTime = QStringLiteral("10:00:00");
-        const EInvoice e = EInvoiceOf(invoice, settings(), QTime(10, 0));
+        const EInvoice e =
+            EInvoiceOf(invoice, app_->context().settings(), settings(), QTime(10, 0));
         QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr,
                                      IssueMessageFile(e, settings())));
     }
@@ -588,7 +589,8 @@ class AllowanceTest : public QObject {
         Db db(books());
         const std::optional<StoredInvoice> row = ReadInvoiceRow(db, kKey);
         QVERIFY_THROWS_EXCEPTION(
-            DbError, VoidEInvoice(db, kKey, *row, QStringLiteral("打錯"), settings(), kNow));
+            DbError, VoidEInvoice(db, app_->context().log(), app_->context().settings(), kKey, *row,
+                                  QStringLiteral("打錯"), settings(), kNow));
         QCOMPARE(ReadInvoiceRow(db, kKey)->status, QStringLiteral("應稅"));
         QVERIFY(!QFile::exists(inFolder(QString::fromUtf16(Mig::kVoidMessage), "WW12345678")));
     }
@@ -647,8 +649,8 @@ class AllowanceTest : public QObject {
             QVERIFY2(!written.last().isEmpty(), qPrintable(path));
             QVERIFY(QFile::remove(path));
         }
-        RebuildLostMessages(app_->context().books(), app_->context().log(), settings(),
-                            kNow.addDays(1));
+        RebuildLostMessages(app_->context().books(), app_->context().log(),
+                            app_->context().settings(), settings(), kNow.addDays(1));
         for (qsizetype i = 0; i < paths.size(); ++i) QCOMPARE(ReadAll(paths.at(i)), written.at(i));
     }
     void lostAllowanceMessagesAreWrittenAgain_data() {

@@ -262,7 +262,8 @@ class ConsumerSaleTest : public QObject {
         invoice.tax = totals.tax;
         invoice.total = totals.total;
         invoice.randomCode = QStringLiteral("0420");
-        const EInvoice e = EInvoiceOf(invoice, EInvoiceSettingsRecord{}, QTime(10, 0));
+        const EInvoice e =
+            EInvoiceOf(invoice, AppSettingsRecord{}, EInvoiceSettingsRecord{}, QTime(10, 0));
         QCOMPARE(e.buyer.identifier, QStringLiteral("0000000000"));
         QStringList prices, lines;
         for (const EInvoiceItem& item : e.items) {

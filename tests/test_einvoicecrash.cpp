@@ -41,10 +41,12 @@ constexpr int kMostPerChild = 8;
 constexpr int kKills = 25;
 static_assert(kKills * kMostPerChild < kNumbers);
 
-void UseShop() {
-    AppSettings().MyCompanyName = QStringLiteral("好好商行");
-    AppSettings().MyBusinessNumber = QStringLiteral("12345675");
-    AppSettings().MyAddress = QStringLiteral("臺北市中正區範例路1號");
+void UseShop(Context& context) {
+    AppSettingsRecord shop = context.settings();
+    shop.MyCompanyName = QStringLiteral("好好商行");
+    shop.MyBusinessNumber = QStringLiteral("12345675");
+    shop.MyAddress = QStringLiteral("臺北市中正區範例路1號");
+    QCOMPARE(context.saveSettings(shop), QString());
 }
 
 EInvoiceSettingsRecord Settings(const QString& uploadHome) {
@@ -71,26 +73,29 @@ InvoiceSnapshot Invoice(const QString& number, const QString& stockCode) {
 int IssueAndVoidUntilKilled(const QString& appFolder, const QString& stockCode) {
     InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
     MessageBox::setTestMode(true);
-    LoadSettings();
-    UseShop();
-    const EInvoiceSettingsRecord settings = LoadEInvoiceSettings();
+    // The parent saved the shop and the e-invoice settings before starting the children.
+    Context context;
+    const EInvoiceSettingsRecord& settings = context.eInvoice();
     QTextStream out(stdout);
     out << "ready" << Qt::endl;
     for (int n = 0; n < kMostPerChild; ++n) {
-        const std::optional<QString> number =
-            LowestBlankNumber(QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"));
+        std::optional<QString> number;
+        {
+            Db db(context.books());
+            number = LowestBlankNumber(db, QStringLiteral("115"), QStringLiteral("11-12"),
+                                       QStringLiteral("WW"));
+        }
         if (!number) return 0;
         const InvoiceSnapshot invoice = Invoice(*number, stockCode);
-        const EInvoice issued =
-            EInvoiceOf(invoice, settings, QTime::fromString(invoice.issueTime, "HH:mm:ss"));
-        if (!RecordPrintedInvoice(LegacyContext(), invoice, nullptr,
-                                  IssueMessageFile(issued, settings)))
+        const EInvoice issued = EInvoiceOf(invoice, context.settings(), settings,
+                                           QTime::fromString(invoice.issueTime, "HH:mm:ss"));
+        if (!RecordPrintedInvoice(context, invoice, nullptr, IssueMessageFile(issued, settings)))
             return 1;
         if (n % 2 == 1) {
             const InvoiceKey key{invoice.year, invoice.period, invoice.track, invoice.number};
-            Db db;
-            VoidEInvoice(db, key, *ReadInvoiceRow(key), QStringLiteral("測試作廢"), settings,
-                         QDateTime::currentDateTime());
+            Db db(context.books());
+            VoidEInvoice(db, context.log(), context.settings(), key, *ReadInvoiceRow(db, key),
+                         QStringLiteral("測試作廢"), settings, QDateTime::currentDateTime());
         }
         out << "done" << Qt::endl;
     }
@@ -107,8 +112,8 @@ QString RandomCodeIn(const QString& path) {
     return match.captured(1);
 }
 
-QString FirstValue(const QString& sql) {
-    Db db;
+QString FirstValue(const Books& books, const QString& sql) {
+    Db db(books);
     QSqlQuery query = db.exec(sql);
     return query.next() ? query.value(0).toString() : QString();
 }
@@ -136,7 +141,7 @@ class EInvoiceCrashTest : public QObject {
     }
 
     void setRow(const QString& number, const QString& status, const QString& code) const {
-        Db db;
+        Db db(app_->context().books());
         db.exec(QStringLiteral("UPDATE 銷項 SET 狀態=?, 隨機碼=? WHERE 發票八碼=?"),
                 {status, code, number});
     }
@@ -145,7 +150,8 @@ class EInvoiceCrashTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.number = number;
         invoice.randomCode = code;
-        return F0401Xml(EInvoiceOf(invoice, Settings(home()), QTime(10, 0)));
+        return F0401Xml(
+            EInvoiceOf(invoice, app_->context().settings(), Settings(home()), QTime(10, 0)));
     }
 
     QByteArray voidXml(const QString& number) const {
@@ -161,7 +167,7 @@ class EInvoiceCrashTest : public QObject {
             QCOMPARE(FilesIn(staged(type), QDir::Hidden), QStringList());
             QCOMPARE(FilesIn(QFileInfo(src(type)).absolutePath(), QDir::Hidden), QStringList());
         }
-        Db db;
+        Db db(app_->context().books());
         QSqlQuery rows =
             db.exec(QStringLiteral("SELECT 發票八碼,狀態,隨機碼,數量1 FROM "
                                    "銷項 WHERE 字軌='WW' ORDER BY 發票八碼"));
@@ -188,15 +194,14 @@ class EInvoiceCrashTest : public QObject {
     void init() {
         app_ = std::make_unique<TestAppFolder>();
         upload_ = std::make_unique<QTemporaryDir>();
-        UseShop();
-        SaveSettings();
-        QString error;
-        QVERIFY2(SaveEInvoiceSettings(Settings(home()), &error), qPrintable(error));
-        Db db;
+        UseShop(app_->context());
+        QCOMPARE(app_->context().saveEInvoice(Settings(home())), QString());
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kNumbers, true));
         Allocate("115", "11-12", "WW", "12345650", "12347699");
         db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES ('紙杯',?)"), {kStockAtStart});
-        stockCode_ = FirstValue(QStringLiteral("SELECT MAX(流水號) FROM 留抵"));
+        stockCode_ =
+            FirstValue(app_->context().books(), QStringLiteral("SELECT MAX(流水號) FROM 留抵"));
     }
     void cleanup() {
         app_.reset();
@@ -208,8 +213,8 @@ class EInvoiceCrashTest : public QObject {
     void messageReachesTheDropFolderAfterTheCommit() {
         const EInvoiceSettingsRecord settings = Settings(home());
         InvoiceSnapshot invoice = Invoice(QStringLiteral("12345678"), stockCode_);
-        const RecordedFile stage =
-            IssueMessageFile(EInvoiceOf(invoice, settings, QTime(10, 0)), settings);
+        const RecordedFile stage = IssueMessageFile(
+            EInvoiceOf(invoice, app_->context().settings(), settings, QTime(10, 0)), settings);
         QStringList inDropWhileOpen;
         const RecordedFile watched = [&](QString* error) {
             const QString path = stage(error);
@@ -232,8 +237,8 @@ class EInvoiceCrashTest : public QObject {
     void messageThatCannotMoveInWaitsForTheNextStart() {
         const EInvoiceSettingsRecord settings = Settings(home());
         const InvoiceSnapshot invoice = Invoice(QStringLiteral("12345678"), stockCode_);
-        const RecordedFile stage =
-            IssueMessageFile(EInvoiceOf(invoice, settings, QTime(10, 0)), settings);
+        const RecordedFile stage = IssueMessageFile(
+            EInvoiceOf(invoice, app_->context().settings(), settings, QTime(10, 0)), settings);
         // Where the drop folder was, a file now stands.
         const RecordedFile blocked = [&](QString* error) {
             const QString path = stage(error);
@@ -242,7 +247,8 @@ class EInvoiceCrashTest : public QObject {
             return path;
         };
         QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr, blocked));
-        QCOMPARE(FirstValue(QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 發票八碼='12345678'")),
+        QCOMPARE(FirstValue(app_->context().books(),
+                            QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 發票八碼='12345678'")),
                  QStringLiteral("應稅"));
         QCOMPARE(FilesIn(staged(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QVERIFY2(app_->logLines().join(u'\n').contains(QStringLiteral("下次啟動時移入上傳目錄")),
@@ -321,12 +327,12 @@ class EInvoiceCrashTest : public QObject {
     // a transaction still open; that till's own start, once its row is known not to have
     // committed, sets it aside.
     void eachTillRepairsOnlyWhatItStaged() {
-        const auto becomeTill = [](const char* name) {
+        const auto becomeTill = [this](const char* name) {
             QFile file(TillFilePath());
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray("till=") + name + "\r\n");
             file.close();
-            LoadSettings();
+            app_->reloadContext();
         };
         becomeTill("till-a");
         QString error;
@@ -370,7 +376,7 @@ class EInvoiceCrashTest : public QObject {
     void lostMessagesAreWrittenAgainAtStart() {
         const QDate today = QDate::currentDate();
         const QDate older = QDate(today.year(), (today.month() - 1) / 2 * 2 + 1, 1).addMonths(-4);
-        Db db;
+        Db db(app_->context().books());
         for (const auto& [day, track] : {std::pair{today, "XX"}, std::pair{older, "XY"}}) {
             const QString year = RocYear(day), period = PeriodOfMonth(day.month());
             GenerateBox(db, MakeBlankBox(year, period, track, "20000000", 50, true));
@@ -388,7 +394,8 @@ class EInvoiceCrashTest : public QObject {
             invoice.remark2 = QStringLiteral("送貨到府");
             invoice.randomCode = NewRandomCode();
             invoice.issueTime = QStringLiteral("09:41:07");
-            const EInvoice issued = EInvoiceOf(invoice, settings, QTime(9, 41, 7));
+            const EInvoice issued =
+                EInvoiceOf(invoice, app_->context().settings(), settings, QTime(9, 41, 7));
             if (!RecordPrintedInvoice(app_->context(), invoice, nullptr,
                                       IssueMessageFile(issued, settings))) {
                 return QByteArray();
@@ -403,8 +410,9 @@ class EInvoiceCrashTest : public QObject {
         lost.insert(QDir(src(kIssue)).filePath(kIssue + "_XX20000004.xml"),
                     record(today, "XX", "20000004"));
         const InvoiceKey voided{RocYear(today), PeriodOfMonth(today.month()), "XX", "20000004"};
-        VoidEInvoice(db, voided, *ReadInvoiceRow(db, voided), QStringLiteral(" 客戶退貨 "),
-                     settings, QDateTime(today, QTime(11, 5, 30)));
+        VoidEInvoice(db, app_->context().log(), app_->context().settings(), voided,
+                     *ReadInvoiceRow(db, voided), QStringLiteral(" 客戶退貨 "), settings,
+                     QDateTime(today, QTime(11, 5, 30)));
         const QString voidFile = QDir(src(kVoid)).filePath(kVoid + "_XX20000004.xml");
         QFile voidMessage(voidFile);
         QVERIFY(voidMessage.open(QIODevice::ReadOnly));
@@ -517,7 +525,9 @@ class EInvoiceCrashTest : public QObject {
             }
         }
         const int recorded =
-            FirstValue(QStringLiteral("SELECT COUNT(*) FROM 銷項 WHERE 狀態<>'空白'")).toInt();
+            FirstValue(app_->context().books(),
+                       QStringLiteral("SELECT COUNT(*) FROM 銷項 WHERE 狀態<>'空白'"))
+                .toInt();
         QVERIFY2(
             recorded >= finished,
             qPrintable(QStringLiteral("%1 recorded of %2 finished").arg(recorded).arg(finished)));

@@ -235,7 +235,8 @@ class EInvoiceIssueTest : public QObject {
         invoice.track = QStringLiteral("WW");
         invoice.businessNumber = QStringLiteral("12345676");
         invoice.randomCode = QStringLiteral("0420");
-        const QByteArray xml = F0401Xml(EInvoiceOf(invoice, loaded, QTime(10, 0)));
+        const QByteArray xml =
+            F0401Xml(EInvoiceOf(invoice, app_->context().settings(), loaded, QTime(10, 0)));
         QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
         QVERIFY(xml.contains("<Name>" + name.toUtf8() + "</Name>"));
         QVERIFY(xml.contains("<Address>" + address.toUtf8() + "</Address>"));
@@ -369,7 +370,8 @@ class EInvoiceIssueTest : public QObject {
         InvoiceSnapshot invoice = screen.snapshot();
         invoice.businessNumber = QStringLiteral("12345676");
         invoice.randomCode = QStringLiteral("0420");
-        const EInvoice e = EInvoiceOf(invoice, settings(), QTime(10, 0));
+        const EInvoice e =
+            EInvoiceOf(invoice, app_->context().settings(), settings(), QTime(10, 0));
         QCOMPARE(EInvoiceRefusal(e), QString());
         const QByteArray xml = F0401Xml(e);
         for (const char* part :
@@ -402,7 +404,8 @@ class EInvoiceIssueTest : public QObject {
             const InvoiceSnapshot again =
                 PrintedSnapshot(invoice, ReadInvoiceRow(key), true, {16, 30, 0});
             QString error;
-            const EInvoice e = EInvoiceOf(again, settings(), IssueTimeOf(again));
+            const EInvoice e =
+                EInvoiceOf(again, app_->context().settings(), settings(), IssueTimeOf(again));
             const Proof proof = RollProof(e, MakeProofCodes(e, DummyKey(), &error), true);
             for (const ProofLine& line : proof.lines) {
                 const QString text = line.cells.value(0).text;
@@ -433,7 +436,7 @@ class EInvoiceIssueTest : public QObject {
         QFile(upload_->filePath(QStringLiteral("UpCast"))).open(QIODevice::WriteOnly);
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.randomCode = NewRandomCode();
-        const EInvoice e = EInvoiceOf(invoice, s, QTime(10, 0));
+        const EInvoice e = EInvoiceOf(invoice, app_->context().settings(), s, QTime(10, 0));
         QString shown;
         QVERIFY(!RecordPrintedInvoice(app_->context(), invoice, &shown, IssueMessageFile(e, s)));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
@@ -453,7 +456,7 @@ class EInvoiceIssueTest : public QObject {
         invoice.tax = QStringLiteral("0");
         invoice.total = invoice.untaxed;
         invoice.randomCode = QStringLiteral("0420");
-        EInvoice e = EInvoiceOf(invoice, s, QTime(10, 0));
+        EInvoice e = EInvoiceOf(invoice, app_->context().settings(), s, QTime(10, 0));
         QCOMPARE(EInvoiceRefusal(e), QString());
         QByteArray xml = F0401Xml(e);
         QVERIFY(xml.contains("<ZeroTaxRateReason>72<"));
@@ -463,7 +466,7 @@ class EInvoiceIssueTest : public QObject {
         invoice = SampleInvoice();
         invoice.businessNumber = QStringLiteral("00000000");
         invoice.randomCode = QStringLiteral("0420");
-        e = EInvoiceOf(invoice, s, QTime(10, 0));
+        e = EInvoiceOf(invoice, app_->context().settings(), s, QTime(10, 0));
         QCOMPARE(e.buyer.identifier, QStringLiteral("0000000000"));
         QCOMPARE(e.buyer.name, QStringLiteral("0420"));
         QVERIFY(Validates(F0401Xml(e), QStringLiteral("F0401.xsd")));
@@ -482,13 +485,17 @@ class EInvoiceIssueTest : public QObject {
         QFile(upload_->filePath(QStringLiteral("UpCast"))).open(QIODevice::WriteOnly);
         {
             Db db;
-            QVERIFY_THROWS_EXCEPTION(DbError, VoidEInvoice(db, key, row, "品名錯誤", s, now));
+            QVERIFY_THROWS_EXCEPTION(
+                DbError, VoidEInvoice(db, app_->context().log(), app_->context().settings(), key,
+                                      row, "品名錯誤", s, now));
         }
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
         QFile::remove(upload_->filePath(QStringLiteral("UpCast")));
 
         Db db;
-        QCOMPARE(VoidEInvoice(db, key, row, "品名錯誤", s, now), VoidOutcome::VoidedIssued);
+        QCOMPARE(VoidEInvoice(db, app_->context().log(), app_->context().settings(), key, row,
+                              "品名錯誤", s, now),
+                 VoidOutcome::VoidedIssued);
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("作廢"));
         QFile file(upload_->filePath("UpCast/B2SSTORAGE/F0501/SRC/F0501_WW12345678.xml"));
         QVERIFY(file.open(QIODevice::ReadOnly));

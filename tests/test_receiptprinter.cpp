@@ -462,7 +462,8 @@ class ReceiptPrinterTest : public QObject {
         const InvoiceKey key{"115", "11-12", "WW", "12345678"};
         invoice.status = QStringLiteral("應稅");
         const InvoiceSnapshot again = PrintedSnapshot(invoice, ReadInvoiceRow(key), true, {});
-        const EInvoice issued = EInvoiceOf(again, s, IssueTimeOf(again));
+        const EInvoice issued =
+            EInvoiceOf(again, app_->context().settings(), s, IssueTimeOf(again));
         const Proof system = RollProofOf(issued, false);
         QCOMPARE(RollCodes(roll), SystemProofCodes(system));
         QVERIFY(roll.texts().filter(QStringLiteral("補印")).isEmpty());

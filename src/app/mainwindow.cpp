@@ -120,7 +120,8 @@ void CompleteDatabase() {
     // a message the upload client never got is written again.
     const EInvoiceSettingsRecord eSettings = LoadEInvoiceSettings();
     RepairUploadFolder(UploadHomeOf(eSettings));
-    RebuildLostMessages(LegacyContext().books(), LegacyContext().log(), eSettings, ProgramNow());
+    RebuildLostMessages(LegacyContext().books(), LegacyContext().log(), LegacyContext().settings(),
+                        eSettings, ProgramNow());
 }
 
 }  // namespace

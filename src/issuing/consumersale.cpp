@@ -53,8 +53,9 @@ void ApplyKeeping(EInvoice& invoice, const InvoiceKeeping& keeping) {
     if (!HasBusinessBuyer(invoice)) StateTaxIncluded(invoice);
 }
 
-bool PrintInvoiceDetails(Db& db, const EInvoiceSettingsRecord& settings,
-                         const InvoiceSnapshot& invoice, QString* error) {
+bool PrintInvoiceDetails(Db& db, const AppSettingsRecord& company,
+                         const EInvoiceSettingsRecord& settings, const InvoiceSnapshot& invoice,
+                         QString* error) {
     const std::optional<StoredInvoice> row =
         ReadInvoiceRow(db, {invoice.year, invoice.period, invoice.track, invoice.number});
     if (!row || !row->eInvoice || row->randomCode.isEmpty() ||
@@ -66,7 +67,7 @@ bool PrintInvoiceDetails(Db& db, const EInvoiceSettingsRecord& settings,
     stored.randomCode = row->randomCode;
     stored.keeping = row->keeping;
     // The slip shows the date only: the time of day is the proof's.
-    const EInvoice e = EInvoiceOf(stored, settings, QTime(0, 0));
+    const EInvoice e = EInvoiceOf(stored, company, settings, QTime(0, 0));
     return PrintProofAsSet(settings, e.number + QStringLiteral(" 交易明細"),
                            DetailSlip(e, !e.donateCode.isEmpty()), error);
 }

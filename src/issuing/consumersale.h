@@ -10,6 +10,7 @@
 #include "issuing/invoicesnapshot.h"
 #include "issuing/totals.h"
 
+struct AppSettingsRecord;
 class Db;
 class QSqlQuery;
 
@@ -39,5 +40,6 @@ void ApplyKeeping(EInvoice& invoice, const InvoiceKeeping& keeping);
 // random code and how it is kept): the items and the total, no codes, a donated one with its
 // number masked, on the receipt printer of the e-invoice settings. False with the reason in the
 // operator's words. Throws DbError.
-bool PrintInvoiceDetails(Db& db, const EInvoiceSettingsRecord& settings,
-                         const InvoiceSnapshot& invoice, QString* error);
+bool PrintInvoiceDetails(Db& db, const AppSettingsRecord& company,
+                         const EInvoiceSettingsRecord& settings, const InvoiceSnapshot& invoice,
+                         QString* error);

@@ -45,8 +45,8 @@ std::optional<InvoiceKey> VoidedKey(Db& db, const QString& number, const QDate& 
 // The message of a lost status made again from the books; empty when its rows cannot give it:
 // an invoice voided since whose tax kind the row no longer tells (not taxable), a void from
 // before the row kept when and why.
-QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const EInvoiceSettingsRecord& settings,
-                          const QDate& since) {
+QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const AppSettingsRecord& company,
+                          const EInvoiceSettingsRecord& settings, const QDate& since) {
     if (lost.messageType == QString::fromUtf16(Mig::kInvoiceMessage)) {
         const InvoiceKey key{RocYear(lost.date), PeriodOfMonth(lost.date.month()),
                              lost.number.left(2), lost.number.mid(2)};
@@ -57,14 +57,15 @@ QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const EInvoiceSettin
         if (!IsIssuedStatus(row->status) && !voidedTaxable) return {};
         InvoiceSnapshot snapshot = StoredSnapshot(db, key, *row);
         if (voidedTaxable) snapshot.taxType = QStringLiteral("應稅");
-        const EInvoice invoice = EInvoiceOf(
-            snapshot, settings, QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
+        const EInvoice invoice =
+            EInvoiceOf(snapshot, company, settings,
+                       QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
         return EInvoiceRefusal(invoice).isEmpty() ? F0401Xml(invoice) : QByteArray();
     }
     if (lost.messageType == QString::fromUtf16(Mig::kVoidMessage)) {
         const std::optional<InvoiceKey> key = VoidedKey(db, lost.number, since);
         const std::optional<EInvoiceVoid> cancel =
-            key ? StoredEInvoiceVoid(db, *key) : std::nullopt;
+            key ? StoredEInvoiceVoid(db, company, *key) : std::nullopt;
         return cancel ? F0501Xml(*cancel) : QByteArray();
     }
     if (lost.messageType == QString::fromUtf16(Mig::kAllowanceMessage)) {
@@ -82,7 +83,7 @@ QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const EInvoiceSettin
 
 }  // namespace
 
-void RebuildLostMessages(const Books& books, ActivityLog& log,
+void RebuildLostMessages(const Books& books, ActivityLog& log, const AppSettingsRecord& company,
                          const EInvoiceSettingsRecord& settings, const QDateTime& now) {
     const UploadHome uploadHome = UploadHomeOf(settings);
     if (!uploadHome.isSet()) return;
@@ -105,7 +106,7 @@ void RebuildLostMessages(const Books& books, ActivityLog& log,
                 staged.contains(MessageFileName(status.messageType, status.number))) {
                 continue;
             }
-            const QByteArray xml = RebuiltMessage(db, status, settings, since);
+            const QByteArray xml = RebuiltMessage(db, status, company, settings, since);
             if (xml.isEmpty()) continue;
             QString error;
             const QString written =

@@ -411,7 +411,7 @@ void IssueInvoice(Context& context, const InvoiceSnapshot& invoice, bool reprint
         !refusal.isEmpty()) {
         return refuse(refusal);
     }
-    run->issued = EInvoiceOf(recorded, eSettings, IssueTimeOf(recorded));
+    run->issued = EInvoiceOf(recorded, settings, eSettings, IssueTimeOf(recorded));
     const EInvoice& issued = run->issued;
     if (eInvoice) {
         QString refusal = EInvoiceRefusal(issued);
