@@ -6,7 +6,9 @@
 #include "benchscreen.h"
 #include "common/gui/reportlist.h"
 #include "common/roc.h"
+#include "core/context.h"
 #include "core/settings.h"
+#include "db/database.h"
 #include "issuing/gui/invoicescreen.h"
 #include "issuing/invoicerows.h"
 #include "raw.h"
@@ -62,9 +64,13 @@ const BenchRegistrar lowestBlank({
     {},
     [] {
         const LargeDatabaseFacts& f = LargeDatabase();
-        AppSettings().CurrentNumber = LowestBlankNumber(f.year, f.period, f.track).value();
+        {
+            Db db(LegacyContext().books());
+            AppSettings().CurrentNumber = LowestBlankNumber(db, f.year, f.period, f.track).value();
+        }
         SaveSettings();
-        ReadInvoiceRow({f.year, f.period, f.track, AppSettings().CurrentNumber});
+        Db db(LegacyContext().books());
+        ReadInvoiceRow(db, {f.year, f.period, f.track, AppSettings().CurrentNumber});
     },
     21,
     [] {

@@ -107,7 +107,8 @@ const BenchRegistrar recordInvoice({
     QStringLiteral("record_invoice"),
     [] {
         const LargeDatabaseFacts& facts = LargeDatabase();
-        Invoice().number = LowestBlankNumber(facts.year, facts.period, facts.track).value();
+        Db db(LegacyContext().books());
+        Invoice().number = LowestBlankNumber(db, facts.year, facts.period, facts.track).value();
         RawNumber() = EightDigit(Invoice().number.toLongLong() + 1);
     },
     [] {

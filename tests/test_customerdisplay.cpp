@@ -15,10 +15,11 @@
 namespace {
 
 // Where the screen differs from the stored row of the number it shows; empty when it does not.
-QString Mismatch(const ScreenControls& c) {
+QString Mismatch(const Books& books, const ScreenControls& c) {
     const QString number = c.text("Text24");
+    Db db(books);
     const std::optional<StoredInvoice> row =
-        ReadInvoiceRow({c.text("Text30"), c.text("Text31"), c.text("Text23"), number});
+        ReadInvoiceRow(db, {c.text("Text30"), c.text("Text31"), c.text("Text23"), number});
     if (!row) return number + QStringLiteral(": no row");
     const bool issued = row->status != u"空白";
     QStringList storedItems;
@@ -215,13 +216,13 @@ class CustomerDisplayTest : public QObject {
         // whenever events run.
         for (int i = 0; i < keys.size(); ++i) {
             QTimer::singleShot(300 * i, &screen, [&, key = keys.at(i)] {
-                faults << Mismatch(c);
+                faults << Mismatch(app.context().books(), c);
                 QTest::keyClick(&screen, key);
                 ++pressed;
             });
         }
         QTRY_COMPARE_WITH_TIMEOUT(pressed, keys.size(), 30000);
-        faults << Mismatch(c);
+        faults << Mismatch(app.context().books(), c);
         faults.removeAll(QString());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         QCOMPARE(c.text("Text24"), QStringLiteral("12345680"));

@@ -63,6 +63,10 @@ class EInvoiceIssueTest : public QObject {
         return s;
     }
 
+    std::optional<StoredInvoice> storedRow(const InvoiceKey& key) const {
+        Db db(app_->context().books());
+        return ReadInvoiceRow(db, key);
+    }
     void saveSettings(const EInvoiceSettingsRecord& s) const {
         QString error;
         QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
@@ -394,7 +398,7 @@ class EInvoiceIssueTest : public QObject {
     void reprintShowsTheIssueTime() {
         InvoiceSnapshot invoice = SampleInvoice();
         const InvoiceKey key{"115", "11-12", "WW", "12345678"};
-        InvoiceSnapshot printed = PrintedSnapshot(invoice, ReadInvoiceRow(key), false, {9, 5, 7});
+        InvoiceSnapshot printed = PrintedSnapshot(invoice, storedRow(key), false, {9, 5, 7});
         QCOMPARE(printed.issueTime, QStringLiteral("09:05:07"));
         QVERIFY(RecordPrintedInvoice(app_->context(), printed, nullptr));
         QCOMPARE(Column("開立時間", "12345678"), QStringLiteral("09:05:07"));
@@ -402,7 +406,7 @@ class EInvoiceIssueTest : public QObject {
         invoice.status = QStringLiteral("應稅");
         const auto dateLine = [&] {
             const InvoiceSnapshot again =
-                PrintedSnapshot(invoice, ReadInvoiceRow(key), true, {16, 30, 0});
+                PrintedSnapshot(invoice, storedRow(key), true, {16, 30, 0});
             QString error;
             const EInvoice e =
                 EInvoiceOf(again, app_->context().settings(), settings(), IssueTimeOf(again));
@@ -478,7 +482,7 @@ class EInvoiceIssueTest : public QObject {
         invoice.randomCode = QStringLiteral("0420");
         QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
         const InvoiceKey key{"115", "11-12", "WW", "12345678"};
-        const StoredInvoice row = *ReadInvoiceRow(key);
+        const StoredInvoice row = *storedRow(key);
         const QDateTime now(QDate(2026, 12, 16), QTime(9, 30));
 
         // A blocked upload folder leaves the invoice issued.

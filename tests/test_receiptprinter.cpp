@@ -461,7 +461,12 @@ class ReceiptPrinterTest : public QObject {
 
         const InvoiceKey key{"115", "11-12", "WW", "12345678"};
         invoice.status = QStringLiteral("應稅");
-        const InvoiceSnapshot again = PrintedSnapshot(invoice, ReadInvoiceRow(key), true, {});
+        const InvoiceSnapshot again = PrintedSnapshot(invoice,
+                                                      [&] {
+                                                          Db db(app_->context().books());
+                                                          return ReadInvoiceRow(db, key);
+                                                      }(),
+                                                      true, {});
         const EInvoice issued =
             EInvoiceOf(again, app_->context().settings(), s, IssueTimeOf(again));
         const Proof system = RollProofOf(issued, false);
