@@ -80,8 +80,7 @@ class ConsumerSaleTest : public QObject {
         s.QrKey = DummyKey();
         s.ProofPaper = QStringLiteral("5.7");
         s.ProofPrinter = QStringLiteral("TalvornPDF");
-        QString error;
-        QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
+        QCOMPARE(app_->context().saveEInvoice(s), QString());
         Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
         Allocate("115", "11-12", "WW", "12345650", "12345699");
@@ -426,11 +425,11 @@ class ConsumerSaleTest : public QObject {
 
         // Data correction, whose form has no box for them, leaves the carrier alone.
         const QString serial =
-            ListPeriodInvoices(LegacyContext().books(), "115", "11-12").value(0).last();
-        SalesRowTexts texts = *LoadSalesRow(LegacyContext().books(), serial);
+            ListPeriodInvoices(app_->context().books(), "115", "11-12").value(0).last();
+        SalesRowTexts texts = *LoadSalesRow(app_->context().books(), serial);
         for (const QString& column : KeepingColumns()) texts.remove(column);
         texts.insert(QStringLiteral("客戶名稱"), QStringLiteral("改過"));
-        QVERIFY(SaveSalesRow(LegacyContext().books(), serial, texts, QStringLiteral("應稅")));
+        QVERIFY(SaveSalesRow(app_->context().books(), serial, texts, QStringLiteral("應稅")));
         QCOMPARE(Column("客戶名稱", "12345678"), QStringLiteral("改過"));
         QCOMPARE(Column("載具號碼", "12345678"), QStringLiteral("/ABC+123"));
     }

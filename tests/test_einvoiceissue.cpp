@@ -68,8 +68,7 @@ class EInvoiceIssueTest : public QObject {
         return ReadInvoiceRow(db, key);
     }
     void saveSettings(const EInvoiceSettingsRecord& s) const {
-        QString error;
-        QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
+        QCOMPARE(app_->context().saveEInvoice(s), QString());
     }
 
     QString uploaded(const QString& number) const {
@@ -86,7 +85,7 @@ class EInvoiceIssueTest : public QObject {
         shop.MyBusinessNumber = QStringLiteral("12345675");
         shop.MyAddress = QStringLiteral("臺北市中正區範例路1號");
         QCOMPARE(app_->context().saveSettings(shop), QString());
-        Db db;
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
         Allocate("115", "11-12", "WW", "12345650", "12345699");
     }
@@ -118,7 +117,7 @@ class EInvoiceIssueTest : public QObject {
                      QFileDevice::WriteUser);
         QCOMPARE(QFileInfo(EInvoiceSettingsPath()).absolutePath(),
                  QFileInfo(SettingsFilePath()).absolutePath());
-        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings();
+        const EInvoiceSettingsRecord loaded = ReadEInvoiceSettingsFile();
         QVERIFY(loaded.enabled());
         QCOMPARE(loaded.QrKey, DummyKey());
         QCOMPARE(loaded.UploadFolder, upload_->path());
@@ -130,7 +129,7 @@ class EInvoiceIssueTest : public QObject {
         EInvoiceSettingsDialog again;
         QVERIFY(again.findChild<QLineEdit*>("QrKey")->text().isEmpty());
         again.findChild<QPushButton*>("SaveEInvoice")->click();
-        QCOMPARE(LoadEInvoiceSettings().QrKey, DummyKey());
+        QCOMPARE(ReadEInvoiceSettingsFile().QrKey, DummyKey());
     }
 
     // A file an owner's editor saved reads as one the program wrote.
@@ -153,7 +152,7 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
         QString problem;
-        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings(&problem);
+        const EInvoiceSettingsRecord loaded = ReadEInvoiceSettingsFile(&problem);
         QCOMPARE(problem, QString());
         QVERIFY(loaded.enabled());
         QCOMPARE(loaded.UploadFolder, QStringLiteral("D:\\上傳程式"));
@@ -171,7 +170,7 @@ class EInvoiceIssueTest : public QObject {
         file.close();
         app_->reloadContext();
         QString problem;
-        QVERIFY(!LoadEInvoiceSettings(&problem).enabled());
+        QVERIFY(!ReadEInvoiceSettingsFile(&problem).enabled());
         QVERIFY2(problem.contains(QStringLiteral("第1, 3行不是設定")), qPrintable(problem));
         QVERIFY(!problem.contains(DummyKey()));
 
@@ -188,7 +187,7 @@ class EInvoiceIssueTest : public QObject {
 
         // No box is made while it is unknown whether it should be an e-invoice box.
         {
-            BlankBoxDialog boxes(LegacyContext());
+            BlankBoxDialog boxes(app_->context());
             boxes.findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(QStringLiteral("XY"));
             boxes.findChild<QLineEdit*>(QStringLiteral("Text25"))
                 ->setText(QStringLiteral("00000050"));
@@ -206,7 +205,7 @@ class EInvoiceIssueTest : public QObject {
         dialog.findChild<QLineEdit*>(QStringLiteral("QrKey"))->setText(DummyKey());
         dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        const EInvoiceSettingsRecord saved = LoadEInvoiceSettings(&problem);
+        const EInvoiceSettingsRecord saved = ReadEInvoiceSettingsFile(&problem);
         QCOMPARE(problem, QString());
         QVERIFY(saved.enabled());
         QCOMPARE(saved.QrKey, DummyKey());
@@ -230,7 +229,7 @@ class EInvoiceIssueTest : public QObject {
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         QString problem;
-        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings(&problem);
+        const EInvoiceSettingsRecord loaded = ReadEInvoiceSettingsFile(&problem);
         QCOMPARE(problem, QString());
         QCOMPARE(loaded.SellerName, name);
         QCOMPARE(loaded.SellerAddress, address);
@@ -278,13 +277,13 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
         QString problem;
-        QCOMPARE(LoadEInvoiceSettings(&problem).enabled(), on);
+        QCOMPARE(ReadEInvoiceSettingsFile(&problem).enabled(), on);
         QVERIFY2(problem.endsWith(QStringLiteral("第2行的電子發票只能是0或1")),
                  qPrintable(problem));
     }
 
     void boxesAreMarkedOnlyWhileEInvoicesAreOn() {
-        Db db;
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 2));
         QCOMPARE(Column("電子發票", "12345678"), QStringLiteral("1"));
         QCOMPARE(Column("電子發票", "12345682"), QStringLiteral("1"));
@@ -302,7 +301,7 @@ class EInvoiceIssueTest : public QObject {
         QString number = UniqueDigits();
         while (number.startsWith(QLatin1String("123456"))) number = UniqueDigits();
         {
-            Db db;
+            Db db(app_->context().books());
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", number, 1, true));
         }
         const long long booklet = number.toLongLong() / 50 * 50;
@@ -383,7 +382,7 @@ class EInvoiceIssueTest : public QObject {
             QVERIFY2(xml.contains(part), part);
         }
 
-        Db db;
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 1));
         AppSettingsRecord changed = app_->context().settings();
         changed.CurrentTrack = QStringLiteral("WX");
@@ -488,7 +487,7 @@ class EInvoiceIssueTest : public QObject {
         // A blocked upload folder leaves the invoice issued.
         QFile(upload_->filePath(QStringLiteral("UpCast"))).open(QIODevice::WriteOnly);
         {
-            Db db;
+            Db db(app_->context().books());
             QVERIFY_THROWS_EXCEPTION(
                 DbError, VoidEInvoice(db, app_->context().log(), app_->context().settings(), key,
                                       row, "品名錯誤", s, now));
@@ -496,7 +495,7 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
         QFile::remove(upload_->filePath(QStringLiteral("UpCast")));
 
-        Db db;
+        Db db(app_->context().books());
         QCOMPARE(VoidEInvoice(db, app_->context().log(), app_->context().settings(), key, row,
                               "品名錯誤", s, now),
                  VoidOutcome::VoidedIssued);
@@ -568,7 +567,7 @@ class EInvoiceIssueTest : public QObject {
     }
 
     void periodBlankNumbersOfEInvoiceBoxes() {
-        Db db;
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 3));
         db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='應稅' WHERE 發票八碼='12345680'"));
         // Voided before it was issued, the number stays unused; voided after, it was used.
@@ -618,7 +617,7 @@ class EInvoiceIssueTest : public QObject {
                      question.text.contains(QStringLiteral("之後就不能再開立")),
                  qPrintable(question.text));
         QVERIFY(!QFile::exists(e0402));
-        Db db;
+        Db db(app_->context().books());
         QCOMPARE(BlankReportMade(db, "115", "11-12"), QString());
 
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);

@@ -200,7 +200,9 @@ class InputRulesTest : public QObject {
         QFile port(app.port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         port.close();
-        AppSettings().InvoicePrinter = QStringLiteral("LPT1");
+        AppSettingsRecord printer = app.context().settings();
+        printer.InvoicePrinter = QStringLiteral("LPT1");
+        QCOMPARE(app.context().saveSettings(printer), QString());
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.customerName = text;
         DeviceQueue devices;
