@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "bench.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/dialect.h"
@@ -36,26 +37,28 @@ PurchaseInput SixItems() {
 }
 
 void StoreSixItems() {
-    if (StorePurchase(SixItems()).outcome != StoreOutcome::Stored) {
+    if (StorePurchase(LegacyContext().books(), SixItems()).outcome != StoreOutcome::Stored) {
         throw DbError(QStringLiteral("bench: the purchase was not stored"));
     }
 }
 
 // The query and the search as their windows run them, up to the rows they list.
 void QuerySupplier() {
-    if (QueryPurchases({QStringLiteral("供應商12"), {}, {}, {}}).isEmpty()) {
+    if (QueryPurchases(LegacyContext().books(), {QStringLiteral("供應商12"), {}, {}, {}})
+            .isEmpty()) {
         throw DbError(QStringLiteral("bench: no purchase found"));
     }
 }
 
 void SearchCups() {
-    if (SearchStock(QStringLiteral("杯")).isEmpty()) {
+    if (SearchStock(LegacyContext().books(), QStringLiteral("杯")).isEmpty()) {
         throw DbError(QStringLiteral("bench: no stock found"));
     }
 }
 
 void ValueStock() {
-    if (StockValuationText(StockValuation()).isEmpty()) throw DbError(QStringLiteral("bench"));
+    if (StockValuationText(StockValuation(LegacyContext().books())).isEmpty())
+        throw DbError(QStringLiteral("bench"));
 }
 
 // The same rows through the bare connection: the repeat check, the purchase and its six stock

@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "bench.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "raw.h"
@@ -20,7 +21,8 @@ void Require(bool ok, const char* what) {
 // "單盒計算": one box read, counted and its statistics line made.
 void PerBox() {
     const LargeDatabaseFacts& f = LargeDatabase();
-    const QList<BoxRow> rows = ReadBox(f.year, f.period, f.track, f.firstNumber, 250);
+    const QList<BoxRow> rows =
+        ReadBox(LegacyContext().books(), f.year, f.period, f.track, f.firstNumber, 250);
     Require(rows.size() == 250, "box not found");
     Require(!StatisticsRow(f.year, f.period, f.track, f.firstNumber, rows).isEmpty(), "no line");
 }
@@ -29,7 +31,7 @@ void PerBox() {
 void AmountCalculation() {
     const LargeDatabaseFacts& f = LargeDatabase();
     PeriodRows rows;
-    const PeriodSums sums = SumPeriod(f.year, f.period, &rows);
+    const PeriodSums sums = SumPeriod(LegacyContext().books(), f.year, f.period, &rows);
     Require(!rows.sales.isEmpty() && !rows.purchases.isEmpty(), "empty period");
     Require(SummaryRows(sums).size() == 11, "no summary");
 }
@@ -40,12 +42,13 @@ void Search() {
     criteria.byYear = true;
     criteria.year = LargeDatabase().year;
     criteria.text = QStringLiteral("保溫");
-    Require(!SearchInvoices(criteria).isEmpty(), "no hit");
+    Require(!SearchInvoices(LegacyContext().books(), criteria).isEmpty(), "no hit");
 }
 
 QList<BoxRow> BenchBox() {
     const LargeDatabaseFacts& f = LargeDatabase();
-    static const QList<BoxRow> rows = ReadBox(f.year, f.period, f.track, f.firstNumber, 250);
+    static const QList<BoxRow> rows =
+        ReadBox(LegacyContext().books(), f.year, f.period, f.track, f.firstNumber, 250);
     return rows;
 }
 
@@ -62,7 +65,9 @@ void MediaFileOfPeriod() {
     AppSettings().MyTaxRegistration = QStringLiteral("123456789");
     AppSettings().MyBusinessNumber = QStringLiteral("12345676");
     const LargeDatabaseFacts& f = LargeDatabase();
-    const MediaFile file = MakeMediaFile(ReadMediaPeriod(f.year, f.period, QStringLiteral("1")));
+    const MediaFile file = MakeMediaFile(
+        ReadMediaPeriod(LegacyContext().books(), LegacyContext().settings(),
+                        LegacyContext().eInvoice(), f.year, f.period, QStringLiteral("1")));
     Require(file.refusal.isEmpty(), "media file refused");
     Require(WriteMediaFile(ReportFolder(), file).isEmpty(), "media file not written");
 }

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 
 #include "bench.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "raw.h"
@@ -23,7 +24,8 @@ SalesRange BenchYear() {
 
 // "顯示圖表" of a year by month: the figures read and summed, the four charts and tables made.
 void YearChart() {
-    const SalesFigures figures = ReadSalesFigures(BenchYear(), SalesBy::Month);
+    const SalesFigures figures =
+        ReadSalesFigures(LegacyContext().books(), BenchYear(), SalesBy::Month);
     Require(figures.byTime.size() == 12 && figures.total().invoices > 0, "no year's sales");
     for (int p = 0; p < SalesChartWindow::kPaneCount; ++p) {
         const auto pane = static_cast<SalesChartWindow::Pane>(p);
@@ -48,7 +50,7 @@ void RawYearChart() {
 // a CSV file's bytes.
 void PeriodExport() {
     const SalesRange period = SalesRange::OfPeriod(LargeDatabase().year, LargeDatabase().period);
-    const QList<ExportSheet> sheets = ReadExportSheets(period);
+    const QList<ExportSheet> sheets = ReadExportSheets(LegacyContext().books(), period);
     Require(!sheets.value(0).rows.isEmpty(), "no period's sales");
     QTemporaryDir folder;
     Require(WriteWorkbook(folder.filePath(QStringLiteral("book.xlsx")), sheets).isEmpty(),

@@ -12,8 +12,8 @@
 
 // A box of blank rows of the current book, numbers first .. first + count - 1, in one
 // transaction.
-inline void InsertBlankBox(long long first, int count) {
-    Db db;
+inline void InsertBlankBox(const Books& books, long long first, int count) {
+    Db db(books);
     Transaction transaction(db);
     for (int i = 0; i < count; ++i)
         InsertSale(LegacyContext(), EightDigit(first + i), QStringLiteral("空白"), {}, &db);
@@ -21,8 +21,8 @@ inline void InsertBlankBox(long long first, int count) {
 }
 
 // Makes a stored number issued with the status, amount and tax (and further columns).
-inline void Issue(const QString& number, const QString& status, double untaxed, double tax,
-                  QVariantMap more = {}) {
+inline void Issue(const Books& books, const QString& number, const QString& status, double untaxed,
+                  double tax, QVariantMap more = {}) {
     more.insert(QStringLiteral("狀態"), status);
     more.insert(QStringLiteral("未稅"), untaxed);
     more.insert(QStringLiteral("稅金"), tax);
@@ -37,7 +37,7 @@ inline void Issue(const QString& number, const QString& status, double untaxed, 
         values << it.value();
     }
     values << number;
-    Db db;
+    Db db(books);
     db.exec(QStringLiteral("UPDATE 銷項 SET %1 WHERE 發票八碼 = ?").arg(sets.join(u',')), values);
 }
 

@@ -5,10 +5,10 @@
 // one, a sale of the period before, purchases and an allowance received on one.
 #include "reportkit.h"
 
-inline void InsertSalesAllowance(const QString& id, int line, const QString& number,
-                                 const QString& item, double amount, double tax,
-                                 const QString& status = {}) {
-    Db db;
+inline void InsertSalesAllowance(const Books& books, const QString& id, int line,
+                                 const QString& number, const QString& item, double amount,
+                                 double tax, const QString& status = {}) {
+    Db db(books);
     db.exec(QStringLiteral("INSERT INTO 折讓 (折讓單號, 折讓日期, 年度, 月份, 字軌, 發票八碼, "
                            "發票日期, 客戶統編, 客戶名稱, 序號, 品名, 數量, 單價, 金額, 稅金, "
                            "狀態) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -17,9 +17,9 @@ inline void InsertSalesAllowance(const QString& id, int line, const QString& num
              QStringLiteral("大華"), line, item, 1, amount, amount, tax, status});
 }
 
-inline void InsertPurchaseRow(const QString& number, const QString& date, const QString& kind,
-                              double untaxed, double tax) {
-    Db db;
+inline void InsertPurchaseRow(const Books& books, const QString& number, const QString& date,
+                              const QString& kind, double untaxed, double tax) {
+    Db db(books);
     db.exec(
         QStringLiteral("INSERT INTO 進項 (廠商, 廠商統編, 發票日期, 字軌, 發票八碼, 年度, 月份, "
                        "稅別, 未稅, 稅率, 稅金, 含稅) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -28,11 +28,12 @@ inline void InsertPurchaseRow(const QString& number, const QString& date, const 
          untaxed + tax});
 }
 
-inline void SalesBooks() {
+inline void SalesBooks(const Books& books) {
+    Db db(books);
     const QString name = QStringLiteral("客戶名稱"), number = QStringLiteral("客戶統編");
     const QString date = QStringLiteral("發票日期");
-    InsertBlankBox(1, 8);
-    Issue("00000001", QStringLiteral("應稅"), 1000, 50,
+    InsertBlankBox(books, 1, 8);
+    Issue(books, "00000001", QStringLiteral("應稅"), 1000, 50,
           {{number, QStringLiteral("12345676")},
            {name, QStringLiteral("大華")},
            {QStringLiteral("稅率"), 0.05},
@@ -44,22 +45,22 @@ inline void SalesBooks() {
            {QStringLiteral("數量6"), 1},
            {QStringLiteral("單價6"), 400},
            {QStringLiteral("小計6"), 400}});
-    Issue("00000002", QStringLiteral("零稅"), 300, 0,
+    Issue(books, "00000002", QStringLiteral("零稅"), 300, 0,
           {{QStringLiteral("品名1"), QStringLiteral("茶壺")},
            {QStringLiteral("數量1"), 1},
            {QStringLiteral("小計1"), 300}});
-    Issue("00000003", QStringLiteral("免稅"), 200, 0,
+    Issue(books, "00000003", QStringLiteral("免稅"), 200, 0,
           {{number, QStringLiteral("12345676")},
            {name, QStringLiteral("大華")},
            {date, QStringLiteral("115-12-02")},
            {QStringLiteral("品名1"), QStringLiteral("保溫杯")},
            {QStringLiteral("數量1"), 1},
            {QStringLiteral("小計1"), 200}});
-    Issue("00000004", QStringLiteral("作廢"), 999, 49,
+    Issue(books, "00000004", QStringLiteral("作廢"), 999, 49,
           {{date, QStringLiteral("115-11-21")},
            {QStringLiteral("品名1"), QStringLiteral("保溫杯")},
            {QStringLiteral("小計1"), 999}});
-    Issue("00000005", QStringLiteral("應稅"), 100, 5,
+    Issue(books, "00000005", QStringLiteral("應稅"), 100, 5,
           {{name, QStringLiteral("小明")},
            {date, QStringLiteral("115-12-31")},
            {QStringLiteral("品名2"), QStringLiteral("筆, 紅\"色\"")},
@@ -72,18 +73,18 @@ inline void SalesBooks() {
                 {QStringLiteral("未稅"), 500},
                 {QStringLiteral("稅金"), 25},
                 {QStringLiteral("品名1"), QStringLiteral("保溫杯")},
-                {QStringLiteral("小計1"), 500}});
-    InsertSalesAllowance(QStringLiteral("A1"), 1, QStringLiteral("00000001"),
+                {QStringLiteral("小計1"), 500}},
+               &db);
+    InsertSalesAllowance(books, QStringLiteral("A1"), 1, QStringLiteral("00000001"),
                          QStringLiteral("保溫杯"), 100, 5);
-    InsertSalesAllowance(QStringLiteral("A1"), 2, QStringLiteral("00000001"),
+    InsertSalesAllowance(books, QStringLiteral("A1"), 2, QStringLiteral("00000001"),
                          QStringLiteral("茶壺"), 20, 1);
-    InsertSalesAllowance(QStringLiteral("A2"), 1, QStringLiteral("00000001"),
+    InsertSalesAllowance(books, QStringLiteral("A2"), 1, QStringLiteral("00000001"),
                          QStringLiteral("茶壺"), 50, 2, QStringLiteral("作廢"));
-    InsertPurchaseRow(QStringLiteral("00000011"), QStringLiteral("115-11-03"),
+    InsertPurchaseRow(books, QStringLiteral("00000011"), QStringLiteral("115-11-03"),
                       QStringLiteral("應稅"), 2000, 100);
-    InsertPurchaseRow(QStringLiteral("00000012"), QStringLiteral("115-12-05"),
+    InsertPurchaseRow(books, QStringLiteral("00000012"), QStringLiteral("115-12-05"),
                       QStringLiteral("免稅"), 10, 0);
-    Db db;
     db.exec(
         QStringLiteral("INSERT INTO 進項折讓 (折讓日期, 年度, 月份, 進項流水號, 字軌, 發票八碼, "
                        "廠商, 廠商統編, 未稅, 稅金) SELECT ?, ?, ?, 流水號, 字軌, 發票八碼, 廠商, "

@@ -47,14 +47,14 @@ void DropAllocation(const QString& verified, const QString& name, const QByteArr
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
 }
 
-int KeptCount() {
-    Db db;
+int KeptCount(const Books& books) {
+    Db db(books);
     QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM 配號"));
     return query.next() ? query.value(0).toInt() : -1;
 }
 
 // The till that makes the boxes from now on, as its till file names it.
-void BecomeTill(const QString& name) {
+void BecomeTill(TestAppFolder& app, const QString& name) {
     QFile file(TillFilePath());
     QString text;
     if (file.open(QIODevice::ReadOnly)) text = Cp950Decode(file.readAll());
@@ -65,15 +65,14 @@ void BecomeTill(const QString& name) {
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(Cp950Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     file.close();
-    LoadSettings();
-    AppSettings().MyBusinessNumber = QStringLiteral("12345675");
+    app.reloadContext();
 }
 
 // The box dialog's answer to a typed e-invoice box: empty when the box was made. The till it is
 // given to is chosen or typed, when one is named.
-QString TypeBox(const QString& track, const QString& first, const QString& count,
+QString TypeBox(Context& context, const QString& track, const QString& first, const QString& count,
                 const QString& givenTo = {}) {
-    BlankBoxDialog dialog(LegacyContext());
+    BlankBoxDialog dialog(context);
     if (!givenTo.isEmpty()) {
         dialog.findChild<QComboBox*>(QStringLiteral("Combo3"))->setCurrentText(givenTo);
     }
@@ -110,10 +109,11 @@ class AllocationsTest : public QObject {
         REQUIRE_ENGINE(engine);
         app_ = std::make_unique<TestAppFolder>(engine);
         upload_ = std::make_unique<QTemporaryDir>();
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
-        QString error;
-        QVERIFY2(SaveEInvoiceSettings(UploadSettings(upload_->path(), QString()), &error),
-                 qPrintable(error));
+        AppSettingsRecord settings = app_->context().settings();
+        settings.MyBusinessNumber = QStringLiteral("12345675");
+        QCOMPARE(app_->context().saveSettings(settings), QString());
+        QCOMPARE(app_->context().saveEInvoice(UploadSettings(upload_->path(), QString())),
+                 QString());
     }
     void cleanup() {
         app_.reset();
@@ -126,9 +126,9 @@ class AllocationsTest : public QObject {
     void allocationIsImportedSplitAndKept_data() { AddEngineRows(); }
     void allocationIsImportedSplitAndKept() {
         QFETCH_ENGINE();
-        QCOMPARE(ClientVerifiedFolder(LoadEInvoiceSettings()), verified());
+        QCOMPARE(ClientVerifiedFolder(app_->context().eInvoice()), verified());
         DropAllocation(verified(), QStringLiteral("E0501_11512.xml"), Fixture());
-        Db db;
+        Db db(app_->context().books());
         AllocationImport import = ImportAllocations(db, verified(), "12345675", "115-12-01");
         QCOMPARE(import.added,
                  (QStringList{QStringLiteral("115年11-12期 WW 12345650-12345749 (2本)"),
@@ -137,20 +137,22 @@ class AllocationsTest : public QObject {
         import = ImportAllocations(db, verified(), "12345675", "115-12-02");
         QCOMPARE(import.added, QStringList());
         QCOMPARE(import.refused, QStringList());
-        QCOMPARE(KeptCount(), 2);
+        QCOMPARE(KeptCount(app_->context().books()), 2);
 
-        BecomeTill(QStringLiteral("一號櫃台"));
-        QCOMPARE(TypeBox("WW", "12345650", "50"), QString());
-        BecomeTill(QStringLiteral("二號櫃台"));
+        BecomeTill(*app_, QStringLiteral("一號櫃台"));
+        QCOMPARE(TypeBox(app_->context(), "WW", "12345650", "50"), QString());
+        BecomeTill(*app_, QStringLiteral("二號櫃台"));
         const QString booklets = QStringLiteral(
             "電子發票的號碼是50張一本配發的: 首張號碼的末兩位必須是00或50, 張數必須是50的倍數");
         const QString outside = QStringLiteral(
             "不在匯入的配號內 (115年11-12期 WW 字軌的配號: 12345650-12345749)。"
             "請先匯入上傳程式下載的配號檔");
-        QCOMPARE(TypeBox("WW", "12345660", "50"), booklets);
-        QCOMPARE(TypeBox("WW", "12345700", "100"), QStringLiteral("號碼 12345750 ") + outside);
-        QCOMPARE(TypeBox("WW", "12345600", "50"), QStringLiteral("號碼 12345600 ") + outside);
-        QCOMPARE(TypeBox("ww", "12345700", "50"), QString());
+        QCOMPARE(TypeBox(app_->context(), "WW", "12345660", "50"), booklets);
+        QCOMPARE(TypeBox(app_->context(), "WW", "12345700", "100"),
+                 QStringLiteral("號碼 12345750 ") + outside);
+        QCOMPARE(TypeBox(app_->context(), "WW", "12345600", "50"),
+                 QStringLiteral("號碼 12345600 ") + outside);
+        QCOMPARE(TypeBox(app_->context(), "ww", "12345700", "50"), QString());
 
         const QList<AllocationShare> shares = PeriodAllocationShares(db, "115", "11-12");
         QCOMPARE(shares.size(), 3);
@@ -170,13 +172,14 @@ class AllocationsTest : public QObject {
 
         // A box given to another till alone: the dialog offers any till, this one and the tills
         // that hold booklets; a till not among them is typed.
-        BlankBoxDialog boxes(LegacyContext());
+        BlankBoxDialog boxes(app_->context());
         auto* givenTo = boxes.findChild<QComboBox*>(QStringLiteral("Combo3"));
         QStringList offered;
         for (int i = 0; i < givenTo->count(); ++i) offered << givenTo->itemText(i);
         QCOMPARE(offered, (QStringList{QStringLiteral("(各收銀機共用)"), QStringLiteral("二號櫃台"),
                                        QStringLiteral("一號櫃台")}));
-        QCOMPARE(TypeBox("WX", "00000000", "50", QStringLiteral("三號櫃台")), QString());
+        QCOMPARE(TypeBox(app_->context(), "WX", "00000000", "50", QStringLiteral("三號櫃台")),
+                 QString());
         const AllocationShare given = PeriodAllocationShares(db, "115", "11-12").at(2);
         QCOMPARE(row(given), (QStringList{"WX", "00000000", "00000049", "1",
                                           QStringLiteral("三號櫃台"), "115-12-15"}));
@@ -197,7 +200,7 @@ class AllocationsTest : public QObject {
         QCOMPARE(Column("狀態", "12345800"), QStringLiteral("空白"));
 
         // The window lists the same.
-        AllocationsDialog dialog(verified());
+        AllocationsDialog dialog(app_->context(), verified());
         auto* list = dialog.findChild<ReportList*>(QStringLiteral("AllocationList"));
         QCOMPARE(list->rowCount(), 3);
         QCOMPARE(list->text(2, 4), QStringLiteral("三號櫃台 (專用)"));
@@ -219,7 +222,7 @@ class AllocationsTest : public QObject {
         QFETCH(QString, due);
         Allocate("115", "11-12", "WW", "12345650", "12345699");
         Allocate("115", "11-12", "WX", "00000000", "00000049");
-        Db db;
+        Db db(app_->context().books());
         QStringList texts;
         for (const DueBlankReport& report : DueBlankReports(db, today)) {
             texts << DueBlankReportText(report);
@@ -231,17 +234,18 @@ class AllocationsTest : public QObject {
     // and the settings say when it was.
     void blankReportReminderStaysUntilMade() {
         app_ = std::make_unique<TestAppFolder>(QStringLiteral("116-01-05"));
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
-        AppSettings().CurrentYear = QStringLiteral("115");
-        AppSettings().CurrentPeriod = QStringLiteral("11-12");
-        AppSettings().CurrentTrack = QStringLiteral("WW");
-        AppSettings().CurrentNumber = QStringLiteral("12345678");
-        SaveSettings();
-        QString error;
-        QVERIFY(SaveEInvoiceSettings(UploadSettings(upload_->path(), QString()), &error));
+        AppSettingsRecord settings = app_->context().settings();
+        settings.MyBusinessNumber = QStringLiteral("12345675");
+        settings.CurrentYear = QStringLiteral("115");
+        settings.CurrentPeriod = QStringLiteral("11-12");
+        settings.CurrentTrack = QStringLiteral("WW");
+        settings.CurrentNumber = QStringLiteral("12345678");
+        QCOMPARE(app_->context().saveSettings(settings), QString());
+        QCOMPARE(app_->context().saveEInvoice(UploadSettings(upload_->path(), QString())),
+                 QString());
         Allocate("115", "11-12", "WW", "12345650", "12345699");
         {
-            Db db;
+            Db db(app_->context().books());
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
             db.exec(
                 QStringLiteral("UPDATE 銷項 SET 狀態='應稅', 隨機碼='0420' WHERE "
@@ -257,7 +261,7 @@ class AllocationsTest : public QObject {
                  reminder + QStringLiteral("\n空白號碼請在電子發票設定按「產生空白發票上傳檔」"));
 
         {
-            EInvoiceSettingsDialog dialog;
+            EInvoiceSettingsDialog dialog(app_->context());
             auto* state = dialog.findChild<QLabel*>(QStringLiteral("BlankReportState"));
             QCOMPARE(state->text(), reminder);
             auto* period = dialog.findChild<QComboBox*>(QStringLiteral("BlankPeriod"));
@@ -334,12 +338,12 @@ class AllocationsTest : public QObject {
             xml.replace(xml.indexOf(from), from.size(), to);
         }
         DropAllocation(verified(), QStringLiteral("E0501_bad.xml"), xml);
-        Db db;
+        Db db(app_->context().books());
         const AllocationImport import = ImportAllocations(db, verified(), "12345675", "115-12-01");
         QCOMPARE(import.added, QStringList());
         QCOMPARE(import.refused,
                  QStringList{QStringLiteral("20261201/09/E0501_bad.xml: ") + reason});
-        QCOMPARE(KeptCount(), 1);
+        QCOMPARE(KeptCount(app_->context().books()), 1);
     }
 };
 

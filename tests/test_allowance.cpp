@@ -152,8 +152,9 @@ class AllowanceTest : public QObject {
         invoice.issueTime = QStringLiteral("10:00:00");
         const EInvoice e =
             EInvoiceOf(invoice, app_->context().settings(), settings(), QTime(10, 0));
-        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr,
-                                     IssueMessageFile(e, settings())));
+        QVERIFY(RecordPrintedInvoice(
+            app_->context(), invoice, nullptr,
+            IssueMessageFile(e, settings(), app_->context().till().shownName())));
     }
 
     AllowanceSource source() const {
@@ -409,8 +410,10 @@ class AllowanceTest : public QObject {
 
         const QString issued = inFolder(kAllowance, made.number);
         QVERIFY(QFile::exists(issued));
-        QCOMPARE(QDir(StagingFolder(upload_->path(), kAllowance)).entryList(QDir::Files),
-                 QStringList());
+        QCOMPARE(
+            QDir(StagingFolder(upload_->path(), LegacyContext().till().shownName(), kAllowance))
+                .entryList(QDir::Files),
+            QStringList());
         const QByteArray xml = ReadAll(issued);
         QVERIFY(Validates(xml, QStringLiteral("G0401.xsd")));
         const MessageLeaves leaves = ReadMessageLeaves(issued);
@@ -588,9 +591,8 @@ class AllowanceTest : public QObject {
         QCOMPARE(issue(QStringLiteral("1:1:")), QString());
         Db db(books());
         const std::optional<StoredInvoice> row = ReadInvoiceRow(db, kKey);
-        QVERIFY_THROWS_EXCEPTION(
-            DbError, VoidEInvoice(db, app_->context().log(), app_->context().settings(), kKey, *row,
-                                  QStringLiteral("打錯"), settings(), kNow));
+        QVERIFY_THROWS_EXCEPTION(DbError, VoidEInvoice(db, app_->context(), kKey, *row,
+                                                       QStringLiteral("打錯"), settings(), kNow));
         QCOMPARE(ReadInvoiceRow(db, kKey)->status, QStringLiteral("應稅"));
         QVERIFY(!QFile::exists(inFolder(QString::fromUtf16(Mig::kVoidMessage), "WW12345678")));
     }
@@ -601,16 +603,19 @@ class AllowanceTest : public QObject {
         issueInvoice(false);
         EInvoiceAllowance made;
         QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
-        const QString staging = StagingFolder(upload_->path(), kAllowance);
+        const QString staging =
+            StagingFolder(upload_->path(), LegacyContext().till().shownName(), kAllowance);
         QVERIFY(QFile::rename(
             inFolder(kAllowance, made.number),
             QDir(staging).filePath(QFileInfo(inFolder(kAllowance, made.number)).fileName())));
         EInvoiceAllowance lost = made;
         lost.number = QStringLiteral("AL2026121500007");
         QString error;
-        QVERIFY(!StageMessageFile(upload_->path(), kAllowance, lost.number, G0401Xml(lost), &error)
+        QVERIFY(!StageMessageFile(upload_->path(), LegacyContext().till().shownName(), kAllowance,
+                                  lost.number, G0401Xml(lost), &error)
                      .isEmpty());
-        RepairUploadFolder(upload_->path());
+        RepairUploadFolder(LegacyContext().books(), upload_->path(),
+                           LegacyContext().till().shownName(), LegacyContext().log());
         QVERIFY(QFile::exists(inFolder(kAllowance, made.number)));
         QVERIFY(!QFile::exists(inFolder(kAllowance, lost.number)));
         QCOMPARE(QDir(KeptAsideFolder(upload_->path(), kAllowance)).entryList(QDir::Files),
@@ -649,8 +654,7 @@ class AllowanceTest : public QObject {
             QVERIFY2(!written.last().isEmpty(), qPrintable(path));
             QVERIFY(QFile::remove(path));
         }
-        RebuildLostMessages(app_->context().books(), app_->context().log(),
-                            app_->context().settings(), settings(), kNow.addDays(1));
+        RebuildLostMessages(app_->context(), settings(), kNow.addDays(1));
         for (qsizetype i = 0; i < paths.size(); ++i) QCOMPARE(ReadAll(paths.at(i)), written.at(i));
     }
     void lostAllowanceMessagesAreWrittenAgain_data() {

@@ -12,9 +12,9 @@
 
 namespace {
 
-void InsertPurchase(const QString& number, const QString& kind, double untaxed, double tax,
-                    const QString& period = QStringLiteral("11-12")) {
-    Db db;
+void InsertPurchase(const Books& books, const QString& number, const QString& kind, double untaxed,
+                    double tax, const QString& period = QStringLiteral("11-12")) {
+    Db db(books);
     db.exec(QStringLiteral("INSERT INTO 進項 (廠商, 發票日期, 字軌, 發票八碼, 年度, "
                            "月份, 稅別, 未稅, 稅金, 含稅) VALUES (?,?,?,?,?,?,?,?,?,?)"),
             {QStringLiteral("大同行"), QStringLiteral("115-11-03"), QStringLiteral("QA"), number,
@@ -48,20 +48,23 @@ class AmountsTest : public QObject {
     void periodIsSummedListedAndPaged() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        AppSettings().MyCompanyName = QStringLiteral("好<好>");
-        InsertBlankBox(1, 250);
-        Issue("00000001", QStringLiteral("應稅"), 1000, 50,
+        AppSettingsRecord settings = app.context().settings();
+        settings.MyCompanyName = QStringLiteral("好<好>");
+        QCOMPARE(app.context().saveSettings(settings), QString());
+        InsertBlankBox(app.context().books(), 1, 250);
+        Issue(app.context().books(), "00000001", QStringLiteral("應稅"), 1000, 50,
               {{QStringLiteral("客戶統編"), QStringLiteral("12345676")},
                {QStringLiteral("客戶名稱"), QStringLiteral("大華")}});
-        Issue("00000002", QStringLiteral("零稅"), 300, 0);
-        Issue("00000003", QStringLiteral("免稅"), 200, 0);
-        Issue("00000004", QStringLiteral("作廢"), 999, 49);
-        InsertPurchase("00000011", QStringLiteral("應稅"), 2000, 100);
-        InsertPurchase("00000012", QStringLiteral("零稅"), 10, 0);
-        InsertPurchase("00000013", QStringLiteral("其他"), 5000, 250);
-        InsertPurchase("00000014", QStringLiteral("應稅"), 7, 1, QStringLiteral("09-10"));
+        Issue(app.context().books(), "00000002", QStringLiteral("零稅"), 300, 0);
+        Issue(app.context().books(), "00000003", QStringLiteral("免稅"), 200, 0);
+        Issue(app.context().books(), "00000004", QStringLiteral("作廢"), 999, 49);
+        InsertPurchase(app.context().books(), "00000011", QStringLiteral("應稅"), 2000, 100);
+        InsertPurchase(app.context().books(), "00000012", QStringLiteral("零稅"), 10, 0);
+        InsertPurchase(app.context().books(), "00000013", QStringLiteral("其他"), 5000, 250);
+        InsertPurchase(app.context().books(), "00000014", QStringLiteral("應稅"), 7, 1,
+                       QStringLiteral("09-10"));
 
-        AmountWindow window;
+        AmountWindow window(app.context());
         Controls<AmountWindow> c{window};
         window.findChild<QComboBox*>(QStringLiteral("Combo2"))
             ->setCurrentText(QStringLiteral("11-12"));
@@ -133,14 +136,14 @@ class AmountsTest : public QObject {
     void allowancesComeOffTheSums() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        InsertBlankBox(1, 2);
-        Issue("00000001", QStringLiteral("應稅"), 1000, 50,
+        InsertBlankBox(app.context().books(), 1, 2);
+        Issue(app.context().books(), "00000001", QStringLiteral("應稅"), 1000, 50,
               {{QStringLiteral("客戶統編"), QStringLiteral("12345676")},
                {QStringLiteral("客戶名稱"), QStringLiteral("大華")}});
-        Issue("00000002", QStringLiteral("免稅"), 200, 0);
-        const auto allowanceLine = [](const QString& id, const QString& number, double amount,
-                                      double tax, const QString& status) {
-            Db db;
+        Issue(app.context().books(), "00000002", QStringLiteral("免稅"), 200, 0);
+        const auto allowanceLine = [&app](const QString& id, const QString& number, double amount,
+                                          double tax, const QString& status) {
+            Db db(app.context().books());
             db.exec(
                 QStringLiteral("INSERT INTO 折讓 (折讓單號, 折讓日期, 年度, 月份, 字軌, "
                                "發票八碼, 發票日期, 金額, 稅金, 狀態) "
@@ -152,18 +155,19 @@ class AmountsTest : public QObject {
         allowanceLine("AL1", "00000001", 40, 2, "");
         allowanceLine("AL2", "00000002", 50, 0, "");
         allowanceLine("AL3", "00000001", 500, 25, QStringLiteral("作廢"));
-        InsertPurchase("00000011", QStringLiteral("應稅"), 2000, 100);
+        InsertPurchase(app.context().books(), "00000011", QStringLiteral("應稅"), 2000, 100);
         QString purchase;
         {
-            Db db;
+            Db db(app.context().books());
             QSqlQuery last = db.exec(QStringLiteral("SELECT MAX(流水號) FROM 進項"));
             QVERIFY(last.next());
             purchase = TextOf(last.value(0));
         }
-        QCOMPARE(StorePurchaseAllowance(purchase, {"115-12-05", "300", "15"}).outcome,
+        QCOMPARE(StorePurchaseAllowance(app.context().books(), purchase, {"115-12-05", "300", "15"})
+                     .outcome,
                  AllowanceStoreOutcome::Stored);
 
-        AmountWindow window;
+        AmountWindow window(app.context());
         Controls<AmountWindow> c{window};
         window.findChild<QComboBox*>(QStringLiteral("Combo2"))
             ->setCurrentText(QStringLiteral("11-12"));
@@ -191,7 +195,7 @@ class AmountsTest : public QObject {
 
     void yearOutOfRangeIsRefused() {
         TestAppFolder app;
-        AmountWindow window;
+        AmountWindow window(app.context());
         Controls<AmountWindow> c{window};
         c.box("Text2")->setText(QStringLiteral("89"));
         c.click("Command1");

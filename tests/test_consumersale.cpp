@@ -523,16 +523,18 @@ class ConsumerSaleTest : public QObject {
             QStringList columns = SalesColumns();
             for (const QString& column : KeepingColumns()) columns.removeAll(column);
             QVERIFY(q.exec(CreateTableStatement({QStringLiteral("銷項"), columns})));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO 銷項 (發票八碼) VALUES ('00000001')")));
+            QVERIFY(
+                q.exec(QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼) "
+                                      "VALUES ('115','11','AB','00000001')")));
             raw.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("old"));
         EnsureDatabase(path);
         Db db(path);
-        QSqlQuery row = db.exec(QStringLiteral("SELECT * FROM 銷項"));
-        QVERIFY(row.next());
-        const InvoiceKeeping old = KeepingOf(row);
-        QVERIFY(old.carrierType.isEmpty() && old.printProof);
+        const std::optional<StoredInvoice> old =
+            ReadInvoiceRow(db, {"115", "11", "AB", "00000001"});
+        QVERIFY(old);
+        QVERIFY(old->keeping.carrierType.isEmpty() && old->keeping.printProof);
     }
 };
 

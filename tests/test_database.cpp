@@ -364,6 +364,16 @@ class DatabaseTest : public QObject {
         RowReader rows(db, sql);
         QVERIFY(rows.next());
         QCOMPARE(rows.number(0), 12.0);
+        // A null stays apart from an empty text, which reads the same.
+        QList<bool> nulls;
+        do {
+            QVERIFY(!rows.isNull(2));
+            nulls << rows.isNull(0);
+        } while (rows.next());
+        QCOMPARE(nulls, (QList<bool>{false, false, false, false, false, true, false}));
+        RowReader none(db, QStringLiteral("SELECT MIN(數量) FROM 留抵 WHERE 品名=?"), {"碗"});
+        QVERIFY(none.next());
+        QVERIFY(none.isNull(0));
     }
 
     // Books of an older version gain the tables, columns and indexes they lack; their rows stay.

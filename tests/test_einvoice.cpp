@@ -173,8 +173,9 @@ class EInvoiceTest : public QObject {
     void messageFileLandsInTheDropFolderWhole() {
         QTemporaryDir home;
         QString error;
-        const QString path = WriteMessageFile(home.path(), QStringLiteral("F0401"),
-                                              QStringLiteral("XY12345678"), "<x/>", &error);
+        const QString path =
+            WriteMessageFile(home.path(), QStringLiteral("till-1"), QStringLiteral("F0401"),
+                             QStringLiteral("XY12345678"), "<x/>", &error);
         QCOMPARE(path, home.filePath("UpCast/B2SSTORAGE/F0401/SRC/F0401_XY12345678.xml"));
         QCOMPARE(ReadFile(path), QByteArray("<x/>"));
         // Nothing but the message sits in the watched folder, and no temporary file is left.
@@ -186,14 +187,15 @@ class EInvoiceTest : public QObject {
         QCOMPARE(MessageDropFolder(home.path(), QStringLiteral("E0402")),
                  home.filePath("UpCast/B2PMESSAGE/E0402/SRC"));
 
-        QVERIFY(WriteMessageFile(home.filePath("missing"), QStringLiteral("F0401"),
-                                 QStringLiteral("XY12345678"), "<x/>", &error)
+        QVERIFY(WriteMessageFile(home.filePath("missing"), QStringLiteral("till-1"),
+                                 QStringLiteral("F0401"), QStringLiteral("XY12345678"), "<x/>",
+                                 &error)
                     .isEmpty());
         QVERIFY(error.startsWith(QStringLiteral("找不到電子發票上傳目錄")));
         // A file where the folder should be stops the write even for root.
         QTemporaryDir blocked;
         QFile(blocked.filePath("UpCast")).open(QIODevice::WriteOnly);
-        QVERIFY(WriteMessageFile(blocked.path(), QStringLiteral("F0401"),
+        QVERIFY(WriteMessageFile(blocked.path(), QStringLiteral("till-1"), QStringLiteral("F0401"),
                                  QStringLiteral("XY12345678"), "<x/>", &error)
                     .isEmpty());
         QVERIFY(error.startsWith(QStringLiteral("電子發票檔無法寫入")));

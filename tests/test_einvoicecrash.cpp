@@ -89,13 +89,14 @@ int IssueAndVoidUntilKilled(const QString& appFolder, const QString& stockCode) 
         const InvoiceSnapshot invoice = Invoice(*number, stockCode);
         const EInvoice issued = EInvoiceOf(invoice, context.settings(), settings,
                                            QTime::fromString(invoice.issueTime, "HH:mm:ss"));
-        if (!RecordPrintedInvoice(context, invoice, nullptr, IssueMessageFile(issued, settings)))
+        if (!RecordPrintedInvoice(context, invoice, nullptr,
+                                  IssueMessageFile(issued, settings, context.till().shownName())))
             return 1;
         if (n % 2 == 1) {
             const InvoiceKey key{invoice.year, invoice.period, invoice.track, invoice.number};
             Db db(context.books());
-            VoidEInvoice(db, context.log(), context.settings(), key, *ReadInvoiceRow(db, key),
-                         QStringLiteral("測試作廢"), settings, QDateTime::currentDateTime());
+            VoidEInvoice(db, context, key, *ReadInvoiceRow(db, key), QStringLiteral("測試作廢"),
+                         settings, QDateTime::currentDateTime());
         }
         out << "done" << Qt::endl;
     }
@@ -134,7 +135,9 @@ class EInvoiceCrashTest : public QObject {
 
     QString home() const { return upload_->path(); }
     QString src(const QString& type) const { return MessageDropFolder(home(), type); }
-    QString staged(const QString& type) const { return StagingFolder(home(), type); }
+    QString staged(const QString& type) const {
+        return StagingFolder(home(), LegacyContext().till().shownName(), type);
+    }
     QString kept(const QString& type) const { return KeptAsideFolder(home(), type); }
     QString fileName(const QString& type, const QString& number) const {
         return type + QStringLiteral("_WW") + number + QStringLiteral(".xml");
@@ -214,7 +217,8 @@ class EInvoiceCrashTest : public QObject {
         const EInvoiceSettingsRecord settings = Settings(home());
         InvoiceSnapshot invoice = Invoice(QStringLiteral("12345678"), stockCode_);
         const RecordedFile stage = IssueMessageFile(
-            EInvoiceOf(invoice, app_->context().settings(), settings, QTime(10, 0)), settings);
+            EInvoiceOf(invoice, app_->context().settings(), settings, QTime(10, 0)), settings,
+            app_->context().till().shownName());
         QStringList inDropWhileOpen;
         const RecordedFile watched = [&](QString* error) {
             const QString path = stage(error);
@@ -238,7 +242,8 @@ class EInvoiceCrashTest : public QObject {
         const EInvoiceSettingsRecord settings = Settings(home());
         const InvoiceSnapshot invoice = Invoice(QStringLiteral("12345678"), stockCode_);
         const RecordedFile stage = IssueMessageFile(
-            EInvoiceOf(invoice, app_->context().settings(), settings, QTime(10, 0)), settings);
+            EInvoiceOf(invoice, app_->context().settings(), settings, QTime(10, 0)), settings,
+            app_->context().till().shownName());
         // Where the drop folder was, a file now stands.
         const RecordedFile blocked = [&](QString* error) {
             const QString path = stage(error);
@@ -254,11 +259,13 @@ class EInvoiceCrashTest : public QObject {
         QVERIFY2(app_->logLines().join(u'\n').contains(QStringLiteral("下次啟動時移入上傳目錄")),
                  qPrintable(app_->logLines().join(u'\n')));
 
-        RepairUploadFolder(home());
+        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
+                           LegacyContext().log());
         QCOMPARE(FilesIn(staged(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QVERIFY(app_->logLines().last().contains(QStringLiteral("無法補送 F0401_WW12345678.xml")));
         QFile::remove(src(kIssue));
-        RepairUploadFolder(home());
+        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
+                           LegacyContext().log());
         QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QCOMPARE(FilesIn(staged(kIssue)), QStringList());
     }
@@ -267,11 +274,15 @@ class EInvoiceCrashTest : public QObject {
     void repairFollowsTheBooks() {
         QString error;
         const auto stage = [&](const QString& type, const QString& number, const QByteArray& xml) {
-            QVERIFY2(!StageMessageFile(home(), type, "WW" + number, xml, &error).isEmpty(),
+            QVERIFY2(!StageMessageFile(home(), LegacyContext().till().shownName(), type,
+                                       "WW" + number, xml, &error)
+                          .isEmpty(),
                      qPrintable(error));
         };
         const auto drop = [&](const QString& type, const QString& number, const QByteArray& xml) {
-            QVERIFY2(!WriteMessageFile(home(), type, "WW" + number, xml, &error).isEmpty(),
+            QVERIFY2(!WriteMessageFile(home(), LegacyContext().till().shownName(), type,
+                                       "WW" + number, xml, &error)
+                          .isEmpty(),
                      qPrintable(error));
         };
         // Committed, killed before the move: delivered.
@@ -298,7 +309,8 @@ class EInvoiceCrashTest : public QObject {
             QFile(QDir(folder).filePath(".writing-a1b2c3")).open(QIODevice::WriteOnly);
         }
 
-        RepairUploadFolder(home());
+        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
+                           LegacyContext().log());
 
         QCOMPARE(FilesIn(src(kIssue)),
                  (QStringList{fileName(kIssue, "12345678"), fileName(kIssue, "12345679"),
@@ -336,15 +348,18 @@ class EInvoiceCrashTest : public QObject {
         };
         becomeTill("till-a");
         QString error;
-        const QString staged = StageMessageFile(home(), kIssue, QStringLiteral("WW12345680"),
-                                                issueXml("12345680", "3333"), &error);
+        const QString staged =
+            StageMessageFile(home(), LegacyContext().till().shownName(), kIssue,
+                             QStringLiteral("WW12345680"), issueXml("12345680", "3333"), &error);
         QVERIFY2(!staged.isEmpty(), qPrintable(error));
         becomeTill("till-b");
-        RepairUploadFolder(home());
+        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
+                           LegacyContext().log());
         QVERIFY(QFile::exists(staged));
         QCOMPARE(FilesIn(kept(kIssue)), QStringList());
         becomeTill("till-a");
-        RepairUploadFolder(home());
+        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
+                           LegacyContext().log());
         QVERIFY(!QFile::exists(staged));
         QCOMPARE(FilesIn(kept(kIssue)), QStringList{fileName(kIssue, "12345680")});
     }
@@ -353,12 +368,12 @@ class EInvoiceCrashTest : public QObject {
     void programStartRepairsTheUploadFolder() {
         QString error;
         setRow("12345678", "應稅", "1111");
-        QVERIFY(
-            !StageMessageFile(home(), kIssue, "WW12345678", issueXml("12345678", "1111"), &error)
-                 .isEmpty());
-        QVERIFY(
-            !WriteMessageFile(home(), kIssue, "WW12345679", issueXml("12345679", "2222"), &error)
-                 .isEmpty());
+        QVERIFY(!StageMessageFile(home(), LegacyContext().till().shownName(), kIssue, "WW12345678",
+                                  issueXml("12345678", "1111"), &error)
+                     .isEmpty());
+        QVERIFY(!WriteMessageFile(home(), LegacyContext().till().shownName(), kIssue, "WW12345679",
+                                  issueXml("12345679", "2222"), &error)
+                     .isEmpty());
         QProcess program;
         program.start(BuiltProgram(), {QStringLiteral("--folder"), app_->path()});
         QVERIFY(program.waitForStarted());
@@ -396,8 +411,9 @@ class EInvoiceCrashTest : public QObject {
             invoice.issueTime = QStringLiteral("09:41:07");
             const EInvoice issued =
                 EInvoiceOf(invoice, app_->context().settings(), settings, QTime(9, 41, 7));
-            if (!RecordPrintedInvoice(app_->context(), invoice, nullptr,
-                                      IssueMessageFile(issued, settings))) {
+            if (!RecordPrintedInvoice(
+                    app_->context(), invoice, nullptr,
+                    IssueMessageFile(issued, settings, app_->context().till().shownName()))) {
                 return QByteArray();
             }
             QFile file(QDir(src(kIssue)).filePath(kIssue + u'_' + track + number + ".xml"));
@@ -410,9 +426,8 @@ class EInvoiceCrashTest : public QObject {
         lost.insert(QDir(src(kIssue)).filePath(kIssue + "_XX20000004.xml"),
                     record(today, "XX", "20000004"));
         const InvoiceKey voided{RocYear(today), PeriodOfMonth(today.month()), "XX", "20000004"};
-        VoidEInvoice(db, app_->context().log(), app_->context().settings(), voided,
-                     *ReadInvoiceRow(db, voided), QStringLiteral(" 客戶退貨 "), settings,
-                     QDateTime(today, QTime(11, 5, 30)));
+        VoidEInvoice(db, app_->context(), voided, *ReadInvoiceRow(db, voided),
+                     QStringLiteral(" 客戶退貨 "), settings, QDateTime(today, QTime(11, 5, 30)));
         const QString voidFile = QDir(src(kVoid)).filePath(kVoid + "_XX20000004.xml");
         QFile voidMessage(voidFile);
         QVERIFY(voidMessage.open(QIODevice::ReadOnly));
@@ -517,7 +532,8 @@ class EInvoiceCrashTest : public QObject {
             child.kill();
             QVERIFY(child.waitForFinished(10000));
 
-            RepairUploadFolder(home());
+            RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
+                               LegacyContext().log());
             checkAgreement();
             if (QTest::currentTestFailed()) {
                 qWarning() << "after kill" << kill + 1;

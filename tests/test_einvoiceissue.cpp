@@ -96,7 +96,7 @@ class EInvoiceIssueTest : public QObject {
 
     void settingsFileIsOwnerOnlyAndKeepsTheKeyOutOfTheLog() {
         const QStringList mainSettings = TestAppFolder::readLines(SettingsFilePath());
-        EInvoiceSettingsDialog dialog;
+        EInvoiceSettingsDialog dialog(LegacyContext());
         dialog.findChild<QCheckBox*>("EInvoiceOn")->setChecked(true);
         dialog.findChild<QLineEdit*>("UploadFolder")->setText(upload_->path());
         auto* key = dialog.findChild<QLineEdit*>("QrKey");
@@ -126,7 +126,7 @@ class EInvoiceIssueTest : public QObject {
         for (const QString& line : app_->logLines()) QVERIFY(!line.contains(DummyKey()));
 
         // Reopened, the key box stays empty, and saving keeps the stored key.
-        EInvoiceSettingsDialog again;
+        EInvoiceSettingsDialog again(LegacyContext());
         QVERIFY(again.findChild<QLineEdit*>("QrKey")->text().isEmpty());
         again.findChild<QPushButton*>("SaveEInvoice")->click();
         QCOMPARE(ReadEInvoiceSettingsFile().QrKey, DummyKey());
@@ -175,7 +175,7 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(!problem.contains(DummyKey()));
 
         {
-            EInvoiceSettingsDialog dialog;
+            EInvoiceSettingsDialog dialog(LegacyContext());
             auto* shown = dialog.findChild<QLabel*>(QStringLiteral("SettingsProblem"));
             QVERIFY(shown && shown->text().startsWith(problem));
             dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
@@ -199,7 +199,7 @@ class EInvoiceIssueTest : public QObject {
         }
 
         // A change the operator makes is saved whole.
-        EInvoiceSettingsDialog dialog;
+        EInvoiceSettingsDialog dialog(LegacyContext());
         dialog.findChild<QCheckBox*>(QStringLiteral("EInvoiceOn"))->setChecked(true);
         dialog.findChild<QLineEdit*>(QStringLiteral("UploadFolder"))->setText(upload_->path());
         dialog.findChild<QLineEdit*>(QStringLiteral("QrKey"))->setText(DummyKey());
@@ -218,7 +218,7 @@ class EInvoiceIssueTest : public QObject {
         const QString address = QStringLiteral("臺北市中正區𡘙里範例路1號");
         const QStringList mainSettings = TestAppFolder::readLines(SettingsFilePath());
         {
-            EInvoiceSettingsDialog dialog;
+            EInvoiceSettingsDialog dialog(LegacyContext());
             dialog.findChild<QCheckBox*>("EInvoiceOn")->setChecked(true);
             dialog.findChild<QLineEdit*>("UploadFolder")->setText(upload_->path());
             dialog.findChild<QLineEdit*>("QrKey")->setText(DummyKey());
@@ -441,7 +441,8 @@ class EInvoiceIssueTest : public QObject {
         invoice.randomCode = NewRandomCode();
         const EInvoice e = EInvoiceOf(invoice, app_->context().settings(), s, QTime(10, 0));
         QString shown;
-        QVERIFY(!RecordPrintedInvoice(app_->context(), invoice, &shown, IssueMessageFile(e, s)));
+        QVERIFY(!RecordPrintedInvoice(app_->context(), invoice, &shown,
+                                      IssueMessageFile(e, s, app_->context().till().shownName())));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
         QCOMPARE(Column("隨機碼", "12345678"), QString());
         QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345678"));
@@ -489,15 +490,13 @@ class EInvoiceIssueTest : public QObject {
         {
             Db db(app_->context().books());
             QVERIFY_THROWS_EXCEPTION(
-                DbError, VoidEInvoice(db, app_->context().log(), app_->context().settings(), key,
-                                      row, "品名錯誤", s, now));
+                DbError, VoidEInvoice(db, app_->context(), key, row, "品名錯誤", s, now));
         }
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
         QFile::remove(upload_->filePath(QStringLiteral("UpCast")));
 
         Db db(app_->context().books());
-        QCOMPARE(VoidEInvoice(db, app_->context().log(), app_->context().settings(), key, row,
-                              "品名錯誤", s, now),
+        QCOMPARE(VoidEInvoice(db, app_->context(), key, row, "品名錯誤", s, now),
                  VoidOutcome::VoidedIssued);
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("作廢"));
         QFile file(upload_->filePath("UpCast/B2SSTORAGE/F0501/SRC/F0501_WW12345678.xml"));
@@ -585,7 +584,8 @@ class EInvoiceIssueTest : public QObject {
                                                             {"12345683", "12345699"}}));
         QString error;
         const QStringList paths =
-            WriteBlankMessages(db, tracks, upload_->path(), QDateTime::currentDateTime(), &error);
+            WriteBlankMessages(db, tracks, upload_->path(), LegacyContext().till().shownName(),
+                               QDateTime::currentDateTime(), &error);
         QCOMPARE(paths,
                  QStringList{upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml")});
         QFile file(paths.first());
@@ -598,7 +598,7 @@ class EInvoiceIssueTest : public QObject {
     void blankNumbersReportedEarlyAskFirstAndAreNeverIssued() {
         saveSettings(settings());
         const QString e0402 = upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml");
-        EInvoiceSettingsDialog dialog;
+        EInvoiceSettingsDialog dialog(LegacyContext());
         auto* period = dialog.findChild<QComboBox*>(QStringLiteral("BlankPeriod"));
         auto* write = dialog.findChild<QPushButton*>(QStringLiteral("WriteBlankNumbers"));
 

@@ -93,8 +93,8 @@ class ExportsTest : public QObject {
     void tablesHoldTheReportsFigures() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SalesBooks();
-        const QList<ExportSheet> sheets = ReadExportSheets(Period());
+        SalesBooks(app.context().books());
+        const QList<ExportSheet> sheets = ReadExportSheets(app.context().books(), Period());
         QCOMPARE(sheets.size(), 6);
         const ExportSheet& sales = sheets[0];
         const ExportSheet& items = sheets[1];
@@ -119,7 +119,8 @@ class ExportsTest : public QObject {
         QCOMPARE(Texts(received, "原發票號碼"), QStringList{"QA00000011"});
 
         PeriodRows rows;
-        const PeriodSums sums = SumPeriod(QStringLiteral("115"), QStringLiteral("11-12"), &rows);
+        const PeriodSums sums =
+            SumPeriod(app.context().books(), QStringLiteral("115"), QStringLiteral("11-12"), &rows);
         const QMap<QString, double> sold = SumsBy(sales, "課稅別", "銷售額");
         const QMap<QString, double> taken = SumsBy(allowances, "課稅別", "折讓金額");
         QCOMPARE(float(sold["應稅"] - taken["應稅"]), sums.salesTaxable);
@@ -137,10 +138,14 @@ class ExportsTest : public QObject {
         // Days rather than a period: the rows of their own dates.
         const SalesRange december =
             SalesRange::OfDates(QStringLiteral("115-12-01"), QStringLiteral("115-12-31"));
-        QCOMPARE(Texts(ReadExportSheet(ExportTable::Sales, december), "發票號碼"),
-                 (QStringList{"WW00000003", "WW00000005"}));
-        QCOMPARE(ReadExportSheet(ExportTable::Allowances, december).rows.size(), 2);
-        QCOMPARE(Texts(ReadExportSheet(ExportTable::Purchases, december), "發票號碼"),
+        QCOMPARE(
+            Texts(ReadExportSheet(app.context().books(), ExportTable::Sales, december), "發票號碼"),
+            (QStringList{"WW00000003", "WW00000005"}));
+        QCOMPARE(
+            ReadExportSheet(app.context().books(), ExportTable::Allowances, december).rows.size(),
+            2);
+        QCOMPARE(Texts(ReadExportSheet(app.context().books(), ExportTable::Purchases, december),
+                       "發票號碼"),
                  QStringList{"QA00000012"});
     }
 
@@ -150,8 +155,8 @@ class ExportsTest : public QObject {
     // period.
     void filesAreWrittenAndReadBack() {
         TestAppFolder app;
-        SalesBooks();
-        ExportWindow window(nullptr);
+        SalesBooks(app.context().books());
+        ExportWindow window(app.context(), nullptr);
         QCOMPARE(window.objectName(), QStringLiteral("AccountantExportWindow"));
         window.findChild<QLineEdit*>(QStringLiteral("TextYear"))->setText(QStringLiteral("115"));
         window.findChild<QComboBox*>(QStringLiteral("ComboPeriod"))

@@ -14,6 +14,8 @@ const QString kNoRows =
 const QString kShort = QStringLiteral("張數不足, 請檢查 [首張發票八碼] 是否輸入正確!");
 
 struct Form {
+    explicit Form(Context& context) : window(context) {}
+
     FilingWindow window;
     Controls<FilingWindow> c{window};
 
@@ -40,14 +42,14 @@ struct Form {
 
 // A box of 250 from 00000001: three taxable, one exempt, one zero-rated, one void that holds
 // amounts in its row, the rest blank.
-void SampleBox() {
-    InsertBlankBox(1, 250);
-    Issue("00000001", QStringLiteral("應稅"), 1000, 50);
-    Issue("00000002", QStringLiteral("應稅"), 200.5, 10.5);
-    Issue("00000003", QStringLiteral("應稅"), 300, 15);
-    Issue("00000004", QStringLiteral("免稅"), 400, 0);
-    Issue("00000005", QStringLiteral("零稅"), 700, 0);
-    Issue("00000006", QStringLiteral("作廢"), 999, 49);
+void SampleBox(const Books& books) {
+    InsertBlankBox(books, 1, 250);
+    Issue(books, "00000001", QStringLiteral("應稅"), 1000, 50);
+    Issue(books, "00000002", QStringLiteral("應稅"), 200.5, 10.5);
+    Issue(books, "00000003", QStringLiteral("應稅"), 300, 15);
+    Issue(books, "00000004", QStringLiteral("免稅"), 400, 0);
+    Issue(books, "00000005", QStringLiteral("零稅"), 700, 0);
+    Issue(books, "00000006", QStringLiteral("作廢"), 999, 49);
 }
 
 }  // namespace
@@ -108,7 +110,7 @@ class FilingTest : public QObject {
         QFETCH(QString, first);
         QFETCH(QString, message);
         TestAppFolder app;
-        Form form;
+        Form form(app.context());
         form.calculate(first, track, year);
         QCOMPARE(ShownTexts(), QStringList{message});
         QCOMPARE(form.statistics()->rowCount(), 0);
@@ -117,8 +119,8 @@ class FilingTest : public QObject {
 
     void boxIsCountedAndSummed() {
         TestAppFolder app;
-        SampleBox();
-        Form form;
+        SampleBox(app.context().books());
+        Form form(app.context());
         form.calculate(QStringLiteral("00000001"), QStringLiteral("ww"));
         QCOMPARE(form.c.text("Text4"), QStringLiteral("WW"));
         QCOMPARE(ShownTexts(), QStringList());
@@ -165,8 +167,8 @@ class FilingTest : public QObject {
 
     void shortAndEmptyBoxesSaySo() {
         TestAppFolder app;
-        SampleBox();
-        Form form;
+        SampleBox(app.context().books());
+        Form form(app.context());
         form.calculate(QStringLiteral("00000201"));
         QCOMPARE(ShownTexts(), QStringList{kShort});
         QCOMPARE(form.statistics()->rowTexts(0).mid(2, 8),
@@ -182,8 +184,8 @@ class FilingTest : public QObject {
 
     void itemsOfTheSelectedInvoice() {
         TestAppFolder app;
-        InsertBlankBox(1, 3);
-        Issue("00000002", QStringLiteral("應稅"), 100, 5,
+        InsertBlankBox(app.context().books(), 1, 3);
+        Issue(app.context().books(), "00000002", QStringLiteral("應稅"), 100, 5,
               {{QStringLiteral("品名1"), QStringLiteral("紙杯")},
                {QStringLiteral("數量1"), 2},
                {QStringLiteral("單價1"), 12.5},
@@ -192,7 +194,7 @@ class FilingTest : public QObject {
                {QStringLiteral("數量2"), 9},
                {QStringLiteral("品名4"), QStringLiteral("墨")},
                {QStringLiteral("數量5"), 3}});
-        Form form;
+        Form form(app.context());
         form.c.click("Command5");  // nothing listed: nothing happens
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("申報--查看發票明細")), 0);
         form.calculate(QStringLiteral("00000001"));
@@ -210,15 +212,15 @@ class FilingTest : public QObject {
 
     void companyDataIsSavedAsTyped() {
         TestAppFolder app;
-        Form form;
+        Form form(app.context());
         form.c.box("Text8")->setText(QStringLiteral("好好商行"));
         form.c.box("Text9")->setText(QString());
         form.c.box("Text1")->setText(QStringLiteral("12345676"));
         form.c.click("Command3");
         QCOMPARE(ShownTexts(), QStringList{QStringLiteral("關於我已存檔")});
-        LoadSettings();
-        QCOMPARE(AppSettings().MyCompanyName, QStringLiteral("好好商行"));
-        QCOMPARE(AppSettings().MyBusinessNumber, QStringLiteral("12345676"));
+        const AppSettingsRecord stored = ReadSettingsFile();
+        QCOMPARE(stored.MyCompanyName, QStringLiteral("好好商行"));
+        QCOMPARE(stored.MyBusinessNumber, QStringLiteral("12345676"));
         QVERIFY(TestAppFolder::readLines(SettingsFilePath()).contains(QStringLiteral("我的稅籍=")));
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("申報--儲存關於我")), 1);
 
@@ -239,7 +241,7 @@ class FilingTest : public QObject {
     // The bottom row of totals once fell below the window's edge.
     void everyControlOfTheCalculationTabShowsWhole() {
         TestAppFolder app;
-        Form form;
+        Form form(app.context());
         form.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form.window));
         const QWidget* page = form.c.box("Text18")->parentWidget();

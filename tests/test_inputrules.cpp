@@ -53,7 +53,7 @@ PurchaseInput OnePurchase(const QString& date, const QString& track) {
 
 // The stored stock row to edit, made by a purchase.
 QString StockSerial(const Books& books) {
-    StorePurchase(OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB")));
+    StorePurchase(books, OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB")));
     Db db(books);
     QSqlQuery q = db.exec(QStringLiteral("SELECT 流水號 FROM 留抵"));
     q.next();
@@ -90,7 +90,8 @@ class InputRulesTest : public QObject {
         QCOMPARE(JumpRefusal(app.context(), year, QStringLiteral("AB")), refusal);
         QCOMPARE(app.context().settings().CurrentYear, valid ? year : QStringLiteral("115"));
         const StoreResult stored =
-            StorePurchase(OnePurchase(year + QStringLiteral("-05-07"), QStringLiteral("AB")));
+            StorePurchase(app.context().books(),
+                          OnePurchase(year + QStringLiteral("-05-07"), QStringLiteral("AB")));
         QCOMPARE(stored.outcome, valid ? StoreOutcome::Stored : StoreOutcome::Refused);
         QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), valid ? 1 : 0);
     }
@@ -112,7 +113,8 @@ class InputRulesTest : public QObject {
         QCOMPARE(CheckBoxInput(QStringLiteral("115"), track, QStringLiteral("00000001"), 250),
                  refusal);
         QCOMPARE(JumpRefusal(app.context(), QStringLiteral("115"), track), refusal);
-        const StoreResult stored = StorePurchase(OnePurchase(QStringLiteral("115-05-07"), track));
+        const StoreResult stored =
+            StorePurchase(app.context().books(), OnePurchase(QStringLiteral("115-05-07"), track));
         QCOMPARE(stored.outcome, valid ? StoreOutcome::Stored : StoreOutcome::Refused);
         QCOMPARE(stored.message, valid ? QStringLiteral("進貨完成") : refusal);
     }
@@ -142,7 +144,7 @@ class InputRulesTest : public QObject {
         // Purchase entry: no amount, the item refused with a message, nothing stored.
         QVERIFY(!ItemAmountText(number, one));
         QVERIFY(!ItemAmountText(one, number));
-        PurchaseEntryDialog entry;
+        PurchaseEntryDialog entry(app.context());
         entry.findChild<QLineEdit*>(QStringLiteral("Text6"))->setText(QStringLiteral("紙杯"));
         entry.findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(number);
         entry.findChild<QLineEdit*>(QStringLiteral("Text8"))->setText(one);
@@ -153,18 +155,21 @@ class InputRulesTest : public QObject {
         QVERIFY(!entry.findChild<QLineEdit*>(QStringLiteral("Text9"))->text().contains(u'i'));
         PurchaseInput purchase = OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB"));
         purchase.items.first().price = number;
-        QCOMPARE(StorePurchase(purchase).outcome, StoreOutcome::Refused);
+        QCOMPARE(StorePurchase(app.context().books(), purchase).outcome, StoreOutcome::Refused);
         purchase = OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB"));
         purchase.rate = number;
-        QCOMPARE(StorePurchase(purchase).outcome, StoreOutcome::Refused);
+        QCOMPARE(StorePurchase(app.context().books(), purchase).outcome, StoreOutcome::Refused);
 
         // Stock adjustment: refused, the row keeps its numbers.
         const QString serial = StockSerial(app.context().books());
-        QCOMPARE(UpdateStockRow({serial, QStringLiteral("紙杯"), number, one, QString(), one}),
+        QCOMPARE(UpdateStockRow(app.context().books(),
+                                {serial, QStringLiteral("紙杯"), number, one, QString(), one}),
                  QStringLiteral("留抵數必需是數字"));
-        QCOMPARE(UpdateStockRow({serial, QStringLiteral("紙杯"), one, number, QString(), one}),
+        QCOMPARE(UpdateStockRow(app.context().books(),
+                                {serial, QStringLiteral("紙杯"), one, number, QString(), one}),
                  QStringLiteral("單一進價必需是數字"));
-        QCOMPARE(StockValuationText(StockValuation()), QStringLiteral("留抵金額合計: 10.00"));
+        QCOMPARE(StockValuationText(StockValuation(app.context().books())),
+                 QStringLiteral("留抵金額合計: 10.00"));
     }
 
     void textOutsideCodePage950_data() {
@@ -212,17 +217,21 @@ class InputRulesTest : public QObject {
         // Purchases and stock: refused with the characters named, nothing stored.
         PurchaseInput purchase = OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB"));
         purchase.supplier = text;
-        QCOMPARE(StorePurchase(purchase).message, QStringLiteral("廠商有無法列印的字: ") + named);
+        QCOMPARE(StorePurchase(app.context().books(), purchase).message,
+                 QStringLiteral("廠商有無法列印的字: ") + named);
         purchase = OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB"));
         purchase.items.first().name = text;
-        QCOMPARE(StorePurchase(purchase).message, QStringLiteral("品名有無法列印的字: ") + named);
+        QCOMPARE(StorePurchase(app.context().books(), purchase).message,
+                 QStringLiteral("品名有無法列印的字: ") + named);
         QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
         const QString serial = StockSerial(app.context().books());
-        QCOMPARE(UpdateStockRow({serial, text, one, one, QString(), one}),
+        QCOMPARE(UpdateStockRow(app.context().books(), {serial, text, one, one, QString(), one}),
                  QStringLiteral("品名有無法列印的字: ") + named);
-        QCOMPARE(UpdateStockRow({serial, QStringLiteral("杯"), one, one, text, one}),
+        QCOMPARE(UpdateStockRow(app.context().books(),
+                                {serial, QStringLiteral("杯"), one, one, text, one}),
                  QStringLiteral("廠商有無法列印的字: ") + named);
-        QCOMPARE(SearchStock(QStringLiteral("杯")).first().at(1), QStringLiteral("紙杯"));
+        QCOMPARE(SearchStock(app.context().books(), QStringLiteral("杯")).first().at(1),
+                 QStringLiteral("紙杯"));
     }
 };
 

@@ -94,8 +94,12 @@ class InvoiceScreenTest : public QObject {
         auto* button = screen.findChild<QAbstractButton*>(name);
         QVERIFY(button);
         QCOMPARE(button->toolTip(), toolTip);
-        // Picture buttons carry an icon; none of them may crash when clicked.
-        if (qobject_cast<QToolButton*>(button)) QVERIFY(!button->icon().isNull());
+        // Picture buttons carry an icon and take the focus when clicked, so that the box being
+        // left finishes its work before the button's.
+        if (qobject_cast<QToolButton*>(button)) {
+            QVERIFY(!button->icon().isNull());
+            QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
+        }
     }
 
     void placesAndCaptions() {

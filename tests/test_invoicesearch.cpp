@@ -12,15 +12,15 @@
 namespace {
 
 // Two years of the same track: 115 11-12 and 114 11-12.
-void SampleBooks() {
-    InsertBlankBox(1, 5);
-    Issue("00000001", QStringLiteral("應稅"), 100, 5,
+void SampleBooks(const Books& books) {
+    InsertBlankBox(books, 1, 5);
+    Issue(books, "00000001", QStringLiteral("應稅"), 100, 5,
           {{QStringLiteral("品名1"), QStringLiteral("保溫杯")}});
-    Issue("00000003", QStringLiteral("應稅"), 200, 10,
+    Issue(books, "00000003", QStringLiteral("應稅"), 200, 10,
           {{QStringLiteral("品名6"), QStringLiteral("大保溫杯")},
            {QStringLiteral("發票日期"), QStringLiteral("115-11-02")},
            {QStringLiteral("客戶統編"), QStringLiteral("12345676")}});
-    Issue("00000004", QStringLiteral("作廢"), 0, 0,
+    Issue(books, "00000004", QStringLiteral("作廢"), 0, 0,
           {{QStringLiteral("品名3"), QStringLiteral("杯子")}});
     InsertSale(LegacyContext(), QStringLiteral("00001234"), QStringLiteral("應稅"),
                {{QStringLiteral("年度"), QStringLiteral("114")},
@@ -29,8 +29,8 @@ void SampleBooks() {
 }
 
 // Names and keeping codes on two of the sample invoices.
-void NamesAndCodes() {
-    Db db;
+void NamesAndCodes(const Books& books) {
+    Db db(books);
     for (const auto& [number, column, value] :
          {std::tuple{"00000001", "客戶名稱", "大華文具"},
           std::tuple{"00000001", "載具號碼", "/ABC+123"},
@@ -42,6 +42,8 @@ void NamesAndCodes() {
 }
 
 struct Form {
+    explicit Form(Context& context) : window(context) {}
+
     SearchWindow window;
     Controls<SearchWindow> c{window};
 
@@ -69,8 +71,8 @@ class InvoiceSearchTest : public QObject {
   private Q_SLOTS:
     void keyboardSearchesAndShowsAHit() {
         TestAppFolder app;
-        SampleBooks();
-        Form form;
+        SampleBooks(app.context().books());
+        Form form(app.context());
         form.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
         // The item name, the default criterion, has the caret; Enter searches.
@@ -93,8 +95,8 @@ class InvoiceSearchTest : public QObject {
 
     void searchesByEachCriterion() {
         TestAppFolder app;
-        SampleBooks();
-        Form form;
+        SampleBooks(app.context().books());
+        Form form(app.context());
         QCOMPARE(form.identity(), (QStringList{"115", "11-12", "WW", "12345678"}));
         QCOMPARE(form.c.text("Text5"), QStringLiteral("115"));
 
@@ -127,15 +129,16 @@ class InvoiceSearchTest : public QObject {
     void itemsAreFoundInAnySlotInDateOrder() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SampleBooks();
-        Issue("00000002", QStringLiteral("應稅"), 50, 3,
+        SampleBooks(app.context().books());
+        Issue(app.context().books(), "00000002", QStringLiteral("應稅"), 50, 3,
               {{QStringLiteral("品名1"), QStringLiteral("筆")},
                {QStringLiteral("品名4"), QStringLiteral("保溫瓶")},
                {QStringLiteral("發票日期"), QStringLiteral("115-11-02")}});
         SearchCriteria criteria;
         criteria.text = QStringLiteral("保溫");
         QStringList numbers;
-        for (const QStringList& hit : SearchInvoices(criteria)) numbers << hit.at(kHitNumber);
+        for (const QStringList& hit : SearchInvoices(app.context().books(), criteria))
+            numbers << hit.at(kHitNumber);
         QCOMPARE(numbers, (QStringList{"00001234", "00000002", "00000003", "00000001"}));
     }
 
@@ -143,15 +146,15 @@ class InvoiceSearchTest : public QObject {
     void trackCriterionIsUsedAsTyped() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SampleBooks();
+        SampleBooks(app.context().books());
         SearchCriteria criteria;
         criteria.byTrack = true;
         criteria.track = QStringLiteral("ww");
         criteria.byPeriod = true;
         criteria.period = QStringLiteral("11-12");
-        QCOMPARE(SearchInvoices(criteria).size(), 6);
+        QCOMPARE(SearchInvoices(app.context().books(), criteria).size(), 6);
         criteria.track = QStringLiteral("AB");
-        QCOMPARE(SearchInvoices(criteria).size(), 0);
+        QCOMPARE(SearchInvoices(app.context().books(), criteria).size(), 0);
     }
 
     // Customer name and keeping code are one more text criterion each; dates and the total with
@@ -201,8 +204,8 @@ class InvoiceSearchTest : public QObject {
         QFETCH(QStringList, amounts);
         QFETCH(QStringList, numbers);
         TestAppFolder app(engine);
-        SampleBooks();
-        NamesAndCodes();
+        SampleBooks(app.context().books());
+        NamesAndCodes(app.context().books());
         SearchCriteria criteria;
         criteria.by = static_cast<SearchCriteria::By>(by);
         criteria.text = text;
@@ -214,7 +217,8 @@ class InvoiceSearchTest : public QObject {
         criteria.amountTo = amounts.value(1);
         QCOMPARE(CheckSearchCriteria(criteria).text, QString());
         QStringList found;
-        for (const QStringList& hit : SearchInvoices(criteria)) found << hit.at(kHitNumber);
+        for (const QStringList& hit : SearchInvoices(app.context().books(), criteria))
+            found << hit.at(kHitNumber);
         QCOMPARE(found, numbers);
     }
 
@@ -223,9 +227,9 @@ class InvoiceSearchTest : public QObject {
     // range is not read.
     void windowSearchesByFurtherCriteria() {
         TestAppFolder app;
-        SampleBooks();
-        NamesAndCodes();
-        Form form;
+        SampleBooks(app.context().books());
+        NamesAndCodes(app.context().books());
+        Form form(app.context());
         form.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
         form.search("OptionCustomerName", "TextCustomerName", QStringLiteral("大華"));
@@ -271,19 +275,18 @@ class InvoiceSearchTest : public QObject {
 
     void fetchTakesTheInvoiceShownInTheReadOuts() {
         TestAppFolder app;
-        SampleBooks();
-        Form form;
+        SampleBooks(app.context().books());
+        Form form(app.context());
         form.search("Option2", "Text24", QStringLiteral("保溫"));
         // Another row selected without showing its items: the read-outs still name the first hit.
         form.hits()->selectRow(2);
         form.c.click("Command2");
-        LoadSettings();
-        QCOMPARE(AppSettings().CurrentYear, QStringLiteral("114"));
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("00001234"));
+        QCOMPARE(ReadSettingsFile().CurrentYear, QStringLiteral("114"));
+        QCOMPARE(ReadSettingsFile().CurrentNumber, QStringLiteral("00001234"));
         QCOMPARE(form.window.result(), int(QDialog::Accepted));
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("搜尋--提取發票")), 1);
 
-        Form again;
+        Form again(app.context());
         again.search("Option2", "Text24", QStringLiteral("保溫"));
         again.hits()->selectRow(1);
         again.c.click("Command3");
@@ -292,10 +295,9 @@ class InvoiceSearchTest : public QObject {
                  (QStringList{"大保溫杯", "0", "0", "0", "0"}));
         QCOMPARE(LogCount(app.logLines(), QStringLiteral("搜尋--查看單張明細")), 1);
         again.c.click("Command2");
-        LoadSettings();
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("00000003"));
+        QCOMPARE(ReadSettingsFile().CurrentNumber, QStringLiteral("00000003"));
 
-        Form empty;
+        Form empty(app.context());
         empty.c.box("Text3")->clear();
         empty.c.click("Command2");
         QCOMPARE(ShownTexts(), QStringList{QStringLiteral("請先顯示明細")});

@@ -166,7 +166,7 @@ class KeyboardTest : public QObject {
     }
 
     void escapeClosesAReportWindowFromItsPage() {
-        AmountWindow window;
+        AmountWindow window(app_->context());
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto* page = window.findChild<PageView*>(QStringLiteral("WebBrowser1"));

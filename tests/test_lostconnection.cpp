@@ -333,8 +333,9 @@ class LostConnectionTest : public QObject {
         invoice.issueTime = QStringLiteral("10:11:12");
         invoice.randomCode = QStringLiteral("4321");
         const RecordedFile file = [&](QString* error) {
-            return StageMessageFile(home, type, invoice.track + invoice.number,
-                                    QByteArrayLiteral("<Invoice/>"), error);
+            return StageMessageFile(home, LegacyContext().till().shownName(), type,
+                                    invoice.track + invoice.number, QByteArrayLiteral("<Invoice/>"),
+                                    error);
         };
         bool recorded = false;
         QString shown;
@@ -354,7 +355,8 @@ class LostConnectionTest : public QObject {
         const QString name = type + u'_' + invoice.track + invoice.number + QStringLiteral(".xml");
         QCOMPARE(QDir(MessageDropFolder(home, type)).entryList(QDir::Files),
                  recorded && message ? QStringList{name} : QStringList{});
-        QCOMPARE(QDir(StagingFolder(home, type)).entryList(QDir::Files),
+        QCOMPARE(QDir(StagingFolder(home, LegacyContext().till().shownName(), type))
+                     .entryList(QDir::Files),
                  !known ? QStringList{name} : QStringList{});
         if (!known) {
             QVERIFY2(shown.startsWith(QStringLiteral("發票已列印, 與帳冊伺服器的連線在"

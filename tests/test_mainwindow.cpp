@@ -296,8 +296,8 @@ void TestMainWindow::newBoxBecomesTheInvoiceOnScreen() {
 
 void TestMainWindow::fetchedSearchHitBecomesTheInvoiceOnScreen() {
     TestAppFolder app;
-    InsertBlankBox(1, 5);
-    Issue("00000003", QStringLiteral("應稅"), 200, 10,
+    InsertBlankBox(app.context().books(), 1, 5);
+    Issue(app.context().books(), "00000003", QStringLiteral("應稅"), 200, 10,
           {{QStringLiteral("品名1"), QStringLiteral("保溫杯")}});
     MainWindow main;
     main.show();

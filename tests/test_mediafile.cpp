@@ -18,10 +18,10 @@
 
 namespace {
 
-void InsertPurchase(const QString& date, const QString& track, const QString& number,
-                    const QString& supplierNumber, const QString& kind, double untaxed,
-                    double tax) {
-    Db db;
+void InsertPurchase(const Books& books, const QString& date, const QString& track,
+                    const QString& number, const QString& supplierNumber, const QString& kind,
+                    double untaxed, double tax) {
+    Db db(books);
     db.exec(QStringLiteral("INSERT INTO 進項 (廠商, 發票日期, 字軌, 發票八碼, 年度, "
                            "月份, 稅別, 未稅, 稅金, 含稅, 廠商統編) "
                            "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
@@ -30,10 +30,10 @@ void InsertPurchase(const QString& date, const QString& track, const QString& nu
 }
 
 // A purchase of the voucher kind (empty as on rows stored before kinds were kept); its serial.
-QString InsertPurchaseOf(const QString& date, const QString& period, const QString& track,
-                         const QString& number, const QString& supplierNumber, double untaxed,
-                         double tax, const QString& voucher) {
-    Db db;
+QString InsertPurchaseOf(const Books& books, const QString& date, const QString& period,
+                         const QString& track, const QString& number, const QString& supplierNumber,
+                         double untaxed, double tax, const QString& voucher) {
+    Db db(books);
     const QSqlQuery q = db.exec(
         QStringLiteral("INSERT INTO 進項 (廠商, 發票日期, 字軌, 發票八碼, 年度, 月份, 稅別, "
                        "未稅, 稅率, 稅金, 含稅, 廠商統編, 憑證種類) "
@@ -43,18 +43,19 @@ QString InsertPurchaseOf(const QString& date, const QString& period, const QStri
     return q.lastInsertId().toString();
 }
 
-void ReceiveAllowance(const QString& purchase, const QString& date, const QString& untaxed,
-                      const QString& tax) {
-    const AllowanceStoreResult result = StorePurchaseAllowance(purchase, {date, untaxed, tax});
+void ReceiveAllowance(const Books& books, const QString& purchase, const QString& date,
+                      const QString& untaxed, const QString& tax) {
+    const AllowanceStoreResult result =
+        StorePurchaseAllowance(books, purchase, {date, untaxed, tax});
     QVERIFY2(result.outcome == AllowanceStoreOutcome::Stored, qPrintable(result.message));
 }
 
 // One item line of a sales allowance, as the allowance window stores it.
-void AllowanceLine(const QString& allowance, const QString& date, const QString& track,
-                   const QString& number, const QString& invoiceDate, double amount, double tax,
-                   const QString& status = {}) {
+void AllowanceLine(const Books& books, const QString& allowance, const QString& date,
+                   const QString& track, const QString& number, const QString& invoiceDate,
+                   double amount, double tax, const QString& status = {}) {
     const QString month = date.section(u'-', 1, 1);
-    Db db;
+    Db db(books);
     db.exec(QStringLiteral("INSERT INTO 折讓 (折讓單號, 折讓日期, 年度, 月份, 字軌, 發票八碼, "
                            "發票日期, 品名, 數量, 單價, 金額, 稅金, 狀態) "
                            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -64,21 +65,22 @@ void AllowanceLine(const QString& allowance, const QString& date, const QString&
 
 // Purchases of each voucher kind, and allowances received on them: one on a purchase of the
 // period before, one voided, one dated in the period's second month.
-void ReceivedAllowances() {
-    const QString eInvoice = InsertPurchaseOf("115-11-03", "11-12", "QA", "00000011", "04595257",
-                                              2000, 100, QStringLiteral("電子發票"));
+void ReceivedAllowances(const Books& books) {
+    const QString eInvoice = InsertPurchaseOf(books, "115-11-03", "11-12", "QA", "00000011",
+                                              "04595257", 2000, 100, QStringLiteral("電子發票"));
     const QString cashRegister =
-        InsertPurchaseOf("115-11-04", "11-12", "QB", "00000012", "04595257", 1000, 50,
+        InsertPurchaseOf(books, "115-11-04", "11-12", "QB", "00000012", "04595257", 1000, 50,
                          QStringLiteral("收銀機或其他"));
-    const QString old =
-        InsertPurchaseOf("115-11-05", "11-12", "QC", "00000013", "22099131", 500, 25, QString());
-    const QString earlier = InsertPurchaseOf("115-10-20", "09-10", "QD", "00000010", "22099131",
-                                             800, 40, QStringLiteral("三聯式"));
-    ReceiveAllowance(eInvoice, "115-12-05", "300", "15");
-    ReceiveAllowance(cashRegister, "115-11-10", "100", "5");
-    ReceiveAllowance(earlier, "115-11-02", "200", "10");
-    ReceiveAllowance(old, "115-12-01", "50", "2");
-    QVERIFY(VoidPurchaseAllowance(PurchaseAllowances(old).value(0).serial, "115-12-02"));
+    const QString old = InsertPurchaseOf(books, "115-11-05", "11-12", "QC", "00000013", "22099131",
+                                         500, 25, QString());
+    const QString earlier = InsertPurchaseOf(books, "115-10-20", "09-10", "QD", "00000010",
+                                             "22099131", 800, 40, QStringLiteral("三聯式"));
+    ReceiveAllowance(books, eInvoice, "115-12-05", "300", "15");
+    ReceiveAllowance(books, cashRegister, "115-11-10", "100", "5");
+    ReceiveAllowance(books, earlier, "115-11-02", "200", "10");
+    ReceiveAllowance(books, old, "115-12-01", "50", "2");
+    QVERIFY(
+        VoidPurchaseAllowance(books, PurchaseAllowances(books, old).value(0).serial, "115-12-02"));
 }
 
 const QStringList kReceivedAllowances{
@@ -93,42 +95,47 @@ const QStringList kReceivedAllowances{
 // A paper sale, a consumer's e-invoice, an exempt e-invoice to a business, and an invoice of the
 // period before; allowances on them: one of two lines, one over two invoices, one on the older
 // invoice, one voided and one of the next period.
-void SalesAllowances() {
+void SalesAllowances(const Books& books) {
+    Db db(books);
     InsertSale(LegacyContext(), "00000001", QStringLiteral("應稅"),
                {{QStringLiteral("字軌"), QStringLiteral("WW")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-11-20")},
                 {QStringLiteral("客戶統編"), QStringLiteral("22099131")},
                 {QStringLiteral("未稅"), 1000.0},
-                {QStringLiteral("稅金"), 50.0}});
+                {QStringLiteral("稅金"), 50.0}},
+               &db);
     InsertSale(LegacyContext(), "00000001", QStringLiteral("應稅"),
                {{QStringLiteral("字軌"), QStringLiteral("XA")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-11-21")},
                 {QStringLiteral("含稅"), 210.0},
                 {QStringLiteral("稅率"), 0.05},
                 {QStringLiteral("電子發票"), QStringLiteral("1")},
-                {QStringLiteral("隨機碼"), QStringLiteral("1234")}});
+                {QStringLiteral("隨機碼"), QStringLiteral("1234")}},
+               &db);
     InsertSale(LegacyContext(), "00000002", QStringLiteral("免稅"),
                {{QStringLiteral("字軌"), QStringLiteral("XA")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-11-22")},
                 {QStringLiteral("客戶統編"), QStringLiteral("22099131")},
                 {QStringLiteral("未稅"), 300.0},
                 {QStringLiteral("電子發票"), QStringLiteral("1")},
-                {QStringLiteral("隨機碼"), QStringLiteral("5678")}});
+                {QStringLiteral("隨機碼"), QStringLiteral("5678")}},
+               &db);
     InsertSale(LegacyContext(), "00000099", QStringLiteral("應稅"),
                {{QStringLiteral("字軌"), QStringLiteral("WV")},
                 {QStringLiteral("月份"), QStringLiteral("09-10")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-10-05")},
                 {QStringLiteral("客戶統編"), QStringLiteral("12345675")},
                 {QStringLiteral("未稅"), 400.0},
-                {QStringLiteral("稅金"), 20.0}});
-    AllowanceLine("AL001", "115-11-23", "WW", "00000001", "115-11-20", 100, 5);
-    AllowanceLine("AL001", "115-11-23", "WW", "00000001", "115-11-20", 50.4, 3);
-    AllowanceLine("AL002", "115-12-02", "XA", "00000001", "115-11-21", 20, 1);
-    AllowanceLine("AL002", "115-12-02", "XA", "00000002", "115-11-22", 100, 0);
-    AllowanceLine("AL003", "115-11-25", "WV", "00000099", "115-10-05", 40, 2);
-    AllowanceLine("AL004", "115-11-24", "WW", "00000001", "115-11-20", 10, 1,
+                {QStringLiteral("稅金"), 20.0}},
+               &db);
+    AllowanceLine(books, "AL001", "115-11-23", "WW", "00000001", "115-11-20", 100, 5);
+    AllowanceLine(books, "AL001", "115-11-23", "WW", "00000001", "115-11-20", 50.4, 3);
+    AllowanceLine(books, "AL002", "115-12-02", "XA", "00000001", "115-11-21", 20, 1);
+    AllowanceLine(books, "AL002", "115-12-02", "XA", "00000002", "115-11-22", 100, 0);
+    AllowanceLine(books, "AL003", "115-11-25", "WV", "00000099", "115-10-05", 40, 2);
+    AllowanceLine(books, "AL004", "115-11-24", "WW", "00000001", "115-11-20", 10, 1,
                   QStringLiteral("作廢"));
-    AllowanceLine("AL005", "116-01-03", "WW", "00000001", "115-11-20", 10, 1);
+    AllowanceLine(books, "AL005", "116-01-03", "WW", "00000001", "115-11-20", 10, 1);
 }
 
 const QStringList kSalesAllowances{
@@ -141,29 +148,32 @@ const QStringList kSalesAllowances{
     "331234567890000007115122209913112345676XA0000000200000000010030000000000         ",
 };
 
-void SetFiler() {
-    AppSettings().MyTaxRegistration = QStringLiteral("123456789");
-    AppSettings().MyBusinessNumber = QStringLiteral("12345676");
-    SaveSettings();
+void SetFiler(Context& context) {
+    AppSettingsRecord settings = context.settings();
+    settings.MyTaxRegistration = QStringLiteral("123456789");
+    settings.MyBusinessNumber = QStringLiteral("12345676");
+    QCOMPARE(context.saveSettings(settings), QString());
 }
 
 // Three issued invoices (one zero-rated, one exempt, one to a buyer without a number), one
 // void, blank numbers 10 to 249 and 251, and two purchases, one without its supplier's number
 // and with its track typed in small letters.
-void SamplePeriod() {
-    SetFiler();
-    InsertBlankBox(1, 4);
-    InsertBlankBox(10, 240);
-    InsertBlankBox(251, 1);
-    Issue("00000001", QStringLiteral("應稅"), 1000, 50);
-    Issue("00000002", QStringLiteral("零稅"), 300, 0,
+void SamplePeriod(Context& context) {
+    SetFiler(context);
+    InsertBlankBox(context.books(), 1, 4);
+    InsertBlankBox(context.books(), 10, 240);
+    InsertBlankBox(context.books(), 251, 1);
+    Issue(context.books(), "00000001", QStringLiteral("應稅"), 1000, 50);
+    Issue(context.books(), "00000002", QStringLiteral("零稅"), 300, 0,
           {{QStringLiteral("客戶統編"), QStringLiteral("22099131")}});
-    Issue("00000003", QStringLiteral("免稅"), 200, 0,
+    Issue(context.books(), "00000003", QStringLiteral("免稅"), 200, 0,
           {{QStringLiteral("客戶統編"), QStringLiteral("12345675")}});
-    Issue("00000004", QStringLiteral("作廢"), 999, 49,
+    Issue(context.books(), "00000004", QStringLiteral("作廢"), 999, 49,
           {{QStringLiteral("客戶統編"), QStringLiteral("12345675")}});
-    InsertPurchase("115-11-03", "QA", "00000011", "04595257", QStringLiteral("應稅"), 2000, 100);
-    InsertPurchase("115-12-01", "qb", "00000012", "", QStringLiteral("零稅"), 10, 0);
+    InsertPurchase(context.books(), "115-11-03", "QA", "00000011", "04595257",
+                   QStringLiteral("應稅"), 2000, 100);
+    InsertPurchase(context.books(), "115-12-01", "qb", "00000012", "", QStringLiteral("零稅"), 10,
+                   0);
 }
 
 const QStringList kExpected{
@@ -241,7 +251,7 @@ const QStringList kAdjacentBoxes{
 }  // namespace
 
 Q_DECLARE_METATYPE(QList<MediaSale>)
-Q_DECLARE_METATYPE(std::function<void()>)
+Q_DECLARE_METATYPE(std::function<void(const Books&)>)
 
 class MediaFileTest : public QObject {
     Q_OBJECT
@@ -250,8 +260,10 @@ class MediaFileTest : public QObject {
     void periodIsWrittenRecordByRecord() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SamplePeriod();
-        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
+        SamplePeriod(app.context());
+        const MediaFile file =
+            MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
+                                          app.context().eInvoice(), "115", "11-12", "1"));
         QCOMPARE(file.refusal, QString());
         QCOMPARE(file.records, kExpected);
         for (const QString& record : file.records) QCOMPARE(record.size(), 81);
@@ -304,9 +316,11 @@ class MediaFileTest : public QObject {
         QFETCH(QStringList, expected);
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SetFiler();
+        SetFiler(app.context());
         StoreSales(stored);
-        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
+        const MediaFile file =
+            MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
+                                          app.context().eInvoice(), "115", "11-12", "1"));
         QCOMPARE(file.refusal, QString());
         QCOMPARE(file.records, expected);
     }
@@ -317,26 +331,28 @@ class MediaFileTest : public QObject {
     // amounts, 62 the original's tax kind, 73 the purchase's deduction code.
     void allowancesAndVoucherKindsAreFiled_data() {
         QTest::addColumn<Engine>("engine");
-        QTest::addColumn<std::function<void()>>("store");
+        QTest::addColumn<std::function<void(const Books&)>>("store");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QList<int>>("counts");
         for (const Engine e : TestEngines()) {
             EngineRow("purchases and allowances received", e)
-                << std::function<void()>(ReceivedAllowances) << kReceivedAllowances
+                << std::function<void(const Books&)>(ReceivedAllowances) << kReceivedAllowances
                 << QList<int>{0, 0, 3, 3};
-            EngineRow("sales allowances", e) << std::function<void()>(SalesAllowances)
+            EngineRow("sales allowances", e) << std::function<void(const Books&)>(SalesAllowances)
                                              << kSalesAllowances << QList<int>{3, 4, 0, 0};
         }
     }
     void allowancesAndVoucherKindsAreFiled() {
-        QFETCH(std::function<void()>, store);
+        QFETCH(std::function<void(const Books&)>, store);
         QFETCH(QStringList, expected);
         QFETCH(QList<int>, counts);
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SetFiler();
-        store();
-        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
+        SetFiler(app.context());
+        store(app.context().books());
+        const MediaFile file =
+            MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
+                                          app.context().eInvoice(), "115", "11-12", "1"));
         QCOMPARE(file.refusal, QString());
         QCOMPARE(file.records, expected);
         QCOMPARE(file.warnings, QStringList());
@@ -355,14 +371,17 @@ class MediaFileTest : public QObject {
     void allowanceWithoutItsIssuedInvoiceIsRefused() {
         QFETCH(QString, status);
         TestAppFolder app;
-        SetFiler();
+        SetFiler(app.context());
         if (!status.isEmpty()) {
             InsertSale(LegacyContext(), "00000001", status,
                        {{QStringLiteral("字軌"), QStringLiteral("WW")},
                         {QStringLiteral("發票日期"), QStringLiteral("115-11-20")}});
         }
-        AllowanceLine("AL001", "115-11-23", "WW", "00000001", "115-11-20", 100, 5);
-        const MediaFile file = MakeMediaFile(ReadMediaPeriod("115", "11-12", "1"));
+        AllowanceLine(app.context().books(), "AL001", "115-11-23", "WW", "00000001", "115-11-20",
+                      100, 5);
+        const MediaFile file =
+            MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
+                                          app.context().eInvoice(), "115", "11-12", "1"));
         QCOMPARE(file.refusal,
                  QStringLiteral("銷項折讓 AL001 115-11-23 WW00000001 的原發票不存在或不是開立的"
                                 "發票 (狀態 [%1]), 無法申報, 請先修正")
@@ -430,8 +449,8 @@ class MediaFileTest : public QObject {
     void filingWindowWritesTheFile() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SamplePeriod();
-        FilingWindow window;
+        SamplePeriod(app.context());
+        FilingWindow window(app.context());
         Controls<FilingWindow> c{window};
         const QString folder = app.file("out");
         QDir().mkpath(folder);
@@ -457,11 +476,10 @@ class MediaFileTest : public QObject {
     void zeroRatedSalesCarryTheirCustomsMark() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SetFiler();
+        SetFiler(app.context());
         EInvoiceSettingsRecord settings;
         settings.ZeroTaxCustoms = QStringLiteral("2");
-        QString error;
-        QVERIFY2(SaveEInvoiceSettings(settings, &error), qPrintable(error));
+        QCOMPARE(app.context().saveEInvoice(settings), QString());
         MediaSale paperSale = Sold("WW", "00000001", "22099131", false);
         MediaSale eInvoiceSale = Sold("XA", "00000001", "22099131", true);
         paperSale.status = eInvoiceSale.status = QStringLiteral("零稅");
@@ -470,7 +488,7 @@ class MediaFileTest : public QObject {
         const QString folder = app.file("out");
         QDir().mkpath(folder);
         const auto customsMarks = [&](const QString& paperChoice) {
-            FilingWindow window;
+            FilingWindow window(app.context());
             Controls<FilingWindow> c{window};
             auto* choice = window.findChild<QComboBox*>(QStringLiteral("MediaPaperCustoms"));
             const QString shown = choice->currentData().toString();

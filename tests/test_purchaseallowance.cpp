@@ -19,8 +19,8 @@ namespace {
 
 // Stores a taxable purchase of one item of the given untaxed amount, rate 0.05, as the entry
 // window does; its serial.
-QString Purchase(const QString& date, const QString& number, const QString& amount,
-                 VoucherKind voucher = VoucherKind::Triplicate) {
+QString Purchase(const Books& books, const QString& date, const QString& number,
+                 const QString& amount, VoucherKind voucher = VoucherKind::Triplicate) {
     PurchaseInput input;
     input.supplier = QStringLiteral("大同行");
     input.supplierNumber = QStringLiteral("04595257");
@@ -34,16 +34,16 @@ QString Purchase(const QString& date, const QString& number, const QString& amou
     input.tax = totals.tax;
     input.total = totals.total;
     input.voucher = voucher;
-    const StoreResult stored = StorePurchase(input);
+    const StoreResult stored = StorePurchase(books, input);
     if (stored.outcome != StoreOutcome::Stored) qFatal("purchase not stored");
-    Db db;
+    Db db(books);
     QSqlQuery q = db.exec(QStringLiteral("SELECT MAX(流水號) FROM 進項"));
     q.next();
     return TextOf(q.value(0));
 }
 
-int Count(const QString& sql) {
-    Db db;
+int Count(const Books& books, const QString& sql) {
+    Db db(books);
     QSqlQuery q = db.exec(sql);
     q.next();
     return q.value(0).toInt();
@@ -116,56 +116,67 @@ class PurchaseAllowanceTest : public QObject {
         QFETCH(QString, tax);
         QFETCH(QString, refusal);
         TestAppFolder app;
-        const QString serial = Purchase("115-11-03", "00000011", "2000");
-        QCOMPARE(StorePurchaseAllowance(serial, {"115-11-20", "1500", "80"}).outcome,
+        const QString serial = Purchase(app.context().books(), "115-11-03", "00000011", "2000");
+        QCOMPARE(StorePurchaseAllowance(app.context().books(), serial, {"115-11-20", "1500", "80"})
+                     .outcome,
                  AllowanceStoreOutcome::Stored);
-        QCOMPARE(StorePurchaseAllowance(serial, {"115-11-21", "400", "20"}).outcome,
+        QCOMPARE(StorePurchaseAllowance(app.context().books(), serial, {"115-11-21", "400", "20"})
+                     .outcome,
                  AllowanceStoreOutcome::Stored);
-        QVERIFY(VoidPurchaseAllowance(PurchaseAllowances(serial).at(1).serial, "115-11-22"));
-        QVERIFY(!VoidPurchaseAllowance(PurchaseAllowances(serial).at(1).serial, "115-11-22"));
+        QVERIFY(VoidPurchaseAllowance(
+            app.context().books(), PurchaseAllowances(app.context().books(), serial).at(1).serial,
+            "115-11-22"));
+        QVERIFY(!VoidPurchaseAllowance(
+            app.context().books(), PurchaseAllowances(app.context().books(), serial).at(1).serial,
+            "115-11-22"));
 
-        const AllowanceStoreResult result = StorePurchaseAllowance(serial, {date, untaxed, tax});
+        const AllowanceStoreResult result =
+            StorePurchaseAllowance(app.context().books(), serial, {date, untaxed, tax});
         QCOMPARE(result.outcome, refusal.isEmpty() ? AllowanceStoreOutcome::Stored
                                                    : AllowanceStoreOutcome::Refused);
         QCOMPARE(result.outcome == AllowanceStoreOutcome::Refused ? result.message : QString(),
                  refusal);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項折讓")), refusal.isEmpty() ? 3 : 2);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項折讓")),
+                 refusal.isEmpty() ? 3 : 2);
     }
 
     void allowanceOnAPurchaseGoneIsRefused() {
         TestAppFolder app;
-        const QString serial = Purchase("115-11-03", "00000011", "2000");
-        QVERIFY(DeletePurchase(serial).isEmpty());
+        const QString serial = Purchase(app.context().books(), "115-11-03", "00000011", "2000");
+        QVERIFY(DeletePurchase(app.context().books(), serial).isEmpty());
         const AllowanceStoreResult result =
-            StorePurchaseAllowance(serial, {"115-12-01", "10", "0"});
+            StorePurchaseAllowance(app.context().books(), serial, {"115-12-01", "10", "0"});
         QCOMPARE(result.outcome, AllowanceStoreOutcome::Refused);
         QCOMPARE(result.message, QStringLiteral("這張進貨發票已經不存在"));
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項折讓")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項折讓")), 0);
     }
 
     // A purchase carrying a live allowance is not deleted (the allowance would be filed against
     // a purchase no longer in the books); once it is voided, both go.
     void purchaseWithAnAllowanceIsKeptUntilItIsVoided() {
         TestAppFolder app;
-        const QString serial = Purchase("115-11-03", "00000011", "2000");
-        QCOMPARE(StorePurchaseAllowance(serial, {"115-11-20", "100", "5"}).outcome,
+        const QString serial = Purchase(app.context().books(), "115-11-03", "00000011", "2000");
+        QCOMPARE(StorePurchaseAllowance(app.context().books(), serial, {"115-11-20", "100", "5"})
+                     .outcome,
                  AllowanceStoreOutcome::Stored);
-        QCOMPARE(DeletePurchase(serial),
+        QCOMPARE(DeletePurchase(app.context().books(), serial),
                  QStringLiteral("這張進貨發票有折讓, 請先在 [折讓] 作廢它的折讓再刪除"));
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項")), 1);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 留抵")), 1);
-        QVERIFY(VoidPurchaseAllowance(PurchaseAllowances(serial).at(0).serial, "115-11-21"));
-        QCOMPARE(DeletePurchase(serial), QString());
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項")), 0);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 留抵")), 0);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項折讓")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項")), 1);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 留抵")), 1);
+        QVERIFY(VoidPurchaseAllowance(
+            app.context().books(), PurchaseAllowances(app.context().books(), serial).at(0).serial,
+            "115-11-21"));
+        QCOMPARE(DeletePurchase(app.context().books(), serial), QString());
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 留抵")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項折讓")), 0);
     }
 
     // The entry window stores the voucher kind chosen; the query lists it, old rows as 三聯式.
     void voucherKindIsStoredAndListed() {
         TestAppFolder app;
         {
-            PurchaseEntryDialog entry;
+            PurchaseEntryDialog entry(app.context());
             const Controls<QWidget> c{entry};
             auto* kind = entry.findChild<QComboBox*>(QStringLiteral("PurchaseVoucherKind"));
             QCOMPARE(kind->currentText(), QStringLiteral("三聯式"));
@@ -181,12 +192,12 @@ class PurchaseAllowanceTest : public QObject {
             QCOMPARE(ShownTexts(), QStringList{QStringLiteral("進貨完成")});
         }
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(
                 QStringLiteral("INSERT INTO 進項 (字軌, 發票八碼, 發票日期) VALUES (?,?,?)"),
                 {QStringLiteral("QB"), QStringLiteral("00000012"), QStringLiteral("115-01-01")});
         }
-        PurchaseQueryDialog query;
+        PurchaseQueryDialog query(app.context());
         const Controls<QWidget> q{query};
         q.box("Text8")->setText("Q");
         q.click("Command3");
@@ -202,8 +213,8 @@ class PurchaseAllowanceTest : public QObject {
     // suggests the tax, stores, lists, refuses too much, and voids.
     void allowanceWindowEntersListsAndVoids() {
         TestAppFolder app;
-        Purchase("115-11-03", "00000011", "2000", VoucherKind::EInvoice);
-        PurchaseQueryDialog query;
+        Purchase(app.context().books(), "115-11-03", "00000011", "2000", VoucherKind::EInvoice);
+        PurchaseQueryDialog query(app.context());
         const Controls<QWidget> q{query};
         q.box("Text9")->setText("11");
         q.click("Command3");
@@ -240,7 +251,8 @@ class PurchaseAllowanceTest : public QObject {
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown.at(0).question);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項折讓 WHERE 狀態 = '作廢' AND "
+        QCOMPARE(Count(app.context().books(),
+                       QStringLiteral("SELECT COUNT(*) FROM 進項折讓 WHERE 狀態 = '作廢' AND "
                                       "作廢日期 = '115-12-15' AND 年度 = '115' AND "
                                       "月份 = '11-12' AND 字軌 = 'QA' AND 廠商統編 = '04595257'")),
                  1);

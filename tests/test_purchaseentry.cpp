@@ -14,7 +14,7 @@ namespace {
 // The entry window, shown, with its controls reached by name.
 class EntryForm {
   public:
-    EntryForm() { dialog_.show(); }
+    explicit EntryForm(Context& context) : dialog_(context) { dialog_.show(); }
 
     QLineEdit* box(const char* name) { return dialog_.findChild<QLineEdit*>(name); }
     ReportList* list() { return dialog_.findChild<ReportList*>(QStringLiteral("ListView2")); }
@@ -43,8 +43,8 @@ class EntryForm {
     PurchaseEntryDialog dialog_;
 };
 
-int Count(const QString& table) {
-    Db db;
+int Count(const Books& books, const QString& table) {
+    Db db(books);
     QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
     q.next();
     return q.value(0).toInt();
@@ -120,19 +120,19 @@ class PurchaseEntryTest : public QObject {
         QFETCH(QString, year);
         QFETCH(QString, period);
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         form.header(date, QStringLiteral("AB"), QStringLiteral("12345678"));
         form.addItem(QStringLiteral("紙杯"), QStringLiteral("2"), QStringLiteral("5"));
         form.click("Command1");
         if (!refusal.isEmpty()) {
             QCOMPARE(Texts(MessageBox::takeShown()), QStringList{refusal});
-            QCOMPARE(Count(QStringLiteral("進項")), 0);
+            QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
             QCOMPARE(form.list()->rowCount(), 1);
             QCOMPARE(StoreLogLines(app), 0);
             return;
         }
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
-        Db db;
+        Db db(app.context().books());
         QSqlQuery q = db.exec(QStringLiteral("SELECT 年度,月份,發票日期 FROM 進項"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), year);
@@ -150,7 +150,7 @@ class PurchaseEntryTest : public QObject {
         QFETCH(int, characters);
         QFETCH(bool, accepted);
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         form.addItem(QString(characters, QChar(u'杯')), QStringLiteral("1"), QStringLiteral("3"));
         QCOMPARE(form.list()->rowCount(), accepted ? 1 : 0);
         QCOMPARE(Texts(MessageBox::takeShown()),
@@ -197,7 +197,7 @@ class PurchaseEntryTest : public QObject {
         QFETCH(QString, amount);
         QFETCH(bool, accepted);
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         form.set("Text6", name);
         form.set("Text7", quantity);
         form.set("Text8", price);
@@ -233,7 +233,7 @@ class PurchaseEntryTest : public QObject {
         QFETCH(QStringList, totals);
         QFETCH(bool, refused);
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         QCOMPARE(form.box("Text12")->text(), QStringLiteral("0.05"));
         for (const QString& price : prices)
             form.addItem(QStringLiteral("貨"), QStringLiteral("1"), price);
@@ -247,12 +247,12 @@ class PurchaseEntryTest : public QObject {
         form.header(QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("12345678"));
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("無法處理的金額")});
-        QCOMPARE(Count(QStringLiteral("進項")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
     }
 
     void removingAnItemRecomputesTheTotals() {
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         form.addItem(QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("100"));
         form.addItem(QStringLiteral("乙"), QStringLiteral("1"), QStringLiteral("10.4"));
         form.list()->selectRow(0);
@@ -268,7 +268,7 @@ class PurchaseEntryTest : public QObject {
 
     void escAsksBeforeDroppingTypedItems() {
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         // Nothing typed: Esc closes at once.
         QTest::keyClick(&form.dialog(), Qt::Key_Escape);
         QVERIFY(!form.dialog().isVisible());
@@ -295,7 +295,7 @@ class PurchaseEntryTest : public QObject {
     void theStoredTaxFollowsTheRateInTheBox() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        EntryForm form;
+        EntryForm form(app.context());
         form.header(QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("12345678"));
         form.addItem(QStringLiteral("紙杯"), QStringLiteral("1"), QStringLiteral("100"));
         QCOMPARE(form.totals(), (QStringList{"100", "5", "105"}));
@@ -304,7 +304,7 @@ class PurchaseEntryTest : public QObject {
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
         QCOMPARE(form.totals(), (QStringList{"100", "10", "110"}));
-        Db db;
+        Db db(app.context().books());
         QSqlQuery q = db.exec(QStringLiteral("SELECT 稅率,稅金,含稅 FROM 進項"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toDouble(), 0.1);
@@ -316,7 +316,7 @@ class PurchaseEntryTest : public QObject {
     void threeItemsGiveOnePurchaseAndThreeStockRows() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        EntryForm form;
+        EntryForm form(app.context());
         QCOMPARE(form.box("Text10")->text(), QStringLiteral("115-12-15"));
         form.set("Text11", QStringLiteral("大同行"));
         form.header(QStringLiteral("115-12-01"), QStringLiteral("ab"), QStringLiteral("00001234"));
@@ -330,12 +330,12 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(form.totals(), (QStringList{"565", "28", "593"}));
         // Enter in a box presses no button.
         QTest::keyClick(form.box("Text2"), Qt::Key_Return);
-        QCOMPARE(Count(QStringLiteral("進項")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
         QCOMPARE(StoreLogLines(app), 1);
 
-        Db db;
+        Db db(app.context().books());
         QSqlQuery p = db.exec(QStringLiteral("SELECT * FROM 進項"));
         QVERIFY(p.next());
         const auto text = [&p](const char* column) {
@@ -400,7 +400,7 @@ class PurchaseEntryTest : public QObject {
 
     void sevenItemsAreRefusedAndSixStored() {
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         form.click("Command1");
         QVERIFY(MessageBox::takeShown().isEmpty());
         QCOMPARE(StoreLogLines(app), 0);
@@ -411,13 +411,13 @@ class PurchaseEntryTest : public QObject {
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()),
                  QStringList{QStringLiteral("不可超過六項, 可強制分二次同一號碼進貨")});
-        QCOMPARE(Count(QStringLiteral("進項")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
         QCOMPARE(StoreLogLines(app), 0);
         form.click("Command7");
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
-        QCOMPARE(Count(QStringLiteral("留抵")), 6);
-        Db db;
+        QCOMPARE(Count(app.context().books(), QStringLiteral("留抵")), 6);
+        Db db(app.context().books());
         QSqlQuery q = db.exec(QStringLiteral("SELECT 品名6,金額6 FROM 進項"));
         QVERIFY(q.next());
         QVERIFY(q.value(0).toString().startsWith(QStringLiteral("貨")));
@@ -428,7 +428,7 @@ class PurchaseEntryTest : public QObject {
     void aRepeatedNumberIsStoredOnlyWhenForced() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        EntryForm form;
+        EntryForm form(app.context());
         const auto enter = [&form](const QString& track) {
             form.header(QStringLiteral("115-12-01"), track, QStringLiteral("12345678"));
             form.addItem(QStringLiteral("紙杯"), QStringLiteral("1"), QStringLiteral("5"));
@@ -439,16 +439,16 @@ class PurchaseEntryTest : public QObject {
         enter(QStringLiteral("ab"));  // the same track in other letters
         QCOMPARE(Texts(MessageBox::takeShown()),
                  QStringList{QStringLiteral("這個發票號碼已經進貨了, 您可以勾選強制重複進貨")});
-        QCOMPARE(Count(QStringLiteral("進項")), 1);
-        QCOMPARE(Count(QStringLiteral("留抵")), 1);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 1);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("留抵")), 1);
         QCOMPARE(StoreLogLines(app), 2);
         QCOMPARE(form.list()->rowCount(), 1);  // a refused repeat keeps the entries
 
         form.force()->setChecked(true);
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
-        QCOMPARE(Count(QStringLiteral("進項")), 2);
-        QCOMPARE(Count(QStringLiteral("留抵")), 2);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 2);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("留抵")), 2);
         QVERIFY(!form.force()->isChecked());
         QCOMPARE(StoreLogLines(app), 3);
     }
@@ -489,13 +489,15 @@ class PurchaseEntryTest : public QObject {
         QFETCH(QString, rate);
         QFETCH(QString, refusal);
         TestAppFolder app;
-        EntryForm form;
+        EntryForm form(app.context());
         form.header(QStringLiteral("115-12-01"), track, number);
         form.set("Text12", rate);
         form.addItem(QStringLiteral("紙杯"), QStringLiteral("1"), QStringLiteral("5"));
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{refusal});
-        QCOMPARE(Count(QStringLiteral("進項")) + Count(QStringLiteral("留抵")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")) +
+                     Count(app.context().books(), QStringLiteral("留抵")),
+                 0);
         QCOMPARE(StoreLogLines(app), 0);
     }
 
@@ -503,7 +505,7 @@ class PurchaseEntryTest : public QObject {
     void quotesAndWildcardsAreStoredAsTyped() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        EntryForm form;
+        EntryForm form(app.context());
         const QString supplier = QStringLiteral("O'Neil 100%_商行");
         const QString item = QStringLiteral("5' 50%_杯'); DROP TABLE 留抵;--");
         form.set("Text11", supplier);
@@ -511,7 +513,7 @@ class PurchaseEntryTest : public QObject {
         form.addItem(item, QStringLiteral("1"), QStringLiteral("5"));
         form.click("Command1");
         QCOMPARE(Texts(MessageBox::takeShown()), QStringList{QStringLiteral("進貨完成")});
-        Db db;
+        Db db(app.context().books());
         QSqlQuery q =
             db.exec(QStringLiteral("SELECT p.廠商, p.品名1, s.廠商, s.品名 FROM 進項 p, 留抵 s"));
         QVERIFY(q.next());
@@ -526,7 +528,7 @@ class PurchaseEntryTest : public QObject {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(
                 engine == Engine::File
                     ? QStringLiteral("CREATE TRIGGER 壞貨 BEFORE INSERT ON 留抵 WHEN NEW.品名 = "
@@ -534,7 +536,7 @@ class PurchaseEntryTest : public QObject {
                     : QStringLiteral("ALTER TABLE 留抵 ADD CONSTRAINT 磁碟已滿 "
                                      "CHECK (品名 <> '壞')"));
         }
-        EntryForm form;
+        EntryForm form(app.context());
         form.header(QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("12345678"));
         form.addItem(QStringLiteral("好"), QStringLiteral("1"), QStringLiteral("5"));
         form.addItem(QStringLiteral("壞"), QStringLiteral("1"), QStringLiteral("5"));
@@ -544,8 +546,8 @@ class PurchaseEntryTest : public QObject {
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown.first().text.startsWith(QStringLiteral("進貨沒有完成")));
         QVERIFY(shown.first().text.contains(QStringLiteral("磁碟已滿")));
-        QCOMPARE(Count(QStringLiteral("進項")), 0);
-        QCOMPARE(Count(QStringLiteral("留抵")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("留抵")), 0);
         QCOMPARE(StoreLogLines(app), 0);
         // The entries stay for another try.
         QCOMPARE(form.list()->rowCount(), 2);

@@ -30,8 +30,8 @@ void Drop(const QString& client, const QString& type, const QByteArray& xml) {
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
 }
 
-QStringList Rows(const QString& sql, int columns) {
-    Db db;
+QStringList Rows(const Books& books, const QString& sql, int columns) {
+    Db db(books);
     QStringList rows;
     for (const QStringList& row : TextRows(db, sql, {}, columns)) rows << row.join(u'|');
     return rows;
@@ -49,16 +49,17 @@ class PurchaseImportTest : public QObject {
     void takesTheDownloadedPurchasesOnce() {
         TestAppFolder app;
         QTemporaryDir client;
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
-        QString error;
-        QVERIFY(SaveEInvoiceSettings(UploadSettings(client.path(), QString()), &error));
+        AppSettingsRecord settings = app.context().settings();
+        settings.MyBusinessNumber = QStringLiteral("12345675");
+        QCOMPARE(app.context().saveSettings(settings), QString());
+        QCOMPARE(app.context().saveEInvoice(UploadSettings(client.path(), QString())), QString());
         QByteArray xml = Fixture();
         const qsizetype second = xml.lastIndexOf("<BuyerId>12345675");
         xml.replace(second, 17, "<BuyerId>12345676");
         Drop(client.path(), QStringLiteral("E0502"), xml);
         Drop(client.path(), QStringLiteral("E0503"), Fixture("E0503.xml"));
 
-        PurchaseEntryDialog window;
+        PurchaseEntryDialog window(app.context());
         auto* import = window.findChild<QPushButton*>(QStringLiteral("ImportPurchaseEInvoices"));
         MessageBox::takeShown();
         import->click();
@@ -76,26 +77,26 @@ class PurchaseImportTest : public QObject {
         const QString purchaseSql = QStringLiteral(
             "SELECT 廠商, 發票日期, 字軌, 發票八碼, 未稅, 稅金, 含稅, 廠商統編, "
             "憑證種類 FROM 進項");
-        QCOMPARE(Rows(purchaseSql, 9), purchases);
+        QCOMPARE(Rows(app.context().books(), purchaseSql, 9), purchases);
         const QStringList stock{QStringLiteral("影印紙A4|10|120|QZ|10000001|115-12-03"),
                                 QStringLiteral("碳粉匣|2|900|QZ|10000001|115-12-03")};
         const QString stockSql = QStringLiteral(
             "SELECT 品名, 數量, 單價, 字軌, 發票八碼, 進貨日期 FROM 留抵 ORDER BY 流水號");
-        QCOMPARE(Rows(stockSql, 6), stock);
+        QCOMPARE(Rows(app.context().books(), stockSql, 6), stock);
 
         const QString allowanceSql =
             QStringLiteral("SELECT 折讓日期, 字軌, 發票八碼, 未稅, 稅金, 狀態 FROM 進項折讓");
         const QStringList allowances{QStringLiteral("115-12-08|QZ|10000001|900|45|")};
-        QCOMPARE(Rows(allowanceSql, 6), allowances);
+        QCOMPARE(Rows(app.context().books(), allowanceSql, 6), allowances);
 
         import->click();
         const QString again = MessageBox::takeShown().value(0).text;
         QVERIFY2(again.startsWith(QStringLiteral("匯入0張進項電子發票, 1張已在帳上\n"
                                                  "匯入0張進項折讓單, 1張已在帳上")),
                  qPrintable(again));
-        QCOMPARE(Rows(allowanceSql, 6), allowances);
-        QCOMPARE(Rows(purchaseSql, 9), purchases);
-        QCOMPARE(Rows(stockSql, 6), stock);
+        QCOMPARE(Rows(app.context().books(), allowanceSql, 6), allowances);
+        QCOMPARE(Rows(app.context().books(), purchaseSql, 9), purchases);
+        QCOMPARE(Rows(app.context().books(), stockSql, 6), stock);
     }
 
     void refusesWhatAPurchaseRowCannotHold_data() {

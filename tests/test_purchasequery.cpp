@@ -14,8 +14,9 @@ namespace {
 
 // Stores a purchase of the given items (name, quantity 1, the given price) as the entry window
 // does.
-void Purchase(const QString& supplier, const QString& date, const QString& track,
-              const QString& number, const QList<QPair<QString, QString>>& items) {
+void Purchase(const Books& books, const QString& supplier, const QString& date,
+              const QString& track, const QString& number,
+              const QList<QPair<QString, QString>>& items) {
     PurchaseInput input;
     input.supplier = supplier;
     input.date = date;
@@ -32,12 +33,12 @@ void Purchase(const QString& supplier, const QString& date, const QString& track
     input.tax = totals.tax;
     input.total = totals.total;
     input.force = true;
-    QCOMPARE(StorePurchase(input).outcome, StoreOutcome::Stored);
+    QCOMPARE(StorePurchase(books, input).outcome, StoreOutcome::Stored);
 }
 
 class QueryForm {
   public:
-    QueryForm() { dialog_.show(); }
+    explicit QueryForm(Context& context) : dialog_(context) { dialog_.show(); }
     QWidget& window() { return dialog_; }
 
     QLineEdit* box(const char* name) { return dialog_.findChild<QLineEdit*>(name); }
@@ -64,8 +65,8 @@ class QueryForm {
     PurchaseQueryDialog dialog_;
 };
 
-int Count(const QString& sql) {
-    Db db;
+int Count(const Books& books, const QString& sql) {
+    Db db(books);
     QSqlQuery q = db.exec(sql);
     q.next();
     return q.value(0).toInt();
@@ -84,9 +85,10 @@ class PurchaseQueryTest : public QObject {
   private Q_SLOTS:
     void enterInAQueryBoxRunsTheQuery() {
         TestAppFolder app;
-        Purchase(QStringLiteral("甲商行"), QStringLiteral("115-12-01"), QStringLiteral("AB"),
-                 QStringLiteral("00000001"), {{QStringLiteral("紙杯"), QStringLiteral("100")}});
-        QueryForm form;
+        Purchase(app.context().books(), QStringLiteral("甲商行"), QStringLiteral("115-12-01"),
+                 QStringLiteral("AB"), QStringLiteral("00000001"),
+                 {{QStringLiteral("紙杯"), QStringLiteral("100")}});
+        QueryForm form(app.context());
         QVERIFY(QTest::qWaitForWindowActive(&form.window()));
         form.box("Text9")->setFocus();
         QTest::keyClicks(form.box("Text9"), "0001");
@@ -97,15 +99,19 @@ class PurchaseQueryTest : public QObject {
 
     void oneTrackLetterFindsEveryPurchaseWithIt() {
         TestAppFolder app;
-        Purchase(QStringLiteral("甲商行"), QStringLiteral("115-12-01"), QStringLiteral("AB"),
-                 QStringLiteral("00000001"), {{QStringLiteral("紙杯"), QStringLiteral("100")}});
-        Purchase(QStringLiteral("乙商行"), QStringLiteral("114-02-03"), QStringLiteral("CA"),
-                 QStringLiteral("00000002"), {{QStringLiteral("筆"), QStringLiteral("10.4")}});
-        Purchase(QString(), QStringLiteral("113-05-06"), QStringLiteral("QA"),
-                 QStringLiteral("00000003"), {{QStringLiteral("紙"), QStringLiteral("1")}});
-        Purchase(QStringLiteral("丙商行"), QStringLiteral("115-12-01"), QStringLiteral("XY"),
-                 QStringLiteral("00000004"), {{QStringLiteral("墨"), QStringLiteral("1")}});
-        QueryForm form;
+        Purchase(app.context().books(), QStringLiteral("甲商行"), QStringLiteral("115-12-01"),
+                 QStringLiteral("AB"), QStringLiteral("00000001"),
+                 {{QStringLiteral("紙杯"), QStringLiteral("100")}});
+        Purchase(app.context().books(), QStringLiteral("乙商行"), QStringLiteral("114-02-03"),
+                 QStringLiteral("CA"), QStringLiteral("00000002"),
+                 {{QStringLiteral("筆"), QStringLiteral("10.4")}});
+        Purchase(app.context().books(), QString(), QStringLiteral("113-05-06"),
+                 QStringLiteral("QA"), QStringLiteral("00000003"),
+                 {{QStringLiteral("紙"), QStringLiteral("1")}});
+        Purchase(app.context().books(), QStringLiteral("丙商行"), QStringLiteral("115-12-01"),
+                 QStringLiteral("XY"), QStringLiteral("00000004"),
+                 {{QStringLiteral("墨"), QStringLiteral("1")}});
+        QueryForm form(app.context());
         form.click("Command3");  // every box empty: nothing happens
         QCOMPARE(form.purchases()->rowCount(), 0);
         QCOMPARE(LogLines(app, QStringLiteral("進項--查詢")), 0);
@@ -138,15 +144,16 @@ class PurchaseQueryTest : public QObject {
 
     void quotesAreFoundAndWildcardsActAsWildcards() {
         TestAppFolder app;
-        Purchase(QStringLiteral("O'Neil 100%_商行"), QStringLiteral("115-12-01"),
-                 QStringLiteral("AB"), QStringLiteral("00000001"),
+        Purchase(app.context().books(), QStringLiteral("O'Neil 100%_商行"),
+                 QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("00000001"),
                  {{QStringLiteral("杯"), QStringLiteral("1")}});
-        Purchase(QStringLiteral("O'Neil 1000x商行"), QStringLiteral("115-12-01"),
-                 QStringLiteral("AB"), QStringLiteral("00000002"),
+        Purchase(app.context().books(), QStringLiteral("O'Neil 1000x商行"),
+                 QStringLiteral("115-12-01"), QStringLiteral("AB"), QStringLiteral("00000002"),
                  {{QStringLiteral("杯"), QStringLiteral("1")}});
-        Purchase(QStringLiteral("Neil"), QStringLiteral("115-12-01"), QStringLiteral("AB"),
-                 QStringLiteral("00000003"), {{QStringLiteral("杯"), QStringLiteral("1")}});
-        QueryForm form;
+        Purchase(app.context().books(), QStringLiteral("Neil"), QStringLiteral("115-12-01"),
+                 QStringLiteral("AB"), QStringLiteral("00000003"),
+                 {{QStringLiteral("杯"), QStringLiteral("1")}});
+        QueryForm form(app.context());
         form.query("Text12", QStringLiteral("O'Neil 100%_"));
         QCOMPARE(form.column(1), (QStringList{"O'Neil 100%_商行", "O'Neil 1000x商行"}));
         form.query("Text12", QStringLiteral("'"));
@@ -174,12 +181,12 @@ class PurchaseQueryTest : public QObject {
             values << set.value(c, text ? QVariant(QStringLiteral("")) : QVariant(0.0));
         }
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(QStringLiteral("INSERT INTO 進項 (%1) VALUES (%2)")
                         .arg(ColumnList(columns), Placeholders(columns.size())),
                     values);
         }
-        QueryForm form;
+        QueryForm form(app.context());
         form.query("Text8", QStringLiteral("ZZ"));
         QCOMPARE(form.purchases()->rowCount(), 1);
         QCOMPARE(form.items()->rowCount(), 2);
@@ -191,22 +198,24 @@ class PurchaseQueryTest : public QObject {
     void deletingRemovesThePurchaseAndExactlyItsStock() {
         TestAppFolder app;
         const QString date = QStringLiteral("115-12-01");
-        Purchase(QStringLiteral("甲"), date, QStringLiteral("AB"), QStringLiteral("00000001"),
+        Purchase(app.context().books(), QStringLiteral("甲"), date, QStringLiteral("AB"),
+                 QStringLiteral("00000001"),
                  {{QStringLiteral("紙杯"), QStringLiteral("5")},
                   {QStringLiteral("馬克杯"), QStringLiteral("50")}});
         // A forced repeat of the same invoice on the same date.
-        Purchase(QStringLiteral("甲"), date, QStringLiteral("AB"), QStringLiteral("00000001"),
-                 {{QStringLiteral("保溫杯"), QStringLiteral("80")}});
+        Purchase(app.context().books(), QStringLiteral("甲"), date, QStringLiteral("AB"),
+                 QStringLiteral("00000001"), {{QStringLiteral("保溫杯"), QStringLiteral("80")}});
         // The same invoice number on another date, and another invoice on the same date.
-        Purchase(QStringLiteral("甲"), QStringLiteral("115-11-30"), QStringLiteral("AB"),
-                 QStringLiteral("00000001"), {{QStringLiteral("筆"), QStringLiteral("1")}});
-        Purchase(QStringLiteral("乙"), date, QStringLiteral("CD"), QStringLiteral("00000001"),
-                 {{QStringLiteral("紙"), QStringLiteral("2")}});
+        Purchase(app.context().books(), QStringLiteral("甲"), QStringLiteral("115-11-30"),
+                 QStringLiteral("AB"), QStringLiteral("00000001"),
+                 {{QStringLiteral("筆"), QStringLiteral("1")}});
+        Purchase(app.context().books(), QStringLiteral("乙"), date, QStringLiteral("CD"),
+                 QStringLiteral("00000001"), {{QStringLiteral("紙"), QStringLiteral("2")}});
         {
-            Db db;  // sales have already taken some of the stock
+            Db db(app.context().books());  // sales have already taken some of the stock
             db.exec(QStringLiteral("UPDATE 留抵 SET 數量=-3 WHERE 品名='紙杯'"));
         }
-        QueryForm form;
+        QueryForm form(app.context());
         form.query("Text9", QStringLiteral("00000001"));
         QCOMPARE(form.purchases()->rowCount(), 4);
 
@@ -216,16 +225,18 @@ class PurchaseQueryTest : public QObject {
         QCOMPARE(asked.first().title, QStringLiteral("刪除警告"));
         QCOMPARE(asked.first().text, QStringLiteral("確定要刪除畫面上這張進貨發票？"));
         QVERIFY(asked.first().question);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項")), 4);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項")), 4);
         QCOMPARE(LogLines(app, QStringLiteral("進項--刪除")), 0);
 
         const QString deleted = form.purchases()->text(0, 7);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         form.click("Command4");
         MessageBox::takeShown();
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項 WHERE 流水號=") + deleted), 0);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 進項")), 3);
-        Db db;
+        QCOMPARE(Count(app.context().books(),
+                       QStringLiteral("SELECT COUNT(*) FROM 進項 WHERE 流水號=") + deleted),
+                 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 進項")), 3);
+        Db db(app.context().books());
         QSqlQuery left = db.exec(QStringLiteral("SELECT 品名 FROM 留抵 ORDER BY 流水號"));
         QStringList names;
         while (left.next()) names << left.value(0).toString();
@@ -239,13 +250,14 @@ class PurchaseQueryTest : public QObject {
 
     void aClickedEntryIsTheOneShownAndDeleted() {
         TestAppFolder app;
-        Purchase(QStringLiteral("甲"), QStringLiteral("115-12-01"), QStringLiteral("AB"),
-                 QStringLiteral("00000001"),
+        Purchase(app.context().books(), QStringLiteral("甲"), QStringLiteral("115-12-01"),
+                 QStringLiteral("AB"), QStringLiteral("00000001"),
                  {{QStringLiteral("紙杯"), QStringLiteral("5")},
                   {QStringLiteral("杯蓋"), QStringLiteral("1")}});
-        Purchase(QStringLiteral("乙"), QStringLiteral("115-12-02"), QStringLiteral("CD"),
-                 QStringLiteral("00000002"), {{QStringLiteral("墨水"), QStringLiteral("30")}});
-        QueryForm form;
+        Purchase(app.context().books(), QStringLiteral("乙"), QStringLiteral("115-12-02"),
+                 QStringLiteral("CD"), QStringLiteral("00000002"),
+                 {{QStringLiteral("墨水"), QStringLiteral("30")}});
+        QueryForm form(app.context());
         form.query("Text7", QStringLiteral("115-12"));
         QCOMPARE(form.purchases()->rowCount(), 2);
         QCOMPARE(form.items()->rowTexts(0).first(), QStringLiteral("紙杯"));
@@ -261,7 +273,7 @@ class PurchaseQueryTest : public QObject {
         form.click("Command4");
         MessageBox::takeShown();
         // Exactly the clicked purchase went, with its stock; the other keeps all of its own.
-        Db db;
+        Db db(app.context().books());
         QSqlQuery purchases = db.exec(QStringLiteral("SELECT 廠商 FROM 進項"));
         QVERIFY(purchases.next());
         QCOMPARE(purchases.value(0).toString(), QStringLiteral("甲"));
@@ -276,9 +288,10 @@ class PurchaseQueryTest : public QObject {
 
     void deletingTheLastEntryEmptiesEverything() {
         TestAppFolder app;
-        Purchase(QStringLiteral("甲"), QStringLiteral("115-12-01"), QStringLiteral("AB"),
-                 QStringLiteral("00000001"), {{QStringLiteral("紙杯"), QStringLiteral("5")}});
-        QueryForm form;
+        Purchase(app.context().books(), QStringLiteral("甲"), QStringLiteral("115-12-01"),
+                 QStringLiteral("AB"), QStringLiteral("00000001"),
+                 {{QStringLiteral("紙杯"), QStringLiteral("5")}});
+        QueryForm form(app.context());
         form.query("Text8", QStringLiteral("AB"));
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         form.click("Command4");
@@ -286,7 +299,7 @@ class PurchaseQueryTest : public QObject {
         QCOMPARE(form.items()->rowCount(), 0);
         QCOMPARE(form.amounts(), (QStringList{"", "", ""}));
         QCOMPARE(form.box("Text6")->text(), QString());
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 留抵")), 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("SELECT COUNT(*) FROM 留抵")), 0);
         MessageBox::takeShown();
         form.click("Command4");  // nothing left: no question
         QVERIFY(MessageBox::takeShown().isEmpty());

@@ -338,7 +338,7 @@ class ReceiptPrinterTest : public QObject {
         const auto refusal = [&](void (*change)(EInvoiceSettingsRecord&)) {
             EInvoiceSettingsRecord s = receiptSettings(QStringLiteral("serial"), "COM3");
             change(s);
-            return EInvoiceSettingsRefusal(s);
+            return EInvoiceSettingsRefusal(s, LegacyContext().settings());
         };
         QCOMPARE(refusal([](EInvoiceSettingsRecord&) {}), QString());
         QCOMPARE(refusal([](EInvoiceSettingsRecord& s) {
@@ -381,7 +381,7 @@ class ReceiptPrinterTest : public QObject {
     // printer's choice is off while a receipt printer is chosen.
     void settingsWindowStoresTheReceiptPrinter() {
         {
-            EInvoiceSettingsDialog dialog;
+            EInvoiceSettingsDialog dialog(LegacyContext());
             auto* kind = dialog.findChild<QComboBox*>("proofPrinterKind");
             auto* drawer = dialog.findChild<QCheckBox*>("drawerOnPrinter");
             QVERIFY(!drawer->isEnabled());
@@ -404,7 +404,7 @@ class ReceiptPrinterTest : public QObject {
         QVERIFY(!ReceiptPlaceOf(stored).askStatus);
         QCOMPARE(ReceiptLayoutOf(stored).widthDots, kReceipt80Dots);
         QVERIFY(stored.drawerOnPrinter());
-        EInvoiceSettingsDialog again;
+        EInvoiceSettingsDialog again(LegacyContext());
         QCOMPARE(again.findChild<QLineEdit*>("proofPrinterPort")->text(),
                  QStringLiteral("10.0.0.7:9100"));
         QVERIFY(again.findChild<QCheckBox*>("drawerOnPrinter")->isChecked());

@@ -67,11 +67,12 @@ class SalesChartsTest : public QObject {
     void periodFiguresAreTheReportsFigures() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SalesBooks();
-        const SalesFigures f = ReadSalesFigures(Period(), SalesBy::Day);
+        SalesBooks(app.context().books());
+        const SalesFigures f = ReadSalesFigures(app.context().books(), Period(), SalesBy::Day);
 
         PeriodRows rows;
-        const PeriodSums sums = SumPeriod(QStringLiteral("115"), QStringLiteral("11-12"), &rows);
+        const PeriodSums sums =
+            SumPeriod(app.context().books(), QStringLiteral("115"), QStringLiteral("11-12"), &rows);
         QCOMPARE(f.byTaxType.size(), 3);
         QCOMPARE(static_cast<float>(f.byTaxType[0].netUntaxed()), sums.salesTaxable);
         QCOMPARE(static_cast<float>(f.byTaxType[0].netTax()), sums.salesTax);
@@ -80,8 +81,8 @@ class SalesChartsTest : public QObject {
         QCOMPARE(sums.salesTaxable, 980.0f);
 
         const BoxFigures box =
-            CountBox(ReadBox(QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"),
-                             QStringLiteral("00000001"), 250));
+            CountBox(ReadBox(app.context().books(), QStringLiteral("115"), QStringLiteral("11-12"),
+                             QStringLiteral("WW"), QStringLiteral("00000001"), 250));
         QCOMPARE(f.byTaxType[0].invoices, box.taxable);
         QCOMPARE(f.byTaxType[0].untaxed, double(box.untaxedSum));
         QCOMPARE(f.byTaxType[0].tax, double(box.taxSum));
@@ -111,11 +112,13 @@ class SalesChartsTest : public QObject {
         QCOMPARE(f.otherItems.invoices, 0);
 
         // By month, and the same days typed as dates: the same figures.
-        const SalesFigures months = ReadSalesFigures(Period(), SalesBy::Month);
+        const SalesFigures months =
+            ReadSalesFigures(app.context().books(), Period(), SalesBy::Month);
         QCOMPARE(Labels(months.byTime), (QStringList{"115-11", "115-12"}));
         QCOMPARE(months.byTime.at(0).untaxed, 1300.0);
         QCOMPARE(months.byTime.at(1).tax, 5.0);
         const SalesFigures days = ReadSalesFigures(
+            app.context().books(),
             SalesRange::OfDates(QStringLiteral("115-11-01"), QStringLiteral("115-12-31")),
             SalesBy::Month);
         QCOMPARE(days.byTaxType[0].netUntaxed(), f.byTaxType[0].netUntaxed());
@@ -128,15 +131,16 @@ class SalesChartsTest : public QObject {
     void dateRangesAcrossTheHundredthYear() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        InsertBlankBox(1, 3);
-        Issue("00000001", QStringLiteral("應稅"), 10, 0,
+        InsertBlankBox(app.context().books(), 1, 3);
+        Issue(app.context().books(), "00000001", QStringLiteral("應稅"), 10, 0,
               {{QStringLiteral("發票日期"), QStringLiteral("99-12-31")}});
-        Issue("00000002", QStringLiteral("應稅"), 20, 0,
+        Issue(app.context().books(), "00000002", QStringLiteral("應稅"), 20, 0,
               {{QStringLiteral("發票日期"), QStringLiteral("100-01-01")}});
-        Issue("00000003", QStringLiteral("應稅"), 40, 0,
+        Issue(app.context().books(), "00000003", QStringLiteral("應稅"), 40, 0,
               {{QStringLiteral("發票日期"), QStringLiteral("100-02-01")}});
-        const auto total = [](const char* from, const char* to) {
+        const auto total = [&app](const char* from, const char* to) {
             return ReadSalesFigures(
+                       app.context().books(),
                        SalesRange::OfDates(QString::fromLatin1(from), QString::fromLatin1(to)),
                        SalesBy::Month)
                 .total()
@@ -150,14 +154,14 @@ class SalesChartsTest : public QObject {
 
     void itemsPastTheTopTwentyAreSummed() {
         TestAppFolder app;
-        InsertBlankBox(1, 25);
+        InsertBlankBox(app.context().books(), 1, 25);
         for (int i = 1; i <= 25; ++i) {
-            Issue(EightDigit(i), QStringLiteral("應稅"), i, 0,
+            Issue(app.context().books(), EightDigit(i), QStringLiteral("應稅"), i, 0,
                   {{QStringLiteral("品名1"), QStringLiteral("貨%1").arg(i, 2, 10, QChar(u'0'))},
                    {QStringLiteral("小計1"), i},
                    {QStringLiteral("客戶名稱"), QStringLiteral("客%1").arg(i)}});
         }
-        const SalesFigures f = ReadSalesFigures(Period(), SalesBy::Day);
+        const SalesFigures f = ReadSalesFigures(app.context().books(), Period(), SalesBy::Day);
         QCOMPARE(f.byItem.size(), kTopCount);
         QCOMPARE(f.byItem.first().label, QStringLiteral("貨25"));
         QCOMPARE(f.byItem.last().label, QStringLiteral("貨06"));
@@ -171,8 +175,8 @@ class SalesChartsTest : public QObject {
     // words, and the PDF file holds the charts' tables.
     void windowShowsChartsTablesAndPdf() {
         TestAppFolder app;
-        SalesBooks();
-        SalesChartWindow window(nullptr);
+        SalesBooks(app.context().books());
+        SalesChartWindow window(app.context(), nullptr);
         window.show();
         QCOMPARE(window.objectName(), QStringLiteral("SalesChartWindow"));
         auto* from = window.findChild<QLineEdit*>(QStringLiteral("TextFrom"));

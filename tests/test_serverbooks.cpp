@@ -393,7 +393,7 @@ class ServerBooksTest : public QObject {
 
         db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
                 {QStringLiteral("保溫杯"), 3.0});
-        const QList<QStringList> stock = SearchStock(QStringLiteral("溫"));
+        const QList<QStringList> stock = SearchStock(LegacyContext().books(), QStringLiteral("溫"));
         QCOMPARE(stock.size(), 1);
         QCOMPARE(stock.first().at(1), QStringLiteral("保溫杯"));
     }

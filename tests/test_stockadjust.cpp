@@ -18,8 +18,8 @@ Q_DECLARE_METATYPE(StockRow)
 
 namespace {
 
-void AddStock(const QList<StockRow>& rows) {
-    Db db;
+void AddStock(const Books& books, const QList<StockRow>& rows) {
+    Db db(books);
     for (const StockRow& row : rows) {
         db.exec(QStringLiteral("INSERT INTO 留抵 (%1) VALUES (%2)")
                     .arg(ColumnList(StockColumns()), Placeholders(8)),
@@ -31,7 +31,7 @@ void AddStock(const QList<StockRow>& rows) {
 
 class StockForm {
   public:
-    StockForm() {
+    explicit StockForm(Context& context) : dialog_(context) {
         dialog_.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog_));
     }
@@ -81,11 +81,11 @@ class StockAdjustTest : public QObject {
     void searchListsRowsOfEveryQuantity() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        AddStock({{QStringLiteral("紙杯"), 5.0, 2.5},
-                  {QStringLiteral("馬克杯"), 0.0, 120.0},
-                  {QStringLiteral("保溫杯"), -2.0, 300.0},
-                  {QStringLiteral("原子筆"), 3.0, 10.0}});
-        StockForm form;
+        AddStock(app.context().books(), {{QStringLiteral("紙杯"), 5.0, 2.5},
+                                         {QStringLiteral("馬克杯"), 0.0, 120.0},
+                                         {QStringLiteral("保溫杯"), -2.0, 300.0},
+                                         {QStringLiteral("原子筆"), 3.0, 10.0}});
+        StockForm form(app.context());
         form.search(QStringLiteral("杯"));
         QCOMPARE(form.column(1), (QStringList{"保溫杯", "紙杯", "馬克杯"}));
         QCOMPARE(
@@ -109,17 +109,17 @@ class StockAdjustTest : public QObject {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         const QString odd = QStringLiteral("5' 50%_杯");
-        AddStock({{odd, 1.0, 1.0},
-                  {QStringLiteral("5' 500x杯"), 1.0, 1.0},
-                  {QStringLiteral("杯"), 1.0, 1.0}});
-        StockForm form;
+        AddStock(app.context().books(), {{odd, 1.0, 1.0},
+                                         {QStringLiteral("5' 500x杯"), 1.0, 1.0},
+                                         {QStringLiteral("杯"), 1.0, 1.0}});
+        StockForm form(app.context());
         form.search(QStringLiteral("5' 50%_"));
         QCOMPARE(form.column(1), (QStringList{odd, QStringLiteral("5' 500x杯")}));
         form.search(QStringLiteral("' OR ''='"));
         QCOMPARE(form.list()->rowCount(), 0);
         // A backslash is a character like any other.
         const QString slashed = QStringLiteral("A\\B杯");
-        AddStock({{slashed, 1.0, 1.0}, {QStringLiteral("AB杯"), 1.0, 1.0}});
+        AddStock(app.context().books(), {{slashed, 1.0, 1.0}, {QStringLiteral("AB杯"), 1.0, 1.0}});
         form.search(QStringLiteral("a\\b"));
         QCOMPARE(form.column(1), QStringList{slashed});
     }
@@ -154,8 +154,8 @@ class StockAdjustTest : public QObject {
         QFETCH(QString, shown);
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        AddStock(rows);
-        StockForm form;
+        AddStock(app.context().books(), rows);
+        StockForm form(app.context());
         form.click("Command1");  // answered Cancel
         QList<MessageBox::Shown> boxes = MessageBox::takeShown();
         QCOMPARE(boxes.size(), 1);
@@ -176,8 +176,9 @@ class StockAdjustTest : public QObject {
     void anUpdateShowsInTheListWithoutANewSearch() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        AddStock({{QStringLiteral("紙杯"), 5.0, 2.5}, {QStringLiteral("馬克杯"), 1.0, 120.0}});
-        StockForm form;
+        AddStock(app.context().books(),
+                 {{QStringLiteral("紙杯"), 5.0, 2.5}, {QStringLiteral("馬克杯"), 1.0, 120.0}});
+        StockForm form(app.context());
         form.click("Command3");  // nothing picked: nothing happens
         QVERIFY(MessageBox::takeShown().isEmpty());
 
@@ -208,7 +209,7 @@ class StockAdjustTest : public QObject {
              {"Text2", "Text3", "Text4", "Text5", "Text6", "Text9", "Text10", "Text11", "Text12"}) {
             QVERIFY2(form.box(name)->text().isEmpty(), name);
         }
-        Db db;
+        Db db(app.context().books());
         // The server's number columns hold nothing else; SQLite's would take the typed text.
         const QString quantityType =
             engine == Engine::File ? QStringLiteral("typeof(數量)") : QStringLiteral("'real'");
@@ -247,8 +248,8 @@ class StockAdjustTest : public QObject {
         QFETCH(QString, price);
         QFETCH(QString, refusal);
         TestAppFolder app;
-        AddStock({{QStringLiteral("紙杯"), 5.0, 2.5}});
-        StockForm form;
+        AddStock(app.context().books(), {{QStringLiteral("紙杯"), 5.0, 2.5}});
+        StockForm form(app.context());
         form.search(QStringLiteral("紙"));
         form.pick(0);
         form.box("Text2")->setText(QStringLiteral("改名"));
@@ -259,7 +260,7 @@ class StockAdjustTest : public QObject {
         QCOMPARE(LogLines(app, QStringLiteral("調整--留抵調整")), 0);
         QCOMPARE(form.box("Text2")->text(), QStringLiteral("改名"));  // kept for correcting
         QCOMPARE(form.list()->text(0, 1), QStringLiteral("紙杯"));
-        Db db;
+        Db db(app.context().books());
         QSqlQuery q = db.exec(QStringLiteral("SELECT 品名,數量,單價 FROM 留抵"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("紙杯"));

@@ -25,9 +25,10 @@ const QStringList kSample{
 // An import folder whose files hold the given lines, code page 950 with CR LF.
 class ImportFolder {
   public:
-    ImportFolder() {
-        AppSettings().ImportFolder = path();
-        SaveSettings();
+    explicit ImportFolder(Context& context) {
+        AppSettingsRecord settings = context.settings();
+        settings.ImportFolder = path();
+        QCOMPARE(context.saveSettings(settings), QString());
     }
     QString path() const { return dir_.path() + u'/'; }
     void write(const QString& name, const QStringList& lines) const {
@@ -44,7 +45,7 @@ class ImportFolder {
 
 class ImportForm {
   public:
-    ImportForm() {
+    explicit ImportForm(Context& context) : dialog_(context) {
         dialog_.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog_));
     }
@@ -97,11 +98,11 @@ class TextImportTest : public QObject {
   private Q_SLOTS:
     void listsTextFilesAndShowsInstructions() {
         TestAppFolder app;
-        ImportFolder folder;
+        ImportFolder folder(app.context());
         for (const char* name : {"a.txt", "B.TXT", "c.Txt", "d.csv"}) {
             folder.write(QLatin1String(name), kSample);
         }
-        ImportForm form;
+        ImportForm form(app.context());
         QCOMPARE(form.text("Text10"), folder.path());
         QCOMPARE(form.files()->rowCount(), 3);
         QCOMPARE(form.fileRow(QStringLiteral("d.csv")), -1);
@@ -114,10 +115,10 @@ class TextImportTest : public QObject {
 
     void checksAndTheirCounts() {
         TestAppFolder app;
-        ImportFolder folder;
+        ImportFolder folder(app.context());
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
             folder.write(QLatin1String(name), kSample);
-        ImportForm form;
+        ImportForm form(app.context());
         form.check(QStringLiteral("b.txt"));
         QCOMPARE(form.text("Text2"), QStringLiteral("1"));
         form.click("Command3");
@@ -136,7 +137,7 @@ class TextImportTest : public QObject {
     // Valid, refused, empty and unchecked files: only the valid checked one becomes a row.
     void importMarksEachCheckedFile() {
         TestAppFolder app;
-        ImportFolder folder;
+        ImportFolder folder(app.context());
         folder.write(QStringLiteral("1 good.txt"), kSample);
         folder.write(QStringLiteral("2 one comma.txt"),
                      QStringList{QStringLiteral("好業績公司,87654321")} + kSample.mid(1));
@@ -147,7 +148,7 @@ class TextImportTest : public QObject {
         QStringList sevenItems = kSample;
         for (int i = 0; i < 3; ++i) sevenItems << kSample.at(1);
         folder.write(QStringLiteral("6 seven items.txt"), sevenItems);
-        ImportForm form;
+        ImportForm form(app.context());
         form.click("Command2");
         form.files()
             ->row(form.fileRow(QStringLiteral("5 unchecked.txt")))
@@ -192,12 +193,12 @@ class TextImportTest : public QObject {
 
     void previewShowsThirtyLinesAtMost() {
         TestAppFolder app;
-        ImportFolder folder;
+        ImportFolder folder(app.context());
         QStringList fifty;
         for (int i = 1; i <= 50; ++i) fifty << QStringLiteral("第%1行").arg(i);
         folder.write(QStringLiteral("long.txt"), fifty);
         folder.write(QStringLiteral("gone.txt"), kSample);
-        ImportForm form;
+        ImportForm form(app.context());
         form.doubleClick(QStringLiteral("long.txt"));
         const QStringList shown = form.text("Text7").split(u'\n');
         QCOMPARE(shown.size(), 30);
@@ -209,14 +210,14 @@ class TextImportTest : public QObject {
 
     void deletesQueueRowsAfterAsking() {
         TestAppFolder app;
-        ImportFolder folder;
+        ImportFolder folder(app.context());
         PendingRow first;
         first.customerName = QStringLiteral("甲公司");
         first.businessNumber = QStringLiteral("12345678");
         PendingRow second = first;
         second.customerName = QStringLiteral("乙公司");
         InsertPendingRows({first, second, first});
-        ImportForm form;
+        ImportForm form(app.context());
         form.click("Command1");
         form.queue()->selectRow(1);
         MessageBox::takeShown();
@@ -244,22 +245,31 @@ class TextImportTest : public QObject {
         QCOMPARE(LogCount(app, QStringLiteral("匯入待印--全部清空")), 1);
     }
 
-    void closingSavesTheSettings() {
+    // Closing keeps the folder for next time, logs the visit on the screen's log box and tells the
+    // screen that the waiting queue may have changed.
+    void closingSavesTheSettingsAndTellsTheScreen() {
         TestAppFolder app;
-        ImportFolder folder;
+        ImportFolder folder(app.context());
         QFile::remove(SettingsFilePath());
+        app.context().log().setWatched(true);  // as the invoice screen does
+        QSignalSpy shown(&app.context().log(), &ActivityLog::shown);
+        QSignalSpy pending(&app.context(), &Context::pendingChanged);
         {
-            ImportForm form;
-            AppSettings().ImportFolder = QStringLiteral("/elsewhere/");
+            ImportForm form(app.context());
+            form.dialog()
+                .findChild<QLineEdit*>(QStringLiteral("Text10"))
+                ->setText(QStringLiteral("/elsewhere/"));
         }
-        AppSettings().ImportFolder.clear();
-        LoadSettings();
-        QCOMPARE(AppSettings().ImportFolder, QStringLiteral("/elsewhere/"));
+        QCOMPARE(pending.count(), 1);
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(shown.first().first().toString().endsWith(QStringLiteral(" 待印--文字檔匯入")));
+        QCOMPARE(LogCount(app, QStringLiteral("待印--文字檔匯入")), 1);
+        QCOMPARE(app.reloadContext().settings().ImportFolder, QStringLiteral("/elsewhere/"));
     }
 
     void invoiceScreenOpensItAndLogs() {
         TestAppFolder app;
-        ImportFolder folder;
+        ImportFolder folder(app.context());
         MainWindow main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));

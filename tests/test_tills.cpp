@@ -178,16 +178,17 @@ int RunRace(const QString& appFolder, const QString& step) {
         input.untaxed = QStringLiteral("200");
         input.tax = QStringLiteral("10");
         input.total = QStringLiteral("210");
-        out << StorePurchase(input).message << Qt::endl;
+        out << StorePurchase(LegacyContext().books(), input).message << Qt::endl;
     } else if (step == u"allowance") {
         out << StorePurchaseAllowance(
-                   QStringLiteral("1"),
+                   LegacyContext().books(), QStringLiteral("1"),
                    {QStringLiteral("115-12-02"), QStringLiteral("200"), QStringLiteral("10")})
                    .message
             << Qt::endl;
     } else {
         try {
-            out << WriteCustomers({{QStringLiteral("12345676"), QStringLiteral("大華公司")}})
+            out << WriteCustomers(LegacyContext().books(),
+                                  {{QStringLiteral("12345676"), QStringLiteral("大華公司")}})
                 << Qt::endl;
         } catch (const DbError& fault) {
             out << fault.message() << Qt::endl;
@@ -251,11 +252,13 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
                     input.untaxed = QStringLiteral("100");
                     input.tax = QStringLiteral("5");
                     input.total = QStringLiteral("105");
-                    if (StorePurchase(input).outcome == StoreOutcome::Failed) out << "failed\n";
+                    if (StorePurchase(LegacyContext().books(), input).outcome ==
+                        StoreOutcome::Failed)
+                        out << "failed\n";
                     break;
                 }
                 case 4:
-                    if (StorePurchaseAllowance(QStringLiteral("1"),
+                    if (StorePurchaseAllowance(LegacyContext().books(), QStringLiteral("1"),
                                                {QStringLiteral("115-12-02"), QStringLiteral("30"),
                                                 QStringLiteral("1")})
                             .outcome == AllowanceStoreOutcome::Failed) {
@@ -264,6 +267,7 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
                     break;
                 default:
                     WriteCustomers(
+                        LegacyContext().books(),
                         {{QStringLiteral("1234567%1").arg(pick(3)), QStringLiteral("匯入客戶")}});
             }
         } catch (const NumberTaken&) {
@@ -873,17 +877,20 @@ class TillsTest : public QObject {
             QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES ('紙杯',100,5)"));
         }
-        const QStringList picked = SearchStock(QStringLiteral("紙杯")).first();
+        const QStringList picked =
+            SearchStock(LegacyContext().books(), QStringLiteral("紙杯")).first();
         InvoiceSnapshot sale = SampleInvoice();
         sale.items[0].code = picked.last();
         QVERIFY(RecordPrintedInvoice(app_->context(), sale, nullptr));
         QString stored;
-        QCOMPARE(UpdateStockRow({picked.last(), picked.at(1), QStringLiteral("90"),
+        QCOMPARE(UpdateStockRow(LegacyContext().books(),
+                                {picked.last(), picked.at(1), QStringLiteral("90"),
                                  QStringLiteral("5"), QString(), picked.at(2)},
                                 &stored),
                  QString());
         QCOMPARE(stored, QStringLiteral("88"));
-        QCOMPARE(SearchStock(QStringLiteral("紙杯")).first().at(2), QStringLiteral("88"));
+        QCOMPARE(SearchStock(LegacyContext().books(), QStringLiteral("紙杯")).first().at(2),
+                 QStringLiteral("88"));
     }
 };
 

@@ -33,8 +33,8 @@ QStringList SlotNames(const PendingRow& row) {
     return names;
 }
 
-QList<QStringList> Rows(const QString& sql) {
-    Db db;
+QList<QStringList> Rows(const Books& books, const QString& sql) {
+    Db db(books);
     QSqlQuery query = db.exec(sql);
     QList<QStringList> rows;
     while (query.next()) {
@@ -313,8 +313,9 @@ class TransferFilesTest : public QObject {
         QList<CustomerRecord> twice =
             ReadCustomerFile(file).records + ReadCustomerFile(file).records;
         QCOMPARE(twice.size(), 4);
-        QCOMPARE(WriteCustomers(twice), 3);
-        QCOMPARE(Rows(QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM 客戶 "
+        QCOMPARE(WriteCustomers(app.context().books(), twice), 3);
+        QCOMPARE(Rows(app.context().books(),
+                      QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM 客戶 "
                                      "ORDER BY 流水號")),
                  (QList<QStringList>{{"11111111", "舊客戶", "500", "110-01-01"},
                                      {"11111111", "舊客戶", "0", "115-12-15"},
@@ -328,10 +329,11 @@ class TransferFilesTest : public QObject {
             ReadStockFile(
                 Big5Lines({QStringLiteral("螺絲,100,2.5"), QStringLiteral("O'Neil 墊片,3,7")}))
                 .records;
-        QCOMPARE(WriteStock(entries), 2);
-        QCOMPARE(WriteStock(entries), 2);
+        QCOMPARE(WriteStock(app.context().books(), entries), 2);
+        QCOMPARE(WriteStock(app.context().books(), entries), 2);
         const QList<QStringList> rows =
-            Rows(QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,出貨日期 "
+            Rows(app.context().books(),
+                 QStringLiteral("SELECT 進貨日期,品名,數量,單價,廠商,字軌,發票八碼,出貨日期 "
                                 "FROM 留抵 ORDER BY 流水號"));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.at(1), (QStringList{"115-12-15", "O'Neil 墊片", "3", "7", "文字檔匯入", "XX",
@@ -346,8 +348,8 @@ class TransferFilesTest : public QObject {
         TestAppFolder app(engine);
         const QList<CustomerRecord> customers{
             {"12345678", "大同行"}, {"87654321", "O'Neil 'x'"}, {"11112222", "許功蓋"}};
-        WriteCustomers(customers);
-        QList<QStringList> listed = DatabaseCustomers();
+        WriteCustomers(app.context().books(), customers);
+        QList<QStringList> listed = DatabaseCustomers(app.context().books());
         for (QStringList& row : listed) row = row.mid(0, 2);
         // In the lists' name order: Chinese by strokes, then Latin letters.
         QCOMPARE(listed,
@@ -437,8 +439,8 @@ class TransferFilesTest : public QObject {
         QVERIFY(!customers.isEmpty());
         QVERIFY(!stock.isEmpty());
         InsertPendingRows(invoices);
-        WriteCustomers(customers);
-        WriteStock(stock);
+        WriteCustomers(app.context().books(), customers);
+        WriteStock(app.context().books(), stock);
 
         for (const QStringList& row : ListPending()) {
             QVERIFY(HasOnlyPrintableText(row.at(0) + row.at(1)));
@@ -448,11 +450,11 @@ class TransferFilesTest : public QObject {
                     QVERIFY2(IsNumber(row.at(3 + slot * 5 + n)), qPrintable(row.join(u'|')));
             }
         }
-        for (const QStringList& row : DatabaseCustomers()) {
+        for (const QStringList& row : DatabaseCustomers(app.context().books())) {
             QVERIFY2(IsEightDigitNumber(row.at(0)), qPrintable(row.at(0)));
             QVERIFY(!row.at(1).isEmpty() && HasOnlyPrintableText(row.at(1)));
         }
-        for (const QStringList& row : DatabaseStock()) {
+        for (const QStringList& row : DatabaseStock(app.context().books())) {
             QVERIFY(!row.at(0).isEmpty() && HasOnlyPrintableText(row.at(0)));
             QVERIFY(IsSingleNumber(row.at(1)) && IsSingleNumber(row.at(2)));
         }

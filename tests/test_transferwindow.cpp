@@ -36,7 +36,7 @@ class TestDesktop {
 
 class TransferForm {
   public:
-    TransferForm() {
+    explicit TransferForm(Context& context) : dialog_(context) {
         dialog_.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog_));
     }
@@ -77,8 +77,8 @@ class TransferForm {
     TransferDialog dialog_;
 };
 
-QList<QStringList> TableRows(const QString& sql) {
-    Db db;
+QList<QStringList> TableRows(const Books& books, const QString& sql) {
+    Db db(books);
     QSqlQuery query = db.exec(sql);
     QList<QStringList> rows;
     while (query.next()) {
@@ -106,7 +106,7 @@ class TransferWindowTest : public QObject {
         desktop.write(QStringLiteral("a.txt"), {});
         desktop.write(QStringLiteral("B.TXT"), {});
         desktop.write(QStringLiteral("d.csv"), {});
-        TransferForm form;
+        TransferForm form(app.context());
         QCOMPARE(form.box("Text8")->text(), desktop.path());
         QCOMPARE(form.files(), (QStringList{"a.txt", "B.TXT"}));
         QCOMPARE(form.box("Text9")->text(), QStringLiteral("output.txt"));
@@ -126,7 +126,7 @@ class TransferWindowTest : public QObject {
         Db().exec(
             QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
                            "VALUES ('大同行','12345678',900,'110-01-01')"));
-        TransferForm form;
+        TransferForm form(app.context());
         form.selectFile(QStringLiteral("customers.txt"));
         form.click("Command6");
         form.click("Command6");
@@ -146,7 +146,8 @@ class TransferWindowTest : public QObject {
         QCOMPARE(form.box("Text6")->text(), QStringLiteral("0"));
         // The known customer loses one of its two entries; the other is written like the rest.
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--客戶資料存檔(4筆)")), 1);
-        QCOMPARE(TableRows(QStringLiteral("SELECT 客戶統編 FROM 客戶 ORDER BY 流水號")),
+        QCOMPARE(TableRows(app.context().books(),
+                           QStringLiteral("SELECT 客戶統編 FROM 客戶 ORDER BY 流水號")),
                  (QList<QStringList>{
                      {"12345678"}, {"12345678"}, {"87654321"}, {"22222222"}, {"87654321"}}));
 
@@ -198,7 +199,7 @@ class TransferWindowTest : public QObject {
         desktop.write(QStringLiteral("stock.txt"),
                       {QStringLiteral("螺絲,100,2.5"), QStringLiteral("螺帽,十,2"),
                        QStringLiteral("\"墊片, 大\",3,7")});
-        TransferForm form;
+        TransferForm form(app.context());
         form.dialog().findChild<QTabWidget*>()->setCurrentIndex(1);
         form.selectFile(QStringLiteral("stock.txt"));
         form.click("Command3");
@@ -211,7 +212,8 @@ class TransferWindowTest : public QObject {
         form.click("Command11");
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--商品資料存檔(2筆)")), 1);
         QCOMPARE(LogCount(app, QStringLiteral("匯入匯出--商品資料存檔(1筆)")), 1);
-        QCOMPARE(TableRows(QStringLiteral("SELECT 品名,廠商,字軌,發票八碼,進貨日期,出貨日期 "
+        QCOMPARE(TableRows(app.context().books(),
+                           QStringLiteral("SELECT 品名,廠商,字軌,發票八碼,進貨日期,出貨日期 "
                                           "FROM 留抵 WHERE 品名='墊片, 大'")),
                  (QList<QStringList>(
                      2, {"墊片, 大", "文字檔匯入", "XX", "00000000", "115-12-15", "115-12-15"})));
@@ -232,7 +234,7 @@ class TransferWindowTest : public QObject {
         TestDesktop desktop;
         Db().exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES ('螺絲',1,2)"));
         QDir(desktop.path()).mkdir(QStringLiteral("output.txt"));
-        TransferForm form;
+        TransferForm form(app.context());
         form.dialog().findChild<QTabWidget*>()->setCurrentIndex(1);
         form.click("Command10");
         MessageBox::takeShown();
@@ -247,7 +249,7 @@ class TransferWindowTest : public QObject {
         TestAppFolder app;
         TestDesktop desktop;
         desktop.write(QStringLiteral("c.txt"), {QStringLiteral("12345678,大同行")});
-        TransferForm form;
+        TransferForm form(app.context());
         form.selectFile(QStringLiteral("c.txt"));
         form.click("Command6");
         MessageBox::takeShown();

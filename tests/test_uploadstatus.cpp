@@ -442,7 +442,7 @@ class UploadStatusTest : public QObject {
 
         // Kept, then the client cleans its files: the states stand.
         const UploadReading first = ReadUploadStatus(books, home, unpack, kNow);
-        Db db;
+        Db db(app.context().books());
         KeepSettledStates(db, first, QStringLiteral("115-12-15"));
         KeepSettledStates(db, first, QStringLiteral("115-12-16"));  // kept once
         QSqlQuery rows = db.exec(QStringLiteral("SELECT COUNT(*) FROM 上傳結果"));
@@ -471,14 +471,13 @@ class UploadStatusTest : public QObject {
         QTemporaryDir home, storage, message;
         EInvoiceSettingsRecord s = UploadSettings(home.path(), QString());
         s.StorageFolder = storage.filePath(QStringLiteral("gone"));
-        QCOMPARE(EInvoiceSettingsRefusal(s),
+        QCOMPARE(EInvoiceSettingsRefusal(s, app.context().settings()),
                  QStringLiteral("請選擇存在的存證上傳目錄, 或讓它空白"));
         s.StorageFolder = storage.path();
         s.MessageFolder = message.path();
-        QCOMPARE(EInvoiceSettingsRefusal(s), QString());
-        QString error;
-        QVERIFY(SaveEInvoiceSettings(s, &error));
-        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings();
+        QCOMPARE(EInvoiceSettingsRefusal(s, app.context().settings()), QString());
+        QCOMPARE(app.context().saveEInvoice(s), QString());
+        const EInvoiceSettingsRecord loaded = app.reloadContext().eInvoice();
         QCOMPARE(loaded.StorageFolder, storage.path());
         QCOMPARE(loaded.MessageFolder, message.path());
         const UploadHome upload = UploadHomeOf(loaded);
@@ -490,8 +489,10 @@ class UploadStatusTest : public QObject {
                                    QStringLiteral("F0401")),
                  home.filePath(QStringLiteral("UpCast/B2SSTORAGE/F0401/SRC")));
 
+        QString error;
         const QString written =
-            WriteMessageFile(upload, QStringLiteral("F0401"), QStringLiteral("AC00000001"),
+            WriteMessageFile(upload, app.context().till().shownName(), QStringLiteral("F0401"),
+                             QStringLiteral("AC00000001"),
                              F0401Xml(Invoice(QStringLiteral("AC00000001"), kNow.date())), &error);
         QCOMPARE(written, storage.filePath(QStringLiteral("F0401/SRC/F0401_AC00000001.xml")));
         QFile file(written);
@@ -513,7 +514,7 @@ class UploadStatusTest : public QObject {
     // A reading that cannot be made says why in the window, rather than "讀取中..." for good.
     void windowSaysWhyNothingWasRead() {
         TestAppFolder app;
-        UploadWatcher watcher;
+        UploadWatcher watcher(app.context());
         const auto summary = [&watcher] {
             UploadStatusDialog dialog(&watcher);
             return dialog.findChild<QLabel*>(QStringLiteral("UploadStatusSummary"))->text();
@@ -523,10 +524,12 @@ class UploadStatusTest : public QObject {
         QTemporaryDir client;
         EInvoiceSettingsRecord s;
         s.UploadFolder = client.path();
-        QString error;
-        QVERIFY(SaveEInvoiceSettings(s, &error));
-        QVERIFY(QFile::remove(ConnectionString()));
-        QVERIFY(QDir().mkdir(ConnectionString()));
+        // Saved settings start a reading of the folders they name; the books go once it is done.
+        QSignalSpy read(&watcher, &UploadWatcher::updated);
+        QCOMPARE(app.context().saveEInvoice(s), QString());
+        QTRY_COMPARE(read.count(), 1);
+        QVERIFY(QFile::remove(app.context().books().location));
+        QVERIFY(QDir().mkdir(app.context().books().location));
         const QString shown = summary();
         QVERIFY2(shown.startsWith(QStringLiteral("電子發票上傳--")) &&
                      !shown.contains(QStringLiteral("讀取中")),
@@ -536,9 +539,11 @@ class UploadStatusTest : public QObject {
     void shownInTheWindowOnTheScreenAndInTheSearch() {
         TestAppFolder app;
         QTemporaryDir client, unpack;
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
+        AppSettingsRecord settings = app.context().settings();
+        settings.MyBusinessNumber = QStringLiteral("12345675");
+        QCOMPARE(app.context().saveSettings(settings), QString());
         {
-            Db db;
+            Db db(app.context().books());
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
             Allocate("115", "11-12", "WW", "12345650", "12345699");
         }
@@ -559,9 +564,8 @@ class UploadStatusTest : public QObject {
         {
             EInvoiceSettingsRecord s;
             s.UploadFolder = client.path();
-            QString error;
-            QVERIFY(SaveEInvoiceSettings(s, &error));
-            EInvoiceSettingsDialog dialog;
+            QCOMPARE(app.context().saveEInvoice(s), QString());
+            EInvoiceSettingsDialog dialog(app.context());
             dialog.findChild<QLineEdit*>(QStringLiteral("ResultFolder"))
                 ->setText(unpack.filePath(QStringLiteral("gone")));
             dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
@@ -569,14 +573,16 @@ class UploadStatusTest : public QObject {
                      QStringLiteral("請選擇存在的結果目錄, 或讓它空白"));
             dialog.findChild<QLineEdit*>(QStringLiteral("ResultFolder"))->setText(unpack.path());
             dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
-            QCOMPARE(LoadEInvoiceSettings().ResultFolder, unpack.path());
+            QCOMPARE(app.context().eInvoice().ResultFolder, unpack.path());
             QVERIFY(TestAppFolder::readLines(EInvoiceSettingsPath())
                         .contains(QStringLiteral("結果目錄=") + unpack.path()));
         }
 
-        AppSettings().CurrentYear = QStringLiteral("115");
-        AppSettings().CurrentPeriod = QStringLiteral("11-12");
-        AppSettings().CurrentTrack = QStringLiteral("WW");
+        settings = app.context().settings();
+        settings.CurrentYear = QStringLiteral("115");
+        settings.CurrentPeriod = QStringLiteral("11-12");
+        settings.CurrentTrack = QStringLiteral("WW");
+        QCOMPARE(app.context().saveSettings(settings), QString());
         MainWindow window;
         auto* log = window.findChild<QPlainTextEdit*>(QStringLiteral("Text10"));
         QTRY_VERIFY(log->toPlainText().contains(
@@ -595,7 +601,7 @@ class UploadStatusTest : public QObject {
             window.invoiceScreen()->findChild<QLabel*>(QStringLiteral("EInvoiceAttention"))->text(),
             QStringLiteral("電子發票上傳失敗2筆 (請看上傳狀態)"));
 
-        criteriaFindsUploadColumn();
+        criteriaFindsUploadColumn(app.context().books());
 
         QStringList rows, detail;
         QTimer::singleShot(0, &window, [&] {
@@ -630,12 +636,12 @@ class UploadStatusTest : public QObject {
     }
 
   private:
-    static void criteriaFindsUploadColumn() {
+    static void criteriaFindsUploadColumn(const Books& books) {
         SearchCriteria criteria;
         criteria.by = SearchCriteria::By::Number;
         criteria.text = QStringLiteral("123456");
         QMap<QString, QString> upload;
-        for (const QStringList& hit : SearchInvoices(criteria)) {
+        for (const QStringList& hit : SearchInvoices(books, criteria)) {
             upload.insert(hit.at(kHitNumber), hit.at(kHitUpload));
         }
         // A blank number has nothing to upload.

@@ -119,9 +119,9 @@ void CompleteDatabase() {
     // Before anything is printed: what a crash left in the upload folder follows the books, and
     // a message the upload client never got is written again.
     const EInvoiceSettingsRecord eSettings = LoadEInvoiceSettings();
-    RepairUploadFolder(UploadHomeOf(eSettings));
-    RebuildLostMessages(LegacyContext().books(), LegacyContext().log(), LegacyContext().settings(),
-                        eSettings, ProgramNow());
+    RepairUploadFolder(LegacyContext().books(), UploadHomeOf(eSettings),
+                       LegacyContext().till().shownName(), LegacyContext().log());
+    RebuildLostMessages(LegacyContext(), eSettings, ProgramNow());
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ bool ConfirmDataCorrection(QWidget* owner) {
 }
 
 MainWindow::MainWindow()
-    : backups_(new BackgroundBackups(this)), uploads_(new UploadWatcher(this)) {
+    : backups_(new BackgroundBackups(this)), uploads_(new UploadWatcher(LegacyContext(), this)) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
@@ -194,41 +194,40 @@ MainWindow::MainWindow()
         }
     });
     setToolWindow(tools_.purchase, [](QWidget* owner) {
-        PurchaseEntryDialog dialog(owner);
+        PurchaseEntryDialog dialog(LegacyContext(), owner);
         dialog.exec();
     });
     setToolWindow(tools_.stockAdjust, [](QWidget* owner) {
-        StockAdjustDialog dialog(owner);
+        StockAdjustDialog dialog(LegacyContext(), owner);
         dialog.exec();
     });
     setToolWindow(tools_.purchaseQuery, [](QWidget* owner) {
-        PurchaseQueryDialog dialog(owner);
+        PurchaseQueryDialog dialog(LegacyContext(), owner);
         dialog.exec();
     });
     setToolWindow(tools_.filing, [](QWidget* owner) {
-        FilingWindow window(owner);
+        FilingWindow window(LegacyContext(), owner);
         window.exec();
     });
     setToolWindow(tools_.amounts, [](QWidget* owner) {
-        AmountWindow window(owner);
+        AmountWindow window(LegacyContext(), owner);
         window.exec();
     });
     // Whether an invoice was fetched or not, the screen shows the current invoice anew.
     setScreenWindow(invoiceScreen_->searchButton(), [this](QWidget* owner) {
-        SearchWindow window(owner);
+        SearchWindow window(LegacyContext(), owner);
         window.exec();
         LoadSettings();
         invoiceScreen_->copyIdentityFromSettings();
         invoiceScreen_->LoadCurrentInvoice();
     });
     setToolWindow(tools_.transfer, [](QWidget* owner) {
-        TransferDialog dialog(owner);
+        TransferDialog dialog(LegacyContext(), owner);
         dialog.exec();
     });
     setScreenWindow(invoiceScreen_->textImportButton(), [this](QWidget* owner) {
-        TextImportDialog dialog(owner);
+        TextImportDialog dialog(LegacyContext(), owner);
         dialog.exec();
-        LogAction(QStringLiteral("待印--文字檔匯入"), true);
         invoiceScreen_->refillPendingList();
     });
     setToolWindow(tools_.correction, [this](QWidget* owner) {
@@ -257,7 +256,7 @@ MainWindow::MainWindow()
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, tools_.help,
             &QToolButton::click);
     setToolWindow(tools_.eInvoice, [this](QWidget* owner) {
-        EInvoiceSettingsDialog dialog(owner);
+        EInvoiceSettingsDialog dialog(LegacyContext(), owner);
         if (dialog.exec() == QDialog::Accepted) {
             uploads_->refresh();
             // The drawer may now hang on the receipt printer.
@@ -325,11 +324,11 @@ void MainWindow::setCounterMenu() {
         dialog.exec();
     });
     add("salesChartAction", QStringLiteral("銷售圖表"), [](QWidget* owner) {
-        SalesChartWindow window(owner);
+        SalesChartWindow window(LegacyContext(), owner);
         window.exec();
     });
     add("exportAction", QStringLiteral("會計匯出"), [](QWidget* owner) {
-        ExportWindow window(owner);
+        ExportWindow window(LegacyContext(), owner);
         window.exec();
     });
     tools_.counter->setMenu(menu);

@@ -995,6 +995,11 @@ double RowReader::number(int column) const {
     return sqlite3_column_double(statement_, column);
 }
 
+bool RowReader::isNull(int column) const {
+    if (result_) return PQgetisnull(result_.get(), row_, column);
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
 std::optional<int> RowReader::knownCount() const {
     if (!result_) return std::nullopt;
     return PQntuples(result_.get());

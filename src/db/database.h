@@ -99,6 +99,8 @@ class RowReader {
     // As TextOf shows the value: numbers in their shortest form, null as empty text.
     QString text(int column) const;
     double number(int column) const;
+    // Whether the value is null, as apart from empty text (a MIN over no rows, say).
+    bool isNull(int column) const;
     // The first `count` columns as texts.
     QStringList texts(int count) const;
     // How many rows there are, when they are all at hand already (the server's result).

@@ -88,8 +88,8 @@ QDate PeriodLastDay(const QString& rocYear, const QString& period) {
 }
 
 QStringList WriteBlankMessages(Db& db, const QList<BlankTrack>& tracks,
-                               const UploadHome& uploadHome, const QDateTime& made,
-                               QString* error) {
+                               const UploadHome& uploadHome, const QString& till,
+                               const QDateTime& made, QString* error) {
     QStringList paths;
     const QString day = RocDate(made.date());
     const QString time = made.time().toString(QStringLiteral("HH:mm:ss"));
@@ -106,7 +106,7 @@ QStringList WriteBlankMessages(Db& db, const QList<BlankTrack>& tracks,
             }
             insert.finish();
             const QString path = WriteMessageFile(
-                uploadHome, QString::fromUtf16(Mig::kBlankMessage),
+                uploadHome, till, QString::fromUtf16(Mig::kBlankMessage),
                 track.track + PeriodYearMonth(track.rocYear, track.period), E0402Xml(track), error);
             if (path.isEmpty()) break;
             transaction.commit();

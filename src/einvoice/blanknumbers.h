@@ -45,8 +45,10 @@ QString BlankReportState(Db& db, const QString& year, const QString& period, con
 // books, with the time it was made, which numbers it reported: from then on they are never
 // issued. A track's record and its file stand or fall together. Gives the paths written; on a
 // failure stops with the reason (the messages written before it stay, each whole and recorded).
+// `till` names the till's staging folder, where each file is written before it is moved in.
 QStringList WriteBlankMessages(Db& db, const QList<BlankTrack>& tracks,
-                               const UploadHome& uploadHome, const QDateTime& made, QString* error);
+                               const UploadHome& uploadHome, const QString& till,
+                               const QDateTime& made, QString* error);
 
 // When the period's blank numbers were last reported, as "ROC date HH:mm:ss"; empty when never.
 // Throws DbError.

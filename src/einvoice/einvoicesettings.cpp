@@ -25,7 +25,7 @@ const QStringList& ReceiptKinds() {
 }
 
 // The first value of the receipt printer that cannot be used; empty when all can.
-QString ReceiptPrinterRefusal(const EInvoiceSettingsRecord& s) {
+QString ReceiptPrinterRefusal(const EInvoiceSettingsRecord& s, const AppSettingsRecord& devices) {
     if (!ReceiptKinds().contains(s.ProofPrinterKind)) {
         return QStringLiteral("證明聯印表機種類不正確");
     }
@@ -40,7 +40,6 @@ QString ReceiptPrinterRefusal(const EInvoiceSettingsRecord& s) {
         return QStringLiteral("收據印表機的序列埠必須是COM1到COM%1").arg(kComPortCount);
     }
     if (s.ProofPrinterKind == u"serial") {
-        const AppSettingsRecord& devices = AppSettings();
         for (const QString& other :
              {devices.InvoicePrinter, devices.CashDrawerPort, devices.CustomerDisplayPort}) {
             if (other == port) {
@@ -111,7 +110,8 @@ ProofPaper ProofPaperOf(const EInvoiceSettingsRecord& settings) {
     return settings.ProofPaper == u"A4" ? ::ProofPaper::A4 : ::ProofPaper::Roll57;
 }
 
-QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
+QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings,
+                                const AppSettingsRecord& devices) {
     if (!settings.QrKey.isEmpty() && !IsValidQrKey(settings.QrKey)) {
         return QStringLiteral("QR碼加密金鑰必須是%1個16進位數字(0-9, A-F)")
             .arg(ProofCode::kAesKeyHexDigits);
@@ -141,7 +141,8 @@ QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
         const QString bad = Cp950Unencodable(text);
         if (!bad.isEmpty()) return QStringLiteral("設定中有無法儲存的字: ") + bad;
     }
-    if (const QString refusal = ReceiptPrinterRefusal(settings); !refusal.isEmpty()) return refusal;
+    if (const QString refusal = ReceiptPrinterRefusal(settings, devices); !refusal.isEmpty())
+        return refusal;
     if (settings.ZeroTaxCustoms != u"1" && settings.ZeroTaxCustoms != u"2") {
         return QStringLiteral("零稅率通關方式只能是1或2");
     }
@@ -153,12 +154,12 @@ QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings) {
     return {};
 }
 
-QString SellerNameOf(const EInvoiceSettingsRecord& settings) {
-    return settings.SellerName.isEmpty() ? AppSettings().MyCompanyName : settings.SellerName;
+QString SellerNameOf(const EInvoiceSettingsRecord& settings, const AppSettingsRecord& company) {
+    return settings.SellerName.isEmpty() ? company.MyCompanyName : settings.SellerName;
 }
 
-QString SellerAddressOf(const EInvoiceSettingsRecord& settings) {
-    return settings.SellerAddress.isEmpty() ? AppSettings().MyAddress : settings.SellerAddress;
+QString SellerAddressOf(const EInvoiceSettingsRecord& settings, const AppSettingsRecord& company) {
+    return settings.SellerAddress.isEmpty() ? company.MyAddress : settings.SellerAddress;
 }
 
 EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem) {

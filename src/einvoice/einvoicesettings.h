@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/einvoicesettings.h"
+#include "core/settings.h"
 #include "devices/receiptprinter.h"
 #include "einvoice/escposproof.h"
 #include "einvoice/proof.h"
@@ -20,12 +21,14 @@ const QStringList& ReceiptBauds();
 // The e-invoice settings of the program's context, as last loaded or saved (during the move to
 // the context: read through the context made last).
 EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem = nullptr);
-// The first value that cannot be saved, in the operator's words; empty when all can.
-QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings);
+// The first value that cannot be saved, in the operator's words; empty when all can. A serial
+// receipt printer may not take a port the main settings give another device.
+QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings,
+                                const AppSettingsRecord& devices);
 // Saves through the program's context; false with the reason.
 bool SaveEInvoiceSettings(const EInvoiceSettingsRecord& settings, QString* error);
 
 // The seller's name and address as the messages carry them: the e-invoice settings, or the
-// company data where they are empty.
-QString SellerNameOf(const EInvoiceSettingsRecord& settings);
-QString SellerAddressOf(const EInvoiceSettingsRecord& settings);
+// company data of the main settings where they are empty.
+QString SellerNameOf(const EInvoiceSettingsRecord& settings, const AppSettingsRecord& company);
+QString SellerAddressOf(const EInvoiceSettingsRecord& settings, const AppSettingsRecord& company);

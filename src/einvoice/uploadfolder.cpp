@@ -10,7 +10,7 @@
 #include "common/atomicfile.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
-#include "core/settings.h"
+#include "core/books.h"
 #include "db/database.h"
 #include "db/tills.h"
 #include "einvoice/messages.h"
@@ -36,8 +36,8 @@ QString SharedStagingFolder(const UploadHome& uploadHome, const QString& message
 }
 
 // The till's name as a folder name: what a file name cannot hold becomes "_".
-QString TillFolderName() {
-    QString name = TillName().trimmed();
+QString TillFolderName(const QString& till) {
+    QString name = till.trimmed();
     for (QChar& c : name) {
         if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c)) c = u'_';
     }
@@ -46,7 +46,7 @@ QString TillFolderName() {
 }
 
 // Writes the message into the folder, through a temporary file in the staging folder.
-QString WriteMessage(const UploadHome& uploadHome, const QString& messageType,
+QString WriteMessage(const UploadHome& uploadHome, const QString& till, const QString& messageType,
                      const QString& folder, const QString& invoiceNumber, const QByteArray& xml,
                      QString* error) {
     if (!uploadHome.exists(messageType)) {
@@ -54,7 +54,7 @@ QString WriteMessage(const UploadHome& uploadHome, const QString& messageType,
                  QDir::toNativeSeparators(uploadHome.root(messageType));
         return {};
     }
-    const QString staging = StagingFolder(uploadHome, messageType);
+    const QString staging = StagingFolder(uploadHome, till, messageType);
     const QString path = QDir(folder).filePath(MessageFileName(messageType, invoiceNumber));
     QString reason;
     if (!QDir().mkpath(MessageDropFolder(uploadHome, messageType)) || !QDir().mkpath(staging) ||
@@ -93,11 +93,10 @@ Standing AllowanceStanding(Db& db, const QString& messageType, const QString& pa
                                                             : Mig::G0501::kCancelAllowanceNumber);
     const auto texts = ElementTexts(path, {numberElement});
     if (!texts || !IsAllowanceNumberForm(texts->value(numberElement))) return Standing::Unknown;
-    QSqlQuery row = db.exec(QStringLiteral("SELECT 狀態 FROM 折讓 WHERE 折讓單號=? LIMIT 1"),
-                            {texts->value(numberElement)});
+    RowReader row(db, QStringLiteral("SELECT 狀態 FROM 折讓 WHERE 折讓單號=? LIMIT 1"),
+                  {texts->value(numberElement)});
     if (!row.next()) return issue ? Standing::NotCommitted : Standing::Unknown;
-    return issue || row.value(0).toString() == u"作廢" ? Standing::Committed
-                                                       : Standing::NotCommitted;
+    return issue || row.text(0) == u"作廢" ? Standing::Committed : Standing::NotCommitted;
 }
 
 // Whether the books hold what an issue or void message says: the row issued with the message's
@@ -118,20 +117,20 @@ Standing StandingOf(Db& db, const QString& messageType, const QString& path) {
     if (number.size() != 10 || !IsEightDigitNumber(number.mid(2)) || !date.isValid()) {
         return Standing::Unknown;
     }
-    QSqlQuery row =
-        db.exec(QStringLiteral("SELECT 狀態,隨機碼 FROM 銷項 WHERE 年度=? AND "
-                               "月份=? AND 字軌=? AND 發票八碼=?"),
-                {RocYear(date), PeriodOfMonth(date.month()), number.left(2), number.mid(2)});
+    RowReader row(db,
+                  QStringLiteral("SELECT 狀態,隨機碼 FROM 銷項 WHERE 年度=? AND "
+                                 "月份=? AND 字軌=? AND 發票八碼=?"),
+                  {RocYear(date), PeriodOfMonth(date.month()), number.left(2), number.mid(2)});
     if (!row.next()) return Standing::Unknown;
-    const QString status = row.value(0).toString();
+    const QString status = row.text(0);
     const bool holds =
-        issue ? status != u"空白" && row.value(1).toString() == texts->value(randomElement)
-              : status == u"作廢";
+        issue ? status != u"空白" && row.text(1) == texts->value(randomElement) : status == u"作廢";
     return holds ? Standing::Committed : Standing::NotCommitted;
 }
 
 // Moves a message the books do not hold into the kept-aside folder, under a free name.
-void KeepAside(const UploadHome& uploadHome, const QString& messageType, const QString& path) {
+void KeepAside(const UploadHome& uploadHome, const QString& messageType, const QString& path,
+               ActivityLog& log) {
     const QString folder = KeptAsideFolder(uploadHome, messageType);
     QDir().mkpath(folder);
     const QFileInfo file(path);
@@ -142,12 +141,12 @@ void KeepAside(const UploadHome& uploadHome, const QString& messageType, const Q
     }
     const QString name = QDir::toNativeSeparators(path);
     if (QFile::rename(path, target)) {
-        LogStartRepair(QStringLiteral("電子發票--") + name +
-                       QStringLiteral(" 的發票沒有記錄在帳上, 不上傳, 已移到 ") +
-                       QDir::toNativeSeparators(target));
+        log.writeStartRepair(QStringLiteral("電子發票--") + name +
+                             QStringLiteral(" 的發票沒有記錄在帳上, 不上傳, 已移到 ") +
+                             QDir::toNativeSeparators(target));
     } else if (QFileInfo::exists(path)) {
-        LogStartRepair(QStringLiteral("電子發票--") + name +
-                       QStringLiteral(" 的發票沒有記錄在帳上, 但無法移開, 請勿上傳"));
+        log.writeStartRepair(QStringLiteral("電子發票--") + name +
+                             QStringLiteral(" 的發票沒有記錄在帳上, 但無法移開, 請勿上傳"));
     }
 }
 
@@ -165,10 +164,11 @@ QStringList MessageFiles(const QString& folder, const QString& messageType) {
 
 // The messages this till staged and never delivered, and those an older version left in the
 // shared folder; another till's are its own to repair, its transaction may still be open.
-QStringList LeftStaged(const UploadHome& uploadHome, const QString& messageType) {
+QStringList LeftStaged(const UploadHome& uploadHome, const QString& till,
+                       const QString& messageType) {
     QStringList paths;
-    for (const QString& folder :
-         {StagingFolder(uploadHome, messageType), SharedStagingFolder(uploadHome, messageType)}) {
+    for (const QString& folder : {StagingFolder(uploadHome, till, messageType),
+                                  SharedStagingFolder(uploadHome, messageType)}) {
         RemoveTemporaryFiles(folder);
         for (const QString& name : MessageFiles(folder, messageType)) {
             paths << QDir(folder).filePath(name);
@@ -177,22 +177,23 @@ QStringList LeftStaged(const UploadHome& uploadHome, const QString& messageType)
     return paths;
 }
 
-void RepairMessageType(Db& db, const UploadHome& uploadHome, const QString& messageType) {
+void RepairMessageType(Db& db, const UploadHome& uploadHome, const QString& till,
+                       const QString& messageType, ActivityLog& log) {
     RemoveTemporaryFiles(TypeFolder(uploadHome, messageType));
-    for (const QString& path : LeftStaged(uploadHome, messageType)) {
+    for (const QString& path : LeftStaged(uploadHome, till, messageType)) {
         const QString name = QFileInfo(path).fileName();
         switch (StandingOf(db, messageType, path)) {
             case Standing::Committed: {
                 QString error;
                 const QString delivered = DeliverMessageFile(path, &error);
-                LogStartRepair(QStringLiteral("電子發票--") +
-                               (delivered.isEmpty() ? QStringLiteral("無法補送 ") + name +
-                                                          QStringLiteral(" (") + error + u')'
-                                                    : QStringLiteral("補送 ") + name));
+                log.writeStartRepair(QStringLiteral("電子發票--") +
+                                     (delivered.isEmpty() ? QStringLiteral("無法補送 ") + name +
+                                                                QStringLiteral(" (") + error + u')'
+                                                          : QStringLiteral("補送 ") + name));
                 break;
             }
             case Standing::NotCommitted:
-                KeepAside(uploadHome, messageType, path);
+                KeepAside(uploadHome, messageType, path, log);
                 break;
             case Standing::Unknown:
                 break;
@@ -202,7 +203,7 @@ void RepairMessageType(Db& db, const UploadHome& uploadHome, const QString& mess
     for (const QString& name : MessageFiles(drop, messageType)) {
         const QString path = QDir(drop).filePath(name);
         if (StandingOf(db, messageType, path) == Standing::NotCommitted) {
-            KeepAside(uploadHome, messageType, path);
+            KeepAside(uploadHome, messageType, path, log);
         }
     }
 }
@@ -222,23 +223,26 @@ QStringList StagedMessageNames(const UploadHome& uploadHome, const QString& mess
     return names;
 }
 
-QString StagingFolder(const UploadHome& uploadHome, const QString& messageType) {
-    return QDir(SharedStagingFolder(uploadHome, messageType)).filePath(TillFolderName());
+QString StagingFolder(const UploadHome& uploadHome, const QString& till,
+                      const QString& messageType) {
+    return QDir(SharedStagingFolder(uploadHome, messageType)).filePath(TillFolderName(till));
 }
 
 QString KeptAsideFolder(const UploadHome& uploadHome, const QString& messageType) {
     return QDir(TypeFolder(uploadHome, messageType)).filePath(QStringLiteral("KEPT"));
 }
 
-QString WriteMessageFile(const UploadHome& uploadHome, const QString& messageType,
-                         const QString& invoiceNumber, const QByteArray& xml, QString* error) {
-    return WriteMessage(uploadHome, messageType, MessageDropFolder(uploadHome, messageType),
+QString WriteMessageFile(const UploadHome& uploadHome, const QString& till,
+                         const QString& messageType, const QString& invoiceNumber,
+                         const QByteArray& xml, QString* error) {
+    return WriteMessage(uploadHome, till, messageType, MessageDropFolder(uploadHome, messageType),
                         invoiceNumber, xml, error);
 }
 
-QString StageMessageFile(const UploadHome& uploadHome, const QString& messageType,
-                         const QString& invoiceNumber, const QByteArray& xml, QString* error) {
-    return WriteMessage(uploadHome, messageType, StagingFolder(uploadHome, messageType),
+QString StageMessageFile(const UploadHome& uploadHome, const QString& till,
+                         const QString& messageType, const QString& invoiceNumber,
+                         const QByteArray& xml, QString* error) {
+    return WriteMessage(uploadHome, till, messageType, StagingFolder(uploadHome, till, messageType),
                         invoiceNumber, xml, error);
 }
 
@@ -274,23 +278,24 @@ QString CommitThenDeliver(Transaction& transaction, const QString& stagedPath,
            QStringLiteral(", 下次啟動時移入上傳目錄 (") + error + u')';
 }
 
-void RepairUploadFolder(const UploadHome& uploadHome) {
+void RepairUploadFolder(const Books& books, const UploadHome& uploadHome, const QString& till,
+                        ActivityLog& log) {
     if (!uploadHome.isSet()) return;
     try {
-        Db db;
+        Db db(books);
         for (const char16_t* type : {Mig::kInvoiceMessage, Mig::kVoidMessage,
                                      Mig::kAllowanceMessage, Mig::kAllowanceVoidMessage}) {
             if (uploadHome.exists(QString::fromUtf16(type))) {
-                RepairMessageType(db, uploadHome, QString::fromUtf16(type));
+                RepairMessageType(db, uploadHome, till, QString::fromUtf16(type), log);
             }
         }
         const QString blank = QString::fromUtf16(Mig::kBlankMessage);
         if (uploadHome.exists(blank)) {
             RemoveTemporaryFiles(TypeFolder(uploadHome, blank));
-            RemoveTemporaryFiles(StagingFolder(uploadHome, blank));
+            RemoveTemporaryFiles(StagingFolder(uploadHome, till, blank));
             RemoveTemporaryFiles(SharedStagingFolder(uploadHome, blank));
         }
     } catch (const DbError& fault) {
-        LogStartRepair(QStringLiteral("電子發票--上傳目錄檢查失敗: ") + fault.message());
+        log.writeStartRepair(QStringLiteral("電子發票--上傳目錄檢查失敗: ") + fault.message());
     }
 }

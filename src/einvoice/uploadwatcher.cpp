@@ -3,7 +3,7 @@
 #include <QThread>
 #include <memory>
 
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "db/database.h"
 #include "einvoice/attention.h"
@@ -28,7 +28,9 @@ QString LatestInvoiceUploadText(const QString& number) {
     return InvoiceUploadText(Latest(), number);
 }
 
-UploadWatcher::UploadWatcher(QObject* parent) : QObject(parent) {
+UploadWatcher::UploadWatcher(Context& context, QObject* parent)
+    : QObject(parent), context_(context) {
+    connect(&context_, &Context::eInvoiceChanged, this, &UploadWatcher::refresh);
     timer_.setInterval(kIntervalMinutes * 60 * 1000);
     connect(&timer_, &QTimer::timeout, this, &UploadWatcher::refresh);
     timer_.start();
@@ -49,7 +51,7 @@ void UploadWatcher::refresh() {
     }
     // A request that reads nothing still ends in `updated`, so that a window waiting for it says
     // why instead of waiting on.
-    const EInvoiceSettingsRecord settings = LoadEInvoiceSettings();
+    const EInvoiceSettingsRecord settings = context_.eInvoice();
     if (settings.UploadFolder.isEmpty() && settings.ResultFolder.isEmpty()) {
         Latest() = UploadReading{};
         Latest().problems << QStringLiteral("電子發票上傳--尚未設定上傳程式目錄或處理結果目錄");
@@ -61,7 +63,7 @@ void UploadWatcher::refresh() {
     SettledStates kept;
     QStringList reminders;
     try {
-        Db db;
+        Db db(context_.books());
         books = BookMessages(db, now.date().addDays(-kFollowedDays));
         kept = KeptSettledStates(db, now.date().addDays(-kFollowedDays));
         for (const DueBlankReport& due : DueBlankReports(db, now.date())) {
@@ -69,7 +71,7 @@ void UploadWatcher::refresh() {
         }
     } catch (const DbError& error) {
         const QString problem = QStringLiteral("電子發票上傳--") + error.message();
-        LogAction(problem);
+        context_.log().write(problem);
         // The statuses read before stay on the screens.
         Latest().problems = QStringList{problem};
         emit updated();
@@ -96,22 +98,22 @@ void UploadWatcher::refresh() {
 void UploadWatcher::finish(const UploadReading& reading) {
     Latest() = reading;
     try {
-        Db db;
+        Db db(context_.books());
         KeepSettledStates(db, reading, TodayRoc());
     } catch (const DbError& error) {
         // Kept at the next reading; the files still tell the state meanwhile.
         const QString problem = QStringLiteral("電子發票上傳--") + error.message();
-        if (!reportedProblems_.contains(problem)) LogAction(problem);
+        if (!reportedProblems_.contains(problem)) context_.log().write(problem);
         reportedProblems_.insert(problem);
     }
     for (const QString& problem : reading.problems) {
-        if (!reportedProblems_.contains(problem)) LogAction(problem);
+        if (!reportedProblems_.contains(problem)) context_.log().write(problem);
         reportedProblems_.insert(problem);
     }
     const QDate today = ProgramNow().date();
     if (summarised_ != today) {
         summarised_ = today;
-        LogAction(UploadSummaryLine(reading), true);
+        context_.log().write(UploadSummaryLine(reading), true);
     }
     emit updated();
     // Once a run, what needs dealing with is put before the operator rather than only listed.

@@ -7,6 +7,7 @@
 
 #include "einvoice/uploadstatus.h"
 
+class Context;
 class QThread;
 
 // The latest reading of the upload status, for the screens that show one invoice's status.
@@ -16,13 +17,14 @@ QString LatestInvoiceUploadText(const QString& number);
 
 // Reads where the messages stand at start, on demand and every few minutes, on a thread of its
 // own so the screen never waits for the folders; the books are read before the thread starts.
+// Saved e-invoice settings start a reading of the folders they name.
 class UploadWatcher : public QObject {
     Q_OBJECT
 
   public:
     static constexpr int kIntervalMinutes = 5;
 
-    explicit UploadWatcher(QObject* parent = nullptr);
+    explicit UploadWatcher(Context& context, QObject* parent = nullptr);
     ~UploadWatcher() override;
 
     // Starts a reading; a request while one runs is served by one more reading after it.
@@ -38,6 +40,7 @@ class UploadWatcher : public QObject {
   private:
     void finish(const UploadReading& reading);
 
+    Context& context_;
     QThread* thread_ = nullptr;
     bool again_ = false;
     QTimer timer_;

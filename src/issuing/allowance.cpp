@@ -63,9 +63,9 @@ QString NextAllowanceNumber(Db& db, const QDate& day) {
     // The highest number is read while no other till may take the next one.
     OneTillAtATime(db, QStringLiteral("折讓單號"));
     const QString prefix = AllowanceNumberDayPrefix(day);
-    QSqlQuery last = db.exec(QStringLiteral("SELECT MAX(折讓單號) FROM 折讓 WHERE 折讓單號 LIKE ?"),
-                             {prefix + u'%'});
-    const QString highest = last.next() ? TextOf(last.value(0)) : QString();
+    RowReader last(db, QStringLiteral("SELECT MAX(折讓單號) FROM 折讓 WHERE 折讓單號 LIKE ?"),
+                   {prefix + u'%'});
+    const QString highest = last.next() ? last.text(0) : QString();
     const int serial = highest.isEmpty() ? 1 : highest.mid(prefix.size()).toInt() + 1;
     if (serial > kLastSerial) throw DbError(QStringLiteral("今天的折讓單號已經用完"));
     return AllowanceNumberOf(day, serial);
@@ -112,11 +112,12 @@ QString EInvoiceVoidRefusal(Db& db, const InvoiceKey& key, const QDate& today) {
     }
     const std::optional<StoredInvoice> row = ReadInvoiceRow(db, key);
     if (!row) return {};
-    QSqlQuery open = db.exec(
+    RowReader open(
+        db,
         QStringLiteral("SELECT COUNT(DISTINCT 折讓單號) FROM 折讓 WHERE 字軌=? AND 發票八碼=? AND "
                        "發票日期=? AND 狀態<>?"),
         {row->track.toUpper(), row->number, row->date, VoidStatus()});
-    const int count = open.next() ? open.value(0).toInt() : 0;
+    const int count = open.next() ? static_cast<int>(open.number(0)) : 0;
     if (count == 0) return {};
     return QStringLiteral("這張發票有%1張折讓單還沒作廢, 要先在「折讓」作廢它們才能作廢發票")
         .arg(count);
@@ -167,20 +168,20 @@ std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key
     source.salesLeft = source.consumer ? source.invoice.totalAmount : source.invoice.salesAmount;
     source.taxLeft = WholeVal(snapshot.tax);
 
-    QSqlQuery earlier =
-        db.exec(QStringLiteral(
-                    "SELECT 折讓單號,折讓日期,序號,數量,金額,稅金,狀態,同意方式,同意時間 FROM 折讓 "
-                    "WHERE 字軌=? AND 發票八碼=? AND 發票日期=? ORDER BY 流水號"),
-                {row->track.toUpper(), row->number, row->date});
+    RowReader earlier(
+        db,
+        QStringLiteral(
+            "SELECT 折讓單號,折讓日期,序號,數量,金額,稅金,狀態,同意方式,同意時間 FROM 折讓 "
+            "WHERE 字軌=? AND 發票八碼=? AND 發票日期=? ORDER BY 流水號"),
+        {row->track.toUpper(), row->number, row->date});
     while (earlier.next()) {
-        const QString number = TextOf(earlier.value(0));
-        const auto amount = static_cast<long long>(earlier.value(4).toDouble());
-        const auto tax = static_cast<long long>(earlier.value(5).toDouble());
-        const QString status = TextOf(earlier.value(6));
+        const QString number = earlier.text(0);
+        const auto amount = static_cast<long long>(earlier.number(4));
+        const auto tax = static_cast<long long>(earlier.number(5));
+        const QString status = earlier.text(6);
         if (source.allowances.isEmpty() || source.allowances.last().number != number) {
-            source.allowances.append(
-                {number, TextOf(earlier.value(1)), 0, 0, status,
-                 AgreementText(TextOf(earlier.value(7)), TextOf(earlier.value(8)))});
+            source.allowances.append({number, earlier.text(1), 0, 0, status,
+                                      AgreementText(earlier.text(7), earlier.text(8))});
         }
         source.allowances.last().amount += amount;
         source.allowances.last().tax += tax;
@@ -189,8 +190,8 @@ std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key
         source.salesLeft -= counted;
         source.taxLeft -= tax;
         for (AllowanceSourceItem& item : source.items) {
-            if (item.sequence != earlier.value(2).toInt()) continue;
-            item.quantityLeft -= earlier.value(3).toDouble();
+            if (item.sequence != static_cast<int>(earlier.number(2))) continue;
+            item.quantityLeft -= earlier.number(3);
             item.amountLeft -= counted;
         }
     }
@@ -366,9 +367,7 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
     LockRowsInOrder(db, QStringLiteral("留抵"), stock);
     allowance.number = NextAllowanceNumber(db, now.date());
 
-    QSqlQuery insert =
-        db.prepare(QStringLiteral("INSERT INTO 折讓 (") + ColumnList(AllowanceColumns()) +
-                   QStringLiteral(") VALUES (") + Placeholders(AllowanceColumns().size()) + u')');
+    RowInserter insert(db, QStringLiteral("折讓"), AllowanceColumns());
     for (qsizetype i = 0; i < allowance.items.size(); ++i) {
         const AllowanceItem& item = allowance.items.at(i);
         const double returned = plan.returned.at(i);
@@ -400,16 +399,16 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
                                   request.agreedBy,
                                   request.agreedAt.simplified(),
                                   i == 0 ? QStringLiteral("1") : QString("")};
-        for (qsizetype v = 0; v < values.size(); ++v) insert.bindValue(int(v), values.at(v));
-        Db::run(insert);
+        insert.add(values);
         if (toStock) {
             db.exec(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"), {returned, code});
         }
     }
+    insert.finish();
     QString error;
-    const QString staged =
-        StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kAllowanceMessage),
-                         allowance.number, G0401Xml(allowance), &error);
+    const QString staged = StageMessageFile(
+        UploadHomeOf(settings), LegacyContext().till().shownName(),
+        QString::fromUtf16(Mig::kAllowanceMessage), allowance.number, G0401Xml(allowance), &error);
     if (staged.isEmpty()) return error;
     log.write(QStringLiteral("折讓--開立折讓單 %1 (發票 %2, 金額 %3, 稅額 %4) ")
                       .arg(allowance.number, source->invoice.number)
@@ -427,25 +426,25 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
     QString refusal = CancelReasonRefusal(reason);
     if (!refusal.isEmpty()) return refusal;
     Transaction transaction(db);
-    QSqlQuery rows =
-        db.exec(QStringLiteral(
-                    "SELECT 折讓日期,客戶統編,狀態,編號,數量,退回庫存 FROM 折讓 WHERE 折讓單號=?") +
-                    RowLock(db.engine()),
-                {number});
     QString date, businessNumber;
     QList<std::pair<double, double>> returned;  // stock row, units
     bool any = false;
-    while (rows.next()) {
-        if (TextOf(rows.value(2)) == VoidStatus())
-            return QStringLiteral("折讓單 ") + number + QStringLiteral(" 已經作廢");
-        any = true;
-        date = TextOf(rows.value(0));
-        businessNumber = TextOf(rows.value(1));
-        if (TextOf(rows.value(5)) == u"1") {
-            returned.append({rows.value(3).toDouble(), rows.value(4).toDouble()});
+    {
+        RowReader rows(
+            db,
+            QStringLiteral(
+                "SELECT 折讓日期,客戶統編,狀態,編號,數量,退回庫存 FROM 折讓 WHERE 折讓單號=?") +
+                RowLock(db.engine()),
+            {number});
+        while (rows.next()) {
+            if (rows.text(2) == VoidStatus())
+                return QStringLiteral("折讓單 ") + number + QStringLiteral(" 已經作廢");
+            any = true;
+            date = rows.text(0);
+            businessNumber = rows.text(1);
+            if (rows.text(5) == u"1") returned.append({rows.number(3), rows.number(4)});
         }
     }
-    rows.finish();
     if (!any) return QStringLiteral("找不到折讓單 ") + number;
     QList<qint64> stock;
     for (const auto& [code, units] : returned) stock << static_cast<qint64>(code);
@@ -460,9 +459,9 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
         number, RealRocDate(date).value_or(QDate()), BuyerIdOf(businessNumber), sellerId, now,
         reason};
     QString error;
-    const QString staged =
-        StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kAllowanceVoidMessage),
-                         number, G0501Xml(cancel), &error);
+    const QString staged = StageMessageFile(
+        UploadHomeOf(settings), LegacyContext().till().shownName(),
+        QString::fromUtf16(Mig::kAllowanceVoidMessage), number, G0501Xml(cancel), &error);
     if (staged.isEmpty()) return error;
     log.write(QStringLiteral("折讓--作廢折讓單 ") + number + u' ' +
                   CommitThenDeliver(transaction, staged),

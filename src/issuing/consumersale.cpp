@@ -1,7 +1,5 @@
 #include "issuing/consumersale.h"
 
-#include <QSqlQuery>
-
 #include "common/consumer.h"
 #include "common/numbers.h"
 #include "db/database.h"
@@ -22,12 +20,6 @@ QList<std::pair<QString, QVariant>> KeepingValues(const InvoiceKeeping& keeping)
 
 InvoiceKeeping KeepingOfTexts(const QStringList& texts) {
     return {texts.value(0), texts.value(1), texts.value(2), texts.value(3) != u"0"};
-}
-
-InvoiceKeeping KeepingOf(const QSqlQuery& row) {
-    QStringList texts;
-    for (const QString& column : KeepingColumns()) texts << TextOf(row.value(column));
-    return KeepingOfTexts(texts);
 }
 
 bool IsConsumerSale(const InvoiceSnapshot& invoice, bool eInvoice) {

@@ -15,11 +15,9 @@ class Db;
 class QSqlQuery;
 
 // How the buyer keeps an e-invoice, as stored with a sale or a parked invoice: the columns of
-// KeepingColumns with their values, and back from a row that has them. Rows from before these
-// columns count as printed.
+// KeepingColumns with their values, and back from their texts in that order. Rows from before
+// these columns count as printed.
 QList<std::pair<QString, QVariant>> KeepingValues(const InvoiceKeeping& keeping);
-InvoiceKeeping KeepingOf(const QSqlQuery& row);
-// The same from the texts of KeepingColumns, in their order.
 InvoiceKeeping KeepingOfTexts(const QStringList& texts);
 
 // Whether the screen's invoice is an e-invoice to a consumer: a business number left empty or

@@ -6,6 +6,7 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -60,7 +61,8 @@ EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const AppSettingsRecord& com
     e.number = invoice.track.toUpper() + invoice.number;
     e.issued = QDateTime(DateOf(invoice.date), issuedAt.isValid() ? issuedAt : QTime(0, 0));
     e.issuedTimeKnown = issuedAt.isValid();
-    e.seller = {company.MyBusinessNumber, SellerNameOf(settings), SellerAddressOf(settings)};
+    e.seller = {company.MyBusinessNumber, SellerNameOf(settings, company),
+                SellerAddressOf(settings, company)};
     if (IsConsumerNumber(invoice.businessNumber)) {
         // A consumer's name is never a row of zeros; the random code stands in for it.
         e.buyer = {QString::fromUtf16(Mig::kConsumerBan), invoice.randomCode, QString()};
@@ -109,20 +111,21 @@ QByteArray ReceiptProofJob(const EInvoice& invoice, const EInvoiceSettingsRecord
     return proof ? ReceiptProofBytes(*proof, ReceiptLayoutOf(settings), error) : QByteArray();
 }
 
-RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings) {
-    return [invoice, folder = UploadHomeOf(settings)](QString* error) {
-        return StageMessageFile(folder, QString::fromUtf16(Mig::kInvoiceMessage), invoice.number,
-                                F0401Xml(invoice), error);
+RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
+                              const QString& till) {
+    return [invoice, folder = UploadHomeOf(settings), till](QString* error) {
+        return StageMessageFile(folder, till, QString::fromUtf16(Mig::kInvoiceMessage),
+                                invoice.number, F0401Xml(invoice), error);
     };
 }
 
-VoidOutcome VoidEInvoice(Db& db, ActivityLog& log, const AppSettingsRecord& company,
-                         const InvoiceKey& key, const StoredInvoice& row, const QString& reason,
-                         const EInvoiceSettingsRecord& settings, const QDateTime& cancelled) {
+VoidOutcome VoidEInvoice(Db& db, Context& context, const InvoiceKey& key, const StoredInvoice& row,
+                         const QString& reason, const EInvoiceSettingsRecord& settings,
+                         const QDateTime& cancelled) {
     const QString refusal = CancelReasonRefusal(reason);
     if (!refusal.isEmpty()) throw DbError(refusal);
-    const EInvoiceVoid cancel =
-        VoidOf(company, row.track, row.number, row.date, row.businessNumber, cancelled, reason);
+    const EInvoiceVoid cancel = VoidOf(context.settings(), row.track, row.number, row.date,
+                                       row.businessNumber, cancelled, reason);
     const QString& number = cancel.number;
     Transaction transaction(db);
     const QString ruled =
@@ -136,10 +139,10 @@ VoidOutcome VoidEInvoice(Db& db, ActivityLog& log, const AppSettingsRecord& comp
              reason.trimmed(), key.year, key.period, key.track.toUpper(), key.number});
     QString error;
     const QString staged =
-        StageMessageFile(UploadHomeOf(settings), QString::fromUtf16(Mig::kVoidMessage), number,
-                         F0501Xml(cancel), &error);
+        StageMessageFile(UploadHomeOf(settings), context.till().shownName(),
+                         QString::fromUtf16(Mig::kVoidMessage), number, F0501Xml(cancel), &error);
     if (staged.isEmpty()) throw DbError(error);
-    log.write(QStringLiteral("作廢--") + CommitThenDeliver(transaction, staged), true);
+    context.log().write(QStringLiteral("作廢--") + CommitThenDeliver(transaction, staged), true);
     return outcome;
 }
 

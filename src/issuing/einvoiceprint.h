@@ -12,7 +12,7 @@
 #include "issuing/recording.h"
 #include "issuing/voiding.h"
 
-class ActivityLog;
+class Context;
 class Db;
 struct AppSettingsRecord;
 
@@ -39,14 +39,17 @@ bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& s
 
 // Stages the upload message of an issued e-invoice; the recording moves it into the upload
 // client's folder once it has committed.
-RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings);
+// The till stages it under its name.
+RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
+                              const QString& till);
 
-// Voids an issued e-invoice of the company as VoidInvoice does and stages its void message (with
-// the operator's reason), which goes into the upload client's folder once the voiding has
-// committed, with its line in the log; nothing when the voiding fails. Throws DbError.
-VoidOutcome VoidEInvoice(Db& db, ActivityLog& log, const AppSettingsRecord& company,
-                         const InvoiceKey& key, const StoredInvoice& row, const QString& reason,
-                         const EInvoiceSettingsRecord& settings, const QDateTime& cancelled);
+// Voids an issued e-invoice of the context's company as VoidInvoice does and stages its void
+// message (with the operator's reason) under the context's till, which goes into the upload
+// client's folder once the voiding has committed, with its line in the context's log; nothing
+// when the voiding fails. Throws DbError.
+VoidOutcome VoidEInvoice(Db& db, Context& context, const InvoiceKey& key, const StoredInvoice& row,
+                         const QString& reason, const EInvoiceSettingsRecord& settings,
+                         const QDateTime& cancelled);
 
 // The void message of a voided e-invoice, made again from its row as VoidEInvoice made it; none
 // when the row does not keep when and why it was voided (voided before they were kept). Throws

@@ -6,7 +6,6 @@
 
 #include "common/numbers.h"
 #include "common/roc.h"
-#include "core/activitylog.h"
 #include "core/context.h"
 #include "db/database.h"
 #include "einvoice/migfields.h"
@@ -75,7 +74,7 @@ QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const AppSettingsRec
     }
     if (lost.messageType == QString::fromUtf16(Mig::kAllowanceVoidMessage)) {
         const std::optional<EInvoiceVoid> cancel =
-            StoredAllowanceVoid(db, lost.number, LegacyContext().settings().MyBusinessNumber);
+            StoredAllowanceVoid(db, lost.number, company.MyBusinessNumber);
         return cancel ? G0501Xml(*cancel) : QByteArray();
     }
     return {};
@@ -83,12 +82,12 @@ QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const AppSettingsRec
 
 }  // namespace
 
-void RebuildLostMessages(const Books& books, ActivityLog& log, const AppSettingsRecord& company,
-                         const EInvoiceSettingsRecord& settings, const QDateTime& now) {
+void RebuildLostMessages(Context& context, const EInvoiceSettingsRecord& settings,
+                         const QDateTime& now) {
     const UploadHome uploadHome = UploadHomeOf(settings);
     if (!uploadHome.isSet()) return;
     try {
-        Db db(books);
+        Db db(context.books());
         const QDate since = FirstDayFollowed(now.date());
         const QList<BookMessage> books = BookMessages(db, since);
         const SettledStates kept = KeptSettledStates(db, since);
@@ -106,12 +105,13 @@ void RebuildLostMessages(const Books& books, ActivityLog& log, const AppSettings
                 staged.contains(MessageFileName(status.messageType, status.number))) {
                 continue;
             }
-            const QByteArray xml = RebuiltMessage(db, status, company, settings, since);
+            const QByteArray xml = RebuiltMessage(db, status, context.settings(), settings, since);
             if (xml.isEmpty()) continue;
             QString error;
             const QString written =
-                WriteMessageFile(uploadHome, status.messageType, status.number, xml, &error);
-            log.writeStartRepair(
+                WriteMessageFile(uploadHome, context.till().shownName(), status.messageType,
+                                 status.number, xml, &error);
+            context.log().writeStartRepair(
                 QStringLiteral("電子發票--") +
                 (written.isEmpty()
                      ? QStringLiteral("上傳目錄中找不到 ") + status.number +
@@ -121,6 +121,7 @@ void RebuildLostMessages(const Books& books, ActivityLog& log, const AppSettings
                            QFileInfo(written).fileName()));
         }
     } catch (const DbError& fault) {
-        log.writeStartRepair(QStringLiteral("電子發票--重新產生訊息檔失敗: ") + fault.message());
+        context.log().writeStartRepair(QStringLiteral("電子發票--重新產生訊息檔失敗: ") +
+                                       fault.message());
     }
 }

@@ -21,18 +21,18 @@ qlonglong Serial(const QString& text) {
     return text.trimmed().toLongLong();
 }
 
-InvoiceItemRow FetchedItem(const QSqlQuery& row, int slot, bool priceIncludesTax,
+InvoiceItemRow FetchedItem(const RowReader& row, int slot, bool priceIncludesTax,
                            bool forceInteger) {
     const int first = kFirstSlotColumn + slot * kSlotColumns;
-    const auto quantity = static_cast<float>(row.value(first + 1).toDouble());
-    auto price = static_cast<float>(row.value(first + 2).toDouble());
-    const auto cost = static_cast<float>(row.value(first + 3).toDouble());
-    const auto code = static_cast<qlonglong>(row.value(first + 4).toDouble());
+    const auto quantity = static_cast<float>(row.number(first + 1));
+    auto price = static_cast<float>(row.number(first + 2));
+    const auto cost = static_cast<float>(row.number(first + 3));
+    const auto code = static_cast<qlonglong>(row.number(first + 4));
     price = NetUnitPrice(price, priceIncludesTax);
     if (forceInteger) price = static_cast<float>(FloorHalf(price));
     const float amount = LineAmount(quantity, price, forceInteger);
-    return {row.value(first).toString(), GeneralNumber(quantity), GeneralNumber(price),
-            GeneralNumber(cost),         GeneralNumber(amount),   QString::number(code)};
+    return {row.text(first),     GeneralNumber(quantity), GeneralNumber(price),
+            GeneralNumber(cost), GeneralNumber(amount),   QString::number(code)};
 }
 
 }  // namespace
@@ -88,30 +88,34 @@ std::optional<PendingInvoice> FetchPending(Db& db, const QString& serial, bool p
     Transaction transaction(db);
     std::optional<PendingInvoice> fetched;
     {
-        QSqlQuery row =
-            db.exec(QStringLiteral("SELECT %1 FROM 待印 WHERE 流水號=?")
-                            .arg(ColumnList(PendingColumns()
-                                            << PendingPriceSourceColumn() << KeepingColumns())) +
-                        RowLock(db.engine()),
-                    {Serial(serial)});
+        RowReader row(db,
+                      QStringLiteral("SELECT %1 FROM 待印 WHERE 流水號=?")
+                              .arg(ColumnList(PendingColumns()
+                                              << PendingPriceSourceColumn() << KeepingColumns())) +
+                          RowLock(db.engine()),
+                      {Serial(serial)});
         if (row.next()) {
             // Net prices kept from the screen are not back-calculated a second time.
-            const bool typedPrices = row.value(kPriceSourceColumn).toString() != kNetPricesMark;
+            const bool typedPrices = row.text(kPriceSourceColumn) != kNetPricesMark;
             PendingInvoice& invoice = fetched.emplace();
-            invoice.customerName = row.value(0).toString();
-            invoice.businessNumber = row.value(1).toString();
-            invoice.customerCode = TextOf(row.value(2));
-            invoice.keeping = KeepingOf(row);
+            invoice.customerName = row.text(0);
+            invoice.businessNumber = row.text(1);
+            invoice.customerCode = row.text(2);
+            QStringList keeping;
+            for (qsizetype k = 1; k <= KeepingColumns().size(); ++k) {
+                keeping << row.text(kPriceSourceColumn + int(k));
+            }
+            invoice.keeping = KeepingOfTexts(keeping);
             for (int k = 0; k < kSlots; ++k) {
-                if (row.value(kFirstSlotColumn + k * kSlotColumns).toString().isEmpty()) continue;
+                if (row.text(kFirstSlotColumn + k * kSlotColumns).isEmpty()) continue;
                 invoice.items << FetchedItem(row, k, priceIncludesTax && typedPrices, forceInteger);
             }
         }
     }
     // The till whose delete takes the row gets it; another that read it too gets nothing.
-    const QSqlQuery removal =
-        db.exec(QStringLiteral("DELETE FROM 待印 WHERE 流水號=?"), {Serial(serial)});
-    if (removal.numRowsAffected() != 1) return std::nullopt;
+    if (db.change(QStringLiteral("DELETE FROM 待印 WHERE 流水號=?"), {Serial(serial)}) != 1) {
+        return std::nullopt;
+    }
     transaction.commit();
     return fetched;
 }

@@ -359,7 +359,9 @@ void PrintRun::printed(bool ok, const QString& error) {
     if (eInvoice) log(QStringLiteral("列印--") + KeepingLogText(issued));
     if (reprint) return end(PrintEnd::Reprinted, QStringLiteral("列印--本次是補印發票不儲存"));
 
-    const RecordedFile message = eInvoice ? IssueMessageFile(issued, eSettings) : RecordedFile{};
+    const RecordedFile message =
+        eInvoice ? IssueMessageFile(issued, eSettings, context->till().shownName())
+                 : RecordedFile{};
     QString notice;
     if (!RecordPrintedInvoice(*context, recorded, &notice, message, &*held)) {
         return finish({PrintEnd::Failed, recorded.customerCode, {}, notice});

@@ -147,14 +147,13 @@ void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
 std::optional<bool> InvoiceCommitted(const Books& books, const InvoiceSnapshot& invoice) {
     try {
         Db db(books);
-        QSqlQuery row = db.exec(QStringLiteral("SELECT 狀態,隨機碼,開立時間,含稅 FROM 銷項 WHERE "
-                                               "年度=? AND 月份=? AND 字軌=? AND 發票八碼=?"),
-                                {invoice.year, invoice.period, invoice.track, invoice.number});
+        RowReader row(db,
+                      QStringLiteral("SELECT 狀態,隨機碼,開立時間,含稅 FROM 銷項 WHERE "
+                                     "年度=? AND 月份=? AND 字軌=? AND 發票八碼=?"),
+                      {invoice.year, invoice.period, invoice.track, invoice.number});
         if (!row.next()) return false;
-        return row.value(0).toString() != u"空白" &&
-               row.value(1).toString() == invoice.randomCode &&
-               row.value(2).toString() == invoice.issueTime &&
-               row.value(3).toDouble() == Val(invoice.total);
+        return row.text(0) != u"空白" && row.text(1) == invoice.randomCode &&
+               row.text(2) == invoice.issueTime && row.number(3) == Val(invoice.total);
     } catch (const DbError&) {
         return std::nullopt;
     }
@@ -164,17 +163,17 @@ std::optional<bool> InvoiceCommitted(const Books& books, const InvoiceSnapshot& 
 // (its reply E0209): a till left on an old number must not issue it after a higher number of the
 // track was issued on an earlier day, on this till or another.
 void RefuseOutOfDateOrder(Db& db, const InvoiceSnapshot& invoice) {
-    QSqlQuery higher = db.exec(
+    RowReader higher(
+        db,
         QStringLiteral("SELECT 發票八碼, 發票日期 FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
                        "發票八碼>? AND 發票日期<>'' AND 發票日期<? ORDER BY 發票八碼 LIMIT 1"),
         {invoice.year, invoice.period, invoice.track, invoice.number, invoice.date});
     if (!higher.next()) return;
     const QString track = invoice.track.toUpper();
-    throw DbError(
-        QStringLiteral("發票 %1%2 的號碼比同一字軌已在 %3 開立的 %1%4 小, 平台要求發票"
-                       "日期與號碼依序, 這一張沒有列印; 請改用這一期較大的空白號碼"
-                       "後再列印。")
-            .arg(track, invoice.number, higher.value(1).toString(), higher.value(0).toString()));
+    throw DbError(QStringLiteral("發票 %1%2 的號碼比同一字軌已在 %3 開立的 %1%4 小, 平台要求發票"
+                                 "日期與號碼依序, 這一張沒有列印; 請改用這一期較大的空白號碼"
+                                 "後再列印。")
+                      .arg(track, invoice.number, higher.text(1), higher.text(0)));
 }
 
 // Logs the failure and hands its text to the caller, who tells the operator.
@@ -236,17 +235,19 @@ NumberTaken::NumberTaken(const InvoiceSnapshot& invoice)
 
 HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice, const QString& till)
     : db_(db), transaction_(db), till_(till) {
-    QSqlQuery rows = db_.exec(QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 年度=? AND 月份=? AND "
-                                             "字軌=? AND 發票八碼=?") +
-                                  RowLock(db_.engine()),
-                              {invoice.year, invoice.period, invoice.track, invoice.number});
-    bool found = false;
-    while (rows.next()) {
-        if (rows.value(0).toString() != u"空白") {
+    bool found = false, blank = false;
+    {
+        RowReader rows(db_,
+                       QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 年度=? AND 月份=? AND "
+                                      "字軌=? AND 發票八碼=?") +
+                           RowLock(db_.engine()),
+                       {invoice.year, invoice.period, invoice.track, invoice.number});
+        while (!blank && rows.next()) {
+            blank = rows.text(0) == u"空白";
             found = true;
-            continue;
         }
-        rows.finish();
+    }
+    if (blank) {
         RefuseOutOfDateOrder(db_, invoice);
         if (const QString refusal = OtherTillsBookletRefusal(db_, invoice.year, invoice.period,
                                                              invoice.track, invoice.number, till_);
@@ -303,12 +304,13 @@ QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
 }
 
 std::optional<QString> NextBlankNumber(Db& db, const InvoiceSnapshot& invoice) {
-    QSqlQuery next = db.exec(QStringLiteral("SELECT MIN(發票八碼) FROM 銷項 WHERE 年度=? AND "
-                                            "月份=? AND 字軌=? AND 狀態=? AND 發票八碼>?"),
-                             {invoice.year, invoice.period, invoice.track.toUpper(),
-                              QStringLiteral("空白"), invoice.number});
-    if (!next.next() || next.value(0).isNull()) return std::nullopt;
-    return next.value(0).toString();
+    RowReader next(db,
+                   QStringLiteral("SELECT MIN(發票八碼) FROM 銷項 WHERE 年度=? AND "
+                                  "月份=? AND 字軌=? AND 狀態=? AND 發票八碼>?"),
+                   {invoice.year, invoice.period, invoice.track.toUpper(), QStringLiteral("空白"),
+                    invoice.number});
+    if (!next.next() || next.isNull(0)) return std::nullopt;
+    return next.text(0);
 }
 
 QString MoveOnFromTakenNumber(Context& context, const InvoiceSnapshot& invoice, bool paperPrinted,

@@ -29,29 +29,31 @@ bool IsRocDate(const QString& text) {
 // In a transaction the purchase is this till's until the commit: another till's allowance on it
 // waits and then counts this one's.
 std::optional<AllowedPurchase> ReadAllowedPurchase(Db& db, const QString& serial) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT 流水號, 發票日期, 字軌, 發票八碼, 廠商, 廠商統編, "
-                                         "未稅, 稅金, 稅率 FROM 進項 WHERE 流水號 = ?") +
-                              (db.inTransaction() ? RowLock(db.engine()) : QString()),
-                          {serial.toLongLong()});
-    if (!q.next()) return std::nullopt;
-    AllowedPurchase p{TextOf(q.value(0)),    TextOf(q.value(1)),    TextOf(q.value(2)),
-                      TextOf(q.value(3)),    TextOf(q.value(4)),    TextOf(q.value(5)),
-                      q.value(6).toDouble(), q.value(7).toDouble(), q.value(8).toDouble()};
-    q.finish();
-    q = db.exec(QStringLiteral("SELECT SUM(未稅), SUM(稅金) FROM 進項折讓 WHERE 進項流水號 = ? AND "
-                               "狀態 <> ?"),
-                {serial.toLongLong(), kVoid});
-    if (q.next()) {
-        p.allowedUntaxed = q.value(0).toDouble();
-        p.allowedTax = q.value(1).toDouble();
+    RowReader purchase(db,
+                       QStringLiteral("SELECT 流水號, 發票日期, 字軌, 發票八碼, 廠商, 廠商統編, "
+                                      "未稅, 稅金, 稅率 FROM 進項 WHERE 流水號 = ?") +
+                           (db.inTransaction() ? RowLock(db.engine()) : QString()),
+                       {serial.toLongLong()});
+    if (!purchase.next()) return std::nullopt;
+    AllowedPurchase p{purchase.text(0),   purchase.text(1),   purchase.text(2),
+                      purchase.text(3),   purchase.text(4),   purchase.text(5),
+                      purchase.number(6), purchase.number(7), purchase.number(8)};
+    RowReader allowed(
+        db,
+        QStringLiteral("SELECT SUM(未稅), SUM(稅金) FROM 進項折讓 WHERE 進項流水號 = ? "
+                       "AND 狀態 <> ?"),
+        {serial.toLongLong(), kVoid});
+    if (allowed.next()) {
+        p.allowedUntaxed = allowed.number(0);
+        p.allowedTax = allowed.number(1);
     }
     return p;
 }
 
 }  // namespace
 
-std::optional<AllowedPurchase> LoadAllowedPurchase(const QString& serial) {
-    Db db;
+std::optional<AllowedPurchase> LoadAllowedPurchase(const Books& books, const QString& serial) {
+    Db db(books);
     return ReadAllowedPurchase(db, serial);
 }
 
@@ -84,10 +86,10 @@ QString SuggestedAllowanceTax(const AllowedPurchase& purchase, const QString& un
     return WholeText(FloorHalf(Val(untaxed) * purchase.rate));
 }
 
-AllowanceStoreResult StorePurchaseAllowance(const QString& purchaseSerial,
+AllowanceStoreResult StorePurchaseAllowance(const Books& books, const QString& purchaseSerial,
                                             const PurchaseAllowanceInput& input) {
     try {
-        Db db;
+        Db db(books);
         Transaction transaction(db);
         const std::optional<AllowedPurchase> purchase = ReadAllowedPurchase(db, purchaseSerial);
         if (!purchase) {
@@ -114,8 +116,8 @@ AllowanceStoreResult StorePurchaseAllowance(const QString& purchaseSerial,
     return {AllowanceStoreOutcome::Stored, QStringLiteral("折讓已存入")};
 }
 
-QList<PurchaseAllowanceRow> PurchaseAllowances(const QString& purchaseSerial) {
-    Db db;
+QList<PurchaseAllowanceRow> PurchaseAllowances(const Books& books, const QString& purchaseSerial) {
+    Db db(books);
     QList<PurchaseAllowanceRow> rows;
     for (const QStringList& r :
          TextRows(db,
@@ -127,11 +129,11 @@ QList<PurchaseAllowanceRow> PurchaseAllowances(const QString& purchaseSerial) {
     return rows;
 }
 
-bool VoidPurchaseAllowance(const QString& allowanceSerial, const QString& date) {
-    Db db;
-    const QSqlQuery q =
-        db.exec(QStringLiteral("UPDATE 進項折讓 SET 狀態 = ?, 作廢日期 = ? WHERE 流水號 = ? AND "
-                               "狀態 <> ?"),
-                {kVoid, BoundText(date), allowanceSerial.toLongLong(), kVoid});
-    return q.numRowsAffected() == 1;
+bool VoidPurchaseAllowance(const Books& books, const QString& allowanceSerial,
+                           const QString& date) {
+    Db db(books);
+    return db.change(
+               QStringLiteral("UPDATE 進項折讓 SET 狀態 = ?, 作廢日期 = ? WHERE 流水號 = ? AND "
+                              "狀態 <> ?"),
+               {kVoid, BoundText(date), allowanceSerial.toLongLong(), kVoid}) == 1;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+struct Books;
+
 // Allowances received from a supplier (a return of goods or a price reduction) against one stored
 // purchase; the media file files them in the month of the allowance.
 
@@ -14,7 +16,7 @@ struct AllowedPurchase {
     double allowedUntaxed = 0, allowedTax = 0;
 };
 // The purchase with the serial number, or nothing when it is gone. Throws DbError.
-std::optional<AllowedPurchase> LoadAllowedPurchase(const QString& serial);
+std::optional<AllowedPurchase> LoadAllowedPurchase(const Books& books, const QString& serial);
 
 // An allowance as typed: date (ROC), untaxed amount and tax, whole units.
 struct PurchaseAllowanceInput {
@@ -36,7 +38,7 @@ struct AllowanceStoreResult {
     QString message;  // what the operator is told
 };
 // Checks the allowance against the purchase as stored now and stores it, in one transaction.
-AllowanceStoreResult StorePurchaseAllowance(const QString& purchaseSerial,
+AllowanceStoreResult StorePurchaseAllowance(const Books& books, const QString& purchaseSerial,
                                             const PurchaseAllowanceInput& input);
 
 // One stored allowance of a purchase: its serial, date, untaxed amount, tax and status.
@@ -44,8 +46,8 @@ struct PurchaseAllowanceRow {
     QString serial, date, untaxed, tax, status;
 };
 // The purchase's allowances, oldest first, voided ones too. Throws DbError.
-QList<PurchaseAllowanceRow> PurchaseAllowances(const QString& purchaseSerial);
+QList<PurchaseAllowanceRow> PurchaseAllowances(const Books& books, const QString& purchaseSerial);
 
 // Voids a live allowance on the given date; false when it is void or gone already. Throws
 // DbError.
-bool VoidPurchaseAllowance(const QString& allowanceSerial, const QString& date);
+bool VoidPurchaseAllowance(const Books& books, const QString& allowanceSerial, const QString& date);

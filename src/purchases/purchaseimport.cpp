@@ -219,21 +219,24 @@ QList<ImportedAllowance> ReadPurchaseAllowances(const QByteArray& xml, const QSt
         [&buyerBan](const Leaves& leaves) { return AllowanceOf(leaves, buyerBan); });
 }
 
-PurchaseImport ImportPurchaseAllowances(const QString& verifiedFolder, const QString& buyerBan) {
+PurchaseImport ImportPurchaseAllowances(const Books& books, const QString& verifiedFolder,
+                                        const QString& buyerBan) {
     const auto read = [&buyerBan](const QByteArray& xml) {
         return ReadPurchaseAllowances(xml, buyerBan);
     };
-    const auto take = [](const ImportedAllowance& a, const QString& label, PurchaseImport& import) {
+    const auto take = [&books](const ImportedAllowance& a, const QString& label,
+                               PurchaseImport& import) {
         QString serial;
         bool known = false;
         try {
-            Db db;
-            QSqlQuery found =
-                db.exec(QStringLiteral("SELECT 流水號 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
-                        {a.track, a.number});
-            if (found.next()) serial = TextOf(found.value(0));
-            const QList<PurchaseAllowanceRow> kept =
-                serial.isEmpty() ? QList<PurchaseAllowanceRow>() : PurchaseAllowances(serial);
+            Db db(books);
+            const QList<QStringList> found =
+                TextRows(db, QStringLiteral("SELECT 流水號 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
+                         {a.track, a.number}, 1);
+            if (!found.isEmpty()) serial = found.first().first();
+            const QList<PurchaseAllowanceRow> kept = serial.isEmpty()
+                                                         ? QList<PurchaseAllowanceRow>()
+                                                         : PurchaseAllowances(books, serial);
             known = std::any_of(kept.begin(), kept.end(), [&a](const auto& row) {
                 return row.status.isEmpty() && row.date == a.input.date &&
                        row.untaxed.toDouble() == a.input.untaxed.toDouble() &&
@@ -251,7 +254,7 @@ PurchaseImport ImportPurchaseAllowances(const QString& verifiedFolder, const QSt
             import.skipped << label;
             return;
         }
-        const AllowanceStoreResult stored = StorePurchaseAllowance(serial, a.input);
+        const AllowanceStoreResult stored = StorePurchaseAllowance(books, serial, a.input);
         if (stored.outcome == AllowanceStoreOutcome::Stored) {
             import.taken << label;
         } else {
@@ -267,12 +270,14 @@ QList<ImportedPurchase> ReadPurchaseInvoices(const QByteArray& xml, const QStrin
         [&buyerBan](const Leaves& leaves) { return PurchaseOf(leaves, buyerBan); });
 }
 
-PurchaseImport ImportPurchaseInvoices(const QString& verifiedFolder, const QString& buyerBan) {
+PurchaseImport ImportPurchaseInvoices(const Books& books, const QString& verifiedFolder,
+                                      const QString& buyerBan) {
     const auto read = [&buyerBan](const QByteArray& xml) {
         return ReadPurchaseInvoices(xml, buyerBan);
     };
-    const auto take = [](const ImportedPurchase& p, const QString& label, PurchaseImport& import) {
-        const StoreResult stored = StorePurchase(p.input);
+    const auto take = [&books](const ImportedPurchase& p, const QString& label,
+                               PurchaseImport& import) {
+        const StoreResult stored = StorePurchase(books, p.input);
         if (stored.outcome == StoreOutcome::Stored) {
             import.taken << label;
         } else if (stored.outcome == StoreOutcome::Repeat) {

@@ -8,6 +8,8 @@
 #include "purchases/purchaseallowance.h"
 #include "purchases/purchasestore.h"
 
+struct Books;
+
 // A purchase e-invoice the upload client downloaded (E0502, alone or in an InvoiceEnvelope) as
 // the entry window's input, or why it cannot be taken, in the operator's words: not a purchase
 // invoice, another buyer's, voided, or more than the six items a purchase row holds.
@@ -24,7 +26,8 @@ struct PurchaseImport {
 };
 // Stores every purchase e-invoice below <verified>/E0502 not in the books yet (by track and
 // number), each as the entry window would store it, its stock rows too.
-PurchaseImport ImportPurchaseInvoices(const QString& verifiedFolder, const QString& buyerBan);
+PurchaseImport ImportPurchaseInvoices(const Books& books, const QString& verifiedFolder,
+                                      const QString& buyerBan);
 
 // A purchase allowance the client downloaded (E0503) against one invoice, or why it cannot be
 // taken: another buyer's, voided, against several invoices or one not in the books.
@@ -38,4 +41,5 @@ QList<ImportedAllowance> ReadPurchaseAllowances(const QByteArray& xml, const QSt
 
 // Stores every purchase allowance below <verified>/E0503 against its stored purchase, passing
 // over one the purchase already has (same day and amounts).
-PurchaseImport ImportPurchaseAllowances(const QString& verifiedFolder, const QString& buyerBan);
+PurchaseImport ImportPurchaseAllowances(const Books& books, const QString& verifiedFolder,
+                                        const QString& buyerBan);

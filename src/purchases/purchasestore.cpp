@@ -189,7 +189,7 @@ QString PurchaseRefusal(const PurchaseInput& input) {
     return {};
 }
 
-StoreResult StorePurchase(const PurchaseInput& typed) {
+StoreResult StorePurchase(const Books& books, const PurchaseInput& typed) {
     if (typed.items.isEmpty()) return {};
     if (const QString refusal = PurchaseRefusal(typed); !refusal.isEmpty()) {
         return {StoreOutcome::Refused, refusal};
@@ -198,7 +198,7 @@ StoreResult StorePurchase(const PurchaseInput& typed) {
     PurchaseInput input = typed;
     input.track = typed.track.toUpper();
     try {
-        Db db;
+        Db db(books);
         Transaction transaction(db);
         // Two tills storing the same number at once: the second sees the first's row.
         OneTillAtATime(db, QStringLiteral("進項號碼"));
@@ -227,8 +227,8 @@ bool PurchasePatterns::isEmpty() const {
     return supplier.isEmpty() && date.isEmpty() && track.isEmpty() && number.isEmpty();
 }
 
-QList<QStringList> QueryPurchases(const PurchasePatterns& patterns) {
-    Db db;
+QList<QStringList> QueryPurchases(const Books& books, const PurchasePatterns& patterns) {
+    Db db(books);
     QStringList conditions;
     QVariantList values;
     for (const auto& [column, text] : {std::pair{QStringLiteral("廠商"), patterns.supplier},
@@ -249,30 +249,38 @@ QList<QStringList> QueryPurchases(const PurchasePatterns& patterns) {
     return rows;
 }
 
-std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial) {
-    Db db;
-    QSqlQuery query =
-        db.exec(QStringLiteral("SELECT * FROM 進項 WHERE 流水號 = ?"), {serial.toLongLong()});
-    if (!query.next()) return std::nullopt;
-    const auto text = [&query](const QString& column) { return TextOf(query.value(column)); };
-    PurchaseDetails details;
+std::optional<PurchaseDetails> LoadPurchaseDetails(const Books& books, const QString& serial) {
+    // Each slot's name, quantity, price and amount, then the totals and the serial.
+    constexpr int kSlotColumns = 4;
+    QStringList columns;
     for (int k = 1; k <= kItemSlots; ++k) {
         const QString n = QString::number(k);
-        const QString name = text(QStringLiteral("品名") + n);
-        if (name.isEmpty()) continue;
-        details.items << QStringList{name, text(QStringLiteral("數量") + n),
-                                     text(QStringLiteral("單價") + n),
-                                     text(QStringLiteral("金額") + n)};
+        columns << QStringLiteral("品名") + n << QStringLiteral("數量") + n
+                << QStringLiteral("單價") + n << QStringLiteral("金額") + n;
     }
-    details.untaxed = text(QStringLiteral("未稅"));
-    details.tax = text(QStringLiteral("稅金"));
-    details.total = text(QStringLiteral("含稅"));
-    details.serial = text(QStringLiteral("流水號"));
+    columns << QStringLiteral("未稅") << QStringLiteral("稅金") << QStringLiteral("含稅")
+            << QStringLiteral("流水號");
+    Db db(books);
+    RowReader row(db,
+                  QStringLiteral("SELECT %1 FROM 進項 WHERE 流水號 = ?").arg(ColumnList(columns)),
+                  {serial.toLongLong()});
+    if (!row.next()) return std::nullopt;
+    PurchaseDetails details;
+    int c = 0;
+    for (; c < kItemSlots * kSlotColumns; c += kSlotColumns) {
+        if (row.text(c).isEmpty()) continue;
+        details.items << QStringList{row.text(c), row.text(c + 1), row.text(c + 2),
+                                     row.text(c + 3)};
+    }
+    details.untaxed = row.text(c++);
+    details.tax = row.text(c++);
+    details.total = row.text(c++);
+    details.serial = row.text(c);
     return details;
 }
 
-QString DeletePurchase(const QString& serial) {
-    Db db;
+QString DeletePurchase(const Books& books, const QString& serial) {
+    Db db(books);
     Transaction transaction(db);
     const QVariantList allowanceKey{serial.toLongLong(), QStringLiteral("作廢")};
     if (db.exists(QStringLiteral("SELECT 1 FROM 進項折讓 WHERE 進項流水號 = ? AND 狀態 <> ?"),
@@ -280,13 +288,17 @@ QString DeletePurchase(const QString& serial) {
         return QStringLiteral("這張進貨發票有折讓, 請先在 [折讓] 作廢它的折讓再刪除");
     }
     // The stock rows are found from the purchase row itself, so both deletes name one purchase.
-    QSqlQuery row =
-        db.exec(QStringLiteral("SELECT 發票日期,字軌,發票八碼 FROM 進項 WHERE 流水號 = ?") +
-                    RowLock(db.engine()),
-                {serial.toLongLong()});
-    if (!row.next()) return {};
-    const QVariantList stockKey{row.value(0), row.value(1), row.value(2)};
-    row.finish();
+    QVariantList stockKey;
+    {
+        RowReader row(db,
+                      QStringLiteral("SELECT 發票日期,字軌,發票八碼 FROM 進項 WHERE 流水號 = ?") +
+                          RowLock(db.engine()),
+                      {serial.toLongLong()});
+        if (!row.next()) return {};
+        for (int c = 0; c < 3; ++c) {
+            stockKey << (row.isNull(c) ? QVariant() : QVariant(row.text(c)));
+        }
+    }
     db.exec(QStringLiteral("DELETE FROM 進項 WHERE 流水號 = ?"), {serial.toLongLong()});
     db.exec(QStringLiteral("DELETE FROM 留抵 WHERE 進貨日期=? AND 字軌=? AND 發票八碼=?"),
             stockKey);

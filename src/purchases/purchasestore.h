@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+struct Books;
+
 // One item of a purchase invoice, as the texts the entry window lists.
 struct PurchaseItem {
     QString name, quantity, price, amount;
@@ -66,7 +68,7 @@ struct StoreResult {
     QString message;  // what the operator is told
 };
 // Stores the purchase row and one stock row per item, all or nothing; the track in capitals.
-StoreResult StorePurchase(const PurchaseInput& input);
+StoreResult StorePurchase(const Books& books, const PurchaseInput& input);
 
 // Query texts; each matches a part of its column, "%" and "_" acting as wildcards.
 struct PurchasePatterns {
@@ -75,17 +77,17 @@ struct PurchasePatterns {
 };
 // Matching purchases, each as the ten texts of the query list (the serial number eighth, the
 // supplier's business number ninth, the voucher kind's word last).
-QList<QStringList> QueryPurchases(const PurchasePatterns& patterns);
+QList<QStringList> QueryPurchases(const Books& books, const PurchasePatterns& patterns);
 
 struct PurchaseDetails {
     QList<QStringList> items;  // name, quantity, price, amount of each named item
     QString untaxed, tax, total, serial;
 };
 // The purchase with the serial number, or nothing when it is gone.
-std::optional<PurchaseDetails> LoadPurchaseDetails(const QString& serial);
+std::optional<PurchaseDetails> LoadPurchaseDetails(const Books& books, const QString& serial);
 
 // Deletes the purchase with the serial number, the stock rows it brought in (those of its date,
 // track and number) and its voided allowances, all or nothing; a purchase already gone deletes
 // nothing. A purchase that still carries an allowance is kept: the refusal says so, and is
 // empty otherwise. Throws DbError.
-QString DeletePurchase(const QString& serial);
+QString DeletePurchase(const Books& books, const QString& serial);

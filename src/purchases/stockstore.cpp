@@ -6,8 +6,8 @@
 #include "db/database.h"
 #include "db/dialect.h"
 
-QList<QStringList> SearchStock(const QString& keyword) {
-    Db db;
+QList<QStringList> SearchStock(const Books& books, const QString& keyword) {
+    Db db(books);
     const BoundCondition name =
         Contains(db.engine(), QStringLiteral("品名"), keyword, Wildcards::Match);
     // A part of a name cannot use the name index: the table is read straight through, and the
@@ -22,7 +22,7 @@ QList<QStringList> SearchStock(const QString& keyword) {
     return rows;
 }
 
-QString UpdateStockRow(const StockEdit& edit, QString* storedQuantity) {
+QString UpdateStockRow(const Books& books, const StockEdit& edit, QString* storedQuantity) {
     if (!IsSingleNumber(edit.quantity)) return QStringLiteral("留抵數必需是數字");
     if (!IsSingleNumber(edit.price)) return QStringLiteral("單一進價必需是數字");
     for (const auto& [what, text] : {std::pair{QStringLiteral("品名"), edit.name},
@@ -31,18 +31,19 @@ QString UpdateStockRow(const StockEdit& edit, QString* storedQuantity) {
             return refusal;
         }
     }
-    Db db;
+    Db db(books);
     Transaction transaction(db);
-    const QSqlQuery update =
-        db.exec(QStringLiteral(
-                    "UPDATE 留抵 SET 品名=?,數量=COALESCE(數量,0)+?,單價=?,廠商=? WHERE 流水號=?"),
-                {BoundText(edit.name), Val(edit.quantity) - Val(edit.shownQuantity),
-                 Val(edit.price), BoundText(edit.supplier), edit.serial.toLongLong()});
-    if (update.numRowsAffected() != 1) return QStringLiteral("這一筆留抵已被刪除, 請重新查詢");
-    QSqlQuery row =
-        db.exec(QStringLiteral("SELECT 數量 FROM 留抵 WHERE 流水號=?"), {edit.serial.toLongLong()});
-    if (storedQuantity && row.next()) *storedQuantity = TextOf(row.value(0));
-    row.finish();
+    const int updated = db.change(
+        QStringLiteral(
+            "UPDATE 留抵 SET 品名=?,數量=COALESCE(數量,0)+?,單價=?,廠商=? WHERE 流水號=?"),
+        {BoundText(edit.name), Val(edit.quantity) - Val(edit.shownQuantity), Val(edit.price),
+         BoundText(edit.supplier), edit.serial.toLongLong()});
+    if (updated != 1) return QStringLiteral("這一筆留抵已被刪除, 請重新查詢");
+    {
+        RowReader row(db, QStringLiteral("SELECT 數量 FROM 留抵 WHERE 流水號=?"),
+                      {edit.serial.toLongLong()});
+        if (storedQuantity && row.next()) *storedQuantity = row.text(0);
+    }
     transaction.commit();
     return {};
 }
@@ -51,8 +52,8 @@ QString StockNumberText(const QString& typed) {
     return TextOf(Val(typed));
 }
 
-double StockValuation() {
-    Db db;
+double StockValuation(const Books& books) {
+    Db db(books);
     // Summed where the rows are: on the server no row need travel. An empty or missing price
     // counts as 0.
     RowReader sum(db, QStringLiteral("SELECT SUM(數量*單價) FROM 留抵 WHERE 數量 <> 0"));

@@ -288,13 +288,13 @@ QString ExportTableName(ExportTable table) {
     return {};
 }
 
-ExportSheet ReadExportSheet(ExportTable table, const SalesRange& range) {
-    Db db;
+ExportSheet ReadExportSheet(const Books& books, ExportTable table, const SalesRange& range) {
+    Db db(books);
     return ReadSheet(db, table, range);
 }
 
-QList<ExportSheet> ReadExportSheets(const SalesRange& range) {
-    Db db;
+QList<ExportSheet> ReadExportSheets(const Books& books, const SalesRange& range) {
+    Db db(books);
     QList<ExportSheet> sheets;
     for (ExportTable table : ExportTables()) sheets << ReadSheet(db, table, range);
     return sheets;

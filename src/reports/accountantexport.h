@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+struct Books;
 struct SalesRange;
 
 // The tables an accountant gets of a range: the issued sales one line per invoice and one per
@@ -26,8 +27,8 @@ struct ExportSheet {
 };
 
 // Reads one table of a sound range, or all of them in the order of ExportTables. Throw DbError.
-ExportSheet ReadExportSheet(ExportTable table, const SalesRange& range);
-QList<ExportSheet> ReadExportSheets(const SalesRange& range);
+ExportSheet ReadExportSheet(const Books& books, ExportTable table, const SalesRange& range);
+QList<ExportSheet> ReadExportSheets(const Books& books, const SalesRange& range);
 
 // The sheet as a CSV file a spreadsheet opens in Chinese: UTF-8 with a byte-order mark, CR LF
 // lines, the titles first; numbers in plain decimals, days as yyyy-MM-dd, which spreadsheets

@@ -46,13 +46,13 @@ SummaryRow Row(const char16_t* kind, const char16_t* item, const QString& amount
 
 }  // namespace
 
-PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* rows,
-                     const AmountProgress& progress) {
+PeriodSums SumPeriod(const Books& books, const QString& year, const QString& period,
+                     PeriodRows* rows, const AmountProgress& progress) {
     const QVariantList key{BoundText(year), BoundText(period)};
     PeriodSums s;
     rows->sales.clear();
     rows->purchases.clear();
-    Db db;
+    Db db(books);
 
     RowReader sales(db,
                     QStringLiteral("SELECT 發票日期, 客戶統編, 字軌, 發票八碼, 未稅, "

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+struct Books;
+
 // A period's sums by tax type, in single precision as the tax return figures are kept.
 struct PeriodSums {
     float salesTaxable = 0, salesTax = 0, salesZero = 0, salesExempt = 0;
@@ -30,8 +32,8 @@ using AmountProgress = std::function<void(AmountTable table, int done, int total
 // Walks the period's sales and purchases and sums them, less the allowances dated in the period
 // (sales less sales allowances, purchases less purchase allowances, as the tax return has them).
 // Throws DbError.
-PeriodSums SumPeriod(const QString& year, const QString& period, PeriodRows* rows,
-                     const AmountProgress& progress = {});
+PeriodSums SumPeriod(const Books& books, const QString& year, const QString& period,
+                     PeriodRows* rows, const AmountProgress& progress = {});
 
 // One row of the summary: five cells and the colour of its text (invalid: the default).
 struct SummaryRow {

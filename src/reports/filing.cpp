@@ -34,9 +34,9 @@ QString BoxInputRefusal(const QString& year, const QString& track, const QString
     return {};
 }
 
-QList<BoxRow> ReadBox(const QString& year, const QString& period, const QString& track,
-                      const QString& firstNumber, int count) {
-    Db db;
+QList<BoxRow> ReadBox(const Books& books, const QString& year, const QString& period,
+                      const QString& track, const QString& firstNumber, int count) {
+    Db db(books);
     RowReader q(
         db,
         QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 客戶統編, "
@@ -111,7 +111,7 @@ QList<std::int32_t> StatisticsTotals(const QList<QStringList>& statisticsRows) {
     return totals;
 }
 
-InvoiceItems ReadInvoiceItems(const QString& serial) {
+InvoiceItems ReadInvoiceItems(const Books& books, const QString& serial) {
     // Each of the six slots: the item's name, then the cells shown beside it.
     static const QStringList cells{QStringLiteral("品名"), QStringLiteral("數量"),
                                    QStringLiteral("單價"), QStringLiteral("成本"),
@@ -123,7 +123,7 @@ InvoiceItems ReadInvoiceItems(const QString& serial) {
         }
         return all;
     }();
-    Db db;
+    Db db(books);
     RowReader row(db,
                   QStringLiteral("SELECT %1 FROM 銷項 WHERE 流水號 = ?").arg(ColumnList(columns)),
                   {WholeVal(serial)});

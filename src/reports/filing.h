@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <cstdint>
 
+struct Books;
+
 // One stored row of a box as the filing window lists it.
 struct BoxRow {
     QString date, track, number;
@@ -28,8 +30,8 @@ QString BoxInputRefusal(const QString& year, const QString& track, const QString
 
 // The stored rows of one year, period and track from the first number on, in number order, at
 // most count of them. Throws DbError.
-QList<BoxRow> ReadBox(const QString& year, const QString& period, const QString& track,
-                      const QString& firstNumber, int count);
+QList<BoxRow> ReadBox(const Books& books, const QString& year, const QString& period,
+                      const QString& track, const QString& firstNumber, int count);
 
 // Counts and sums the rows as listed: the status selects the count, the amount and tax cells add
 // to the sums of their status.
@@ -49,4 +51,4 @@ struct InvoiceItems {
     bool found = false;
     QList<QStringList> items;
 };
-InvoiceItems ReadInvoiceItems(const QString& serial);
+InvoiceItems ReadInvoiceItems(const Books& books, const QString& serial);

@@ -37,7 +37,7 @@ SearchRefusal CheckSearchCriteria(const SearchCriteria& c) {
     return {};
 }
 
-QList<QStringList> SearchInvoices(const SearchCriteria& c) {
+QList<QStringList> SearchInvoices(const Books& books, const SearchCriteria& c) {
     QString sql = QStringLiteral(
         "SELECT 發票日期, 年度, 月份, 字軌, 發票八碼, 客戶名稱, 客戶統編, 未稅, "
         "稅金, 含稅, 狀態, 流水號, 電子發票 FROM 銷項 WHERE 流水號 > 0");
@@ -70,7 +70,7 @@ QList<QStringList> SearchInvoices(const SearchCriteria& c) {
         sql += QStringLiteral(" AND 含稅 <= ?");
         values << Val(c.amountTo);
     }
-    Db db;
+    Db db(books);
     const auto contains = [&](const QString& column, Filled filled = Filled::Mostly) {
         const BoundCondition condition =
             Contains(db.engine(), column, c.text, Wildcards::Match, filled);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+struct Books;
+
 // What the search window looks for: optional year, period, track, invoice dates and total with
 // tax, and one text criterion.
 struct SearchCriteria {
@@ -46,4 +48,4 @@ enum SearchColumn {
 
 // The matching sales rows in date and number order, of criteria that CheckSearchCriteria lets
 // through. Throws DbError.
-QList<QStringList> SearchInvoices(const SearchCriteria& criteria);
+QList<QStringList> SearchInvoices(const Books& books, const SearchCriteria& criteria);

@@ -391,16 +391,17 @@ MediaFile MakeMediaFile(const MediaPeriod& p) {
     return file;
 }
 
-MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
-                            const QString& paperCustomsMark) {
+MediaPeriod ReadMediaPeriod(const Books& books, const AppSettingsRecord& settings,
+                            const EInvoiceSettingsRecord& eInvoice, const QString& year,
+                            const QString& period, const QString& paperCustomsMark) {
     MediaPeriod p;
-    p.taxRegistration = AppSettings().MyTaxRegistration;
-    p.businessNumber = AppSettings().MyBusinessNumber;
+    p.taxRegistration = settings.MyTaxRegistration;
+    p.businessNumber = settings.MyBusinessNumber;
     p.year = year;
     p.period = period;
-    p.eInvoiceCustomsMark = LoadEInvoiceSettings().ZeroTaxCustoms;
+    p.eInvoiceCustomsMark = eInvoice.ZeroTaxCustoms;
     p.paperCustomsMark = paperCustomsMark;
-    Db db;
+    Db db(books);
     const QVariantList key{BoundText(year), BoundText(period)};
     RowReader sales(db,
                     QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 客戶統編, 狀態, 未稅, 稅金, "

@@ -7,6 +7,10 @@
 
 #include "reports/periodallowances.h"
 
+struct AppSettingsRecord;
+struct Books;
+struct EInvoiceSettingsRecord;
+
 // The period's sales and purchase vouchers as the fixed 81-character records of the bimonthly
 // business-tax media file.
 
@@ -57,8 +61,9 @@ MediaFile MakeMediaFile(const MediaPeriod& period);
 // The period's stored rows (allowances by the period of their own date, voided ones left out)
 // and the filer's data from the settings, the e-invoices' customs mark
 // from the e-invoice settings and the paper sales' as given. Throws DbError.
-MediaPeriod ReadMediaPeriod(const QString& year, const QString& period,
-                            const QString& paperCustomsMark);
+MediaPeriod ReadMediaPeriod(const Books& books, const AppSettingsRecord& settings,
+                            const EInvoiceSettingsRecord& eInvoice, const QString& year,
+                            const QString& period, const QString& paperCustomsMark);
 
 // Writes the file into the folder, replacing it whole; the operator's message on failure.
 QString WriteMediaFile(const QString& folder, const MediaFile& file);

@@ -65,7 +65,7 @@ SalesLine SalesFigures::total() const {
     return all;
 }
 
-SalesFigures ReadSalesFigures(const SalesRange& range, SalesBy by) {
+SalesFigures ReadSalesFigures(const Books& books, const SalesRange& range, SalesBy by) {
     SalesFigures figures;
     for (const QString& type : IssuedTypes()) figures.byTaxType << TaxTypeFigures{type};
 
@@ -82,7 +82,7 @@ SalesFigures ReadSalesFigures(const SalesRange& range, SalesBy by) {
     QVariantList values = where.values;
     values << IssuedTypes().at(0) << IssuedTypes().at(1) << IssuedTypes().at(2)
            << QStringLiteral("作廢");
-    Db db;
+    Db db(books);
     RowReader rows(db,
                    QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM 銷項 WHERE ") +
                        where.sql + QStringLiteral(" AND 狀態 IN (?, ?, ?, ?)"),

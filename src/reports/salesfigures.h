@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+struct Books;
 struct SalesRange;
 
 // One bar of a sales chart and one line of its table.
@@ -42,4 +43,4 @@ struct SalesFigures {
 };
 
 // Reads the figures of a sound range. Throws DbError.
-SalesFigures ReadSalesFigures(const SalesRange& range, SalesBy by);
+SalesFigures ReadSalesFigures(const Books& books, const SalesRange& range, SalesBy by);

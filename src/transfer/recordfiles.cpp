@@ -43,8 +43,9 @@ RecordFileRead<Record> ReadRecords(const QByteArray& bytes, Make make) {
 
 // The rows of a SELECT as texts; a name column ordered by NameOrderBy is sorted here where the
 // server cannot sort in the program's name order.
-QList<QStringList> ReadTexts(const QString& sql, int columns, int nameColumn = -1) {
-    Db db;
+QList<QStringList> ReadTexts(const Books& books, const QString& sql, int columns,
+                             int nameColumn = -1) {
+    Db db(books);
     QList<QStringList> rows = TextRows(db, sql, {}, columns);
     if (nameColumn >= 0 && NamesSortedByProgram(db.engine())) SortByName(rows, nameColumn);
     return rows;
@@ -107,8 +108,8 @@ QList<CustomerRecord> DropKnownCustomers(QList<CustomerRecord> entries,
     return entries;
 }
 
-int WriteCustomers(const QList<CustomerRecord>& entries) {
-    Db db;
+int WriteCustomers(const Books& books, const QList<CustomerRecord>& entries) {
+    Db db(books);
     Transaction transaction(db);
     // Two tills importing at once: the second reads the customers the first added.
     OneTillAtATime(db, QStringLiteral("客戶匯入"));
@@ -125,8 +126,8 @@ int WriteCustomers(const QList<CustomerRecord>& entries) {
     return static_cast<int>(fresh.size());
 }
 
-int WriteStock(const QList<StockRecord>& entries) {
-    Db db;
+int WriteStock(const Books& books, const QList<StockRecord>& entries) {
+    Db db(books);
     Transaction transaction(db);
     RowInserter insert(db, QStringLiteral("留抵"), StockColumns());
     for (const StockRecord& entry : entries) {
@@ -139,14 +140,16 @@ int WriteStock(const QList<StockRecord>& entries) {
     return static_cast<int>(entries.size());
 }
 
-QList<QStringList> DatabaseCustomers() {
-    return ReadTexts(QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM 客戶") +
+QList<QStringList> DatabaseCustomers(const Books& books) {
+    return ReadTexts(books,
+                     QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM 客戶") +
                          NameOrderBy(QStringLiteral("客戶名稱")),
                      4, 1);
 }
 
-QList<QStringList> DatabaseStock() {
+QList<QStringList> DatabaseStock(const Books& books) {
     return ReadTexts(
+        books,
         QStringLiteral("SELECT 品名,數量,單價 FROM 留抵") + NameOrderBy(QStringLiteral("品名")), 3,
         0);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+struct Books;
+
 // The fields of one line of a customer or stock file: a field ends at "," or at the end of the
 // line; blanks before a field are skipped; a field in double quotes is taken without them and
 // may hold commas (what follows the closing quote up to the next "," is dropped).
@@ -37,15 +39,15 @@ QList<CustomerRecord> DropKnownCustomers(QList<CustomerRecord> entries,
 
 // Writes the entries that are not yet customers, with a running total of 0 and the date of
 // today, all or none; gives the number written. Throws DbError.
-int WriteCustomers(const QList<CustomerRecord>& entries);
+int WriteCustomers(const Books& books, const QList<CustomerRecord>& entries);
 // Writes every entry as a new stock row from "文字檔匯入", track "XX", number "00000000",
 // bought and shipped today, all or none; gives the number written. Throws DbError.
-int WriteStock(const QList<StockRecord>& entries);
+int WriteStock(const Books& books, const QList<StockRecord>& entries);
 
 // The customers by name: business number, name, running total, last date. Throws DbError.
-QList<QStringList> DatabaseCustomers();
+QList<QStringList> DatabaseCustomers(const Books& books);
 // The stock rows by name, whatever their quantity: name, quantity, unit price. Throws DbError.
-QList<QStringList> DatabaseStock();
+QList<QStringList> DatabaseStock(const Books& books);
 
 // An export name holds a "." and, upper-cased, "TXT" somewhere; other names do nothing.
 bool ExportNameIsAccepted(const QString& name);

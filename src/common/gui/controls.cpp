@@ -95,15 +95,14 @@ void CloseWindowOnEscape(QWidget* widget) {
 
 namespace {
 
+// The box's property that holds the frame drawn over it while it is at fault.
 const char* const kFaultMark = "atFault";
-const char* const kFaultFrame = "faultFrame";
 
 // The red frame of a box at fault, drawn over the box by a child of its own: the box keeps its
 // palette and style, so its text reads as before in every colour the screen paints it.
 class FaultFrame : public QWidget {
   public:
     explicit FaultFrame(QWidget* box) : QWidget(box) {
-        setObjectName(QString::fromLatin1(kFaultFrame));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(box->rect());
@@ -143,25 +142,27 @@ void ClearWhenChanged(QWidget* box) {
     }
 }
 
+QWidget* FaultFrameOf(const QWidget* box) {
+    return box->property(kFaultMark).value<QWidget*>();
+}
+
 }  // namespace
 
 void MarkAtFault(QWidget* box) {
     if (!IsMarkedAtFault(box)) {
-        box->setProperty(kFaultMark, true);
-        new FaultFrame(box);
+        box->setProperty(kFaultMark, QVariant::fromValue<QWidget*>(new FaultFrame(box)));
         ClearWhenChanged(box);
     }
     box->setFocus(Qt::OtherFocusReason);
 }
 
 void ClearFaultMark(QWidget* box) {
-    if (!IsMarkedAtFault(box)) return;
-    delete box->findChild<QWidget*>(QString::fromLatin1(kFaultFrame), Qt::FindDirectChildrenOnly);
-    box->setProperty(kFaultMark, false);
+    delete FaultFrameOf(box);
+    box->setProperty(kFaultMark, QVariant());
 }
 
 bool IsMarkedAtFault(const QWidget* box) {
-    return box->property(kFaultMark).toBool();
+    return FaultFrameOf(box) != nullptr;
 }
 
 }  // namespace Controls

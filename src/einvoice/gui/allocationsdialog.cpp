@@ -11,27 +11,27 @@
 #include "common/gui/messagebox.h"
 #include "common/gui/reportlist.h"
 #include "common/roc.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
-#include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/allocations.h"
 #include "einvoice/migfields.h"
 
-AllocationsDialog::AllocationsDialog(const QString& verifiedFolder, QWidget* parent)
-    : QDialog(parent), verifiedFolder_(verifiedFolder) {
+AllocationsDialog::AllocationsDialog(Context& context, const QString& verifiedFolder,
+                                     QWidget* parent)
+    : QDialog(parent), context_(context), verifiedFolder_(verifiedFolder) {
     setObjectName(QStringLiteral("EInvoiceAllocations"));
     setWindowTitle(QStringLiteral("電子發票配號"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    year_ = new QLineEdit(AppSettings().CurrentYear, this);
+    year_ = new QLineEdit(context_.settings().CurrentYear, this);
     year_->setObjectName(QStringLiteral("AllocationYear"));
     year_->setMaxLength(3);
     year_->setMaximumWidth(60);
     period_ = new QComboBox(this);
     period_->setObjectName(QStringLiteral("AllocationPeriod"));
     period_->addItems(Periods());
-    period_->setCurrentText(AppSettings().CurrentPeriod);
+    period_->setCurrentText(context_.settings().CurrentPeriod);
     auto* show = new QPushButton(QStringLiteral("顯示"), this);
     show->setObjectName(QStringLiteral("ShowAllocations"));
     auto* import = new QPushButton(QStringLiteral("匯入上傳程式下載的配號檔"), this);
@@ -77,7 +77,7 @@ AllocationsDialog::AllocationsDialog(const QString& verifiedFolder, QWidget* par
 void AllocationsDialog::fill() {
     QList<QStringList> rows;
     try {
-        Db db;
+        Db db(context_.books());
         for (const AllocationShare& s :
              PeriodAllocationShares(db, year_->text().trimmed(), period_->currentText())) {
             rows << QStringList{s.track,
@@ -102,16 +102,17 @@ void AllocationsDialog::importFiles() {
     }
     AllocationImport import;
     try {
-        Db db;
-        import = ImportAllocations(db, verifiedFolder_, AppSettings().MyBusinessNumber, TodayRoc());
+        Db db(context_.books());
+        import = ImportAllocations(db, verifiedFolder_, context_.settings().MyBusinessNumber,
+                                   TodayRoc());
     } catch (const DbError& error) {
         MessageBox::inform(this, QStringLiteral("配號沒有匯入:\n") + error.message());
         return;
     }
     for (const QString& line : import.added)
-        LogAction(QStringLiteral("電子發票--匯入配號 ") + line);
+        context_.log().write(QStringLiteral("電子發票--匯入配號 ") + line);
     for (const QString& line : import.refused) {
-        LogAction(QStringLiteral("電子發票--配號檔沒有匯入 ") + line);
+        context_.log().write(QStringLiteral("電子發票--配號檔沒有匯入 ") + line);
     }
     QStringList lines;
     lines << (import.added.isEmpty() ? QStringLiteral("沒有新的配號")

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Context;
 class QComboBox;
 class QLineEdit;
 class ReportList;
@@ -12,12 +13,13 @@ class AllocationsDialog : public QDialog {
     Q_OBJECT
 
   public:
-    AllocationsDialog(const QString& verifiedFolder, QWidget* parent = nullptr);
+    AllocationsDialog(Context& context, const QString& verifiedFolder, QWidget* parent = nullptr);
 
     void fill();
     void importFiles();
 
   private:
+    Context& context_;
     QString verifiedFolder_;
     QLineEdit* year_;
     QComboBox* period_;

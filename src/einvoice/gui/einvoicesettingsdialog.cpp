@@ -14,9 +14,8 @@
 #include "common/gui/filechooser.h"
 #include "common/gui/messagebox.h"
 #include "common/roc.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
-#include "core/settings.h"
 #include "db/database.h"
 #include "einvoice/blanknumbers.h"
 #include "einvoice/clientfolders.h"
@@ -49,16 +48,18 @@ const QString& DefaultPrinterLabel() {
 
 }  // namespace
 
-EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
-    : QDialog(parent), stored_(LoadEInvoiceSettings(&problem_)) {
+EInvoiceSettingsDialog::EInvoiceSettingsDialog(Context& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
+    const EInvoiceSettingsRecord& stored = context_.eInvoice();
     setObjectName(QStringLiteral("EInvoiceSettings"));
     setWindowTitle(QStringLiteral("電子發票設定"));
     auto* form = new QFormLayout(this);
 
-    if (!problem_.isEmpty()) {
+    if (!context_.eInvoiceProblem().isEmpty()) {
         auto* problem = new QLabel(
-            problem_ + QStringLiteral(
-                           "\n沒有變更就不會改寫這個檔案; 儲存變更會以下面的設定取代整個檔案。"),
+            context_.eInvoiceProblem() +
+                QStringLiteral(
+                    "\n沒有變更就不會改寫這個檔案; 儲存變更會以下面的設定取代整個檔案。"),
             this);
         problem->setObjectName(QStringLiteral("SettingsProblem"));
         problem->setTextFormat(Qt::PlainText);
@@ -69,36 +70,36 @@ EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
 
     enabled_ = new QCheckBox(QStringLiteral("使用電子發票 (之後產生的發票盒是電子發票字軌)"), this);
     enabled_->setObjectName(QStringLiteral("EInvoiceOn"));
-    enabled_->setChecked(stored_.enabled());
+    enabled_->setChecked(stored.enabled());
     form->addRow(enabled_);
 
-    folder_ = Box(this, "UploadFolder", stored_.UploadFolder);
+    folder_ = Box(this, "UploadFolder", stored.UploadFolder);
     form->addRow(QStringLiteral("上傳程式目錄"), FolderRow(this, folder_, "PickUploadFolder"));
-    storageFolder_ = Box(this, "StorageFolder", stored_.StorageFolder);
+    storageFolder_ = Box(this, "StorageFolder", stored.StorageFolder);
     storageFolder_->setPlaceholderText(QStringLiteral("空白: 上傳程式目錄下的 UpCast/B2SSTORAGE"));
     form->addRow(QStringLiteral("存證上傳目錄"),
                  FolderRow(this, storageFolder_, "PickStorageFolder"));
-    messageFolder_ = Box(this, "MessageFolder", stored_.MessageFolder);
+    messageFolder_ = Box(this, "MessageFolder", stored.MessageFolder);
     messageFolder_->setPlaceholderText(QStringLiteral("空白: 上傳程式目錄下的 UpCast/B2PMESSAGE"));
     form->addRow(QStringLiteral("訊息上傳目錄"),
                  FolderRow(this, messageFolder_, "PickMessageFolder"));
-    resultFolder_ = Box(this, "ResultFolder", stored_.ResultFolder);
+    resultFolder_ = Box(this, "ResultFolder", stored.ResultFolder);
     resultFolder_->setPlaceholderText(QStringLiteral("空白: 上傳程式目錄下的 Unpack/BAK"));
     form->addRow(QStringLiteral("處理結果目錄"),
                  FolderRow(this, resultFolder_, "PickResultFolder"));
 
-    sellerName_ = Box(this, "SellerName", stored_.SellerName);
-    sellerName_->setPlaceholderText(AppSettings().MyCompanyName);
+    sellerName_ = Box(this, "SellerName", stored.SellerName);
+    sellerName_->setPlaceholderText(context_.settings().MyCompanyName);
     form->addRow(QStringLiteral("賣方名稱"), sellerName_);
-    sellerAddress_ = Box(this, "SellerAddress", stored_.SellerAddress);
-    sellerAddress_->setPlaceholderText(AppSettings().MyAddress);
+    sellerAddress_ = Box(this, "SellerAddress", stored.SellerAddress);
+    sellerAddress_->setPlaceholderText(context_.settings().MyAddress);
     form->addRow(QStringLiteral("賣方地址"), sellerAddress_);
 
     // The key is never shown: the box starts empty, and empty keeps the stored key.
     key_ = Box(this, "QrKey", QString());
     key_->setEchoMode(QLineEdit::Password);
     key_->setMaxLength(64);
-    key_->setPlaceholderText(stored_.QrKey.isEmpty()
+    key_->setPlaceholderText(stored.QrKey.isEmpty()
                                  ? QStringLiteral("32個16進位數字")
                                  : QStringLiteral("已設定 (輸入新金鑰才會更換)"));
     form->addRow(QStringLiteral("QR碼加密金鑰"), key_);
@@ -106,30 +107,30 @@ EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
     paper_ = Choice(this, "ProofPaper",
                     {{QStringLiteral("5.7公分熱感紙 (含條碼及QR碼)"), QStringLiteral("5.7")},
                      {QStringLiteral("A4"), QStringLiteral("A4")}},
-                    stored_.ProofPaper);
+                    stored.ProofPaper);
     form->addRow(QStringLiteral("證明聯紙張"), paper_);
     QList<std::pair<QString, QString>> printers{{DefaultPrinterLabel(), QString()}};
     for (const QString& name : QPrinterInfo::availablePrinterNames()) printers.append({name, name});
-    printer_ = Choice(this, "ProofPrinter", printers, stored_.ProofPrinter);
+    printer_ = Choice(this, "ProofPrinter", printers, stored.ProofPrinter);
     form->addRow(QStringLiteral("證明聯印表機"), printer_);
     addReceiptPrinterRows(form);
 
     customs_ = Choice(this, "ZeroTaxCustoms",
                       {{QStringLiteral("1 非經海關出口"), QStringLiteral("1")},
                        {QStringLiteral("2 經海關出口"), QStringLiteral("2")}},
-                      stored_.ZeroTaxCustoms);
+                      stored.ZeroTaxCustoms);
     form->addRow(QStringLiteral("零稅率通關方式"), customs_);
     QList<std::pair<QString, QString>> reasons;
     for (int r = 71; r <= 79; ++r) reasons.append({QString::number(r), QString::number(r)});
-    zeroReason_ = Choice(this, "ZeroTaxReason", reasons, stored_.ZeroTaxReason);
+    zeroReason_ = Choice(this, "ZeroTaxReason", reasons, stored.ZeroTaxReason);
     form->addRow(QStringLiteral("零稅率原因"), zeroReason_);
 
-    blankYear_ = Box(this, "BlankYear", AppSettings().CurrentYear);
+    blankYear_ = Box(this, "BlankYear", context_.settings().CurrentYear);
     blankYear_->setMaxLength(3);
     blankPeriod_ = new QComboBox(this);
     blankPeriod_->setObjectName(QStringLiteral("BlankPeriod"));
     blankPeriod_->addItems(Periods());
-    blankPeriod_->setCurrentText(AppSettings().CurrentPeriod);
+    blankPeriod_->setCurrentText(context_.settings().CurrentPeriod);
     auto* blanks = new QPushButton(QStringLiteral("產生空白發票上傳檔"), this);
     blanks->setObjectName(QStringLiteral("WriteBlankNumbers"));
     connect(blanks, &QPushButton::clicked, this, &EInvoiceSettingsDialog::writeBlankNumbers);
@@ -151,7 +152,7 @@ EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
     auto* allocations = new QPushButton(QStringLiteral("配號與領用..."), this);
     allocations->setObjectName(QStringLiteral("OpenAllocations"));
     connect(allocations, &QPushButton::clicked, this, [this] {
-        AllocationsDialog dialog(ClientVerifiedFolder(typed()), this);
+        AllocationsDialog dialog(context_, ClientVerifiedFolder(typed()), this);
         dialog.exec();
     });
     form->addRow(QStringLiteral("電子發票配號"), allocations);
@@ -167,7 +168,7 @@ EInvoiceSettingsDialog::EInvoiceSettingsDialog(QWidget* parent)
 }
 
 EInvoiceSettingsRecord EInvoiceSettingsDialog::typed() const {
-    EInvoiceSettingsRecord s = stored_;
+    EInvoiceSettingsRecord s = context_.eInvoice();
     s.Enabled = enabled_->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     s.UploadFolder = folder_->text().trimmed();
     s.StorageFolder = storageFolder_->text().trimmed();
@@ -191,18 +192,19 @@ EInvoiceSettingsRecord EInvoiceSettingsDialog::typed() const {
 }
 
 void EInvoiceSettingsDialog::addReceiptPrinterRows(QFormLayout* form) {
+    const EInvoiceSettingsRecord& stored = context_.eInvoice();
     receiptKind_ =
         Choice(this, "proofPrinterKind",
                {{QStringLiteral("系統印表機 (上面選的印表機)"), QString()},
                 {QStringLiteral("收據印表機: 序列埠 COM"), QStringLiteral("serial")},
                 {QStringLiteral("收據印表機: USB"), QStringLiteral("usb")},
                 {QStringLiteral("收據印表機: 網路 (IP:9100)"), QStringLiteral("network")}},
-               stored_.ProofPrinterKind);
+               stored.ProofPrinterKind);
     form->addRow(QStringLiteral("證明聯印表機種類"), receiptKind_);
-    receiptPort_ = Box(this, "proofPrinterPort", stored_.ProofPrinterPort);
+    receiptPort_ = Box(this, "proofPrinterPort", stored.ProofPrinterPort);
     QList<std::pair<QString, QString>> bauds;
     for (const QString& baud : ReceiptBauds()) bauds.append({baud, baud});
-    receiptBaud_ = Choice(this, "proofPrinterBaud", bauds, stored_.ProofPrinterBaud);
+    receiptBaud_ = Choice(this, "proofPrinterBaud", bauds, stored.ProofPrinterBaud);
     auto* portRow = new QHBoxLayout;
     portRow->addWidget(receiptPort_, 1);
     portRow->addWidget(new QLabel(QStringLiteral("鮑率"), this));
@@ -211,11 +213,11 @@ void EInvoiceSettingsDialog::addReceiptPrinterRows(QFormLayout* form) {
     receiptWidth_ = Choice(this, "proofPaperWidth",
                            {{QStringLiteral("58公釐 (384點)"), QStringLiteral("58")},
                             {QStringLiteral("80公釐 (576點)"), QStringLiteral("80")}},
-                           stored_.ProofPaperWidth);
+                           stored.ProofPaperWidth);
     receiptCut_ = Choice(this, "proofCut",
                          {{QStringLiteral("部分切紙"), QStringLiteral("partial")},
                           {QStringLiteral("全切"), QStringLiteral("full")}},
-                         stored_.ProofCut);
+                         stored.ProofCut);
     auto* paperRow = new QHBoxLayout;
     paperRow->addWidget(receiptWidth_, 1);
     paperRow->addWidget(receiptCut_, 1);
@@ -225,12 +227,12 @@ void EInvoiceSettingsDialog::addReceiptPrinterRows(QFormLayout* form) {
                {{QStringLiteral("ESC/POS 相容 (中文、條碼由印表機印, 先查詢狀態)"),
                  QStringLiteral("escpos")},
                 {QStringLiteral("通用 (全部以圖像列印, 不查詢狀態)"), QStringLiteral("image")}},
-               stored_.ProofPrinterProfile);
+               stored.ProofPrinterProfile);
     form->addRow(QStringLiteral("收據印表機語言"), receiptProfile_);
     drawerOnPrinter_ = new QCheckBox(
         QStringLiteral("錢櫃接在收據印表機上 (由印表機開錢櫃, 不用錢櫃的COM埠)"), this);
     drawerOnPrinter_->setObjectName(QStringLiteral("drawerOnPrinter"));
-    drawerOnPrinter_->setChecked(stored_.drawerOnPrinter());
+    drawerOnPrinter_->setChecked(stored.drawerOnPrinter());
     form->addRow(drawerOnPrinter_);
     connect(receiptKind_, &QComboBox::currentIndexChanged, this,
             &EInvoiceSettingsDialog::showReceiptPrinterKind);
@@ -271,22 +273,22 @@ QHBoxLayout* EInvoiceSettingsDialog::FolderRow(EInvoiceSettingsDialog* dialog, Q
 void EInvoiceSettingsDialog::save() {
     const EInvoiceSettingsRecord settings = typed();
     // Nothing changed: the file stays as it is, even one that could not be read whole.
-    if (settings == stored_) {
+    if (settings == context_.eInvoice()) {
         accept();
         return;
     }
-    const QString refusal = EInvoiceSettingsRefusal(settings);
+    const QString refusal = EInvoiceSettingsRefusal(settings, context_.settings());
     if (!refusal.isEmpty()) {
         MessageBox::inform(this, refusal);
         return;
     }
-    QString error;
-    if (!SaveEInvoiceSettings(settings, &error)) {
+    if (const QString error = context_.saveEInvoice(settings); !error.isEmpty()) {
         MessageBox::inform(this, error);
         return;
     }
-    LogAction(QStringLiteral("電子發票--設定已儲存 (") +
-              (settings.enabled() ? QStringLiteral("使用") : QStringLiteral("不使用")) + u')');
+    context_.log().write(QStringLiteral("電子發票--設定已儲存 (") +
+                         (settings.enabled() ? QStringLiteral("使用") : QStringLiteral("不使用")) +
+                         u')');
     accept();
 }
 
@@ -309,18 +311,19 @@ void EInvoiceSettingsDialog::writeBlankNumbers() {
         return;
     }
     try {
-        Db db;
+        Db db(context_.books());
         const QList<BlankTrack> tracks =
-            PeriodBlankTracks(db, AppSettings().MyBusinessNumber, year, period);
+            PeriodBlankTracks(db, context_.settings().MyBusinessNumber, year, period);
         if (tracks.isEmpty()) {
             MessageBox::inform(this, QStringLiteral("這一期沒有空白的電子發票號碼"));
             return;
         }
         QString error;
-        const QStringList paths =
-            WriteBlankMessages(db, tracks, UploadHomeOf(settings), ProgramNow(), &error);
+        const QStringList paths = WriteBlankMessages(
+            db, tracks, UploadHomeOf(settings), context_.till().shownName(), ProgramNow(), &error);
         for (const QString& path : paths) {
-            LogAction(QStringLiteral("電子發票--寫入空白號碼 ") + QDir::toNativeSeparators(path));
+            context_.log().write(QStringLiteral("電子發票--寫入空白號碼 ") +
+                                 QDir::toNativeSeparators(path));
         }
         showBlankState();
         if (!error.isEmpty()) {
@@ -338,7 +341,7 @@ void EInvoiceSettingsDialog::showBlankState() {
     QString text;
     if (IsValidYearText(blankYear_->text())) {
         try {
-            Db db;
+            Db db(context_.books());
             text = BlankReportState(db, blankYear_->text().trimmed(), blankPeriod_->currentText(),
                                     ProgramNow().date());
         } catch (const DbError& error) {

@@ -4,6 +4,7 @@
 
 #include "einvoice/einvoicesettings.h"
 
+class Context;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -18,7 +19,7 @@ class EInvoiceSettingsDialog : public QDialog {
     Q_OBJECT
 
   public:
-    explicit EInvoiceSettingsDialog(QWidget* parent = nullptr);
+    explicit EInvoiceSettingsDialog(Context& context, QWidget* parent = nullptr);
 
   private:
     void pickFolder(QLineEdit* box);
@@ -31,8 +32,7 @@ class EInvoiceSettingsDialog : public QDialog {
     void showReceiptPrinterKind();
     EInvoiceSettingsRecord typed() const;
 
-    QString problem_;
-    EInvoiceSettingsRecord stored_;
+    Context& context_;
     QCheckBox* enabled_ = nullptr;
     QLineEdit* folder_ = nullptr;
     QLineEdit* storageFolder_ = nullptr;

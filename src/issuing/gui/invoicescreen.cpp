@@ -194,11 +194,6 @@ void InvoiceScreen::log(const QString& message) {
 }
 
 void InvoiceScreen::connectActions() {
-    // A picture button takes the focus when clicked, so that the box being left (the rate, the
-    // date) finishes its work before the button's.
-    for (QToolButton* picture : findChildren<QToolButton*>()) {
-        picture->setFocusPolicy(Qt::StrongFocus);
-    }
     connect(previous_, &QAbstractButton::clicked, this, &InvoiceScreen::previousNumber);
     connect(next_, &QAbstractButton::clicked, this, &InvoiceScreen::nextNumber);
     connect(nearestBlank_, &QAbstractButton::clicked, this, &InvoiceScreen::lowestBlankNumber);

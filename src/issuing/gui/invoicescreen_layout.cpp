@@ -68,6 +68,16 @@ QLineEdit* LabelledBox(QWidget* parent, const QString& caption, const QString& n
     return TextBox(parent, name, boxLeft, top, width);
 }
 
+// A picture button of the screen takes the focus when clicked, so that the box being left (the
+// rate, the date) finishes its work before the button's.
+QToolButton* ScreenButton(QWidget* parent, const QString& name, const QString& icon,
+                          const QString& toolTip, int left, int top,
+                          int size = kPictureButtonSize) {
+    QToolButton* button = PictureButton(parent, name, icon, toolTip, left, top, size);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
 QPushButton* SignButton(QWidget* parent, const QString& name, const QString& caption, QChar sign,
                         const QString& toolTip, int left) {
     auto* button = new QPushButton(SignIcon(sign), caption, parent);
@@ -80,23 +90,22 @@ QPushButton* SignButton(QWidget* parent, const QString& name, const QString& cap
 }  // namespace
 
 void InvoiceScreen::buildTopStrip() {
-    void_ = PictureButton(this, QStringLiteral("Command9"), QStringLiteral("void"),
-                          QStringLiteral("作廢"), 0, 60);
-    search_ = PictureButton(this, QStringLiteral("Command6"), QStringLiteral("search"),
-                            QStringLiteral("搜尋發票"), 660, 60);
-    defaults_ = PictureButton(this, QStringLiteral("Command14"), QStringLiteral("defaults"),
-                              QStringLiteral("發票內定值"), 1320, 60);
-    jump_ = PictureButton(this, QStringLiteral("Command8"), QStringLiteral("jump"),
-                          QStringLiteral("跳到指定的發票號碼"), 1980, 60);
-    print_ = PictureButton(this, QStringLiteral("Command2"), QStringLiteral("print"),
-                           QStringLiteral("列印"), 2670, 60);
+    void_ = ScreenButton(this, QStringLiteral("Command9"), QStringLiteral("void"),
+                         QStringLiteral("作廢"), 0, 60);
+    search_ = ScreenButton(this, QStringLiteral("Command6"), QStringLiteral("search"),
+                           QStringLiteral("搜尋發票"), 660, 60);
+    defaults_ = ScreenButton(this, QStringLiteral("Command14"), QStringLiteral("defaults"),
+                             QStringLiteral("發票內定值"), 1320, 60);
+    jump_ = ScreenButton(this, QStringLiteral("Command8"), QStringLiteral("jump"),
+                         QStringLiteral("跳到指定的發票號碼"), 1980, 60);
+    print_ = ScreenButton(this, QStringLiteral("Command2"), QStringLiteral("print"),
+                          QStringLiteral("列印"), 2670, 60);
     reprint_ = CheckBox(this, QStringLiteral("Check1"),
                         QStringLiteral("本次是重印發票\n只列印不記錄(&R)"), 3750, 60, 1665, 585);
-    nearestBlank_ =
-        PictureButton(this, QStringLiteral("Command18"), QStringLiteral("nearest-blank"),
-                      QStringLiteral("尋找最接近的空白發票"), 6000, 60);
-    ports_ = PictureButton(this, QStringLiteral("Command10"), QStringLiteral("ports"),
-                           QStringLiteral("設定連接埠"), 6690, 60);
+    nearestBlank_ = ScreenButton(this, QStringLiteral("Command18"), QStringLiteral("nearest-blank"),
+                                 QStringLiteral("尋找最接近的空白發票"), 6000, 60);
+    ports_ = ScreenButton(this, QStringLiteral("Command10"), QStringLiteral("ports"),
+                          QStringLiteral("設定連接埠"), 6690, 60);
     drawerReadOut_ = ReadOut(this, QStringLiteral("Text26"), 7380, 60, 2040);
     displayReadOut_ = ReadOut(this, QStringLiteral("Text27"), 7380, 360, 2040);
     printerReadOut_ = ReadOut(this, QStringLiteral("Text29"), kVersionLeft, 60, 5310);
@@ -125,12 +134,12 @@ void InvoiceScreen::buildInvoicePanel() {
 
     date_ = TextBox(panel_, QStringLiteral("Text17"), 4650, 330, 1350);
     date_->setAlignment(Qt::AlignCenter);
-    today_ = PictureButton(panel_, QStringLiteral("Command15"), QStringLiteral("today"),
-                           QStringLiteral("日期設為今天"), 6090, 60, 415);
-    previous_ = PictureButton(panel_, QStringLiteral("Command1"), QStringLiteral("previous"),
-                              QStringLiteral("翻到上一號"), 6090, 690, 415);
-    next_ = PictureButton(panel_, QStringLiteral("Command5"), QStringLiteral("next"),
-                          QStringLiteral("翻到下一號"), 6090, 1320, 415);
+    today_ = ScreenButton(panel_, QStringLiteral("Command15"), QStringLiteral("today"),
+                          QStringLiteral("日期設為今天"), 6090, 60, 415);
+    previous_ = ScreenButton(panel_, QStringLiteral("Command1"), QStringLiteral("previous"),
+                             QStringLiteral("翻到上一號"), 6090, 690, 415);
+    next_ = ScreenButton(panel_, QStringLiteral("Command5"), QStringLiteral("next"),
+                         QStringLiteral("翻到下一號"), 6090, 1320, 415);
 
     header1_ = LabelledBox(panel_, QStringLiteral("抬頭一"), QStringLiteral("Text12"), 690);
     header2_ = LabelledBox(panel_, QStringLiteral("抬頭二"), QStringLiteral("Text13"), 1050);
@@ -250,8 +259,8 @@ void InvoiceScreen::buildRightSide() {
     };
     for (const QueueButton& b : kButtons) {
         this->*b.member =
-            PictureButton(this, QString::fromLatin1(b.name), QString::fromLatin1(b.icon),
-                          QString::fromUtf16(b.toolTip), b.left, kQueueButtonTop);
+            ScreenButton(this, QString::fromLatin1(b.name), QString::fromLatin1(b.icon),
+                         QString::fromUtf16(b.toolTip), b.left, kQueueButtonTop);
     }
     hideNonPositiveStock_ =
         CheckBox(this, QStringLiteral("Check4"), QStringLiteral("留抵數量低於零不顯示(&Z)"), 11790,

@@ -227,8 +227,8 @@ void InvoiceScreen::voidInvoice() {
         }
         BusyCursor busy;
         if (reason) {
-            log(VoidMessage(VoidEInvoice(db, context_.log(), context_.settings(), key, *row,
-                                         *reason, eSettings, QDateTime::currentDateTime())));
+            log(VoidMessage(VoidEInvoice(db, context_, key, *row, *reason, eSettings,
+                                         QDateTime::currentDateTime())));
         } else {
             log(VoidMessage(VoidInvoice(db, key)));
         }

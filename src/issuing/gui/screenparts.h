@@ -48,8 +48,10 @@ QLineEdit* ReadOut(QWidget* parent, const QString& name, int left, int top, int 
 using Controls::TitleBox;
 // A plus or minus sign for the add and delete buttons.
 QIcon SignIcon(QChar sign);
-// A square picture button with an icon of :/icons and a tool tip.
+// A square picture button with an icon of :/icons and a tool tip; its side in twips.
+constexpr int kPictureButtonSize = 600;
 QToolButton* PictureButton(QWidget* parent, const QString& name, const QString& icon,
-                           const QString& toolTip, int left, int top, int size = 600);
+                           const QString& toolTip, int left, int top,
+                           int size = kPictureButtonSize);
 
 }  // namespace ScreenParts

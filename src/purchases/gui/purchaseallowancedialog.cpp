@@ -9,7 +9,7 @@
 #include "common/gui/twips.h"
 #include "common/numbers.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "db/database.h"
 #include "purchases/gui/formparts.h"
@@ -27,8 +27,9 @@ constexpr int kSerial = 4;
 
 }  // namespace
 
-PurchaseAllowanceDialog::PurchaseAllowanceDialog(const QString& purchaseSerial, QWidget* parent)
-    : QDialog(parent), serial_(purchaseSerial) {
+PurchaseAllowanceDialog::PurchaseAllowanceDialog(Context& context, const QString& purchaseSerial,
+                                                 QWidget* parent)
+    : QDialog(parent), context_(context), serial_(purchaseSerial) {
     setObjectName(QStringLiteral("PurchaseAllowanceDialog"));
     setWindowTitle(QStringLiteral("進貨退出或折讓"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -77,8 +78,8 @@ bool PurchaseAllowanceDialog::refresh() {
     QList<PurchaseAllowanceRow> rows;
     try {
         BusyCursor busy;
-        purchase = LoadAllowedPurchase(serial_);
-        if (purchase) rows = PurchaseAllowances(serial_);
+        purchase = LoadAllowedPurchase(context_.books(), serial_);
+        if (purchase) rows = PurchaseAllowances(context_.books(), serial_);
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return false;
@@ -105,13 +106,14 @@ void PurchaseAllowanceDialog::add() {
     {
         BusyCursor busy;
         result = StorePurchaseAllowance(
-            serial_, {date_->text().trimmed(), untaxed_->text().trimmed(), tax_->text().trimmed()});
+            context_.books(), serial_,
+            {date_->text().trimmed(), untaxed_->text().trimmed(), tax_->text().trimmed()});
     }
     MessageBox::inform(this, result.message);
     if (result.outcome != AllowanceStoreOutcome::Stored) return;
     untaxed_->clear();
     tax_->clear();
-    LogAction(QStringLiteral("進項--折讓(") + purchase_.track + purchase_.number + u')');
+    context_.log().write(QStringLiteral("進項--折讓(") + purchase_.track + purchase_.number + u')');
     refresh();
 }
 
@@ -127,7 +129,7 @@ void PurchaseAllowanceDialog::voidSelected() {
     bool voided = false;
     try {
         BusyCursor busy;
-        voided = VoidPurchaseAllowance(list_->text(row, kSerial), TodayRoc());
+        voided = VoidPurchaseAllowance(context_.books(), list_->text(row, kSerial), TodayRoc());
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -135,7 +137,8 @@ void PurchaseAllowanceDialog::voidSelected() {
     if (!voided) {
         MessageBox::inform(this, QStringLiteral("這筆折讓已經作廢了"));
     } else {
-        LogAction(QStringLiteral("進項--作廢折讓(") + purchase_.track + purchase_.number + u')');
+        context_.log().write(QStringLiteral("進項--作廢折讓(") + purchase_.track +
+                             purchase_.number + u')');
     }
     refresh();
 }

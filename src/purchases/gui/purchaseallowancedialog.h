@@ -4,6 +4,7 @@
 
 #include "purchases/purchaseallowance.h"
 
+class Context;
 class QLabel;
 class QLineEdit;
 class ReportList;
@@ -12,7 +13,8 @@ class ReportList;
 class PurchaseAllowanceDialog : public QDialog {
     Q_OBJECT
   public:
-    PurchaseAllowanceDialog(const QString& purchaseSerial, QWidget* parent = nullptr);
+    PurchaseAllowanceDialog(Context& context, const QString& purchaseSerial,
+                            QWidget* parent = nullptr);
 
   private:
     // Reads the purchase and its allowances again; false when the purchase is gone.
@@ -20,6 +22,7 @@ class PurchaseAllowanceDialog : public QDialog {
     void add();
     void voidSelected();
 
+    Context& context_;
     QString serial_;
     AllowedPurchase purchase_;
     QLabel* summary_ = nullptr;

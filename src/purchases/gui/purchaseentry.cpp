@@ -12,7 +12,7 @@
 #include "common/gui/reportlist.h"
 #include "common/gui/twips.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "purchases/gui/formparts.h"
@@ -48,7 +48,8 @@ QIcon SignIcon(bool plus) {
 
 }  // namespace
 
-PurchaseEntryDialog::PurchaseEntryDialog(QWidget* parent) : QDialog(parent) {
+PurchaseEntryDialog::PurchaseEntryDialog(Context& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("進項發票"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -130,7 +131,7 @@ void PurchaseEntryDialog::buildTaxAndTotals() {
     taxable_->setChecked(true);
     Label(this, QStringLiteral("稅率"), 1920, kTop, 540);
     rate_ = TextBox(this, QStringLiteral("Text12"), 2460, kTop, 900, Box::Editable, Qt::AlignRight);
-    rate_->setText(AppSettings().TaxRate);
+    rate_->setText(context_.settings().TaxRate);
     Label(this, QStringLiteral("憑證"), 1920, kTop + kStep, 540);
     voucher_ = new QComboBox(this);
     voucher_->setObjectName(QStringLiteral("PurchaseVoucherKind"));
@@ -160,7 +161,7 @@ void PurchaseEntryDialog::buildTaxAndTotals() {
     connect(store, &QPushButton::clicked, this, &PurchaseEntryDialog::store);
     QPushButton* import = Button(this, QStringLiteral("ImportPurchaseEInvoices"),
                                  QStringLiteral("匯入進項電子發票"), kLeft + 2460, 5370, 2500, 450);
-    connect(import, &QPushButton::clicked, this, [this] { RunPurchaseImport(this); });
+    connect(import, &QPushButton::clicked, this, [this] { RunPurchaseImport(context_, this); });
 }
 
 void PurchaseEntryDialog::updateAmount() {
@@ -243,7 +244,7 @@ void PurchaseEntryDialog::store() {
     StoreResult result;
     {
         BusyCursor busy;
-        result = StorePurchase(input());
+        result = StorePurchase(context_.books(), input());
     }
     MessageBox::inform(this, result.message);
     if (result.outcome == StoreOutcome::Stored) {
@@ -252,7 +253,7 @@ void PurchaseEntryDialog::store() {
         items_->clear();
     }
     if (result.outcome == StoreOutcome::Stored || result.outcome == StoreOutcome::Repeat) {
-        LogAction(QStringLiteral("進項--入庫"));
+        context_.log().write(QStringLiteral("進項--入庫"));
     }
 }
 

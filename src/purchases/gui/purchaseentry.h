@@ -4,6 +4,7 @@
 
 #include "purchases/purchasestore.h"
 
+class Context;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -15,7 +16,7 @@ class ReportList;
 class PurchaseEntryDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit PurchaseEntryDialog(QWidget* parent = nullptr);
+    explicit PurchaseEntryDialog(Context& context, QWidget* parent = nullptr);
 
   public Q_SLOTS:
     // Esc or the close button: items typed and not stored are dropped only when confirmed.
@@ -34,6 +35,7 @@ class PurchaseEntryDialog : public QDialog {
     TaxKind taxKind() const;
     PurchaseInput input() const;
 
+    Context& context_;
     QLineEdit* supplier_ = nullptr;        // Text11
     QLineEdit* supplierNumber_ = nullptr;  // Text13
     QLineEdit* date_ = nullptr;            // Text10

@@ -9,7 +9,7 @@
 #include "common/gui/reportlist.h"
 #include "common/gui/twips.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "purchases/gui/formparts.h"
 #include "purchases/gui/purchaseallowancedialog.h"
@@ -28,7 +28,8 @@ constexpr int kSerial = 7;
 
 }  // namespace
 
-PurchaseQueryDialog::PurchaseQueryDialog(QWidget* parent) : QDialog(parent) {
+PurchaseQueryDialog::PurchaseQueryDialog(Context& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("進項查詢"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -114,7 +115,7 @@ void PurchaseQueryDialog::buildDetails() {
 
 void PurchaseQueryDialog::openAllowances() {
     if (serial_->text().isEmpty()) return;
-    PurchaseAllowanceDialog dialog(serial_->text(), this);
+    PurchaseAllowanceDialog dialog(context_, serial_->text(), this);
     dialog.exec();
 }
 
@@ -128,7 +129,8 @@ void PurchaseQueryDialog::runQuery() {
         purchases_->hide();
         BusyCursor busy;
         try {
-            for (const QStringList& row : QueryPurchases(patterns)) purchases_->addRow(row);
+            for (const QStringList& row : QueryPurchases(context_.books(), patterns))
+                purchases_->addRow(row);
         } catch (const DbError& error) {
             purchases_->show();
             MessageBox::inform(this, error.message());
@@ -137,7 +139,7 @@ void PurchaseQueryDialog::runQuery() {
         }
         purchases_->show();
     }
-    LogAction(QStringLiteral("進項--查詢"));
+    context_.log().write(QStringLiteral("進項--查詢"));
     ShowPurchaseDetails(purchases_->currentItem());
 }
 
@@ -152,7 +154,7 @@ void PurchaseQueryDialog::ShowPurchaseDetails(QTreeWidgetItem* entry) {
     std::optional<PurchaseDetails> details;
     try {
         BusyCursor busy;
-        details = LoadPurchaseDetails(entry->text(kSerial));
+        details = LoadPurchaseDetails(context_.books(), entry->text(kSerial));
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -179,7 +181,7 @@ void PurchaseQueryDialog::deletePurchase() {
     QString refusal;
     try {
         BusyCursor busy;
-        refusal = DeletePurchase(serial);
+        refusal = DeletePurchase(context_.books(), serial);
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -196,6 +198,6 @@ void PurchaseQueryDialog::deletePurchase() {
         purchases_->selectRow(std::min(i, purchases_->rowCount() - 1));
         break;
     }
-    LogAction(QStringLiteral("進項--刪除"));
+    context_.log().write(QStringLiteral("進項--刪除"));
     ShowPurchaseDetails(purchases_->currentItem());
 }

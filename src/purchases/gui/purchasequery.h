@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Context;
 class QLineEdit;
 class QTreeWidgetItem;
 class ReportList;
@@ -10,7 +11,7 @@ class ReportList;
 class PurchaseQueryDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit PurchaseQueryDialog(QWidget* parent = nullptr);
+    explicit PurchaseQueryDialog(Context& context, QWidget* parent = nullptr);
 
   private:
     void buildQuery();
@@ -23,6 +24,7 @@ class PurchaseQueryDialog : public QDialog {
     // The allowances received against the purchase shown.
     void openAllowances();
 
+    Context& context_;
     QLineEdit* supplier_ = nullptr;    // Text12
     QLineEdit* date_ = nullptr;        // Text7
     QLineEdit* track_ = nullptr;       // Text8

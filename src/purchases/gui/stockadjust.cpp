@@ -8,7 +8,7 @@
 #include "common/gui/reportlist.h"
 #include "common/gui/twips.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "purchases/gui/formparts.h"
 #include "purchases/stockstore.h"
@@ -37,7 +37,8 @@ enum StockColumn {
 
 }  // namespace
 
-StockAdjustDialog::StockAdjustDialog(QWidget* parent) : QDialog(parent) {
+StockAdjustDialog::StockAdjustDialog(Context& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("留抵調整"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -115,7 +116,7 @@ void StockAdjustDialog::search() {
     rows_->hide();
     try {
         BusyCursor busy;
-        for (const QStringList& row : SearchStock(keyword)) rows_->addRow(row);
+        for (const QStringList& row : SearchStock(context_.books(), keyword)) rows_->addRow(row);
     } catch (const DbError& error) {
         rows_->show();
         MessageBox::inform(this, error.message());
@@ -151,7 +152,8 @@ void StockAdjustDialog::updateRow() {
     QString stored = quantity_->text();
     try {
         BusyCursor busy;
-        refusal = UpdateStockRow({serial_->text(), name_->text(), quantity_->text(), price_->text(),
+        refusal = UpdateStockRow(context_.books(),
+                                 {serial_->text(), name_->text(), quantity_->text(), price_->text(),
                                   supplier_->text(), shown},
                                  &stored);
     } catch (const DbError& error) {
@@ -173,7 +175,7 @@ void StockAdjustDialog::updateRow() {
         item->setText(kNumber, number_->text());
         item->setText(kShipped, shipped_->text());
     }
-    LogAction(QStringLiteral("調整--留抵調整"));
+    context_.log().write(QStringLiteral("調整--留抵調整"));
     for (QLineEdit* box :
          {name_, quantity_, price_, supplier_, purchased_, track_, number_, shipped_, serial_}) {
         box->clear();
@@ -189,11 +191,11 @@ void StockAdjustDialog::valueStock() {
     double sum = 0.0;
     try {
         BusyCursor busy;
-        sum = StockValuation();
+        sum = StockValuation(context_.books());
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
     }
-    LogAction(QStringLiteral("調整--統計留抵金額"));
+    context_.log().write(QStringLiteral("調整--統計留抵金額"));
     MessageBox::inform(this, StockValuationText(sum));
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Context;
 class QLineEdit;
 class ReportList;
 
@@ -9,7 +10,7 @@ class ReportList;
 class StockAdjustDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit StockAdjustDialog(QWidget* parent = nullptr);
+    explicit StockAdjustDialog(Context& context, QWidget* parent = nullptr);
 
   private:
     void buildSearch();
@@ -19,6 +20,7 @@ class StockAdjustDialog : public QDialog {
     void updateRow();
     void valueStock();
 
+    Context& context_;
     QLineEdit* keyword_ = nullptr;    // Text1
     ReportList* rows_ = nullptr;      // ListView1
     QLineEdit* supplier_ = nullptr;   // Text5

@@ -14,7 +14,7 @@
 #include "common/gui/twips.h"
 #include "common/roc.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -60,7 +60,7 @@ ReportList* TabList(QTabWidget* tabs, const QString& name, const QString& captio
 
 }  // namespace
 
-AmountWindow::AmountWindow(QWidget* parent) : QDialog(parent) {
+AmountWindow::AmountWindow(Context& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("金額計算"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -178,9 +178,10 @@ void AmountWindow::calculate() {
     {
         BusyCursor busy;
         try {
-            sums = SumPeriod(year, period, &rows, [this](AmountTable table, int done, int total) {
-                showProgress(table, done, total);
-            });
+            sums = SumPeriod(context_.books(), year, period, &rows,
+                             [this](AmountTable table, int done, int total) {
+                                 showProgress(table, done, total);
+                             });
             read = true;
         } catch (const DbError& error) {
             MessageBox::inform(this, error.message());
@@ -197,10 +198,10 @@ void AmountWindow::calculate() {
     QString failure;
     {
         BusyCursor busy;
-        failure = WriteReportFile(
-            path, PeriodPageLines(AppSettings().MyCompanyName, year, period, summary, TodayRoc()));
+        failure = WriteReportFile(path, PeriodPageLines(context_.settings().MyCompanyName, year,
+                                                        period, summary, TodayRoc()));
     }
-    LogAction(QStringLiteral("計算--合計金額"));
+    context_.log().write(QStringLiteral("計算--合計金額"));
     if (failure.isEmpty()) {
         view_->showReport(path, PdfFileName(QStringLiteral("金額統計"), year + u'-' + period));
     } else {

@@ -4,6 +4,7 @@
 
 #include "reports/amounts.h"
 
+class Context;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,7 +16,7 @@ class ReportView;
 class AmountWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit AmountWindow(QWidget* parent = nullptr);
+    explicit AmountWindow(Context& context, QWidget* parent = nullptr);
 
   private:
     void calculate();
@@ -23,6 +24,7 @@ class AmountWindow : public QDialog {
     void fillLists(const PeriodRows& rows);
     void fillSummary(const QList<SummaryRow>& summary);
 
+    Context& context_;
     QLineEdit* year_ = nullptr;          // Text2
     QComboBox* period_ = nullptr;        // Combo2
     QLabel* progressFrame_ = nullptr;    // Label25

@@ -11,13 +11,13 @@
 #include "common/gui/messagebox.h"
 #include "common/textfile.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "reports/accountantexport.h"
 #include "reports/gui/salesrangebox.h"
 #include "reports/gui/savepath.h"
 
-ExportWindow::ExportWindow(QWidget* parent) : QDialog(parent) {
+ExportWindow::ExportWindow(Context& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("AccountantExportWindow"));
     setWindowTitle(QStringLiteral("匯出帳務資料"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -67,7 +67,7 @@ void ExportWindow::exportCsv() {
     {
         BusyCursor busy;
         try {
-            sheet = ReadExportSheet(table, range);
+            sheet = ReadExportSheet(context_.books(), table, range);
         } catch (const DbError& fault) {
             MessageBox::inform(this, fault.message());
             return;
@@ -78,9 +78,9 @@ void ExportWindow::exportCsv() {
             return;
         }
     }
-    LogAction(QStringLiteral("匯出--CSV 檔 %1 %2 (%3 筆)")
-                  .arg(sheet.name, range.nameText())
-                  .arg(sheet.rows.size()));
+    context_.log().write(QStringLiteral("匯出--CSV 檔 %1 %2 (%3 筆)")
+                             .arg(sheet.name, range.nameText())
+                             .arg(sheet.rows.size()));
     MessageBox::inform(this, QStringLiteral("已匯出 %1 筆: ").arg(sheet.rows.size()) +
                                  QDir::toNativeSeparators(path));
 }
@@ -101,7 +101,7 @@ void ExportWindow::exportWorkbook() {
         BusyCursor busy;
         QList<ExportSheet> sheets;
         try {
-            sheets = ReadExportSheets(range);
+            sheets = ReadExportSheets(context_.books(), range);
         } catch (const DbError& fault) {
             MessageBox::inform(this, fault.message());
             return;
@@ -113,7 +113,8 @@ void ExportWindow::exportWorkbook() {
         }
         for (const ExportSheet& sheet : sheets) rows += sheet.rows.size();
     }
-    LogAction(QStringLiteral("匯出--Excel 檔 %1 (%2 筆)").arg(range.nameText()).arg(rows));
+    context_.log().write(
+        QStringLiteral("匯出--Excel 檔 %1 (%2 筆)").arg(range.nameText()).arg(rows));
     MessageBox::inform(this,
                        QStringLiteral("已匯出 %1 筆: ").arg(rows) + QDir::toNativeSeparators(path));
 }

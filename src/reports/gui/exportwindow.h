@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Context;
 class QComboBox;
 class SalesRangeBox;
 
@@ -10,12 +11,13 @@ class SalesRangeBox;
 class ExportWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit ExportWindow(QWidget* parent);
+    explicit ExportWindow(Context& context, QWidget* parent);
 
   private:
     void exportCsv();
     void exportWorkbook();
 
+    Context& context_;
     SalesRangeBox* range_ = nullptr;
     QComboBox* table_ = nullptr;  // ComboTable
 };

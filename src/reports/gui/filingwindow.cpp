@@ -16,8 +16,7 @@
 #include "common/gui/twips.h"
 #include "common/roc.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
-#include "core/gui/settingsprompts.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -61,7 +60,7 @@ QDate DateOfRoc(const QString& roc) {
 
 }  // namespace
 
-FilingWindow::FilingWindow(QWidget* parent) : QDialog(parent) {
+FilingWindow::FilingWindow(Context& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("申報"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -79,7 +78,7 @@ FilingWindow::FilingWindow(QWidget* parent) : QDialog(parent) {
     tabs_->addTab(
         buildReportTab(QStringLiteral("Command2"), QStringLiteral("顯示統計報表"), statisticsView_),
         QStringLiteral("統計預覽列印"));
-    tabs_->addTab(new MediaFileTab, QStringLiteral("媒體申報檔"));
+    tabs_->addTab(new MediaFileTab(context_), QStringLiteral("媒體申報檔"));
     buildCalculationTab(calculation);
     buildCompanyFrame(calculation);
     ScreenParts::UseControlFont(this);
@@ -88,8 +87,7 @@ FilingWindow::FilingWindow(QWidget* parent) : QDialog(parent) {
     setFixedSize(Twips(kWidth), Twips(kHeight) + tabs_->tabBar()->sizeHint().height());
     tabs_->setGeometry(rect());
 
-    LoadSettings();
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = context_.settings();
     companyName_->setText(s.MyCompanyName);
     taxRegistration_->setText(s.MyTaxRegistration);
     businessNumber_->setText(s.MyBusinessNumber);
@@ -242,8 +240,8 @@ void FilingWindow::calculateBox() {
     {
         BusyCursor busy;
         try {
-            rows = ReadBox(year_->text(), period_->currentText(), track_->text(), first_->text(),
-                           boxSize_->currentText().toInt());
+            rows = ReadBox(context_.books(), year_->text(), period_->currentText(), track_->text(),
+                           first_->text(), boxSize_->currentText().toInt());
         } catch (const DbError& error) {
             MessageBox::inform(this, error.message());
             return;
@@ -266,7 +264,7 @@ void FilingWindow::calculateBox() {
     } else if (rows.size() != boxSize_->currentText().toInt()) {
         MessageBox::inform(this, QStringLiteral("張數不足, 請檢查 [首張發票八碼] 是否輸入正確!"));
     }
-    LogAction(QStringLiteral("申報--單盒計算"));
+    context_.log().write(QStringLiteral("申報--單盒計算"));
 }
 
 QList<QStringList> FilingWindow::statisticsRows() const {
@@ -298,7 +296,7 @@ void FilingWindow::removeStatisticsRow() {
     }
     statistics_->removeSelectedRow();
     RecomputeFilingTotals();
-    LogAction(QStringLiteral("申報--刪除一盒"));
+    context_.log().write(QStringLiteral("申報--刪除一盒"));
 }
 
 void FilingWindow::showInvoiceItems() {
@@ -310,7 +308,7 @@ void FilingWindow::showInvoiceItems() {
     {
         BusyCursor busy;
         try {
-            const InvoiceItems found = ReadInvoiceItems(box_->text(row, kSerial));
+            const InvoiceItems found = ReadInvoiceItems(context_.books(), box_->text(row, kSerial));
             if (found.found) {
                 for (const QStringList& item : found.items) items_->addRow(item);
                 itemDate_->setText(box_->text(row, kDate));
@@ -321,7 +319,7 @@ void FilingWindow::showInvoiceItems() {
             return;
         }
     }
-    LogAction(QStringLiteral("申報--查看發票明細"));
+    context_.log().write(QStringLiteral("申報--查看發票明細"));
 }
 
 void FilingWindow::showBoxReport() {
@@ -341,7 +339,7 @@ void FilingWindow::showBoxReport() {
         MessageBox::inform(this, failure);
         return;
     }
-    LogAction(QStringLiteral("申報--顯示單盒報表"));
+    context_.log().write(QStringLiteral("申報--顯示單盒報表"));
     tabs_->setCurrentIndex(1);
     // The page's own print script does not run here, so the view opens the print dialog once
     // the page is shown.
@@ -370,7 +368,7 @@ void FilingWindow::showStatisticsReport() {
         MessageBox::inform(this, failure);
         return;
     }
-    LogAction(QStringLiteral("申報--顯示統計報表"));
+    context_.log().write(QStringLiteral("申報--顯示統計報表"));
     statisticsView_->showReport(path, PdfFileName(QStringLiteral("統計報表"), TodayRoc()));
     tabs_->setCurrentIndex(2);
 }
@@ -387,13 +385,16 @@ void FilingWindow::saveCompanyData() {
         MessageBox::inform(this, refusal + QStringLiteral(", 沒有存檔"));
         return;
     }
-    AppSettingsRecord& s = AppSettings();
+    AppSettingsRecord s = context_.settings();
     s.MyCompanyName = company.name;
     s.MyTaxRegistration = company.taxRegistration;
     s.MyBusinessNumber = company.businessNumber;
     s.MyPhone = company.phone;
     s.MyAddress = company.address;
-    if (!SaveSettingsTelling(this)) return;
-    LogAction(QStringLiteral("申報--儲存關於我"));
+    if (const QString failure = context_.saveSettings(s); !failure.isEmpty()) {
+        MessageBox::inform(this, failure);
+        return;
+    }
+    context_.log().write(QStringLiteral("申報--儲存關於我"));
     MessageBox::inform(this, QStringLiteral("關於我已存檔"));
 }

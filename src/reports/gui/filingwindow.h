@@ -6,6 +6,7 @@
 #include "reports/filing.h"
 #include "reports/reportpages.h"
 
+class Context;
 class QComboBox;
 class QLineEdit;
 class QTabWidget;
@@ -17,7 +18,7 @@ class ReportView;
 class FilingWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit FilingWindow(QWidget* parent = nullptr);
+    explicit FilingWindow(Context& context, QWidget* parent = nullptr);
 
     void RecomputeFilingTotals();
 
@@ -36,6 +37,7 @@ class FilingWindow : public QDialog {
     QList<BoxRow> listedBoxRows() const;
     QList<QStringList> statisticsRows() const;
 
+    Context& context_;
     QTabWidget* tabs_ = nullptr;            // SSTab1
     QLineEdit* year_ = nullptr;             // Text2
     QComboBox* period_ = nullptr;           // Combo2

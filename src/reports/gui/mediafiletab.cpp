@@ -11,7 +11,7 @@
 #include "common/gui/twips.h"
 #include "common/roc.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -35,7 +35,7 @@ QString& LastPaperCustomsMark() {
 
 }  // namespace
 
-MediaFileTab::MediaFileTab(QWidget* parent) : QWidget(parent) {
+MediaFileTab::MediaFileTab(Context& context, QWidget* parent) : QWidget(parent), context_(context) {
     using ScreenParts::TitleBox;
     TitleBox(this, QStringLiteral("年度"), 90, 600, 750);
     TitleBox(this, QStringLiteral("月份"), 900, 600, 1200);
@@ -89,9 +89,9 @@ void MediaFileTab::writeFile() {
     {
         BusyCursor busy;
         try {
-            LoadSettings();
-            file = MakeMediaFile(ReadMediaPeriod(year_->text().trimmed(), period_->currentText(),
-                                                 paperCustoms_->currentData().toString()));
+            file = MakeMediaFile(ReadMediaPeriod(
+                context_.books(), context_.settings(), context_.eInvoice(), year_->text().trimmed(),
+                period_->currentText(), paperCustoms_->currentData().toString()));
         } catch (const DbError& error) {
             MessageBox::inform(this, error.message());
             return;
@@ -122,5 +122,5 @@ void MediaFileTab::writeFile() {
         lines << QString() << QStringLiteral("請注意 (檔案仍已寫入):") << file.warnings;
     }
     result_->setPlainText(lines.join(u'\n'));
-    LogAction(QStringLiteral("申報--媒體申報檔(") + path + u')');
+    context_.log().write(QStringLiteral("申報--媒體申報檔(") + path + u')');
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class Context;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -10,12 +11,13 @@ class QPlainTextEdit;
 class MediaFileTab : public QWidget {
     Q_OBJECT
   public:
-    explicit MediaFileTab(QWidget* parent = nullptr);
+    explicit MediaFileTab(Context& context, QWidget* parent = nullptr);
 
   private:
     void pickFolder();
     void writeFile();
 
+    Context& context_;
     QLineEdit* year_ = nullptr;
     QComboBox* period_ = nullptr;
     QComboBox* paperCustoms_ = nullptr;  // how paper zero-rated sales left the country

@@ -28,7 +28,7 @@
 #include "common/numbers.h"
 #include "common/textfile.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "reports/gui/salesrangebox.h"
 #include "reports/gui/savepath.h"
@@ -290,7 +290,8 @@ QList<QStringList> SalesTableRows(SalesChartWindow::Pane pane, const SalesFigure
     return rows;
 }
 
-SalesChartWindow::SalesChartWindow(QWidget* parent) : QDialog(parent) {
+SalesChartWindow::SalesChartWindow(Context& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("SalesChartWindow"));
     setWindowTitle(QStringLiteral("銷售圖表"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -352,7 +353,7 @@ void SalesChartWindow::showCharts() {
     {
         BusyCursor busy;
         try {
-            figures_ = ReadSalesFigures(range, by);
+            figures_ = ReadSalesFigures(context_.books(), range, by);
         } catch (const DbError& error) {
             MessageBox::inform(this, error.message());
             return;
@@ -378,7 +379,7 @@ void SalesChartWindow::showCharts() {
     }
     tabs_->setTabText(kTimePane,
                       by == SalesBy::Day ? QStringLiteral("每日銷售") : QStringLiteral("每月銷售"));
-    LogAction(QStringLiteral("圖表--銷售圖表 (") + range.nameText() + u')');
+    context_.log().write(QStringLiteral("圖表--銷售圖表 (") + range.nameText() + u')');
 }
 
 void SalesChartWindow::savePdf() {
@@ -426,6 +427,6 @@ void SalesChartWindow::savePdf() {
                                      QDir::toNativeSeparators(path) + u'\n' + error);
         return;
     }
-    LogAction(QStringLiteral("圖表--另存 PDF 檔 (") + shownRange_.nameText() + u')');
+    context_.log().write(QStringLiteral("圖表--另存 PDF 檔 (") + shownRange_.nameText() + u')');
     MessageBox::inform(this, QStringLiteral("已另存 PDF 檔: ") + QDir::toNativeSeparators(path));
 }

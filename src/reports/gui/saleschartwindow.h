@@ -5,6 +5,7 @@
 #include "reports/salesfigures.h"
 #include "reports/salesrange.h"
 
+class Context;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -18,7 +19,7 @@ class SalesRangeBox;
 class SalesChartWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit SalesChartWindow(QWidget* parent);
+    explicit SalesChartWindow(Context& context, QWidget* parent);
 
     // The panes in tab order: by time, by item, by customer, by tax type.
     enum Pane { kTimePane, kItemPane, kCustomerPane, kTaxPane, kPaneCount };
@@ -27,6 +28,7 @@ class SalesChartWindow : public QDialog {
     void showCharts();
     void savePdf();
 
+    Context& context_;
     SalesRangeBox* range_ = nullptr;
     QComboBox* grouping_ = nullptr;  // ComboGrouping
     QTabWidget* tabs_ = nullptr;     // ChartTabs

@@ -16,8 +16,7 @@
 #include "common/gui/twips.h"
 #include "common/roc.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
-#include "core/gui/settingsprompts.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "issuing/gui/screenparts.h"
@@ -36,7 +35,7 @@ constexpr int kFurther = 6 * kLine;
 
 }  // namespace
 
-SearchWindow::SearchWindow(QWidget* parent) : QDialog(parent) {
+SearchWindow::SearchWindow(Context& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("搜尋發票"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -90,7 +89,7 @@ SearchWindow::SearchWindow(QWidget* parent) : QDialog(parent) {
     for (ReportList* list : {items_, hits_}) list->header()->setSectionsMovable(true);
     ScreenParts::UseControlFont(this);
 
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = context_.settings();
     year_->setText(s.CurrentYear);
     period_->setText(s.CurrentPeriod);
     track_->setText(s.CurrentTrack);
@@ -245,7 +244,7 @@ void SearchWindow::search() {
     {
         BusyCursor busy;
         try {
-            for (const QStringList& hit : SearchInvoices(criteria)) {
+            for (const QStringList& hit : SearchInvoices(context_.books(), criteria)) {
                 hits_->addRow(hit)->setIcon(kHitDate, InvoiceStatusIcon(hit.at(kHitStatus)));
             }
         } catch (const DbError& error) {
@@ -256,7 +255,7 @@ void SearchWindow::search() {
     }
     hits_->show();
     if (hits_->rowCount() == 0) return;
-    LogAction(QStringLiteral("搜尋--搜尋發票"));
+    context_.log().write(QStringLiteral("搜尋--搜尋發票"));
     showIdentityOf(hits_->selectedRow());
 }
 
@@ -275,7 +274,8 @@ void SearchWindow::showItems() {
     {
         BusyCursor busy;
         try {
-            for (const QStringList& item : ReadInvoiceItems(hits_->text(row, kHitSerial)).items) {
+            for (const QStringList& item :
+                 ReadInvoiceItems(context_.books(), hits_->text(row, kHitSerial)).items) {
                 items_->addRow(item.mid(0, 5));
             }
         } catch (const DbError& error) {
@@ -283,7 +283,7 @@ void SearchWindow::showItems() {
             return;
         }
     }
-    LogAction(QStringLiteral("搜尋--查看單張明細"));
+    context_.log().write(QStringLiteral("搜尋--查看單張明細"));
 }
 
 void SearchWindow::fetch() {
@@ -293,12 +293,15 @@ void SearchWindow::fetch() {
             return;
         }
     }
-    AppSettingsRecord& s = AppSettings();
+    AppSettingsRecord s = context_.settings();
     s.CurrentYear = year_->text();
     s.CurrentPeriod = period_->text();
     s.CurrentTrack = track_->text();
     s.CurrentNumber = number_->text();
-    if (!SaveSettingsTelling(this)) return;
-    LogAction(QStringLiteral("搜尋--提取發票"));
+    if (const QString failure = context_.saveSettings(s); !failure.isEmpty()) {
+        MessageBox::inform(this, failure);
+        return;
+    }
+    context_.log().write(QStringLiteral("搜尋--提取發票"));
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Context;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -16,7 +17,7 @@ class ReportList;
 class SearchWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit SearchWindow(QWidget* parent = nullptr);
+    explicit SearchWindow(Context& context, QWidget* parent = nullptr);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -28,6 +29,7 @@ class SearchWindow : public QDialog {
     void fetch();
     void showIdentityOf(int row);
 
+    Context& context_;
     QLineEdit* year_ = nullptr;                 // Text1
     QLineEdit* period_ = nullptr;               // Text2
     QLineEdit* track_ = nullptr;                // Text3

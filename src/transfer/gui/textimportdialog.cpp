@@ -14,8 +14,7 @@
 #include "common/gui/twips.h"
 #include "common/textfile.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
-#include "core/gui/settingsprompts.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/pendingqueue.h"
@@ -70,7 +69,8 @@ Qt::CheckState Flipped(Qt::CheckState state) {
 
 }  // namespace
 
-TextImportDialog::TextImportDialog(QWidget* parent) : QDialog(parent) {
+TextImportDialog::TextImportDialog(Context& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("文字檔匯入待印"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -79,8 +79,7 @@ TextImportDialog::TextImportDialog(QWidget* parent) : QDialog(parent) {
     buildFilePart();
     buildQueuePart();
     showInstructions();
-    LoadSettings();
-    folder_->setText(AppSettings().ImportFolder);
+    folder_->setText(context_.settings().ImportFolder);
     listFiles();
 }
 
@@ -191,7 +190,6 @@ void TextImportDialog::chooseFolder() {
     const QString picked = FileChooser::folder(this).trimmed();
     if (picked.isEmpty()) return;
     folder_->setText(WithTrailingSeparator(picked));
-    AppSettings().ImportFolder = folder_->text();
     listFiles();
 }
 
@@ -227,7 +225,7 @@ void TextImportDialog::setAllChecks(Qt::CheckState (*next)(Qt::CheckState),
     }
     files_->viewport()->update();
     showCheckedCount();
-    LogAction(message);
+    context_.log().write(message);
 }
 
 void TextImportDialog::showCheckedCount() {
@@ -283,7 +281,7 @@ void TextImportDialog::importFiles() {
     for (QTreeWidgetItem* item : readItems) {
         SetFileState(item, failure.isEmpty() ? kImported() : kRejected(), failure);
     }
-    LogAction(QStringLiteral("匯入待印--匯入"));
+    context_.log().write(QStringLiteral("匯入待印--匯入"));
     if (!failure.isEmpty()) {
         MessageBox::inform(this, failure);
         return;
@@ -303,7 +301,7 @@ void TextImportDialog::listQueue() {
         return;
     }
     queue_->refill(rows);
-    LogAction(QStringLiteral("匯入待印--列出待印"));
+    context_.log().write(QStringLiteral("匯入待印--列出待印"));
     queueCount_->setText(QString::number(queue_->rowCount()));
 }
 
@@ -324,7 +322,7 @@ void TextImportDialog::deleteQueueRow() {
     }
     queue_->removeSelectedRow();
     queueCount_->setText(QString::number(queue_->rowCount()));
-    LogAction(QStringLiteral("匯入待印--刪除一筆"));
+    context_.log().write(QStringLiteral("匯入待印--刪除一筆"));
 }
 
 void TextImportDialog::deleteWholeQueue() {
@@ -337,12 +335,20 @@ void TextImportDialog::deleteWholeQueue() {
         MessageBox::inform(this, error.message());
         return;
     }
-    LogAction(QStringLiteral("匯入待印--全部清空"));
+    context_.log().write(QStringLiteral("匯入待印--全部清空"));
     queue_->beginRefill();
     queueCount_->setText(QStringLiteral("0"));
 }
 
 void TextImportDialog::done(int result) {
-    SaveSettingsTelling(this);
+    // The folder chosen is the one offered next time.
+    AppSettingsRecord settings = context_.settings();
+    settings.ImportFolder = folder_->text();
+    if (const QString failure = context_.saveSettings(settings); !failure.isEmpty()) {
+        MessageBox::inform(this, failure);
+    }
     QDialog::done(result);
+    context_.log().write(QStringLiteral("待印--文字檔匯入"), true);
+    // The screen's queue list shows what arrived while the window was open.
+    Q_EMIT context_.pendingChanged();
 }

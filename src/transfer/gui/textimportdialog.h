@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Context;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -13,7 +14,7 @@ class ReportList;
 class TextImportDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit TextImportDialog(QWidget* parent = nullptr);
+    explicit TextImportDialog(Context& context, QWidget* parent = nullptr);
 
     // The key of a file row's icon: "空白", "成功" or "失敗".
     static QString fileState(const QTreeWidgetItem* item);
@@ -35,6 +36,7 @@ class TextImportDialog : public QDialog {
     void deleteQueueRow();
     void deleteWholeQueue();
 
+    Context& context_;
     QLineEdit* folder_ = nullptr;        // Text10
     ReportList* files_ = nullptr;        // ListView5
     QLineEdit* fileCount_ = nullptr;     // Text1

@@ -13,7 +13,7 @@
 #include "common/gui/twips.h"
 #include "common/textfile.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "transfer/gui/transferparts.h"
@@ -64,16 +64,16 @@ QList<QStringList> StockRowsOfFile(const QByteArray& bytes) {
     return rows;
 }
 
-int WriteCustomerRows(const QList<QStringList>& rows) {
+int WriteCustomerRows(const Books& books, const QList<QStringList>& rows) {
     QList<CustomerRecord> entries;
     for (const QStringList& row : rows) entries << CustomerRecord{row.at(0), row.at(1)};
-    return WriteCustomers(entries);
+    return WriteCustomers(books, entries);
 }
 
-int WriteStockRows(const QList<QStringList>& rows) {
+int WriteStockRows(const Books& books, const QList<QStringList>& rows) {
     QList<StockRecord> entries;
     for (const QStringList& row : rows) entries << StockRecord{row.at(0), row.at(1), row.at(2)};
-    return WriteStock(entries);
+    return WriteStock(books, entries);
 }
 
 }  // namespace
@@ -88,7 +88,8 @@ struct TransferDialog::PageNames {
     QString listTip, exportTip;
 };
 
-TransferDialog::TransferDialog(QWidget* parent) : QDialog(parent) {
+TransferDialog::TransferDialog(Context& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("Form15"));
     setWindowTitle(QStringLiteral("匯入匯出"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -219,7 +220,7 @@ void TransferDialog::chooseFolder() {
     const QString picked = FileChooser::folder(this);
     if (picked.isEmpty()) return;
     folder_->setText(WithTrailingSeparator(picked));
-    LogAction(QStringLiteral("匯入匯出--變更目錄(") + folder_->text() + u')');
+    context_.log().write(QStringLiteral("匯入匯出--變更目錄(") + folder_->text() + u')');
     ListTextFiles();
 }
 
@@ -255,13 +256,13 @@ void TransferDialog::readFile(Page& page, const QString& message, RowsOfFile row
         return;
     }
     ShowCount(page.importedCount, page.imported);
-    LogAction(message + files_->text(files_->selectedRow(), 0));
+    context_.log().write(message + files_->text(files_->selectedRow(), 0));
 }
 
 void TransferDialog::dropEntry(Page& page, const QString& message) {
     const int row = page.imported->selectedRow();
     if (row < 0) return;
-    LogAction(message + page.imported->text(row, 0) + u')');
+    context_.log().write(message + page.imported->text(row, 0) + u')');
     page.imported->removeSelectedRow();
     ShowCount(page.importedCount, page.imported);
 }
@@ -271,13 +272,13 @@ void TransferDialog::writeEntries(Page& page, const Writing& writing) {
     int written = 0;
     try {
         BusyCursor busy;
-        written = writing.write(ListRows(page.imported));
+        written = writing.write(context_.books(), ListRows(page.imported));
     } catch (const DbError& error) {
         // The entries stay listed, so nothing is lost.
         MessageBox::inform(this, writing.failed + error.message());
         return;
     }
-    LogAction(writing.logged.arg(written));
+    context_.log().write(writing.logged.arg(written));
     MessageBox::inform(this, writing.done);
     page.imported->beginRefill();
     ShowCount(page.importedCount, page.imported);
@@ -287,13 +288,13 @@ void TransferDialog::listDatabase(Page& page, const QString& message, StoredRows
     QList<QStringList> listed;
     try {
         BusyCursor busy;
-        listed = rows();
+        listed = rows(context_.books());
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
     }
     page.stored->refill(listed);
-    LogAction(message.arg(page.stored->rowCount()));
+    context_.log().write(message.arg(page.stored->rowCount()));
     ShowCount(page.storedCount, page.stored);
 }
 
@@ -319,7 +320,7 @@ void TransferDialog::exportList(const Page& page, const QString& message) {
         MessageBox::inform(this, failure);
         return;
     }
-    LogAction(message + name);
+    context_.log().write(message + name);
     ListTextFiles();
     MessageBox::inform(this, QStringLiteral("資料匯出完成"));
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class Context;
+struct Books;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -12,7 +14,7 @@ class ReportList;
 class TransferDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit TransferDialog(QWidget* parent = nullptr);
+    explicit TransferDialog(Context& context, QWidget* parent = nullptr);
 
     void done(int result) override;
 
@@ -35,11 +37,11 @@ class TransferDialog : public QDialog {
     // The path of the file selected in the file list, or empty when none is listed.
     QString selectedFilePath() const;
     using RowsOfFile = QList<QStringList> (*)(const QByteArray& bytes);
-    using StoredRows = QList<QStringList> (*)();
+    using StoredRows = QList<QStringList> (*)(const Books& books);
     // How a page writes its import list: the write itself, the log line with the count as %1,
     // the notice when done and the start of the message when it failed.
     struct Writing {
-        int (*write)(const QList<QStringList>& rows);
+        int (*write)(const Books& books, const QList<QStringList>& rows);
         QString logged, done, failed;
     };
     void readFile(Page& page, const QString& message, RowsOfFile rowsOf);
@@ -48,6 +50,7 @@ class TransferDialog : public QDialog {
     void listDatabase(Page& page, const QString& message, StoredRows rows);
     void exportList(const Page& page, const QString& message);
 
+    Context& context_;
     QTabWidget* tabs_ = nullptr;
     QLineEdit* folder_ = nullptr;      // Text8
     ReportList* files_ = nullptr;      // ListView4
