@@ -136,7 +136,7 @@ class EInvoiceCrashTest : public QObject {
     QString home() const { return upload_->path(); }
     QString src(const QString& type) const { return MessageDropFolder(home(), type); }
     QString staged(const QString& type) const {
-        return StagingFolder(home(), LegacyContext().till().shownName(), type);
+        return StagingFolder(home(), app_->context().till().shownName(), type);
     }
     QString kept(const QString& type) const { return KeptAsideFolder(home(), type); }
     QString fileName(const QString& type, const QString& number) const {
@@ -259,13 +259,13 @@ class EInvoiceCrashTest : public QObject {
         QVERIFY2(app_->logLines().join(u'\n').contains(QStringLiteral("下次啟動時移入上傳目錄")),
                  qPrintable(app_->logLines().join(u'\n')));
 
-        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
-                           LegacyContext().log());
+        RepairUploadFolder(app_->context().books(), home(), app_->context().till().shownName(),
+                           app_->context().log());
         QCOMPARE(FilesIn(staged(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QVERIFY(app_->logLines().last().contains(QStringLiteral("無法補送 F0401_WW12345678.xml")));
         QFile::remove(src(kIssue));
-        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
-                           LegacyContext().log());
+        RepairUploadFolder(app_->context().books(), home(), app_->context().till().shownName(),
+                           app_->context().log());
         QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QCOMPARE(FilesIn(staged(kIssue)), QStringList());
     }
@@ -274,13 +274,13 @@ class EInvoiceCrashTest : public QObject {
     void repairFollowsTheBooks() {
         QString error;
         const auto stage = [&](const QString& type, const QString& number, const QByteArray& xml) {
-            QVERIFY2(!StageMessageFile(home(), LegacyContext().till().shownName(), type,
+            QVERIFY2(!StageMessageFile(home(), app_->context().till().shownName(), type,
                                        "WW" + number, xml, &error)
                           .isEmpty(),
                      qPrintable(error));
         };
         const auto drop = [&](const QString& type, const QString& number, const QByteArray& xml) {
-            QVERIFY2(!WriteMessageFile(home(), LegacyContext().till().shownName(), type,
+            QVERIFY2(!WriteMessageFile(home(), app_->context().till().shownName(), type,
                                        "WW" + number, xml, &error)
                           .isEmpty(),
                      qPrintable(error));
@@ -309,8 +309,8 @@ class EInvoiceCrashTest : public QObject {
             QFile(QDir(folder).filePath(".writing-a1b2c3")).open(QIODevice::WriteOnly);
         }
 
-        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
-                           LegacyContext().log());
+        RepairUploadFolder(app_->context().books(), home(), app_->context().till().shownName(),
+                           app_->context().log());
 
         QCOMPARE(FilesIn(src(kIssue)),
                  (QStringList{fileName(kIssue, "12345678"), fileName(kIssue, "12345679"),
@@ -349,17 +349,17 @@ class EInvoiceCrashTest : public QObject {
         becomeTill("till-a");
         QString error;
         const QString staged =
-            StageMessageFile(home(), LegacyContext().till().shownName(), kIssue,
+            StageMessageFile(home(), app_->context().till().shownName(), kIssue,
                              QStringLiteral("WW12345680"), issueXml("12345680", "3333"), &error);
         QVERIFY2(!staged.isEmpty(), qPrintable(error));
         becomeTill("till-b");
-        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
-                           LegacyContext().log());
+        RepairUploadFolder(app_->context().books(), home(), app_->context().till().shownName(),
+                           app_->context().log());
         QVERIFY(QFile::exists(staged));
         QCOMPARE(FilesIn(kept(kIssue)), QStringList());
         becomeTill("till-a");
-        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
-                           LegacyContext().log());
+        RepairUploadFolder(app_->context().books(), home(), app_->context().till().shownName(),
+                           app_->context().log());
         QVERIFY(!QFile::exists(staged));
         QCOMPARE(FilesIn(kept(kIssue)), QStringList{fileName(kIssue, "12345680")});
     }
@@ -368,10 +368,10 @@ class EInvoiceCrashTest : public QObject {
     void programStartRepairsTheUploadFolder() {
         QString error;
         setRow("12345678", "應稅", "1111");
-        QVERIFY(!StageMessageFile(home(), LegacyContext().till().shownName(), kIssue, "WW12345678",
+        QVERIFY(!StageMessageFile(home(), app_->context().till().shownName(), kIssue, "WW12345678",
                                   issueXml("12345678", "1111"), &error)
                      .isEmpty());
-        QVERIFY(!WriteMessageFile(home(), LegacyContext().till().shownName(), kIssue, "WW12345679",
+        QVERIFY(!WriteMessageFile(home(), app_->context().till().shownName(), kIssue, "WW12345679",
                                   issueXml("12345679", "2222"), &error)
                      .isEmpty());
         QProcess program;
@@ -532,8 +532,8 @@ class EInvoiceCrashTest : public QObject {
             child.kill();
             QVERIFY(child.waitForFinished(10000));
 
-            RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
-                               LegacyContext().log());
+            RepairUploadFolder(app_->context().books(), home(), app_->context().till().shownName(),
+                               app_->context().log());
             checkAgreement();
             if (QTest::currentTestFailed()) {
                 qWarning() << "after kill" << kill + 1;

@@ -96,7 +96,7 @@ class EInvoiceIssueTest : public QObject {
 
     void settingsFileIsOwnerOnlyAndKeepsTheKeyOutOfTheLog() {
         const QStringList mainSettings = TestAppFolder::readLines(SettingsFilePath());
-        EInvoiceSettingsDialog dialog(LegacyContext());
+        EInvoiceSettingsDialog dialog(app_->context());
         dialog.findChild<QCheckBox*>("EInvoiceOn")->setChecked(true);
         dialog.findChild<QLineEdit*>("UploadFolder")->setText(upload_->path());
         auto* key = dialog.findChild<QLineEdit*>("QrKey");
@@ -126,7 +126,7 @@ class EInvoiceIssueTest : public QObject {
         for (const QString& line : app_->logLines()) QVERIFY(!line.contains(DummyKey()));
 
         // Reopened, the key box stays empty, and saving keeps the stored key.
-        EInvoiceSettingsDialog again(LegacyContext());
+        EInvoiceSettingsDialog again(app_->context());
         QVERIFY(again.findChild<QLineEdit*>("QrKey")->text().isEmpty());
         again.findChild<QPushButton*>("SaveEInvoice")->click();
         QCOMPARE(ReadEInvoiceSettingsFile().QrKey, DummyKey());
@@ -175,7 +175,7 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(!problem.contains(DummyKey()));
 
         {
-            EInvoiceSettingsDialog dialog(LegacyContext());
+            EInvoiceSettingsDialog dialog(app_->context());
             auto* shown = dialog.findChild<QLabel*>(QStringLiteral("SettingsProblem"));
             QVERIFY(shown && shown->text().startsWith(problem));
             dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
@@ -199,7 +199,7 @@ class EInvoiceIssueTest : public QObject {
         }
 
         // A change the operator makes is saved whole.
-        EInvoiceSettingsDialog dialog(LegacyContext());
+        EInvoiceSettingsDialog dialog(app_->context());
         dialog.findChild<QCheckBox*>(QStringLiteral("EInvoiceOn"))->setChecked(true);
         dialog.findChild<QLineEdit*>(QStringLiteral("UploadFolder"))->setText(upload_->path());
         dialog.findChild<QLineEdit*>(QStringLiteral("QrKey"))->setText(DummyKey());
@@ -218,7 +218,7 @@ class EInvoiceIssueTest : public QObject {
         const QString address = QStringLiteral("臺北市中正區𡘙里範例路1號");
         const QStringList mainSettings = TestAppFolder::readLines(SettingsFilePath());
         {
-            EInvoiceSettingsDialog dialog(LegacyContext());
+            EInvoiceSettingsDialog dialog(app_->context());
             dialog.findChild<QCheckBox*>("EInvoiceOn")->setChecked(true);
             dialog.findChild<QLineEdit*>("UploadFolder")->setText(upload_->path());
             dialog.findChild<QLineEdit*>("QrKey")->setText(DummyKey());
@@ -584,7 +584,7 @@ class EInvoiceIssueTest : public QObject {
                                                             {"12345683", "12345699"}}));
         QString error;
         const QStringList paths =
-            WriteBlankMessages(db, tracks, upload_->path(), LegacyContext().till().shownName(),
+            WriteBlankMessages(db, tracks, upload_->path(), app_->context().till().shownName(),
                                QDateTime::currentDateTime(), &error);
         QCOMPARE(paths,
                  QStringList{upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml")});
@@ -598,7 +598,7 @@ class EInvoiceIssueTest : public QObject {
     void blankNumbersReportedEarlyAskFirstAndAreNeverIssued() {
         saveSettings(settings());
         const QString e0402 = upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml");
-        EInvoiceSettingsDialog dialog(LegacyContext());
+        EInvoiceSettingsDialog dialog(app_->context());
         auto* period = dialog.findChild<QComboBox*>(QStringLiteral("BlankPeriod"));
         auto* write = dialog.findChild<QPushButton*>(QStringLiteral("WriteBlankNumbers"));
 
