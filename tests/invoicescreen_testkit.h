@@ -77,4 +77,13 @@ struct ScreenControls {
         return messages;
     }
     void type(const char* name, const QString& text) const { box(name)->setText(text); }
+    // Types one item into the entry boxes and adds it.
+    bool addItem(const QString& name, const QString& quantity, const QString& price,
+                 const QString& cost) const {
+        type("Text21", name);
+        type("Text8", quantity);
+        type("Text9", price);
+        type("Text28", cost);
+        return screen.AddInvoiceItem();
+    }
 };

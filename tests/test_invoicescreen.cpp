@@ -542,11 +542,7 @@ class InvoiceScreenTest : public QObject {
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text16", QStringLiteral("12345676"));
-        c.type("Text21", QStringLiteral("紙杯"));
-        c.type("Text8", QStringLiteral("2"));
-        c.type("Text9", QStringLiteral("10"));
-        c.type("Text28", QStringLiteral("5"));
-        QVERIFY(screen.AddInvoiceItem());
+        QVERIFY(c.addItem(QStringLiteral("紙杯"), "2", "10", "5"));
         const int before = app.logLines().size();
         QTest::mouseClick(c.button("Command2"), Qt::LeftButton);
         QTRY_COMPARE(c.text("Text24"), QStringLiteral("12345679"));
