@@ -11,6 +11,7 @@
 #include "db/database.h"
 #include "issuing/gui/invoicescreen.h"
 #include "issuing/invoicerows.h"
+#include "issuing/payments.h"
 #include "raw.h"
 
 namespace {
@@ -39,9 +40,18 @@ void FillSixItems() {
 // The row of one invoice, as the screen reads it.
 void RawInvoiceRow(RawConnection& db, const QString& number) {
     const LargeDatabaseFacts& f = LargeDatabase();
-    db.run(QStringLiteral("SELECT * FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
-                          "發票八碼=?"),
-           {f.year, f.period, f.track, number});
+    db.run(InvoiceRowStatement(), {f.year, f.period, f.track, number});
+}
+
+// The invoice's row and the payment the screen shows beside it, through the bare connection.
+void RawCurrentInvoice() {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    RawConnection db;
+    RawInvoiceRow(db, f.firstNumber);
+    db.run(QStringLiteral(
+               "SELECT 付款方式,金額,收款,找零 FROM 付款 WHERE 年度=? AND 月份=? AND 字軌=? "
+               "AND 發票八碼=?"),
+           {f.year, f.period, f.track, f.firstNumber});
 }
 
 const BenchRegistrar loadCurrentInvoice({
@@ -50,10 +60,26 @@ const BenchRegistrar loadCurrentInvoice({
     [] { BenchScreen().setNumberBox(LargeDatabase().firstNumber); },
     [] { BenchScreen().LoadCurrentInvoice(); },
     21,
+    RawCurrentInvoice,
+});
+
+// The same reads without the screen: what of the action is the books' and what is drawing.
+const BenchRegistrar currentInvoiceReads({
+    201,
+    QStringLiteral("load_current_invoice_reads"),
+    {},
     [] {
-        RawConnection db;
-        RawInvoiceRow(db, LargeDatabase().firstNumber);
+        const LargeDatabaseFacts& f = LargeDatabase();
+        const InvoiceKey key{f.year, f.period, f.track, f.firstNumber};
+        Db db;
+        if (!ReadInvoiceRow(db, key)) throw DbError(QStringLiteral("bench: no invoice row"));
+        PaymentOfSale(db, key);
     },
+    21,
+    RawCurrentInvoice,
+    // Two rows are two round trips to a server and microseconds in the file: the screen's
+    // action keeps the limit of a user's action.
+    6,
 });
 
 // "最接近的空白": the lowest blank number found, kept in the settings file and its row read; the

@@ -11,6 +11,8 @@
 #include "common/roc.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "db/dialect.h"
+#include "db/schema.h"
 #include "issuing/gui/invoicescreen.h"
 #include "issuing/invoicerows.h"
 #include "issuing/voiding.h"
@@ -58,21 +60,38 @@ void IssueFirstNumbersAgain() {
 }
 
 // What the void button does with the database and the day's log, through the bare connection:
-// the row read, the stock given back and the row marked within a savepoint, the log line, the
-// row read again for the screen.
+// the row read, the stock given back (in one statement) and the row marked within a savepoint, on
+// the server the row and the stock rows locked first, the log line, the row read again for the
+// screen.
 void RawVoid() {
     const LargeDatabaseFacts& f = LargeDatabase();
     const QVariantList key{f.year, f.period, f.track, RawVoidNumber()};
     RawConnection db;
+    const bool server = db.engine() == Engine::Server;
     db.run(InvoiceRowStatement(), key);
     // The program's savepoint outside a transaction is a transaction of its own.
     db.run(QStringLiteral("BEGIN"));
-    const QStringList row = db.firstRow(VoidRowStatement(), key);
-    QList<QVariantList> stock;
-    for (int code : f.stockCodes) stock << QVariantList{1.0, double(code)};
-    db.runEach(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"), stock);
-    db.run(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 流水號=?"),
-           {QStringLiteral("作廢"), row.value(1).toLongLong()});
+    const QStringList row =
+        db.firstRow(VoidRowStatement() + (server ? QStringLiteral(" FOR UPDATE") : QString()), key);
+    QVariantList codes, stock;
+    QString cases;
+    for (int code : f.stockCodes) {
+        codes << qint64(code);
+        cases += QStringLiteral(" WHEN ? THEN 數量+?");
+        stock << double(code) << 1.0;
+    }
+    for (int code : f.stockCodes) stock << double(code);
+    if (server) {
+        db.run(QStringLiteral("SELECT 流水號 FROM 留抵 WHERE 流水號 IN (%1) ORDER BY 流水號 FOR "
+                              "UPDATE")
+                   .arg(Placeholders(codes.size())),
+               codes);
+    }
+    db.run(QStringLiteral("UPDATE 留抵 SET 數量=CASE 流水號%1 END WHERE 流水號 IN (%2)")
+               .arg(cases, Placeholders(codes.size())),
+           stock);
+    db.run(QStringLiteral("UPDATE 銷項 SET 狀態=? WHERE 流水號=? AND 狀態=?"),
+           {QStringLiteral("作廢"), row.value(1).toLongLong(), row.value(0)});
     Expect(db.changes() == 1, "raw void");
     db.run(QStringLiteral("COMMIT"));
     RawLogLine(QStringLiteral("115-01-01 10:00 ") + f.track + RawVoidNumber() +
@@ -96,6 +115,36 @@ void FillThreeItems() {
     }
 }
 
+// The customers whose name holds the text, as the search reads them.
+void RawCustomerSearch() {
+    RawConnection db;
+    const BoundCondition name = Contains(db.engine(), QStringLiteral("客戶名稱"),
+                                         QStringLiteral("客戶1234"), Wildcards::AsTyped);
+    db.run(QStringLiteral("SELECT 客戶名稱,客戶統編,交易統計,交易日期,流水號 FROM 客戶 WHERE ") +
+               name.sql,
+           name.values);
+}
+
+// The product of the text as a barcode and as a code, then the stock rows left whose name holds
+// it. The program sorts the rows by name itself on the server; on the file the bare connection
+// lacks the program's name order and leaves them unsorted.
+void RawStockLookup() {
+    const QString text = QStringLiteral("馬克杯3");
+    RawConnection db;
+    for (const char* where : {" WHERE 條碼 = ? AND 條碼 <> ''", " WHERE 商品代碼 = ?"}) {
+        db.run(QStringLiteral("SELECT 流水號,商品代碼,條碼,品名,售價,稅別,成本 FROM 商品") +
+                   QString::fromUtf8(where),
+               {text});
+    }
+    const BoundCondition name =
+        Contains(db.engine(), QStringLiteral("品名"), text, Wildcards::AsTyped);
+    db.run(QStringLiteral("SELECT s.品名,s.數量,s.單價,s.進貨日期,s.廠商,s.字軌,s.發票八碼,"
+                          "s.出貨日期,s.流水號 ") +
+               MatchedRows(db.engine(), QStringLiteral("留抵"), QStringLiteral("留抵_品名"),
+                           name.sql, QStringLiteral("s.數量 > 0")),
+           name.values);
+}
+
 const BenchRegistrar customerSearch({
     230,
     QStringLiteral("customer_search_name"),
@@ -105,7 +154,7 @@ const BenchRegistrar customerSearch({
         Expect(List("ListView2")->rowCount() == 11, "customers");
     },
     21,
-    {},
+    RawCustomerSearch,
     1.5,
 });
 
@@ -118,7 +167,7 @@ const BenchRegistrar stockLookup({
         Expect(List("ListView3")->rowCount() > 100, "stock");
     },
     21,
-    {},
+    RawStockLookup,
     1.5,
 });
 

@@ -1,5 +1,6 @@
 // Recording a printed invoice: the database part on the large database.
 #include <QWidget>
+#include <algorithm>
 
 #include "bench.h"
 #include "common/roc.h"
@@ -45,21 +46,61 @@ QString& RawNumber() {
     return number;
 }
 
-// The same invoice through the bare connection: the customer's total, the six stock rows and the
-// sales row, in one transaction.
+// The same invoice through the bare connection, statement for statement as the program records it
+// on the books in use: the number's row held and the checks of the hold (the date order, another
+// till's booklet), on the server the customer's and the stock rows locked in key order; then the
+// customer's total, the six stock rows in one statement and the sales row, on the server the date
+// order checked again one till of the track at a time; in one transaction.
 void RawRecord() {
     const InvoiceSnapshot& s = Invoice();
     RawConnection db;
-    db.run(QStringLiteral("BEGIN"));
+    const bool server = db.engine() == Engine::Server;
+    const QString track = s.track.toUpper();
+    db.run(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     db.run(
-        QStringLiteral("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+?, 客戶名稱=?, "
-                       "客戶統編=?, 交易日期=? WHERE 流水號=?"),
-        {s.total.toDouble(), s.customerName, s.businessNumber, s.date, s.customerCode.toDouble()});
-    QList<QVariantList> stock;
-    for (const InvoiceItemRow& item : s.items) {
-        stock << QVariantList{item.quantity.toDouble(), s.date, item.code.toDouble()};
+        QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND 發票八碼=?") +
+            (server ? QStringLiteral(" FOR UPDATE") : QString()),
+        {s.year, s.period, s.track, RawNumber()});
+    const QString dateOrder = QStringLiteral(
+        "SELECT 發票八碼, 發票日期 FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND 發票日期<>'' "
+        "AND ((發票八碼>? AND 發票日期<?) OR (發票八碼<? AND 發票日期>?)) ORDER BY 發票八碼 LIMIT "
+        "1");
+    const QVariantList dateOrderValues{s.year, s.period,    s.track, RawNumber(),
+                                       s.date, RawNumber(), s.date};
+    db.run(dateOrder, dateOrderValues);
+    db.run(
+        QStringLiteral("SELECT 領用, 起號, 迄號 FROM 配號領用 WHERE 年度=? AND 月份=? AND 字軌=? "
+                       "AND 起號<=? AND 迄號>=? AND 專用='1' AND 領用<>? LIMIT 1"),
+        {s.year, s.period, track, RawNumber(), RawNumber(), TillName()});
+    QList<qint64> codes;
+    for (const InvoiceItemRow& item : s.items) codes << item.code.toLongLong();
+    std::sort(codes.begin(), codes.end());
+    if (server) {
+        db.run(QStringLiteral(
+                   "SELECT 流水號 FROM 客戶 WHERE 流水號 IN (?) ORDER BY 流水號 FOR UPDATE"),
+               {s.customerCode.toLongLong()});
+        QVariantList keys;
+        for (const qint64 code : std::as_const(codes)) keys << code;
+        db.run(QStringLiteral("SELECT 流水號 FROM 留抵 WHERE 流水號 IN (%1) ORDER BY 流水號 FOR "
+                              "UPDATE")
+                   .arg(Placeholders(keys.size())),
+               keys);
     }
-    db.runEach(QStringLiteral("UPDATE 留抵 SET 數量=數量-?, 出貨日期=? WHERE 流水號=?"), stock);
+    db.run(
+        QStringLiteral("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+?, 交易日期=?, 客戶名稱=?, "
+                       "客戶統編=? WHERE 流水號=?"),
+        {s.total.toDouble(), s.date, s.customerName, s.businessNumber, s.customerCode.toDouble()});
+    QString cases;
+    QVariantList stock;
+    for (const InvoiceItemRow& item : s.items) {
+        cases += QStringLiteral(" WHEN ? THEN 數量-?");
+        stock << item.code.toDouble() << item.quantity.toDouble();
+    }
+    stock << s.date;
+    for (const InvoiceItemRow& item : s.items) stock << item.code.toDouble();
+    db.run(QStringLiteral("UPDATE 留抵 SET 數量=CASE 流水號%1 END, 出貨日期=? WHERE 流水號 IN (%2)")
+               .arg(cases, Placeholders(s.items.size())),
+           stock);
     QStringList columns{QStringLiteral("發票日期"), QStringLiteral("抬頭1"),
                         QStringLiteral("抬頭2"),    QStringLiteral("抬頭3"),
                         QStringLiteral("客戶名稱"), QStringLiteral("客戶統編"),
@@ -99,6 +140,11 @@ void RawRecord() {
            RawRow(columns, values) +
                QVariantList{s.year, s.period, s.track, RawNumber(), QStringLiteral("空白")});
     if (db.changes() != 1) throw DbError(QStringLiteral("bench: no raw blank row"));
+    if (server) {
+        db.run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"),
+               {QStringLiteral("發票日期順序 ") + s.year + s.period + track});
+        db.run(dateOrder, dateOrderValues);
+    }
     db.run(QStringLiteral("COMMIT"));
 }
 
@@ -110,6 +156,13 @@ const BenchRegistrar recordInvoice({
         Db db(LegacyContext().books());
         Invoice().number = LowestBlankNumber(db, facts.year, facts.period, facts.track).value();
         RawNumber() = EightDigit(Invoice().number.toLongLong() + 1);
+        // Dated as the track's last issued invoice, so that its numbers stay in date order.
+        QSqlQuery last = db.exec(QStringLiteral("SELECT MAX(發票日期) FROM 銷項 WHERE 年度=? AND "
+                                                "月份=? AND 字軌=? AND 發票八碼<?"),
+                                 {facts.year, facts.period, facts.track, Invoice().number});
+        if (last.next() && !last.value(0).toString().isEmpty()) {
+            Invoice().date = last.value(0).toString();
+        }
     },
     [] {
         Db db;

@@ -1,4 +1,5 @@
 // Times the filing, amount, search and media-file actions on the large database.
+#include <QFile>
 #include <QWidget>
 
 #include "bench.h"
@@ -11,6 +12,7 @@
 #include "reports/invoicesearch.h"
 #include "reports/mediafile.h"
 #include "reports/reportpages.h"
+#include "reports/salesrange.h"
 
 namespace {
 
@@ -72,6 +74,44 @@ void MediaFileOfPeriod() {
     Require(WriteMediaFile(ReportFolder(), file).isEmpty(), "media file not written");
 }
 
+// The period's sales, purchases and both kinds of allowances read as the media file reads them,
+// and a file of the program's last media file's bytes written in place as the program writes it.
+void RawMediaFile() {
+    const LargeDatabaseFacts& f = LargeDatabase();
+    const QVariantList key{f.year, f.period};
+    RawConnection db;
+    db.run(QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 客戶統編, 狀態, 未稅, 稅金, 電子發票, "
+                          "隨機碼, 含稅, 稅率 FROM 銷項 WHERE 年度 = ? AND 月份 = ? ORDER BY 字軌, "
+                          "發票八碼"),
+           key);
+    db.run(
+        QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 廠商統編, 稅別, 未稅, 稅金, 憑證種類 "
+                       "FROM 進項 WHERE 年度 = ? AND 月份 = ? ORDER BY 發票日期, 字軌, 發票八碼"),
+        key);
+    const RangeCondition period = RangeRows(SalesRange::OfPeriod(f.year, f.period),
+                                            QStringLiteral("折讓日期"), QStringLiteral("a."));
+    const QVariantList live = QVariantList(period.values) << QStringLiteral("作廢");
+    db.run(
+        QStringLiteral("SELECT a.折讓單號, a.折讓日期, a.字軌, a.發票八碼, s.客戶統編, s.客戶名稱, "
+                       "s.狀態, a.金額, a.稅金, s.電子發票 FROM 折讓 a LEFT JOIN 銷項 s ON "
+                       "s.字軌 = a.字軌 AND s.發票八碼 = a.發票八碼 AND s.發票日期 = a.發票日期 "
+                       "WHERE ") +
+            period.sql +
+            QStringLiteral(" AND (a.狀態 IS NULL OR a.狀態 <> ?) ORDER BY a.折讓日期, "
+                           "a.折讓單號, a.字軌, a.發票八碼, a.序號"),
+        live);
+    db.run(QStringLiteral("SELECT a.流水號, a.折讓日期, a.字軌, a.發票八碼, a.廠商統編, a.廠商, "
+                          "p.稅別, a.未稅, a.稅金, p.憑證種類 FROM 進項折讓 a LEFT JOIN 進項 p ON "
+                          "p.流水號 = a.進項流水號 WHERE ") +
+               period.sql +
+               QStringLiteral(" AND (a.狀態 IS NULL OR a.狀態 <> ?) ORDER BY a.折讓日期, a.字軌, "
+                              "a.發票八碼, a.流水號"),
+           live);
+    QFile written(ReportFolder() + QStringLiteral("12345676.TXT"));
+    if (!written.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("bench: no media file"));
+    RawReplaceFile(ReportFolder() + QStringLiteral("raw.TXT"), written.readAll());
+}
+
 void RawPerBox() {
     const LargeDatabaseFacts& f = LargeDatabase();
     RawConnection db;
@@ -127,6 +167,6 @@ const BenchRegistrar search(
 const BenchRegistrar boxReport(
     {640, QStringLiteral("box_report"), [] { BenchBox(); }, BoxReport, 21, {}, 1.5});
 const BenchRegistrar mediaFile(
-    {650, QStringLiteral("media_file"), {}, MediaFileOfPeriod, 21, {}, 1.5});
+    {650, QStringLiteral("media_file"), {}, MediaFileOfPeriod, 21, RawMediaFile, 1.5});
 
 }  // namespace

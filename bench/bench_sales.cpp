@@ -44,6 +44,17 @@ void RawYearChart() {
                               "(?, ?, ?, ?)"),
            {year.from, year.to, QStringLiteral("應稅"), QStringLiteral("零稅"),
             QStringLiteral("免稅"), QStringLiteral("作廢")});
+    // The year's allowances, taken off its sales.
+    RangeCondition where = RangeRows(year, QStringLiteral("折讓日期"), QStringLiteral("a."));
+    db.run(
+        QStringLiteral("SELECT a.折讓單號, a.折讓日期, a.字軌, a.發票八碼, s.客戶統編, s.客戶名稱, "
+                       "s.狀態, a.金額, a.稅金, s.電子發票 FROM 折讓 a LEFT JOIN 銷項 s ON "
+                       "s.字軌 = a.字軌 AND s.發票八碼 = a.發票八碼 AND s.發票日期 = a.發票日期 "
+                       "WHERE ") +
+            where.sql +
+            QStringLiteral(" AND (a.狀態 IS NULL OR a.狀態 <> ?) ORDER BY a.折讓日期, "
+                           "a.折讓單號, a.字軌, a.發票八碼, a.序號"),
+        where.values << QStringLiteral("作廢"));
 }
 
 // "匯出 Excel 檔" of a period: the six tables read and written as a workbook, and the sales as

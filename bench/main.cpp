@@ -135,9 +135,9 @@ double Timed(const std::function<void()>& run) {
 // The action's runs on the books in use. The program and the bare connection take turns, so that
 // both meet the same machine, and each goes first in every other run: the one right after the
 // preparation's writes meets the disk still busy with them.
-Figures Time(const BenchAction& action, bool withRaw) {
+Figures Time(const BenchAction& action, bool withRaw, int runs) {
     std::vector<double> times, rawTimes;
-    for (int i = 0; i < action.runs; ++i) {
+    for (int i = 0; i < (runs > 0 ? runs : action.runs); ++i) {
         if (action.prepare) action.prepare();
         const bool raw = withRaw && action.raw;
         if (raw && i % 2 == 1) rawTimes.push_back(Timed(action.raw));
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
               [](const BenchAction& a, const BenchAction& b) { return a.order < b.order; });
     QTextStream out(stdout);
     // "--startup" measures the program's start alone, "--only NAME" one action alone (for
-    // callgrind); TALVORN_PROGRAM names another build.
+    // callgrind or perf, "--runs N" as many times); TALVORN_PROGRAM names another build.
     const QStringList arguments = app.arguments();
     const bool startupOnly = arguments.contains(QStringLiteral("--startup"));
     const qsizetype only = arguments.indexOf(QStringLiteral("--only"));
@@ -239,6 +239,8 @@ int main(int argc, char** argv) {
         const QString name = arguments.value(only + 1);
         std::erase_if(Actions(), [&](const BenchAction& a) { return a.name != name; });
     }
+    const qsizetype runsGiven = arguments.indexOf(QStringLiteral("--runs"));
+    const int runs = runsGiven > 0 ? arguments.value(runsGiven + 1).toInt() : 0;
     int status = 0;
     BenchServer server(startupOnly ? QStringList{QStringLiteral("--sqlite-only")} : arguments);
     if (!server.error.isEmpty()) out << "no server: " << server.error << Qt::endl;
@@ -262,13 +264,13 @@ int main(int argc, char** argv) {
     for (const BenchAction& action : startupOnly ? std::vector<BenchAction>{} : Actions()) {
         // A failing action is reported and the rest go on, so that the server is stopped.
         try {
-            const Figures file = Time(action, true);
+            const Figures file = Time(action, true, runs);
             out << action.name << ' ' << Ms(file.ms) << ' '
                 << (file.rawMs > 0 ? Ms(file.rawMs) + u' ' + Ms(file.ms / file.rawMs)
                                    : QStringLiteral("- -"));
             if (onServer && action.serverLimit > 0) {
                 UseBooks(server.conninfo);
-                const Figures books = Time(action, true);
+                const Figures books = Time(action, true, runs);
                 UseBooks({});
                 const double ratio = file.ms > 0 ? books.ms / file.ms : 0;
                 out << ' ' << Ms(books.ms) << ' ' << Ms(ratio);

@@ -225,10 +225,13 @@ void CloseRawServerConnection() {
 void RawSettingsSave() {
     QFile current(SettingsFilePath());
     if (!current.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("bench: no settings"));
-    const QByteArray bytes = current.readAll();
-    QSaveFile file(SettingsFilePath());
+    RawReplaceFile(SettingsFilePath(), current.readAll());
+}
+
+void RawReplaceFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw DbError(QStringLiteral("bench: raw settings save failed"));
+        throw DbError(QStringLiteral("bench: raw file not written: ") + path);
     }
 }
 

@@ -45,6 +45,8 @@ void CloseRawServerConnection();
 
 // The settings file written again as durably as the program writes it, without the program.
 void RawSettingsSave();
+// The bytes written in place of the file as durably as the program replaces a file.
+void RawReplaceFile(const QString& path, const QByteArray& bytes);
 
 // A line appended to the day's log file as the program appends its lines: the file opened,
 // written in code page 950 and closed.

@@ -8,12 +8,14 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "book/blankbox.h"
 #include "common/numbers.h"
 #include "common/roc.h"
+#include "core/activitylog.h"
 #include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -57,9 +59,11 @@ InvoiceSnapshot Sale(const QString& track, int n) {
     return s;
 }
 
-// The same transaction as the program's recording, through bare libpq: the number's row, the
+// The same transaction as the program's recording, through bare libpq, statement for statement:
+// the number's row locked and the hold's checks (the date order, another till's booklet), the
 // customer and the stock rows locked, the customer's total, the stock taken and the row filled,
-// each statement prepared once and its values sent as parameters.
+// the date order checked again one till of the track at a time; each statement prepared once
+// and its values sent as parameters.
 class RawTill {
   public:
     explicit RawTill(const QString& conninfo) : db_(PQconnectdb(conninfo.toUtf8().constData())) {}
@@ -94,22 +98,34 @@ class RawTill {
                << QByteArrayLiteral("空白");
         const QByteArray key[] = {s.year.toUtf8(), s.period.toUtf8(), s.track.toUtf8(),
                                   s.number.toUtf8()};
+        const QByteArray dateOrder =
+            "SELECT 發票八碼, 發票日期 FROM 銷項 WHERE 年度=$1 AND 月份=$2 AND 字軌=$3 AND "
+            "發票日期<>'' AND ((發票八碼>$4 AND 發票日期<$5) OR (發票八碼<$6 AND 發票日期>$7)) "
+            "ORDER BY 發票八碼 LIMIT 1";
+        const QList<QByteArray> dateOrderValues{key[0],          key[1], key[2],         key[3],
+                                                s.date.toUtf8(), key[3], s.date.toUtf8()};
         const bool done =
             run("SELECT 狀態 FROM 銷項 WHERE 年度=$1 AND 月份=$2 AND 字軌=$3 AND 發票八碼=$4 "
                 "FOR UPDATE",
                 {key[0], key[1], key[2], key[3]}) &&
+            run(dateOrder, dateOrderValues) &&
+            run("SELECT 領用, 起號, 迄號 FROM 配號領用 WHERE 年度=$1 AND 月份=$2 AND 字軌=$3 AND "
+                "起號<=$4 AND 迄號>=$5 AND 專用='1' AND 領用<>$6 LIMIT 1",
+                {key[0], key[1], key[2], key[3], key[3], TillName().toUtf8()}) &&
             run("SELECT 流水號 FROM 客戶 WHERE 流水號 IN ($1) ORDER BY 流水號 FOR UPDATE", {"1"}) &&
             run("SELECT 流水號 FROM 留抵 WHERE 流水號 IN ($1,$2) ORDER BY 流水號 FOR UPDATE",
                 {"1", "2"}) &&
-            run("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+$1, 客戶名稱=$2, 客戶統編=$3, "
-                "交易日期=$4 WHERE 流水號=$5",
-                {"210", s.customerName.toUtf8(), s.businessNumber.toUtf8(), s.date.toUtf8(),
+            run("UPDATE 客戶 SET 交易統計=COALESCE(交易統計,0)+$1, 交易日期=$2, 客戶名稱=$3, "
+                "客戶統編=$4 WHERE 流水號=$5",
+                {"210", s.date.toUtf8(), s.customerName.toUtf8(), s.businessNumber.toUtf8(),
                  "1"}) &&
-            run("UPDATE 留抵 SET 數量=數量-$1, 出貨日期=$2 WHERE 流水號=$3",
-                {"2", s.date.toUtf8(), "1"}) &&
-            run("UPDATE 留抵 SET 數量=數量-$1, 出貨日期=$2 WHERE 流水號=$3",
-                {"2", s.date.toUtf8(), "2"}) &&
-            run(fill.toUtf8(), values) && run("COMMIT", {});
+            run("UPDATE 留抵 SET 數量=CASE 流水號 WHEN $1 THEN 數量+$2 WHEN $3 THEN 數量+$4 END, "
+                "出貨日期=$5 WHERE 流水號 IN ($6,$7)",
+                {"1", "-2", "2", "-2", s.date.toUtf8(), "1", "2"}) &&
+            run(fill.toUtf8(), values) &&
+            run("SELECT pg_advisory_xact_lock(hashtext($1))",
+                {(QStringLiteral("發票日期順序 ") + s.year + s.period + s.track).toUtf8()}) &&
+            run(dateOrder, dateOrderValues) && run("COMMIT", {});
         return done;
     }
 
@@ -166,6 +182,34 @@ int RunChild(const QString& kind, const QString& track, int count, const QString
         return 1;
     }
     return 0;
+}
+
+// What each file of the whole path costs one till alone, in ms per invoice: the backup copy, the
+// settings file with the next number, and the log lines of a recording, each written as the
+// recording writes it, `count` times over.
+QString FileShares(const QString& folder, int count) {
+    InitProgram(folder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
+    QDir(folder).mkdir(QStringLiteral("log"));
+    const Context context;
+    const auto perInvoice = [count](const std::function<void(const InvoiceSnapshot&)>& write) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int n = 0; n < count; ++n) write(Sale(QStringLiteral("ZZ"), n));
+        return QString::number(clock.nsecsElapsed() / 1e6 / count, 'f', 3);
+    };
+    const QString backup = perInvoice([](const InvoiceSnapshot& sale) {
+        QString error;
+        if (!WriteBackupCopy(sale, &error)) throw DbError(error);
+    });
+    const QString settings =
+        perInvoice([](const InvoiceSnapshot& sale) { AdvanceToNextNumber(LegacyContext(), sale); });
+    const QString log = perInvoice([](const InvoiceSnapshot& sale) {
+        for (const char* line :
+             {"產生備份檔", "客戶交易金額累計(1)", "扣除留抵稅額", "寫入銷項資料"}) {
+            LogAction(QStringLiteral("列印--") + QString::fromUtf8(line) + sale.number);
+        }
+    });
+    return QStringLiteral("backup_copy %1 settings %2 log_lines %3").arg(backup, settings, log);
 }
 
 // Invoices per second of `tills` processes recording `count` invoices each at once.
@@ -229,5 +273,7 @@ int RunTillThroughput(const QString& conninfo, QTextStream& out) {
             << QString::number(raw > 0 ? whole / raw : 0, 'f', 2) << ' '
             << QString::number(raw > 0 ? database / raw : 0, 'f', 2) << Qt::endl;
     }
+    const QTemporaryDir folder;
+    out << "whole_path_files_ms_per_invoice " << FileShares(folder.path(), kPerTill) << Qt::endl;
     return status;
 }

@@ -121,6 +121,24 @@ class RecordingTest : public QObject {
     }
     void cleanup() { app_.reset(); }
 
+    // The stock rows of an invoice are taken together: a row listed on two lines loses both
+    // quantities, and another row its own, each dated by the invoice.
+    void stockListedTwiceIsTakenForEachLine_data() { AddEngineRows(); }
+    void stockListedTwiceIsTakenForEachLine() {
+        InvoiceSnapshot invoice = StockAndCustomerInvoice();
+        invoice.items = {{QStringLiteral("紙杯"), "3", "100", "60", "300", "7"},
+                         {QStringLiteral("紙杯"), "2", "100", "60", "200", "8"},
+                         {QStringLiteral("紙杯"), "4", "100", "60", "400", "7"}};
+        invoice.untaxed = "900";
+        invoice.tax = "45";
+        invoice.total = "945";
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
+        QCOMPARE(StockRow(app_->context().books(), 7).at(2), QStringLiteral("3"));
+        QCOMPARE(StockRow(app_->context().books(), 8).at(2), QStringLiteral("8"));
+        QCOMPARE(StockRow(app_->context().books(), 7).at(7), QStringLiteral("115-12-15"));
+        QCOMPARE(StockRow(app_->context().books(), 8).at(7), QStringLiteral("115-12-15"));
+    }
+
     void recordsEverythingInOrder_data() { AddEngineRows(); }
     void recordsEverythingInOrder() {
         InvoiceSnapshot invoice = StockAndCustomerInvoice();

@@ -310,6 +310,34 @@ int RunNamedTill(const QString& appFolder, const QString& name, const QString& n
     return 0;
 }
 
+// A till that holds the number of the box WW for a sale of the date, says "held", and records it
+// as a printed invoice once told to on its input; prints "issued", or what it was told. The sale is
+// the customer's of the given row and takes nothing from stock, so that two such tills hold no row
+// in common.
+int RunDatedTill(const QString& appFolder, const QString& number, const QString& date,
+                 const QString& customer) {
+    StartTill(appFolder);
+    QTextStream out(stdout);
+    InvoiceSnapshot invoice = SaleOn(number);
+    invoice.date = date;
+    invoice.customerCode = customer;
+    for (InvoiceItemRow& item : invoice.items) item.code = QStringLiteral("0");
+    try {
+        Db books(TillBooks());
+        HeldNumber held(books, invoice, LegacyContext().till().shownName());
+        out << "held" << Qt::endl;
+        QTextStream(stdin).readLine();
+        QString notice;
+        out << (RecordPrintedInvoice(LegacyContext(), invoice, &notice, {}, &held)
+                    ? QStringLiteral("issued")
+                    : notice)
+            << Qt::endl;
+    } catch (const DbError& fault) {
+        out << fault.message() << Qt::endl;
+    }
+    return 0;
+}
+
 int RunFrozenTill(const QString& appFolder) {
     const auto context = StartTill(appFolder);
     if (!NameThisTill(QStringLiteral("三號櫃台"))) return 1;
@@ -401,14 +429,18 @@ void AddPurchaseOf200(const Books& books) {
 }
 
 // Every row the event names (e.g. "UPDATE ON 留抵") lingers on the server for the seconds before
-// it is written, so that two tills' steps overlap whatever the machine's speed.
-void LingerOn(const Books& books, const QString& event, double seconds) {
+// it is written, so that two tills' steps overlap whatever the machine's speed; atCommit, at its
+// transaction's commit instead, after everything the transaction did before.
+void LingerOn(const Books& books, const QString& event, double seconds, bool atCommit = false) {
     Db db(books);
     db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION 稍等() RETURNS trigger LANGUAGE plpgsql AS "
                            "$$BEGIN PERFORM pg_sleep(%1); RETURN NEW; END$$")
                 .arg(seconds));
-    db.exec(QStringLiteral("CREATE TRIGGER 稍等 BEFORE %1 FOR EACH ROW EXECUTE FUNCTION 稍等()")
-                .arg(event));
+    const QString trigger = atCommit ? QStringLiteral(
+                                           "CREATE CONSTRAINT TRIGGER 稍等 AFTER %1 "
+                                           "DEFERRABLE INITIALLY DEFERRED")
+                                     : QStringLiteral("CREATE TRIGGER 稍等 BEFORE %1");
+    db.exec((trigger + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION 稍等()")).arg(event));
 }
 
 QVariantList Values(const Books& books, const QString& sql) {
@@ -809,15 +841,22 @@ class TillsTest : public QObject {
         other.date = QStringLiteral("115-12-15");
         QVERIFY(RecordPrintedInvoice(app_->context(), other, nullptr));
         Db books;
-        InvoiceSnapshot late = SaleOn(QStringLiteral("12345678"));
-        late.date = QStringLiteral("115-12-16");
-        try {
-            HeldNumber held(books, late, app_->context().till().shownName());
-            QFAIL("issued out of date order");
-        } catch (const DbError& fault) {
-            QVERIFY2(fault.message().startsWith(QStringLiteral(
-                         "發票 WW12345678 的號碼比同一字軌已在 115-12-15 開立的 WW12345690 小")),
-                     qPrintable(fault.message()));
+        for (const auto& [number, date, refusal] :
+             {std::tuple{"12345678", "115-12-16",
+                         "發票 WW12345678 的號碼比同一字軌已在 115-12-15 開立的 WW12345690 小"},
+              std::tuple{"12345691", "115-12-14",
+                         "發票 WW12345691 的日期 115-12-14 比同一字軌號碼較小的 WW12345690 的日期 "
+                         "115-12-15 早"}}) {
+            InvoiceSnapshot late = SaleOn(QString::fromLatin1(number));
+            late.date = QString::fromLatin1(date);
+            try {
+                HeldNumber held(books, late, app_->context().till().shownName());
+                QFAIL("issued out of date order");
+            } catch (const OutOfDateOrder& fault) {
+                QVERIFY2(fault.message().startsWith(QString::fromUtf8(refusal)) &&
+                             fault.message().contains(QStringLiteral("這一張沒有列印")),
+                         qPrintable(fault.message()));
+            }
         }
         for (const auto& [number, date] :
              {std::pair{"12345679", "115-12-15"}, std::pair{"12345691", "115-12-16"}}) {
@@ -826,6 +865,67 @@ class TillsTest : public QObject {
             HeldNumber held(books, fine, app_->context().till().shownName());
             RecordInDatabase(held, fine);
         }
+    }
+
+    // Two tills pass the date-order check of their holds before either records: a low number of
+    // a later day and a high number of an earlier day. Whichever records first is issued; the
+    // other is refused after its paper, in the operator's words, also when both record at once
+    // while every commit lingers on the server.
+    void datesStayInOrderWhenTwoTillsRace_data() {
+        QTest::addColumn<QString>("first");  // "low", "high" or "both" at once
+        QTest::newRow("the low number records first") << "low";
+        QTest::newRow("the high number records first") << "high";
+        QTest::newRow("both record at once") << "both";
+    }
+    void datesStayInOrderWhenTwoTillsRace() {
+        REQUIRE_ENGINE(Engine::Server);
+        QFETCH(QString, first);
+        const ScratchBooks shared(Engine::Server);
+        const Books& books = shared.books();
+        MakeSharedBooks(books);
+        LingerOn(books, QStringLiteral("UPDATE ON 銷項"), 1, true);
+        Tills tills(books);
+        QProcess& low = tills.start({"--dated", "12345678", "115-12-16", kCustomer});
+        QProcess& high = tills.start({"--dated", "12345690", "115-12-15", kSecondCustomer});
+        for (QProcess* till : {&low, &high}) {
+            QElapsedTimer waited;
+            waited.start();
+            QByteArray said;
+            while (!said.contains("held") && till->state() != QProcess::NotRunning &&
+                   waited.elapsed() < 60000) {
+                till->waitForReadyRead(1000);
+                said += till->readAllStandardOutput();
+            }
+            QVERIFY2(said.contains("held"), said.constData());
+        }
+        const auto told = [](QProcess& till) {
+            till.write("go\n");
+            till.waitForBytesWritten(10000);
+        };
+        if (first == u"both") {
+            told(low);
+            told(high);
+        } else {
+            QProcess& before = first == u"low" ? low : high;
+            told(before);
+            QVERIFY(before.waitForFinished(60000));
+            told(first == u"low" ? high : low);
+        }
+        QVERIFY(tills.finish(60000));
+        const QString lowSaid = QString::fromUtf8(low.readAllStandardOutput()).trimmed();
+        const QString highSaid = QString::fromUtf8(high.readAllStandardOutput()).trimmed();
+        const QString refused = lowSaid == u"issued" ? highSaid : lowSaid;
+        QVERIFY2((lowSaid == u"issued") != (highSaid == u"issued"),
+                 qPrintable(lowSaid + u'|' + highSaid));
+        if (first != u"both") QCOMPARE(lowSaid == u"issued", first == u"low");
+        QVERIFY2(
+            refused.startsWith(QStringLiteral("發票已列印但沒有記錄: 發票 WW")) &&
+                refused.contains(QStringLiteral("平台要求發票日期與號碼依序, 剛印出的這一張不能"
+                                                "使用")),
+            qPrintable(refused));
+        QCOMPARE(Values(books, QStringLiteral("SELECT COUNT(*) FROM 銷項 WHERE 發票八碼 IN "
+                                              "('12345678','12345690') AND 狀態='空白'")),
+                 QVariantList{1});
     }
 
     // An e-invoice box given to one till is that till's alone: another till is refused its
@@ -910,6 +1010,9 @@ int main(int argc, char** argv) {
     }
     if (arguments.size() == 5 && arguments.at(1) == u"--named") {
         return RunNamedTill(arguments.at(2), arguments.at(3), arguments.at(4));
+    }
+    if (arguments.size() == 6 && arguments.at(1) == u"--dated") {
+        return RunDatedTill(arguments.at(2), arguments.at(3), arguments.at(4), arguments.at(5));
     }
     if (arguments.size() == 4 && arguments.at(1) == u"--race") {
         return RunRace(arguments.at(2), arguments.at(3));

@@ -20,6 +20,7 @@
 #include "einvoice/uploadfolder.h"
 #include "issuing/consumersale.h"
 #include "issuing/printlayout.h"
+#include "issuing/stockchange.h"
 
 namespace {
 
@@ -76,14 +77,15 @@ void TakeCustomer(Db& db, const InvoiceSnapshot& invoice, const QString& code,
 }
 
 void TakeStock(Db& db, const InvoiceSnapshot& invoice, QStringList* messages) {
+    QList<std::pair<double, double>> taken;
     for (qsizetype i = 0; i < invoice.items.size() && i < kItemSlots; ++i) {
         const InvoiceItemRow& item = invoice.items.at(i);
         if (item.quantity == u"0" || item.code == u"0") continue;
         const QString slot = Slot(static_cast<int>(i) + 1);
-        db.change(QStringLiteral("UPDATE 留抵 SET 數量=數量-?, 出貨日期=? WHERE 流水號=?"),
-                  {Number(item.quantity, QStringLiteral("數量") + slot), invoice.date,
-                   Number(item.code, QStringLiteral("編號") + slot)});
+        const double quantity = Number(item.quantity, QStringLiteral("數量") + slot).toDouble();
+        taken.append({Number(item.code, QStringLiteral("編號") + slot).toDouble(), -quantity});
     }
+    ChangeStock(db, taken, invoice.date);
     messages->append(QStringLiteral("列印--扣除留抵稅額"));
 }
 
@@ -161,19 +163,30 @@ std::optional<bool> InvoiceCommitted(const Books& books, const InvoiceSnapshot& 
 
 // The platform takes the invoices of a track only with their dates in the order of their numbers
 // (its reply E0209): a till left on an old number must not issue it after a higher number of the
-// track was issued on an earlier day, on this till or another.
+// track was issued on an earlier day, nor a higher number take a day before a lower one's, on this
+// till or another.
 void RefuseOutOfDateOrder(Db& db, const InvoiceSnapshot& invoice) {
-    RowReader higher(
+    RowReader crossing(
         db,
         QStringLiteral("SELECT 發票八碼, 發票日期 FROM 銷項 WHERE 年度=? AND 月份=? AND 字軌=? AND "
-                       "發票八碼>? AND 發票日期<>'' AND 發票日期<? ORDER BY 發票八碼 LIMIT 1"),
-        {invoice.year, invoice.period, invoice.track, invoice.number, invoice.date});
-    if (!higher.next()) return;
+                       "發票日期<>'' AND ((發票八碼>? AND 發票日期<?) OR (發票八碼<? AND "
+                       "發票日期>?)) ORDER BY 發票八碼 LIMIT 1"),
+        {invoice.year, invoice.period, invoice.track, invoice.number, invoice.date, invoice.number,
+         invoice.date});
+    if (!crossing.next()) return;
     const QString track = invoice.track.toUpper();
-    throw DbError(QStringLiteral("發票 %1%2 的號碼比同一字軌已在 %3 開立的 %1%4 小, 平台要求發票"
-                                 "日期與號碼依序, 這一張沒有列印; 請改用這一期較大的空白號碼"
-                                 "後再列印。")
-                      .arg(track, invoice.number, higher.text(1), higher.text(0)));
+    const QString other = crossing.text(0);
+    throw OutOfDateOrder(
+        other > invoice.number
+            ? QStringLiteral("發票 %1%2 的號碼比同一字軌已在 %3 開立的 %1%4 小")
+                  .arg(track, invoice.number, crossing.text(1), other)
+            : QStringLiteral("發票 %1%2 的日期 %3 比同一字軌號碼較小的 %1%4 的日期 %5 早")
+                  .arg(track, invoice.number, invoice.date, other, crossing.text(1)));
+}
+
+QString DateOrderText(const QString& crossed, const QString& paper) {
+    return crossed + QStringLiteral(", 平台要求發票日期與號碼依序, ") + paper +
+           QStringLiteral("請改用這一期較大的空白號碼後再列印。");
 }
 
 // Logs the failure and hands its text to the caller, who tells the operator.
@@ -226,6 +239,15 @@ bool WriteBackupCopy(const InvoiceSnapshot& invoice, QString* error) {
     *error = QStringLiteral("備份檔無法寫入 ") + QDir::toNativeSeparators(path) +
              QStringLiteral(" (") + reason + u')';
     return false;
+}
+
+OutOfDateOrder::OutOfDateOrder(const QString& crossed)
+    : DbError(DateOrderText(crossed, QStringLiteral("這一張沒有列印; "))), crossed_(crossed) {}
+
+QString OutOfDateOrder::afterPaper() const {
+    return DateOrderText(
+        crossed_,
+        QStringLiteral("剛印出的這一張不能使用: 請在紙本上註明作廢並收存, 不要交給客戶; "));
 }
 
 NumberTaken::NumberTaken(const InvoiceSnapshot& invoice)
@@ -290,14 +312,30 @@ QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
     TakeCustomer(held.db(), invoice, code, &messages);
     TakeStock(held.db(), invoice, &messages);
     FillInvoiceRow(held.db(), invoice, code, held.till(), &messages);
+    // Two tills may have passed the check of the hold at the same instant: on the server the
+    // check is made again one till of the track at a time, from just before the commit until it.
+    // The file's writer holds the whole file from the hold on.
+    const auto keepDateOrder = [&] {
+        if (held.db().engine() != Engine::Server) return;
+        OneTillAtATime(held.db(), QStringLiteral("發票日期順序 ") + invoice.year + invoice.period +
+                                      invoice.track.toUpper());
+        RefuseOutOfDateOrder(held.db(), invoice);
+    };
     const auto committed = [&] { return InvoiceCommitted(held.db().books(), invoice); };
     if (!file) {
+        keepDateOrder();
         CommitOrFindOut(held.transaction(), committed);
         return messages;
     }
     QString error;
     const QString staged = file(&error);
     if (staged.isEmpty()) throw DbError(error);
+    try {
+        keepDateOrder();
+    } catch (const DbError&) {
+        QFile::remove(staged);
+        throw;
+    }
     messages.append(QStringLiteral("列印--") +
                     CommitThenDeliver(held.transaction(), staged, committed));
     return messages;
@@ -378,6 +416,10 @@ bool RecordPrintedInvoice(Context& context, const InvoiceSnapshot& invoice, QStr
         const QString text = MoveOnFromTakenNumber(context, invoice, true, &unsaved);
         AddNotice(unsaved, notice);
         Tell(log, text, notice);
+        return false;
+    } catch (const OutOfDateOrder& refusal) {
+        if (backUp) QFile::remove(BackupFilePath(invoice));
+        Tell(log, QStringLiteral("發票已列印但沒有記錄: ") + refusal.afterPaper(), notice);
         return false;
     } catch (const DbError& fault) {
         if (fault.commitUnknown()) {

@@ -39,6 +39,19 @@ class NumberTaken : public DbError {
     QString number_;
 };
 
+// The number is out of the track's date order: a higher number was issued on an earlier day, or a
+// lower one on a later day. Nothing of this recording was written. message() tells the operator
+// before anything printed; afterPaper() once the paper is out, which must not be handed over.
+class OutOfDateOrder : public DbError {
+  public:
+    // crossed: which issued number it crosses, in the operator's words.
+    explicit OutOfDateOrder(const QString& crossed);
+    QString afterPaper() const;
+
+  private:
+    QString crossed_;
+};
+
 // The recording of one invoice on the books, one transaction that holds the invoice's row for
 // this till from before its paper comes out (the engine's row lock; on the SQLite file the write
 // lock) until the commit. Another till that wants the number waits, then finds it issued.

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/tills.h"
+#include "issuing/stockchange.h"
 
 namespace {
 
@@ -37,10 +38,9 @@ void GiveBackStock(Db& db, const QList<std::pair<double, double>>& itemSlots) {
         if (quantity != 0) rows << static_cast<qint64>(code);
     }
     LockRowsInOrder(db, QStringLiteral("留抵"), rows);
-    for (const auto& [quantity, code] : itemSlots) {
-        if (quantity == 0 || code == 0) continue;
-        db.change(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"), {quantity, code});
-    }
+    QList<std::pair<double, double>> given;
+    for (const auto& [quantity, code] : itemSlots) given.append({code, quantity});
+    ChangeStock(db, given);
 }
 
 }  // namespace
