@@ -526,8 +526,8 @@ std::optional<EInvoiceVoid> StoredAllowanceVoid(Db& db, const QString& number,
         rows.text(5)};
 }
 
-bool PrintAllowanceSlip(const EInvoiceAllowance& allowance, const EInvoiceSettingsRecord& settings,
-                        QString* error) {
-    return PrintProofAsSet(settings, allowance.number + QStringLiteral(" 折讓證明單"),
+bool PrintAllowanceSlip(SystemPrinter& printers, const EInvoiceAllowance& allowance,
+                        const EInvoiceSettingsRecord& settings, QString* error) {
+    return PrintProofAsSet(printers, settings, allowance.number + QStringLiteral(" 折讓證明單"),
                            AllowanceSlip(allowance, ProofPaperOf(settings)), error);
 }

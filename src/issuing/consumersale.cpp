@@ -2,6 +2,7 @@
 
 #include "common/consumer.h"
 #include "common/numbers.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "einvoice/consumer.h"
@@ -45,9 +46,9 @@ void ApplyKeeping(EInvoice& invoice, const InvoiceKeeping& keeping) {
     if (!HasBusinessBuyer(invoice)) StateTaxIncluded(invoice);
 }
 
-bool PrintInvoiceDetails(Db& db, const AppSettingsRecord& company,
-                         const EInvoiceSettingsRecord& settings, const InvoiceSnapshot& invoice,
-                         QString* error) {
+bool PrintInvoiceDetails(Context& context, const InvoiceSnapshot& invoice, QString* error) {
+    Db db(context.books());
+    const EInvoiceSettingsRecord& settings = context.eInvoice();
     const std::optional<StoredInvoice> row =
         ReadInvoiceRow(db, {invoice.year, invoice.period, invoice.track, invoice.number});
     if (!row || !row->eInvoice || row->randomCode.isEmpty() ||
@@ -59,7 +60,7 @@ bool PrintInvoiceDetails(Db& db, const AppSettingsRecord& company,
     stored.randomCode = row->randomCode;
     stored.keeping = row->keeping;
     // The slip shows the date only: the time of day is the proof's.
-    const EInvoice e = EInvoiceOf(stored, company, settings, QTime(0, 0));
-    return PrintProofAsSet(settings, e.number + QStringLiteral(" 交易明細"),
+    const EInvoice e = EInvoiceOf(stored, context.settings(), settings, QTime(0, 0));
+    return PrintProofAsSet(context.printer(), settings, e.number + QStringLiteral(" 交易明細"),
                            DetailSlip(e, !e.donateCode.isEmpty()), error);
 }

@@ -98,11 +98,12 @@ std::optional<Proof> EInvoiceProof(const EInvoice& invoice, const EInvoiceSettin
     return RollProof(invoice, codes, reprint);
 }
 
-bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
-                        bool reprint, QString* error) {
+bool PrintEInvoiceProof(SystemPrinter& printers, const EInvoice& invoice,
+                        const EInvoiceSettingsRecord& settings, bool reprint, QString* error) {
     const std::optional<Proof> proof = EInvoiceProof(invoice, settings, reprint, error);
-    return proof && PrintProofAsSet(settings, invoice.number + QStringLiteral(" 電子發票證明聯"),
-                                    *proof, error);
+    return proof &&
+           PrintProofAsSet(printers, settings, invoice.number + QStringLiteral(" 電子發票證明聯"),
+                           *proof, error);
 }
 
 QByteArray ReceiptProofJob(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,

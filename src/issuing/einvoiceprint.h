@@ -34,8 +34,8 @@ std::optional<Proof> EInvoiceProof(const EInvoice& invoice, const EInvoiceSettin
 QByteArray ReceiptProofJob(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
                            bool reprint, QString* error);
 // The proof printed on the proof printer of the settings. False with the reason.
-bool PrintEInvoiceProof(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
-                        bool reprint, QString* error);
+bool PrintEInvoiceProof(SystemPrinter& printers, const EInvoice& invoice,
+                        const EInvoiceSettingsRecord& settings, bool reprint, QString* error);
 
 // Stages the upload message of an issued e-invoice; the recording moves it into the upload
 // client's folder once it has committed.

@@ -144,14 +144,15 @@ ScreenRefusal PrintRefusal(const InvoiceSnapshot& invoice, const QString& printe
     return FirstNonNumber(invoice);
 }
 
-bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer, QString* error) {
+bool PrintOnInvoicePrinter(SystemPrinter& printers, const InvoiceSnapshot& invoice,
+                           const QString& printer, QString* error) {
     if (printer == u"LPT1") return PrintOnParallelPort(ParallelPortText(invoice), error);
-    return PrintOnSystemPrinter(printer, invoice.track + invoice.number,
+    return PrintOnSystemPrinter(printers, printer, invoice.track + invoice.number,
                                 InvoiceLines(invoice, InvoiceOutput::SystemPrinter), error);
 }
 
-void PrintSlipOnInvoicePrinter(const QString& printer, const QString& title,
-                               const QStringList& lines, DeviceQueue& devices,
+void PrintSlipOnInvoicePrinter(SystemPrinter& printers, const QString& printer,
+                               const QString& title, const QStringList& lines, DeviceQueue& devices,
                                std::function<void(const QString& error)> done) {
     if (printer.isEmpty() || printer == u"不使用") return done(QStringLiteral("沒有設定發票機"));
     QByteArray text;
@@ -170,7 +171,7 @@ void PrintSlipOnInvoicePrinter(const QString& printer, const QString& title,
     if (printer == u"LPT1") {
         PrintOnParallelPort(text, &error);
     } else {
-        PrintOnSystemPrinter(printer, title, lines, &error);
+        PrintOnSystemPrinter(printers, printer, title, lines, &error);
     }
     done(error);
 }
@@ -205,6 +206,7 @@ struct PrintRun : std::enable_shared_from_this<PrintRun> {
     InvoiceSnapshot invoice;
     bool reprint = false;
     DeviceQueue* devices = nullptr;
+    SystemPrinter* printers = nullptr;
     GoOnUnready goOnUnready;
     PrintDone done;
     AppSettingsRecord settings;
@@ -346,9 +348,10 @@ void PrintRun::print() {
     }
     // A consumer's carrier or donated invoice has nothing to print.
     QString error;
-    const bool ok =
-        !eInvoice ? PrintOnInvoicePrinter(invoice, printer, &error)
-                  : !issued.proofPrinted || PrintEInvoiceProof(issued, eSettings, reprint, &error);
+    const bool ok = !eInvoice
+                        ? PrintOnInvoicePrinter(*printers, invoice, printer, &error)
+                        : !issued.proofPrinted ||
+                              PrintEInvoiceProof(*printers, issued, eSettings, reprint, &error);
     printed(ok, error);
 }
 
@@ -380,6 +383,7 @@ void IssueInvoice(Context& context, const InvoiceSnapshot& invoice, bool reprint
     run->invoice = invoice;
     run->reprint = reprint;
     run->devices = &devices;
+    run->printers = &context.printer();
     run->goOnUnready = std::move(goOnUnready);
     run->done = std::move(done);
     run->settings = context.settings();

@@ -129,8 +129,7 @@ void InvoiceScreen::printDetailsClicked() {
 void InvoiceScreen::printDetailsOf(const InvoiceSnapshot& invoice) {
     QString error;
     try {
-        Db db(context_.books());
-        if (PrintInvoiceDetails(db, context_.settings(), context_.eInvoice(), invoice, &error)) {
+        if (PrintInvoiceDetails(context_, invoice, &error)) {
             log(QStringLiteral("明細--列印交易明細"));
             return;
         }
