@@ -6,6 +6,7 @@
 #include "benchscreen.h"
 #include "common/gui/reportlist.h"
 #include "common/roc.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "issuing/gui/invoicescreen.h"
@@ -89,9 +90,13 @@ const BenchRegistrar lowestBlank({
     {},
     [] {
         const LargeDatabaseFacts& f = LargeDatabase();
-        AppSettings().CurrentNumber = LowestBlankNumber(f.year, f.period, f.track).value();
+        {
+            Db db(LegacyContext().books());
+            AppSettings().CurrentNumber = LowestBlankNumber(db, f.year, f.period, f.track).value();
+        }
         SaveSettings();
-        ReadInvoiceRow({f.year, f.period, f.track, AppSettings().CurrentNumber});
+        Db db(LegacyContext().books());
+        ReadInvoiceRow(db, {f.year, f.period, f.track, AppSettings().CurrentNumber});
     },
     21,
     [] {

@@ -4,6 +4,7 @@
 
 #include "bench.h"
 #include "common/roc.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -152,10 +153,10 @@ const BenchRegistrar recordInvoice({
     QStringLiteral("record_invoice"),
     [] {
         const LargeDatabaseFacts& facts = LargeDatabase();
-        Invoice().number = LowestBlankNumber(facts.year, facts.period, facts.track).value();
+        Db db(LegacyContext().books());
+        Invoice().number = LowestBlankNumber(db, facts.year, facts.period, facts.track).value();
         RawNumber() = EightDigit(Invoice().number.toLongLong() + 1);
         // Dated as the track's last issued invoice, so that its numbers stay in date order.
-        Db db;
         QSqlQuery last = db.exec(QStringLiteral("SELECT MAX(發票日期) FROM 銷項 WHERE 年度=? AND "
                                                 "月份=? AND 字軌=? AND 發票八碼<?"),
                                  {facts.year, facts.period, facts.track, Invoice().number});
@@ -165,7 +166,7 @@ const BenchRegistrar recordInvoice({
     },
     [] {
         Db db;
-        HeldNumber held(db, Invoice());
+        HeldNumber held(db, Invoice(), LegacyContext().till().shownName());
         RecordInDatabase(held, Invoice());
     },
     21,

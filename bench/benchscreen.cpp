@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "bench.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "issuing/gui/invoicescreen.h"
 
@@ -18,7 +19,7 @@ InvoiceScreen& BenchScreen() {
         s.CustomerDisplayPort = QStringLiteral("不使用");
         s.HideNonPositiveStock = QStringLiteral("1");
         SaveSettings();
-        return new InvoiceScreen;
+        return new InvoiceScreen(LegacyContext());
     }();
     return *screen;
 }

@@ -12,8 +12,9 @@
 namespace {
 
 // Two years of the same track: 115 11-12 and 114 11-12.
-void SampleBooks(const Books& books) {
-    InsertBlankBox(books, 1, 5);
+void SampleBooks(const Context& context) {
+    const Books& books = context.books();
+    InsertBlankBox(context, 1, 5);
     Issue(books, "00000001", QStringLiteral("應稅"), 100, 5,
           {{QStringLiteral("品名1"), QStringLiteral("保溫杯")}});
     Issue(books, "00000003", QStringLiteral("應稅"), 200, 10,
@@ -22,7 +23,7 @@ void SampleBooks(const Books& books) {
            {QStringLiteral("客戶統編"), QStringLiteral("12345676")}});
     Issue(books, "00000004", QStringLiteral("作廢"), 0, 0,
           {{QStringLiteral("品名3"), QStringLiteral("杯子")}});
-    InsertSale(QStringLiteral("00001234"), QStringLiteral("應稅"),
+    InsertSale(context, QStringLiteral("00001234"), QStringLiteral("應稅"),
                {{QStringLiteral("年度"), QStringLiteral("114")},
                 {QStringLiteral("品名2"), QStringLiteral("保溫杯")},
                 {QStringLiteral("發票日期"), QStringLiteral("114-11-20")}});
@@ -71,7 +72,7 @@ class InvoiceSearchTest : public QObject {
   private Q_SLOTS:
     void keyboardSearchesAndShowsAHit() {
         TestAppFolder app;
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         Form form(app.context());
         form.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
@@ -95,7 +96,7 @@ class InvoiceSearchTest : public QObject {
 
     void searchesByEachCriterion() {
         TestAppFolder app;
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         Form form(app.context());
         QCOMPARE(form.identity(), (QStringList{"115", "11-12", "WW", "12345678"}));
         QCOMPARE(form.c.text("Text5"), QStringLiteral("115"));
@@ -129,7 +130,7 @@ class InvoiceSearchTest : public QObject {
     void itemsAreFoundInAnySlotInDateOrder() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         Issue(app.context().books(), "00000002", QStringLiteral("應稅"), 50, 3,
               {{QStringLiteral("品名1"), QStringLiteral("筆")},
                {QStringLiteral("品名4"), QStringLiteral("保溫瓶")},
@@ -146,7 +147,7 @@ class InvoiceSearchTest : public QObject {
     void trackCriterionIsUsedAsTyped() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         SearchCriteria criteria;
         criteria.byTrack = true;
         criteria.track = QStringLiteral("ww");
@@ -204,7 +205,7 @@ class InvoiceSearchTest : public QObject {
         QFETCH(QStringList, amounts);
         QFETCH(QStringList, numbers);
         TestAppFolder app(engine);
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         NamesAndCodes(app.context().books());
         SearchCriteria criteria;
         criteria.by = static_cast<SearchCriteria::By>(by);
@@ -227,7 +228,7 @@ class InvoiceSearchTest : public QObject {
     // range is not read.
     void windowSearchesByFurtherCriteria() {
         TestAppFolder app;
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         NamesAndCodes(app.context().books());
         Form form(app.context());
         form.window.show();
@@ -275,7 +276,7 @@ class InvoiceSearchTest : public QObject {
 
     void fetchTakesTheInvoiceShownInTheReadOuts() {
         TestAppFolder app;
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         Form form(app.context());
         form.search("Option2", "Text24", QStringLiteral("保溫"));
         // Another row selected without showing its items: the read-outs still name the first hit.

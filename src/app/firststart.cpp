@@ -314,8 +314,5 @@ void FirstStartGuide::accept() {
 void GuideFirstStart(MainWindow* window) {
     FirstStartGuide guide(window->context(), window);
     if (guide.exec() != QDialog::Accepted) return;
-    InvoiceScreen* screen = window->invoiceScreen();
-    screen->setRuleBoxesFromSettings();
-    screen->LoadCurrentInvoice();
-    if (guide.opensPortSettings()) screen->portsButton()->click();
+    if (guide.opensPortSettings()) window->invoiceScreen()->portsButton()->click();
 }

@@ -120,7 +120,7 @@ void CompleteDatabase(Context& context) {
     const EInvoiceSettingsRecord& eSettings = context.eInvoice();
     RepairUploadFolder(context.books(), UploadHomeOf(eSettings), context.till().shownName(),
                        context.log());
-    RebuildLostMessages(eSettings, ProgramNow());
+    RebuildLostMessages(context, eSettings, ProgramNow());
 }
 
 }  // namespace
@@ -178,18 +178,13 @@ MainWindow::MainWindow(Context& context)
                        ? ProgramCaption() + QStringLiteral(" - 帳冊 ") +
                              BooksLabel(context_.books())
                        : ProgramCaption());
-    invoiceScreen_ = new InvoiceScreen(client);
+    invoiceScreen_ = new InvoiceScreen(context_, client);
     layout->addWidget(invoiceScreen_, 1);
     setCentralWidget(client);
 
     setToolWindow(tools_.blankBox, [this](QWidget* owner) {
         BlankBoxDialog dialog(context_, owner);
         dialog.exec();
-        // A new box is the current invoice now: show it at once.
-        if (dialog.generated()) {
-            invoiceScreen_->copyIdentityFromSettings();
-            invoiceScreen_->LoadCurrentInvoice();
-        }
     });
     setToolWindow(tools_.purchase, [this](QWidget* owner) {
         PurchaseEntryDialog dialog(context_, owner);
@@ -211,12 +206,9 @@ MainWindow::MainWindow(Context& context)
         AmountWindow window(context_, owner);
         window.exec();
     });
-    // Whether an invoice was fetched or not, the screen shows the current invoice anew.
     setScreenWindow(invoiceScreen_->searchButton(), [this](QWidget* owner) {
         SearchWindow window(context_, owner);
         window.exec();
-        invoiceScreen_->copyIdentityFromSettings();
-        invoiceScreen_->LoadCurrentInvoice();
     });
     setToolWindow(tools_.transfer, [this](QWidget* owner) {
         TransferDialog dialog(context_, owner);
@@ -225,21 +217,16 @@ MainWindow::MainWindow(Context& context)
     setScreenWindow(invoiceScreen_->textImportButton(), [this](QWidget* owner) {
         TextImportDialog dialog(context_, owner);
         dialog.exec();
-        invoiceScreen_->refillPendingList();
     });
     setToolWindow(tools_.correction, [this](QWidget* owner) {
         CorrectionDialog dialog(context_, owner);
         dialog.exec();
-        // Only a change to the row on screen replaces what is typed there.
-        const InvoiceSnapshot screen = invoiceScreen_->snapshot();
-        if (dialog.wroteInvoice(screen.year, screen.period, screen.track, screen.number)) {
-            invoiceScreen_->LoadCurrentInvoice();
-        }
     });
     setScreenWindow(invoiceScreen_->defaultsButton(), [this](QWidget* owner) {
         DefaultsDialog dialog(context_, owner);
         dialog.exec();
-        invoiceScreen_->setRuleBoxesFromSettings();
+        // The invoice being typed starts over after this window, also after its close box; a
+        // saved change has shown itself already.
         invoiceScreen_->LoadCurrentInvoice();
     });
     setCounterMenu();
@@ -254,10 +241,7 @@ MainWindow::MainWindow(Context& context)
             &QToolButton::click);
     setToolWindow(tools_.eInvoice, [this](QWidget* owner) {
         EInvoiceSettingsDialog dialog(context_, owner);
-        if (dialog.exec() == QDialog::Accepted) {
-            // The drawer may now hang on the receipt printer.
-            invoiceScreen_->fillDeviceReadOuts();
-        }
+        dialog.exec();
     });
     setToolWindow(tools_.uploadStatus, [this](QWidget* owner) {
         UploadStatusDialog dialog(uploads_, owner);
@@ -270,8 +254,6 @@ MainWindow::MainWindow(Context& context)
     setScreenWindow(invoiceScreen_->portsButton(), [this](QWidget* owner) {
         PortSettingsDialog dialog(context_, owner);
         dialog.exec();
-        invoiceScreen_->fillDeviceReadOuts();
-        invoiceScreen_->LoadCurrentInvoice();
     });
 }
 

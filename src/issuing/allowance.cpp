@@ -146,7 +146,7 @@ std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key
     source.date = row->date;
     source.businessNumber = row->businessNumber;
     source.customerName = row->customerName;
-    source.invoice = EInvoiceOf(snapshot, settings,
+    source.invoice = EInvoiceOf(snapshot, LegacyContext().settings(), settings,
                                 QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
     source.consumer = !HasBusinessBuyer(source.invoice);
     source.rate = row->status == u"應稅" ? Val(row->rate) : 0;
