@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "bench.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "devices/gui/portsettings.h"
 
@@ -51,8 +52,8 @@ PortSettingsDialog& Window() {
 const BenchRegistrar portScan({
     900,
     QStringLiteral("port_scan"),
-    [] { Window(); },
-    [] { Window().findChild<QAbstractButton*>(QStringLiteral("Command3"))->click(); },
+    [](Context&) { Window(); },
+    [](Context&) { Window().findChild<QAbstractButton*>(QStringLiteral("Command3"))->click(); },
     21,
     {},
     0,
