@@ -5,6 +5,7 @@
 #include "bench.h"
 #include "core/context.h"
 #include "db/database.h"
+#include "einvoice/uploadstatus.h"
 #include "raw.h"
 #include "reports/amounts.h"
 #include "reports/filing.h"
@@ -43,7 +44,8 @@ void Search(Context& context) {
     criteria.byYear = true;
     criteria.year = LargeDatabase().year;
     criteria.text = QStringLiteral("保溫");
-    Require(!SearchInvoices(context.books(), criteria).isEmpty(), "no hit");
+    // No reading of the uploads: the bench has no upload folders.
+    Require(!SearchInvoices(context.books(), criteria, UploadReading{}).isEmpty(), "no hit");
 }
 
 QList<BoxRow> BenchBox(const Context& context) {

@@ -215,7 +215,7 @@ MainWindow::MainWindow()
     });
     // Whether an invoice was fetched or not, the screen shows the current invoice anew.
     setScreenWindow(invoiceScreen_->searchButton(), [this](QWidget* owner) {
-        SearchWindow window(LegacyContext(), owner);
+        SearchWindow window(LegacyContext(), uploads_->latest(), owner);
         window.exec();
         LoadSettings();
         invoiceScreen_->copyIdentityFromSettings();
@@ -267,7 +267,7 @@ MainWindow::MainWindow()
         UploadStatusDialog dialog(uploads_, owner);
         dialog.exec();
     });
-    connect(uploads_, &UploadWatcher::updated, invoiceScreen_, &InvoiceScreen::showUploadStatus);
+    invoiceScreen_->watchUploads(*uploads_);
     connect(uploads_, &UploadWatcher::needsAttention, this,
             [this](const QString& text) { MessageBox::inform(this, text); });
     uploads_->refresh();

@@ -18,6 +18,8 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class ReportList;
+class UploadWatcher;
+struct UploadReading;
 struct PrintResult;
 struct StoredInvoice;
 
@@ -53,6 +55,8 @@ class InvoiceScreen : public QWidget {
     // Refreshes after the windows opened from the screen close.
     void copyIdentityFromSettings();
     void fillDeviceReadOuts();
+    // Shows the watcher's readings from now on (the shell's watcher; none in a screen alone).
+    void watchUploads(const UploadWatcher& watcher);
     // The shown e-invoice's upload status as last read; empty for paper and blank invoices.
     void showUploadStatus();
     void setRuleBoxesFromSettings();
@@ -153,7 +157,10 @@ class InvoiceScreen : public QWidget {
     void fetchPending();
     void listPending();
     void deletePending();
+    // The watcher's latest reading; an empty one without a watcher.
+    const UploadReading& uploadReading() const;
 
+    const UploadWatcher* uploads_ = nullptr;
     // Top strip
     QToolButton* void_ = nullptr;          // Command9
     QToolButton* search_ = nullptr;        // Command6
