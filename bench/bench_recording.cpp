@@ -165,7 +165,7 @@ const BenchRegistrar recordInvoice({
     },
     [](Context& context) {
         Db db(context.books());
-        HeldNumber held(db, Invoice());
+        HeldNumber held(db, Invoice(), context.till().shownName());
         RecordInDatabase(held, Invoice());
     },
     21,

@@ -3,7 +3,9 @@
 class Context;
 class InvoiceScreen;
 
-// One invoice screen for the whole bench run, opened on the first number of the large
-// database's open box, with stock at zero and below hidden; made on the first call, with the
-// settings of the context given then.
+// The invoice screen of the context for the bench run, opened on the first number of the large
+// database's open box, with stock at zero and below hidden; made on the first call for the
+// context.
 InvoiceScreen& BenchScreen(Context& context);
+// Closes the context's screen, if one was made; before the context goes.
+void CloseBenchScreen(const Context& context);

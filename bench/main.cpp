@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "benchscreen.h"
 #include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "copywhilewriting.h"
@@ -268,6 +270,7 @@ int main(int argc, char** argv) {
                 // The server as --database names it, in the newest context, which code not yet
                 // handed one reads.
                 Context serverContext(server.conninfo);
+                const auto closeScreen = qScopeGuard([&] { CloseBenchScreen(serverContext); });
                 const Figures books = Time(action, serverContext, runs);
                 const double ratio = file.ms > 0 ? books.ms / file.ms : 0;
                 out << ' ' << Ms(books.ms) << ' ' << Ms(ratio);

@@ -177,9 +177,9 @@ int RunChild(const QString& kind, const QString& track, int count, const QString
         for (int n = 0; n < count; ++n) {
             const InvoiceSnapshot sale = Sale(track, n);
             if (kind == u"whole") {
-                if (!RecordPrintedInvoice(sale, nullptr)) return 1;
+                if (!RecordPrintedInvoice(context, sale, nullptr)) return 1;
             } else {
-                HeldNumber held(books, sale);
+                HeldNumber held(books, sale, context.till().shownName());
                 RecordInDatabase(held, sale);
             }
         }
@@ -207,7 +207,7 @@ QString FileShares(const QString& folder, int count) {
         if (!WriteBackupCopy(sale, &error)) throw DbError(error);
     });
     const QString settings =
-        perInvoice([](const InvoiceSnapshot& sale) { AdvanceToNextNumber(sale); });
+        perInvoice([&context](const InvoiceSnapshot& sale) { AdvanceToNextNumber(context, sale); });
     const QString log = perInvoice([&context](const InvoiceSnapshot& sale) {
         for (const char* line :
              {"產生備份檔", "客戶交易金額累計(1)", "扣除留抵稅額", "寫入銷項資料"}) {

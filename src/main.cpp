@@ -19,6 +19,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "devices/gui/qtsystemprinter.h"
 
 int main(int argc, char** argv) {
     // --backup and --restore serve scripts, with or without a display.
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    context.setPrinter(std::make_unique<QtSystemPrinter>());
     if (!PrepareProgram()) return 1;
     const std::unique_ptr<MainWindow> window = StartMainWindow();
     if (!window) return 1;

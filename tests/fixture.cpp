@@ -13,6 +13,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
+#include "devices/gui/qtsystemprinter.h"
 #include "devices/ports.h"
 
 namespace {
@@ -30,6 +31,13 @@ QString InSchema(const QString& schema) {
 void RunOnTestServer(const QString& statement) {
     Db db(ServerBooksAt(TestServer()));
     db.exec(statement);
+}
+
+// A context over the folder's files, printing on the system's printers as the program does.
+std::unique_ptr<Context> FolderContext() {
+    auto context = std::make_unique<Context>();
+    context->setPrinter(std::make_unique<QtSystemPrinter>());
+    return context;
 }
 
 }  // namespace
@@ -102,13 +110,13 @@ TestAppFolder::TestAppFolder(const QString& todayRoc, Engine engine) {
             till.write(Cp950Encode(QStringLiteral("database=") + books.location) + "\r\n");
         }
     }
-    context_ = std::make_unique<Context>();
+    context_ = FolderContext();
     EnsureDatabase(context_->books());
 }
 
 Context& TestAppFolder::reloadContext() {
     context_.reset();
-    context_ = std::make_unique<Context>();
+    context_ = FolderContext();
     return *context_;
 }
 

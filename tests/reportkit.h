@@ -16,7 +16,7 @@ inline void InsertBlankBox(const Books& books, long long first, int count) {
     Db db(books);
     Transaction transaction(db);
     for (int i = 0; i < count; ++i)
-        InsertSale(EightDigit(first + i), QStringLiteral("空白"), {}, &db);
+        InsertSale(LegacyContext(), EightDigit(first + i), QStringLiteral("空白"), {}, &db);
     transaction.commit();
 }
 

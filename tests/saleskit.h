@@ -67,7 +67,7 @@ inline void SalesBooks(const Books& books) {
            {QStringLiteral("數量2"), 10},
            {QStringLiteral("單價2"), 10},
            {QStringLiteral("小計2"), 100}});
-    InsertSale(QStringLiteral("00000009"), QStringLiteral("應稅"),
+    InsertSale(LegacyContext(), QStringLiteral("00000009"), QStringLiteral("應稅"),
                {{QStringLiteral("月份"), QStringLiteral("09-10")},
                 {date, QStringLiteral("115-10-31")},
                 {QStringLiteral("未稅"), 500},

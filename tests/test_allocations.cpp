@@ -192,7 +192,7 @@ class AllocationsTest : public QObject {
         invoice.track = QStringLiteral("WW");
         invoice.number = QStringLiteral("12345800");
         DeviceQueue devices;
-        const PrintResult result = IssueAndWait(invoice, false, true, devices);
+        const PrintResult result = IssueAndWait(app_->context(), invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Refused);
         QCOMPARE(result.refusal.message,
                  QStringLiteral("列印--電子發票--這個號碼不在匯入的配號內, 不能開立。請在電子發票"

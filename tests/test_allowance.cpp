@@ -150,8 +150,11 @@ class AllowanceTest : public QObject {
         }
         invoice.randomCode = QStringLiteral("7351");
         invoice.issueTime = QStringLiteral("10:00:00");
-        const EInvoice e = EInvoiceOf(invoice, settings(), QTime(10, 0));
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(e, settings())));
+        const EInvoice e =
+            EInvoiceOf(invoice, app_->context().settings(), settings(), QTime(10, 0));
+        QVERIFY(RecordPrintedInvoice(
+            app_->context(), invoice, nullptr,
+            IssueMessageFile(e, settings(), app_->context().till().shownName())));
     }
 
     AllowanceSource source() const {
@@ -588,8 +591,8 @@ class AllowanceTest : public QObject {
         QCOMPARE(issue(QStringLiteral("1:1:")), QString());
         Db db(books());
         const std::optional<StoredInvoice> row = ReadInvoiceRow(db, kKey);
-        QVERIFY_THROWS_EXCEPTION(
-            DbError, VoidEInvoice(db, kKey, *row, QStringLiteral("打錯"), settings(), kNow));
+        QVERIFY_THROWS_EXCEPTION(DbError, VoidEInvoice(db, app_->context(), kKey, *row,
+                                                       QStringLiteral("打錯"), settings(), kNow));
         QCOMPARE(ReadInvoiceRow(db, kKey)->status, QStringLiteral("應稅"));
         QVERIFY(!QFile::exists(inFolder(QString::fromUtf16(Mig::kVoidMessage), "WW12345678")));
     }
@@ -619,7 +622,7 @@ class AllowanceTest : public QObject {
                  QStringList{kAllowance + QStringLiteral("_AL2026121500007.xml")});
         QCOMPARE(QDir(staging).entryList(QDir::Files), QStringList());
         // The screen that opens next shows both repairs, which only the file held so far.
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const QStringList shown = ScreenControls{screen}.loggedMessagesSince(0);
         QCOMPARE(shown.filter(QStringLiteral("電子發票--補送 G0401_") + made.number).size(), 1);
         QCOMPARE(
@@ -651,7 +654,7 @@ class AllowanceTest : public QObject {
             QVERIFY2(!written.last().isEmpty(), qPrintable(path));
             QVERIFY(QFile::remove(path));
         }
-        RebuildLostMessages(settings(), kNow.addDays(1));
+        RebuildLostMessages(app_->context(), settings(), kNow.addDays(1));
         for (qsizetype i = 0; i < paths.size(); ++i) QCOMPARE(ReadAll(paths.at(i)), written.at(i));
     }
     void lostAllowanceMessagesAreWrittenAgain_data() {
@@ -765,7 +768,7 @@ class AllowanceTest : public QObject {
         AppSettingsRecord moved = app_->context().settings();
         moved.CurrentNumber = QStringLiteral("12345678");  // the print moved it on
         QCOMPARE(app_->context().saveSettings(moved), QString());
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text24"), QStringLiteral("12345678"));
         QVERIFY(c.button("AllowanceButton")->isEnabled());

@@ -313,7 +313,7 @@ class BackupTest : public QObject {
                 .split(u'\n', Qt::SkipEmptyParts);
         };
         QCOMPARE(repaired(logBoxLines(*window->invoiceScreen())), 1);
-        const InvoiceScreen again;
+        const InvoiceScreen again(app.context());
         QCOMPARE(repaired(logBoxLines(again)), 0);
     }
 

@@ -239,10 +239,11 @@ class DatabaseTest : public QObject {
             for (const StockRow& row : rows) list << row.name + u'=' + row.quantity;
             return list;
         };
-        QCOMPARE(names(SearchStockByName(QStringLiteral("紙杯"), false)),
+        QCOMPARE(names(SearchStockByName(db, QStringLiteral("紙杯"), false)),
                  QStringList({"紙杯大=3", "紙杯小=0", "Cup 紙杯=-1"}));
-        QCOMPARE(names(SearchStockByName(QStringLiteral("紙杯"), true)), QStringList({"紙杯大=3"}));
-        QCOMPARE(names(SearchStockByName(QStringLiteral("cup"), false)),
+        QCOMPARE(names(SearchStockByName(db, QStringLiteral("紙杯"), true)),
+                 QStringList({"紙杯大=3"}));
+        QCOMPARE(names(SearchStockByName(db, QStringLiteral("cup"), false)),
                  QStringList({"Cup 紙杯=-1"}));
     }
 

@@ -36,7 +36,7 @@ const QString kDay = QStringLiteral("115-12-15");
 // An issued sale of the day: number, status, total with tax, till, time, e-invoice or paper.
 void Sale(Db& db, const QString& number, const QString& status, double total, const QString& till,
           const QString& time, bool eInvoice = false) {
-    InsertSale(number, status,
+    InsertSale(LegacyContext(), number, status,
                {{QStringLiteral("發票日期"), kDay},
                 {QStringLiteral("含稅"), total},
                 {QStringLiteral("收銀台"), till},
@@ -186,7 +186,7 @@ class DayCloseTest : public QObject {
             Sale(db, "00000004", QStringLiteral("作廢"), 210, "一號", "10:30:00");
             Sale(db, "00000005", QStringLiteral("應稅"), 2100, "二號", "11:00:00");
             Sale(db, "00000006", QStringLiteral("零稅"), 400, "一號", "12:00:00");
-            InsertSale("00000007", QStringLiteral("應稅"),
+            InsertSale(LegacyContext(), "00000007", QStringLiteral("應稅"),
                        {{QStringLiteral("發票日期"), QStringLiteral("115-12-14")},
                         {QStringLiteral("含稅"), 999},
                         {QStringLiteral("收銀台"), QStringLiteral("一號")}},
@@ -316,7 +316,7 @@ class DayCloseTest : public QObject {
             Sale(db, "12345677", QStringLiteral("應稅"), 240, context().till().shownName(),
                  "00:00:00");
         }
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
         const ScreenControls c{screen};

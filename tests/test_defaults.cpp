@@ -156,7 +156,7 @@ class DefaultsTest : public QObject {
                 QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
                                "VALUES ('115','11-12','WW','12345678','空白')"));
         }
-        QVERIFY(RecordPrintedInvoice(SampleInvoice(), nullptr));
+        QVERIFY(RecordPrintedInvoice(app.context(), SampleInvoice(), nullptr));
         QVERIFY(!QFile::exists(BackupFilePath(SampleInvoice())));
     }
 

@@ -23,7 +23,7 @@ void SampleBooks(const Books& books) {
            {QStringLiteral("客戶統編"), QStringLiteral("12345676")}});
     Issue(books, "00000004", QStringLiteral("作廢"), 0, 0,
           {{QStringLiteral("品名3"), QStringLiteral("杯子")}});
-    InsertSale(QStringLiteral("00001234"), QStringLiteral("應稅"),
+    InsertSale(LegacyContext(), QStringLiteral("00001234"), QStringLiteral("應稅"),
                {{QStringLiteral("年度"), QStringLiteral("114")},
                 {QStringLiteral("品名2"), QStringLiteral("保溫杯")},
                 {QStringLiteral("發票日期"), QStringLiteral("114-11-20")}});

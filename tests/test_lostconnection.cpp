@@ -225,7 +225,7 @@ class LostConnectionTest : public QObject {
         AppSettings().InvoicePrinter = QStringLiteral("LPT1");
         AppSettings().CashDrawerPort = QStringLiteral("不使用");
         SaveSettings();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -264,12 +264,12 @@ class LostConnectionTest : public QObject {
         invoice.customerCode = QStringLiteral("1");
         {
             Db books;
-            HeldNumber held(books, invoice);
+            HeldNumber held(books, invoice, app_->context().till().shownName());
             held.db().exec(QStringLiteral("UPDATE 客戶 SET 交易統計=交易統計+? WHERE 流水號=1"),
                            {1000});
             QVERIFY(server_->pause());
             QString shown;
-            QVERIFY(!RecordPrintedInvoice(invoice, &shown, {}, &held));
+            QVERIFY(!RecordPrintedInvoice(app_->context(), invoice, &shown, {}, &held));
             QVERIFY2(shown.startsWith(QStringLiteral("發票已列印但沒有記錄")), qPrintable(shown));
             QVERIFY2(shown.contains(QStringLiteral("與帳冊伺服器的連線中斷, ") + kRetry),
                      qPrintable(shown));
@@ -283,7 +283,7 @@ class LostConnectionTest : public QObject {
         QCOMPARE(CustomerTotal(), 0.0);
         QCOMPARE(AppSettings().CurrentNumber, invoice.number);
 
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
         QCOMPARE(StatusOf(invoice.number), QStringLiteral("應稅"));
         QCOMPARE(CustomerTotal(), invoice.total.toDouble());
     }
@@ -341,9 +341,9 @@ class LostConnectionTest : public QObject {
         QString shown;
         {
             Db books(ServerBooksAt(viaCutter));
-            HeldNumber held(books, invoice);
-            recorded =
-                RecordPrintedInvoice(invoice, &shown, message ? file : RecordedFile{}, &held);
+            HeldNumber held(books, invoice, app_->context().till().shownName());
+            recorded = RecordPrintedInvoice(app_->context(), invoice, &shown,
+                                            message ? file : RecordedFile{}, &held);
         }
         QVERIFY(cutter.cut());
         QCOMPARE(recorded, committed && known);

@@ -97,14 +97,14 @@ const QStringList kReceivedAllowances{
 // invoice, one voided and one of the next period.
 void SalesAllowances(const Books& books) {
     Db db(books);
-    InsertSale("00000001", QStringLiteral("應稅"),
+    InsertSale(LegacyContext(), "00000001", QStringLiteral("應稅"),
                {{QStringLiteral("字軌"), QStringLiteral("WW")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-11-20")},
                 {QStringLiteral("客戶統編"), QStringLiteral("22099131")},
                 {QStringLiteral("未稅"), 1000.0},
                 {QStringLiteral("稅金"), 50.0}},
                &db);
-    InsertSale("00000001", QStringLiteral("應稅"),
+    InsertSale(LegacyContext(), "00000001", QStringLiteral("應稅"),
                {{QStringLiteral("字軌"), QStringLiteral("XA")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-11-21")},
                 {QStringLiteral("含稅"), 210.0},
@@ -112,7 +112,7 @@ void SalesAllowances(const Books& books) {
                 {QStringLiteral("電子發票"), QStringLiteral("1")},
                 {QStringLiteral("隨機碼"), QStringLiteral("1234")}},
                &db);
-    InsertSale("00000002", QStringLiteral("免稅"),
+    InsertSale(LegacyContext(), "00000002", QStringLiteral("免稅"),
                {{QStringLiteral("字軌"), QStringLiteral("XA")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-11-22")},
                 {QStringLiteral("客戶統編"), QStringLiteral("22099131")},
@@ -120,7 +120,7 @@ void SalesAllowances(const Books& books) {
                 {QStringLiteral("電子發票"), QStringLiteral("1")},
                 {QStringLiteral("隨機碼"), QStringLiteral("5678")}},
                &db);
-    InsertSale("00000099", QStringLiteral("應稅"),
+    InsertSale(LegacyContext(), "00000099", QStringLiteral("應稅"),
                {{QStringLiteral("字軌"), QStringLiteral("WV")},
                 {QStringLiteral("月份"), QStringLiteral("09-10")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-10-05")},
@@ -190,7 +190,7 @@ const QStringList kExpected{
 // Stores rows of the sales table as the books and the e-invoice printing leave them.
 void StoreSales(const QList<MediaSale>& sales) {
     for (const MediaSale& s : sales) {
-        InsertSale(s.number, s.status,
+        InsertSale(LegacyContext(), s.number, s.status,
                    {{QStringLiteral("字軌"), s.track},
                     {QStringLiteral("發票日期"), s.date},
                     {QStringLiteral("客戶統編"), s.buyer},
@@ -373,7 +373,7 @@ class MediaFileTest : public QObject {
         TestAppFolder app;
         SetFiler(app.context());
         if (!status.isEmpty()) {
-            InsertSale("00000001", status,
+            InsertSale(LegacyContext(), "00000001", status,
                        {{QStringLiteral("字軌"), QStringLiteral("WW")},
                         {QStringLiteral("發票日期"), QStringLiteral("115-11-20")}});
         }

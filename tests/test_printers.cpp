@@ -11,6 +11,7 @@
 
 #include "cupspdf.h"
 #include "devices/cashdrawer.h"
+#include "devices/gui/qtsystemprinter.h"
 #include "devices/invoiceprinters.h"
 #include "devices/ports.h"
 #include "fixture.h"
@@ -170,7 +171,8 @@ class PrintersTest : public QObject {
         }
         const QString label = UniqueLabel();
         QString error;
-        QVERIFY2(PrintOnSystemPrinter(QStringLiteral("TalvornPDF"), label,
+        QtSystemPrinter printers;
+        QVERIFY2(PrintOnSystemPrinter(printers, QStringLiteral("TalvornPDF"), label,
                                       InvoiceLines(SampleInvoice(2), InvoiceOutput::SystemPrinter),
                                       &error),
                  qPrintable(error));
@@ -209,13 +211,15 @@ class PrintersTest : public QObject {
             QSKIP("no CUPS queue TalvornPDF: run scripts/cups-pdf-queue.sh");
         }
         QString error;
+        QtSystemPrinter printers;
         const QStringList lines = InvoiceLines(SampleInvoice(), InvoiceOutput::SystemPrinter);
         const QString chosen = UniqueLabel();
-        QVERIFY2(PrintOnSystemPrinter(QStringLiteral("TalvornPDF"), chosen, lines, &error),
-                 qPrintable(error));
+        QVERIFY2(
+            PrintOnSystemPrinter(printers, QStringLiteral("TalvornPDF"), chosen, lines, &error),
+            qPrintable(error));
         QFile::remove(WaitForPdf(chosen));
         const QString label = UniqueLabel();
-        QVERIFY2(PrintOnSystemPrinter(QStringLiteral("talvornpdf"), label, lines, &error),
+        QVERIFY2(PrintOnSystemPrinter(printers, QStringLiteral("talvornpdf"), label, lines, &error),
                  qPrintable(error));
         const QString pdf = WaitForPdf(label);
         QVERIFY2(!pdf.isEmpty(), "the job went elsewhere");

@@ -438,7 +438,8 @@ class ReceiptPrinterTest : public QObject {
 
         // No paper: the drawer stays shut, nothing is recorded, the number stays blank.
         printer.answer(0x1a, 0x32, 0x72);
-        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Failed);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, false, true, devices).end,
+                 PrintEnd::Failed);
         QVERIFY2(app_->logMessages().last().contains(QStringLiteral("沒有紙了")),
                  qPrintable(app_->logMessages().last()));
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
@@ -447,7 +448,8 @@ class ReceiptPrinterTest : public QObject {
 
         printer.clear();
         printer.answer(0x12, 0x12, 0x12);
-        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Recorded);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, false, true, devices).end,
+                 PrintEnd::Recorded);
         QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
         QVERIFY(QFile::exists(uploaded()));
         const QByteArray sale = printer.waitForTail(cut);
@@ -459,8 +461,14 @@ class ReceiptPrinterTest : public QObject {
 
         const InvoiceKey key{"115", "11-12", "WW", "12345678"};
         invoice.status = QStringLiteral("應稅");
-        const InvoiceSnapshot again = PrintedSnapshot(invoice, ReadInvoiceRow(key), true, {});
-        const EInvoice issued = EInvoiceOf(again, s, IssueTimeOf(again));
+        const InvoiceSnapshot again = PrintedSnapshot(invoice,
+                                                      [&] {
+                                                          Db db(app_->context().books());
+                                                          return ReadInvoiceRow(db, key);
+                                                      }(),
+                                                      true, {});
+        const EInvoice issued =
+            EInvoiceOf(again, app_->context().settings(), s, IssueTimeOf(again));
         const Proof system = RollProofOf(issued, false);
         QCOMPARE(RollCodes(roll), SystemProofCodes(system));
         QVERIFY(roll.texts().filter(QStringLiteral("補印")).isEmpty());
@@ -470,14 +478,15 @@ class ReceiptPrinterTest : public QObject {
         const QString number = AppSettings().CurrentNumber;
         printer.clear();
         printer.answer(0x1a, 0x32, 0x72);
-        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Failed);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, true, true, devices).end, PrintEnd::Failed);
         // The printer moved onto the network: the copy goes there, the drawer opens there.
         PrinterPeer network;
         QVERIFY(network.ready());
         s.ProofPrinterKind = QStringLiteral("network");
         s.ProofPrinterPort = network.address();
         QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
-        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Reprinted);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, true, true, devices).end,
+                 PrintEnd::Reprinted);
         const escpos::Roll copy = escpos::Decode(network.waitForTail(cut), kReceipt58Dots);
         QCOMPARE(copy.drawerPulses, 1);
         QCOMPARE(copy.texts().filter(QStringLiteral("電子發票證明聯補印")).size(), 1);

@@ -130,13 +130,13 @@ int RunTill(const QString& appFolder, int count, bool itemsReversed = false) {
                 invoice.customerCode = kSecondCustomer;
             }
             try {
-                HeldNumber held(books, invoice);
+                HeldNumber held(books, invoice, LegacyContext().till().shownName());
                 RecordInDatabase(held, invoice);
             } catch (const NumberTaken&) {
                 ++lost;
                 continue;
             }
-            AdvanceToNextNumber(invoice);
+            AdvanceToNextNumber(LegacyContext(), invoice);
             out << "issued " << *number << Qt::endl;
             ++recorded;
         }
@@ -223,7 +223,7 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
                     if (pick(2)) std::swap(invoice.items[0], invoice.items[1]);
                     if (pick(2)) invoice.customerCode = kSecondCustomer;
                     std::optional<HeldNumber> held;
-                    HoldNumber(held, books, invoice);
+                    HoldNumber(held, books, invoice, LegacyContext().till().shownName());
                     RecordInDatabase(*held, invoice);
                     break;
                 }
@@ -301,7 +301,7 @@ int RunNamedTill(const QString& appFolder, const QString& name, const QString& n
     invoice.track = QStringLiteral("XY");
     try {
         Db books(TillBooks());
-        HeldNumber held(books, invoice);
+        HeldNumber held(books, invoice, LegacyContext().till().shownName());
         RecordInDatabase(held, invoice);
         QTextStream(stdout) << "issued" << Qt::endl;
     } catch (const DbError& fault) {
@@ -324,12 +324,13 @@ int RunDatedTill(const QString& appFolder, const QString& number, const QString&
     for (InvoiceItemRow& item : invoice.items) item.code = QStringLiteral("0");
     try {
         Db books(TillBooks());
-        HeldNumber held(books, invoice);
+        HeldNumber held(books, invoice, LegacyContext().till().shownName());
         out << "held" << Qt::endl;
         QTextStream(stdin).readLine();
         QString notice;
-        out << (RecordPrintedInvoice(invoice, &notice, {}, &held) ? QStringLiteral("issued")
-                                                                  : notice)
+        out << (RecordPrintedInvoice(LegacyContext(), invoice, &notice, {}, &held)
+                    ? QStringLiteral("issued")
+                    : notice)
             << Qt::endl;
     } catch (const DbError& fault) {
         out << fault.message() << Qt::endl;
@@ -342,7 +343,8 @@ int RunFrozenTill(const QString& appFolder) {
     if (!NameThisTill(QStringLiteral("三號櫃台"))) return 1;
     try {
         Db books(TillBooks());
-        HeldNumber held(books, SaleOn(QStringLiteral("12345678")));
+        HeldNumber held(books, SaleOn(QStringLiteral("12345678")),
+                        LegacyContext().till().shownName());
         QTextStream(stdout) << "held" << Qt::endl;
         raise(SIGSTOP);
     } catch (const DbError& fault) {
@@ -643,7 +645,7 @@ class TillsTest : public QObject {
         Db books(BooksAt(WithServerSettings(shared.books(), QStringLiteral("-clock_timeout=1s"))));
         const InvoiceSnapshot sale = SaleOn(QStringLiteral("12345678"));
         try {
-            HeldNumber held(books, sale);
+            HeldNumber held(books, sale, app_->context().till().shownName());
             QFAIL("held a number another till holds");
         } catch (const DbError& fault) {
             QVERIFY2(fault.message().startsWith(
@@ -655,7 +657,7 @@ class TillsTest : public QObject {
         // Bounded by the idle timeout and a generous margin, whatever the machine's speed.
         for (;;) {
             try {
-                HeldNumber held(books, sale);
+                HeldNumber held(books, sale, app_->context().till().shownName());
                 RecordInDatabase(held, sale);
                 break;
             } catch (const DbError& fault) {
@@ -802,7 +804,8 @@ class TillsTest : public QObject {
 
         DeviceQueue devices;
         MessageBox::takeShown();
-        QCOMPARE(IssueAndWait(SampleInvoice(), false, false, devices).end, PrintEnd::Taken);
+        QCOMPARE(IssueAndWait(app_->context(), SampleInvoice(), false, false, devices).end,
+                 PrintEnd::Taken);
         QCOMPARE(QFileInfo(port.fileName()).size(), 0);
         QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
@@ -817,7 +820,7 @@ class TillsTest : public QObject {
         InvoiceSnapshot printed = SampleInvoice();
         printed.number = QStringLiteral("12345679");
         QString notice;
-        QVERIFY(!RecordPrintedInvoice(printed, &notice));
+        QVERIFY(!RecordPrintedInvoice(app_->context(), printed, &notice));
         QVERIFY2(notice.startsWith(QStringLiteral(
                      "發票 WW12345679 已由另一台收銀機開立, 剛印出的這一張不能使用")),
                  qPrintable(notice));
@@ -836,7 +839,7 @@ class TillsTest : public QObject {
         }
         InvoiceSnapshot other = SaleOn(QStringLiteral("12345690"));
         other.date = QStringLiteral("115-12-15");
-        QVERIFY(RecordPrintedInvoice(other, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), other, nullptr));
         Db books;
         for (const auto& [number, date, refusal] :
              {std::tuple{"12345678", "115-12-16",
@@ -847,7 +850,7 @@ class TillsTest : public QObject {
             InvoiceSnapshot late = SaleOn(QString::fromLatin1(number));
             late.date = QString::fromLatin1(date);
             try {
-                HeldNumber held(books, late);
+                HeldNumber held(books, late, app_->context().till().shownName());
                 QFAIL("issued out of date order");
             } catch (const OutOfDateOrder& fault) {
                 QVERIFY2(fault.message().startsWith(QString::fromUtf8(refusal)) &&
@@ -859,7 +862,7 @@ class TillsTest : public QObject {
              {std::pair{"12345679", "115-12-15"}, std::pair{"12345691", "115-12-16"}}) {
             InvoiceSnapshot fine = SaleOn(QString::fromLatin1(number));
             fine.date = QString::fromLatin1(date);
-            HeldNumber held(books, fine);
+            HeldNumber held(books, fine, app_->context().till().shownName());
             RecordInDatabase(held, fine);
         }
     }
@@ -978,7 +981,7 @@ class TillsTest : public QObject {
             SearchStock(LegacyContext().books(), QStringLiteral("紙杯")).first();
         InvoiceSnapshot sale = SampleInvoice();
         sale.items[0].code = picked.last();
-        QVERIFY(RecordPrintedInvoice(sale, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), sale, nullptr));
         QString stored;
         QCOMPARE(UpdateStockRow(LegacyContext().books(),
                                 {picked.last(), picked.at(1), QStringLiteral("90"),

@@ -554,7 +554,7 @@ class UploadStatusTest : public QObject {
             InvoiceSnapshot invoice = SampleInvoice();
             invoice.number = QLatin1String(number);
             invoice.randomCode = QStringLiteral("0420");
-            QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+            QVERIFY(RecordPrintedInvoice(app.context(), invoice, nullptr));
         }
         const QDate today(2026, 12, 15);
         Write(client.filePath(QStringLiteral("UpCast/B2SSTORAGE/F0401/BAK/20261215/08/m.xml")),

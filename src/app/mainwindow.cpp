@@ -121,7 +121,7 @@ void CompleteDatabase() {
     const EInvoiceSettingsRecord eSettings = LoadEInvoiceSettings();
     RepairUploadFolder(LegacyContext().books(), UploadHomeOf(eSettings),
                        LegacyContext().till().shownName(), LegacyContext().log());
-    RebuildLostMessages(eSettings, ProgramNow());
+    RebuildLostMessages(LegacyContext(), eSettings, ProgramNow());
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ MainWindow::MainWindow()
     setWindowTitle(BooksOnServer()
                        ? ProgramCaption() + QStringLiteral(" - 帳冊 ") + BooksLabel(CurrentBooks())
                        : ProgramCaption());
-    invoiceScreen_ = new InvoiceScreen(client);
+    invoiceScreen_ = new InvoiceScreen(LegacyContext(), client);
     layout->addWidget(invoiceScreen_, 1);
     setCentralWidget(client);
 

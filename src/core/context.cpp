@@ -96,6 +96,10 @@ void Context::announceChanges(const AppSettingsRecord& before) {
         Q_EMIT companyChanged();
 }
 
+void Context::setPrinter(std::unique_ptr<SystemPrinter> printer) {
+    printer_ = std::move(printer);
+}
+
 QString Context::saveEInvoice(const EInvoiceSettingsRecord& settings) {
     QString failure;
     if (!WriteEInvoiceSettingsFile(settings, &failure)) return failure;

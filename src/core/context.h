@@ -2,11 +2,13 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 #include "core/activitylog.h"
 #include "core/books.h"
 #include "core/einvoicesettings.h"
 #include "core/settings.h"
+#include "core/systemprinter.h"
 
 // The state one run of the program shares between its windows and operations: made once in main
 // (a test makes its own) and handed to whoever needs it. It reads its files once; a change is saved
@@ -38,6 +40,11 @@ class Context : public QObject {
     const TillFacts& till() const { return till_; }
 
     ActivityLog& log() { return log_; }
+
+    // The system's printers, for the operations that print on them: none until the program's
+    // windows hand theirs over.
+    SystemPrinter& printer() { return *printer_; }
+    void setPrinter(std::unique_ptr<SystemPrinter> printer);
 
     // Reads the files again. Only for code not yet handed the context, which wrote a file itself.
     void reload();
@@ -83,6 +90,7 @@ class Context : public QObject {
     TillFacts till_;
     Books books_;
     ActivityLog log_;
+    std::unique_ptr<SystemPrinter> printer_ = std::make_unique<NoSystemPrinter>();
 };
 
 // The newest context alive. Only for code not yet handed its context; a run without one gets an

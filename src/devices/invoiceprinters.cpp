@@ -1,13 +1,10 @@
 #include "devices/invoiceprinters.h"
 
 #include <QFontMetricsF>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include "common/wait.h"
+#include "core/systemprinter.h"
 #include "devices/ports.h"
 
 namespace {
@@ -20,48 +17,34 @@ QString& CurrentPrinterName() {
     return name;
 }
 
-QPrinterInfo PrinterForJob(const QString& name) {
-    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    for (const QPrinterInfo& info : printers) {
-        if (info.printerName() == name) {
-            CurrentPrinterName() = name;
-            return info;
-        }
+// The printer for a job: the one named exactly, which becomes current; else the current one; else
+// empty, for the system's default.
+QString PrinterForJob(const SystemPrinter& printers, const QString& name) {
+    const QStringList names = printers.printerNames();
+    if (names.contains(name)) {
+        CurrentPrinterName() = name;
+        return name;
     }
-    for (const QPrinterInfo& info : printers) {
-        if (info.printerName() == CurrentPrinterName()) return info;
-    }
-    return QPrinterInfo::defaultPrinter();
+    return names.contains(CurrentPrinterName()) ? CurrentPrinterName() : QString();
 }
 
 }  // namespace
 
-bool PrintOnSystemPrinter(const QString& printerName, const QString& documentName,
-                          const QStringList& lines, QString* error) {
-    const QPrinterInfo info = PrinterForJob(printerName);
-    if (info.isNull()) {
+bool PrintOnSystemPrinter(SystemPrinter& printers, const QString& printerName,
+                          const QString& documentName, const QStringList& lines, QString* error) {
+    const PrintJob job{PrinterForJob(printers, printerName), documentName, QSizeF(76, 140),
+                       PageOrigin::Printable};
+    const auto paint = [&lines](QPainter& painter, double, QString*) {
+        painter.setFont(QFont(QStringLiteral("Verdana"), 9));
+        PaintInvoiceLines(painter, lines);
+        return true;
+    };
+    const SystemPrinter::Outcome outcome = printers.print(job, paint, error);
+    if (outcome == SystemPrinter::Outcome::NoPrinter) {
         *error =
             QStringLiteral("找不到印表機 ") + printerName + QStringLiteral(", 也沒有預設印表機");
-        return false;
     }
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(documentName);
-    // Lines start at the printable area's edge, as near the paper's edge as the printer allows.
-    if (printer.setPageSize(QPageSize(QSizeF(76, 140), QPageSize::Millimeter))) {
-        printer.setPageMargins(printer.pageLayout().minimumMargins(), printer.pageLayout().units());
-    }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        *error = info.printerName() + QStringLiteral(" 無法開始列印");
-        return false;
-    }
-    painter.setFont(QFont(QStringLiteral("Verdana"), 9));
-    PaintInvoiceLines(painter, lines);
-    if (!painter.end() || printer.printerState() == QPrinter::Error) {
-        *error = info.printerName() + QStringLiteral(" 列印失敗");
-        return false;
-    }
-    return true;
+    return outcome == SystemPrinter::Outcome::Printed;
 }
 
 void PaintInvoiceLines(QPainter& painter, const QStringList& lines) {

@@ -6,13 +6,14 @@
 
 class QPainter;
 class SerialLink;
+class SystemPrinter;
 
 // System printer: one job of one 76 x 140 mm page in Verdana 9. The printer whose name equals
 // printerName exactly becomes the current printer for the rest of the run; without such a
 // printer the job goes to the current printer (the system's default until one was chosen).
 // A printer that refuses the custom page size keeps its own paper. False with the reason.
-bool PrintOnSystemPrinter(const QString& printerName, const QString& documentName,
-                          const QStringList& lines, QString* error);
+bool PrintOnSystemPrinter(SystemPrinter& printers, const QString& printerName,
+                          const QString& documentName, const QStringList& lines, QString* error);
 // The lines one below the other from the top, each at the left edge, in the painter's font.
 void PaintInvoiceLines(QPainter& painter, const QStringList& lines);
 

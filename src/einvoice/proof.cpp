@@ -1,12 +1,9 @@
 #include "einvoice/proof.h"
 
 #include <QFontMetricsF>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
+#include "core/systemprinter.h"
 #include "einvoice/consumer.h"
 #include "einvoice/migfields.h"
 
@@ -403,35 +400,17 @@ QImage RenderProof(const Proof& proof, double dotsPerInch, QString* error) {
     return image;
 }
 
-bool PrintProof(const QString& printerName, const QString& documentName, const Proof& proof,
-                QString* error) {
-    const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
-                                                    : QPrinterInfo::printerInfo(printerName);
-    if (info.isNull()) {
+bool PrintProof(SystemPrinter& printers, const QString& printerName, const QString& documentName,
+                const Proof& proof, QString* error) {
+    const PrintJob job{printerName, documentName, ProofPageMm(proof), PageOrigin::Paper};
+    const auto paint = [&proof](QPainter& painter, double dotsPerInch, QString* error) {
+        return PaintProof(painter, dotsPerInch, proof, error);
+    };
+    const SystemPrinter::Outcome outcome = printers.print(job, paint, error);
+    if (outcome == SystemPrinter::Outcome::NoPrinter) {
         *error = QStringLiteral("找不到證明聯印表機 ") + printerName;
-        return false;
     }
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(documentName);
-    printer.setFullPage(true);
-    const QPageSize size = proof.paper == ProofPaper::A4
-                               ? QPageSize(QPageSize::A4)
-                               : QPageSize(ProofPageMm(proof), QPageSize::Millimeter);
-    printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        *error = info.printerName() + QStringLiteral(" 無法開始列印");
-        return false;
-    }
-    if (!PaintProof(painter, printer.resolution(), proof, error)) {
-        painter.end();
-        return false;
-    }
-    if (!painter.end() || printer.printerState() == QPrinter::Error) {
-        *error = info.printerName() + QStringLiteral(" 列印失敗");
-        return false;
-    }
-    return true;
+    return outcome == SystemPrinter::Outcome::Printed;
 }
 
 Proof DetailSlip(const EInvoice& invoice, bool maskNumber) {

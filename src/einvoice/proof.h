@@ -9,6 +9,7 @@
 #include "einvoice/proofcodes.h"
 
 class QPainter;
+class SystemPrinter;
 
 // The paper a proof is printed on.
 enum class ProofPaper { A4, Roll57 };
@@ -69,5 +70,5 @@ bool PaintProof(QPainter& painter, double dotsPerInch, const Proof& proof, QStri
 // The proof as an image at the resolution (for the screen and the tests).
 QImage RenderProof(const Proof& proof, double dotsPerInch, QString* error);
 // One job on the named system printer, the page sized to the paper. False with the reason.
-bool PrintProof(const QString& printerName, const QString& documentName, const Proof& proof,
-                QString* error);
+bool PrintProof(SystemPrinter& printers, const QString& printerName, const QString& documentName,
+                const Proof& proof, QString* error);

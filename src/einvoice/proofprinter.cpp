@@ -3,10 +3,10 @@
 #include "devices/receiptprinter.h"
 #include "einvoice/escposproof.h"
 
-bool PrintProofAsSet(const EInvoiceSettingsRecord& settings, const QString& documentName,
-                     const Proof& proof, QString* error) {
+bool PrintProofAsSet(SystemPrinter& printers, const EInvoiceSettingsRecord& settings,
+                     const QString& documentName, const Proof& proof, QString* error) {
     if (!UsesReceiptPrinter(settings)) {
-        return PrintProof(settings.ProofPrinter, documentName, proof, error);
+        return PrintProof(printers, settings.ProofPrinter, documentName, proof, error);
     }
     const QByteArray bytes = ReceiptProofBytes(proof, ReceiptLayoutOf(settings), error);
     return !bytes.isEmpty() && SendToReceiptPrinter(ReceiptPlaceOf(settings), bytes, error);

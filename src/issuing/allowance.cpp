@@ -147,7 +147,7 @@ std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key
     source.date = row->date;
     source.businessNumber = row->businessNumber;
     source.customerName = row->customerName;
-    source.invoice = EInvoiceOf(snapshot, settings,
+    source.invoice = EInvoiceOf(snapshot, LegacyContext().settings(), settings,
                                 QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
     source.consumer = !HasBusinessBuyer(source.invoice);
     source.rate = row->status == u"應稅" ? Val(row->rate) : 0;
@@ -525,8 +525,8 @@ std::optional<EInvoiceVoid> StoredAllowanceVoid(Db& db, const QString& number,
         rows.text(5)};
 }
 
-bool PrintAllowanceSlip(const EInvoiceAllowance& allowance, const EInvoiceSettingsRecord& settings,
-                        QString* error) {
-    return PrintProofAsSet(settings, allowance.number + QStringLiteral(" 折讓證明單"),
+bool PrintAllowanceSlip(SystemPrinter& printers, const EInvoiceAllowance& allowance,
+                        const EInvoiceSettingsRecord& settings, QString* error) {
+    return PrintProofAsSet(printers, settings, allowance.number + QStringLiteral(" 折讓證明單"),
                            AllowanceSlip(allowance, ProofPaperOf(settings)), error);
 }

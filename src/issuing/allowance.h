@@ -9,6 +9,8 @@
 #include "einvoice/messages.h"
 #include "issuing/invoicerows.h"
 
+class SystemPrinter;
+
 class ActivityLog;
 class Db;
 struct UploadReading;
@@ -140,5 +142,5 @@ std::optional<EInvoiceVoid> StoredAllowanceVoid(Db& db, const QString& number,
                                                 const QString& sellerId);
 
 // The allowance slip on the proof paper of the settings. False with the reason.
-bool PrintAllowanceSlip(const EInvoiceAllowance& allowance, const EInvoiceSettingsRecord& settings,
-                        QString* error);
+bool PrintAllowanceSlip(SystemPrinter& printers, const EInvoiceAllowance& allowance,
+                        const EInvoiceSettingsRecord& settings, QString* error);

@@ -8,7 +8,9 @@
 #include "issuing/invoicerows.h"
 #include "issuing/invoicesnapshot.h"
 
+class Context;
 class DeviceQueue;
+class SystemPrinter;
 
 // Why the invoice may not be printed, as its log line and the box at fault; empty when every
 // check passes. The checks run in a fixed order and only the first failure is reported.
@@ -18,12 +20,13 @@ ScreenRefusal PrintRefusal(const InvoiceSnapshot& invoice, const QString& printe
 // Prints the invoice on the parallel port when the setting is "LPT1", else on the system printer
 // it names; a serial printer's conversation runs on the device queue instead. False with the
 // reason.
-bool PrintOnInvoicePrinter(const InvoiceSnapshot& invoice, const QString& printer, QString* error);
+bool PrintOnInvoicePrinter(SystemPrinter& printers, const InvoiceSnapshot& invoice,
+                           const QString& printer, QString* error);
 // Prints plain lines (a close, a slip) on the same printer, each line as the printer's text; on a
 // serial printer through the device queue. done gets the reason it could not, empty when it
 // printed, also when no invoice printer is set.
-void PrintSlipOnInvoicePrinter(const QString& printer, const QString& title,
-                               const QStringList& lines, DeviceQueue& devices,
+void PrintSlipOnInvoicePrinter(SystemPrinter& printers, const QString& printer,
+                               const QString& title, const QStringList& lines, DeviceQueue& devices,
                                std::function<void(const QString& error)> done);
 
 enum class PrintEnd {
@@ -62,5 +65,6 @@ using GoOnUnready = std::function<bool()>;
 // device queue, and the print goes on when they report back; done is called once, when the print
 // has ended (before this returns when no conversation is needed). The caller holds its input
 // until then, so that nothing else starts on the screen meanwhile.
-void IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
-                  DeviceQueue& devices, GoOnUnready goOnUnready, PrintDone done);
+void IssueInvoice(Context& context, const InvoiceSnapshot& invoice, bool reprint,
+                  bool checkBusinessNumber, DeviceQueue& devices, GoOnUnready goOnUnready,
+                  PrintDone done);

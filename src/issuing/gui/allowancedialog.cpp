@@ -237,7 +237,7 @@ void AllowanceDialog::issue() {
     }
     if (!refusal.isEmpty()) return refuse(refusal);
     QString error;
-    if (!PrintAllowanceSlip(allowance, settings, &error)) {
+    if (!PrintAllowanceSlip(context_.printer(), allowance, settings, &error)) {
         refuse(QStringLiteral("折讓單 ") + allowance.number +
                QStringLiteral(" 已開立, 但證明單無法列印: ") + error);
     }

@@ -214,7 +214,8 @@ void DayCloseDialog::printOnInvoicePrinter() {
     if (lines_.isEmpty() && !compute()) return;
     // Nothing else starts here until the printer has had its say.
     auto hold = std::make_shared<InputHold>(this);
-    PrintSlipOnInvoicePrinter(context_.settings().InvoicePrinter, lines_.value(0), lines_, devices_,
+    PrintSlipOnInvoicePrinter(context_.printer(), context_.settings().InvoicePrinter,
+                              lines_.value(0), lines_, devices_,
                               [this, hold](const QString& error) {
                                   if (!error.isEmpty()) {
                                       MessageBox::inform(
@@ -232,7 +233,8 @@ void DayCloseDialog::printOnProofPrinter() {
         BusyCursor busy;
         error = context_.eInvoiceProblem();
         if (error.isEmpty()) {
-            PrintProofAsSet(context_.eInvoice(), lines_.value(0), SlipProof(lines_), &error);
+            PrintProofAsSet(context_.printer(), context_.eInvoice(), lines_.value(0),
+                            SlipProof(lines_), &error);
         }
     }
     if (!error.isEmpty()) {
