@@ -411,7 +411,7 @@ class AllowanceTest : public QObject {
         const QString issued = inFolder(kAllowance, made.number);
         QVERIFY(QFile::exists(issued));
         QCOMPARE(
-            QDir(StagingFolder(upload_->path(), LegacyContext().till().shownName(), kAllowance))
+            QDir(StagingFolder(upload_->path(), app_->context().till().shownName(), kAllowance))
                 .entryList(QDir::Files),
             QStringList());
         const QByteArray xml = ReadAll(issued);
@@ -604,18 +604,18 @@ class AllowanceTest : public QObject {
         EInvoiceAllowance made;
         QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
         const QString staging =
-            StagingFolder(upload_->path(), LegacyContext().till().shownName(), kAllowance);
+            StagingFolder(upload_->path(), app_->context().till().shownName(), kAllowance);
         QVERIFY(QFile::rename(
             inFolder(kAllowance, made.number),
             QDir(staging).filePath(QFileInfo(inFolder(kAllowance, made.number)).fileName())));
         EInvoiceAllowance lost = made;
         lost.number = QStringLiteral("AL2026121500007");
         QString error;
-        QVERIFY(!StageMessageFile(upload_->path(), LegacyContext().till().shownName(), kAllowance,
+        QVERIFY(!StageMessageFile(upload_->path(), app_->context().till().shownName(), kAllowance,
                                   lost.number, G0401Xml(lost), &error)
                      .isEmpty());
-        RepairUploadFolder(LegacyContext().books(), upload_->path(),
-                           LegacyContext().till().shownName(), LegacyContext().log());
+        RepairUploadFolder(app_->context().books(), upload_->path(),
+                           app_->context().till().shownName(), app_->context().log());
         QVERIFY(QFile::exists(inFolder(kAllowance, made.number)));
         QVERIFY(!QFile::exists(inFolder(kAllowance, lost.number)));
         QCOMPARE(QDir(KeptAsideFolder(upload_->path(), kAllowance)).entryList(QDir::Files),

@@ -296,7 +296,7 @@ void TestMainWindow::newBoxBecomesTheInvoiceOnScreen() {
 
 void TestMainWindow::fetchedSearchHitBecomesTheInvoiceOnScreen() {
     TestAppFolder app;
-    InsertBlankBox(app.context().books(), 1, 5);
+    InsertBlankBox(app.context(), 1, 5);
     Issue(app.context().books(), "00000003", QStringLiteral("應稅"), 200, 10,
           {{QStringLiteral("品名1"), QStringLiteral("保溫杯")}});
     MainWindow main;
