@@ -52,8 +52,8 @@ PortSettingsDialog& Window() {
 const BenchRegistrar portScan({
     900,
     QStringLiteral("port_scan"),
-    [] { Window(); },
-    [] { Window().findChild<QAbstractButton*>(QStringLiteral("Command3"))->click(); },
+    [](Context&) { Window(); },
+    [](Context&) { Window().findChild<QAbstractButton*>(QStringLiteral("Command3"))->click(); },
     21,
     {},
     0,

@@ -788,7 +788,8 @@ class AllowanceTest : public QObject {
     // the window stays open, and the allowance is voided through the reason prompt.
     void dialogIssuesAndVoids() {
         issueInvoice(false);
-        AllowanceDialog dialog(app_->context(), kKey);
+        const UploadReading uploads;
+        AllowanceDialog dialog(app_->context(), uploads, kKey);
         dialog.show();
         auto* items = dialog.findChild<QTableWidget*>(QStringLiteral("AllowanceItems"));
         auto* list = dialog.findChild<ReportList*>(QStringLiteral("AllowanceList"));

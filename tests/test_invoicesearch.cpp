@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/settings.h"
+#include "einvoice/uploadstatus.h"
 #include "fixture.h"
 #include "reportkit.h"
 #include "reports/gui/searchwindow.h"
@@ -43,8 +44,9 @@ void NamesAndCodes(const Books& books) {
 }
 
 struct Form {
-    explicit Form(Context& context) : window(context) {}
+    explicit Form(Context& context) : window(context, uploads) {}
 
+    const UploadReading uploads;
     SearchWindow window;
     Controls<SearchWindow> c{window};
 
@@ -138,7 +140,7 @@ class InvoiceSearchTest : public QObject {
         SearchCriteria criteria;
         criteria.text = QStringLiteral("保溫");
         QStringList numbers;
-        for (const QStringList& hit : SearchInvoices(app.context().books(), criteria))
+        for (const QStringList& hit : SearchInvoices(app.context().books(), criteria, {}))
             numbers << hit.at(kHitNumber);
         QCOMPARE(numbers, (QStringList{"00001234", "00000002", "00000003", "00000001"}));
     }
@@ -153,9 +155,9 @@ class InvoiceSearchTest : public QObject {
         criteria.track = QStringLiteral("ww");
         criteria.byPeriod = true;
         criteria.period = QStringLiteral("11-12");
-        QCOMPARE(SearchInvoices(app.context().books(), criteria).size(), 6);
+        QCOMPARE(SearchInvoices(app.context().books(), criteria, {}).size(), 6);
         criteria.track = QStringLiteral("AB");
-        QCOMPARE(SearchInvoices(app.context().books(), criteria).size(), 0);
+        QCOMPARE(SearchInvoices(app.context().books(), criteria, {}).size(), 0);
     }
 
     // Customer name and keeping code are one more text criterion each; dates and the total with
@@ -218,7 +220,7 @@ class InvoiceSearchTest : public QObject {
         criteria.amountTo = amounts.value(1);
         QCOMPARE(CheckSearchCriteria(criteria).text, QString());
         QStringList found;
-        for (const QStringList& hit : SearchInvoices(app.context().books(), criteria))
+        for (const QStringList& hit : SearchInvoices(app.context().books(), criteria, {}))
             found << hit.at(kHitNumber);
         QCOMPARE(found, numbers);
     }

@@ -520,6 +520,9 @@ class UploadStatusTest : public QObject {
             return dialog.findChild<QLabel*>(QStringLiteral("UploadStatusSummary"))->text();
         };
         QVERIFY(summary().contains(QStringLiteral("尚未設定上傳程式目錄或處理結果目錄")));
+        // Each watcher has its own reading: one that has not read yet knows nothing.
+        const UploadWatcher fresh(app.context());
+        QVERIFY(fresh.latest().problems.isEmpty());
 
         QTemporaryDir client;
         EInvoiceSettingsRecord s;
@@ -601,7 +604,7 @@ class UploadStatusTest : public QObject {
             window.invoiceScreen()->findChild<QLabel*>(QStringLiteral("EInvoiceAttention"))->text(),
             QStringLiteral("電子發票上傳失敗2筆 (請看上傳狀態)"));
 
-        criteriaFindsUploadColumn(app.context().books());
+        criteriaFindsUploadColumn(app.context().books(), window.uploads()->latest());
 
         QStringList rows, detail;
         QTimer::singleShot(0, &window, [&] {
@@ -627,21 +630,22 @@ class UploadStatusTest : public QObject {
         QVERIFY(QDir().mkpath(client.path()));
         window.uploads()->refresh();
         QTRY_VERIFY(!window.uploads()->reading());
-        QCOMPARE(LatestInvoiceUploadText(QStringLiteral("WW12345678")), QStringLiteral("失敗"));
+        const UploadReading& latest = window.uploads()->latest();
+        QCOMPARE(InvoiceUploadText(latest, QStringLiteral("WW12345678")), QStringLiteral("失敗"));
         bool kept = false;
-        for (const UploadStatus& s : LatestUploadReading().statuses) {
+        for (const UploadStatus& s : latest.statuses) {
             if (s.number == u"WW12345678") kept = s.reason.contains(QStringLiteral("E0103"));
         }
         QVERIFY(kept);
     }
 
   private:
-    static void criteriaFindsUploadColumn(const Books& books) {
+    static void criteriaFindsUploadColumn(const Books& books, const UploadReading& uploads) {
         SearchCriteria criteria;
         criteria.by = SearchCriteria::By::Number;
         criteria.text = QStringLiteral("123456");
         QMap<QString, QString> upload;
-        for (const QStringList& hit : SearchInvoices(books, criteria)) {
+        for (const QStringList& hit : SearchInvoices(books, criteria, uploads)) {
             upload.insert(hit.at(kHitNumber), hit.at(kHitUpload));
         }
         // A blank number has nothing to upload.

@@ -207,7 +207,7 @@ MainWindow::MainWindow(Context& context)
         window.exec();
     });
     setScreenWindow(invoiceScreen_->searchButton(), [this](QWidget* owner) {
-        SearchWindow window(context_, owner);
+        SearchWindow window(context_, uploads_->latest(), owner);
         window.exec();
     });
     setToolWindow(tools_.transfer, [this](QWidget* owner) {
@@ -247,7 +247,7 @@ MainWindow::MainWindow(Context& context)
         UploadStatusDialog dialog(uploads_, owner);
         dialog.exec();
     });
-    connect(uploads_, &UploadWatcher::updated, invoiceScreen_, &InvoiceScreen::showUploadStatus);
+    invoiceScreen_->watchUploads(*uploads_);
     connect(uploads_, &UploadWatcher::needsAttention, this,
             [this](const QString& text) { MessageBox::inform(this, text); });
     uploads_->refresh();

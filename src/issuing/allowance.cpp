@@ -19,6 +19,7 @@
 #include "einvoice/uploadfolder.h"
 #include "einvoice/uploadstatus.h"
 #include "issuing/einvoiceprint.h"
+#include "issuing/stockchange.h"
 
 namespace {
 
@@ -368,6 +369,7 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
     allowance.number = NextAllowanceNumber(db, now.date());
 
     RowInserter insert(db, QStringLiteral("折讓"), AllowanceColumns());
+    QList<std::pair<double, double>> backToStock;  // stock row, units
     for (qsizetype i = 0; i < allowance.items.size(); ++i) {
         const AllowanceItem& item = allowance.items.at(i);
         const double returned = plan.returned.at(i);
@@ -400,11 +402,10 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
                                   request.agreedAt.simplified(),
                                   i == 0 ? QStringLiteral("1") : QString("")};
         insert.add(values);
-        if (toStock) {
-            db.exec(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"), {returned, code});
-        }
+        if (toStock) backToStock.append({code, returned});
     }
     insert.finish();
+    ChangeStock(db, backToStock);
     QString error;
     const QString staged = StageMessageFile(
         UploadHomeOf(settings), LegacyContext().till().shownName(),
@@ -427,7 +428,7 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
     if (!refusal.isEmpty()) return refusal;
     Transaction transaction(db);
     QString date, businessNumber;
-    QList<std::pair<double, double>> returned;  // stock row, units
+    QList<std::pair<double, double>> returned;  // stock row, the units it gives up again
     bool any = false;
     {
         RowReader rows(
@@ -442,16 +443,14 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
             any = true;
             date = rows.text(0);
             businessNumber = rows.text(1);
-            if (rows.text(5) == u"1") returned.append({rows.number(3), rows.number(4)});
+            if (rows.text(5) == u"1") returned.append({rows.number(3), -rows.number(4)});
         }
     }
     if (!any) return QStringLiteral("找不到折讓單 ") + number;
     QList<qint64> stock;
     for (const auto& [code, units] : returned) stock << static_cast<qint64>(code);
     LockRowsInOrder(db, QStringLiteral("留抵"), stock);
-    for (const auto& [code, units] : returned) {
-        db.exec(QStringLiteral("UPDATE 留抵 SET 數量=數量-? WHERE 流水號=?"), {units, code});
-    }
+    ChangeStock(db, returned);
     db.exec(QStringLiteral("UPDATE 折讓 SET 狀態=?,作廢日期=?,作廢時間=?,作廢原因=? WHERE "
                            "折讓單號=?"),
             {VoidStatus(), RocDate(now.date()), TimeText(now.time()), reason.trimmed(), number});

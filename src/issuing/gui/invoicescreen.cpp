@@ -407,19 +407,30 @@ void InvoiceScreen::showInvoice(const std::optional<StoredInvoice>& row) {
     showKeeping(issued ? issued->keeping : InvoiceKeeping{}, eInvoiceBox_, !issued);
 }
 
+void InvoiceScreen::watchUploads(const UploadWatcher& watcher) {
+    uploads_ = &watcher;
+    connect(&watcher, &UploadWatcher::updated, this, &InvoiceScreen::showUploadStatus);
+}
+
+const UploadReading& InvoiceScreen::uploadReading() const {
+    static const UploadReading none;
+    return uploads_ ? uploads_->latest() : none;
+}
+
 void InvoiceScreen::showUploadStatus() {
     const bool issuedEInvoice =
         eInvoiceBox_ && status_->text() != u"空白" && status_->text() != u"不存在";
-    const QString text = issuedEInvoice
-                             ? LatestInvoiceUploadText(track_->text().toUpper() + number_->text())
-                             : QString();
+    const QString text =
+        issuedEInvoice
+            ? InvoiceUploadText(uploadReading(), track_->text().toUpper() + number_->text())
+            : QString();
     uploadStatus_->setText(text);
     // Trouble stands out: a refused or late upload must be dealt with.
     const bool trouble =
         text.contains(QStringLiteral("失敗")) || text.contains(QStringLiteral("逾期"));
     uploadStatus_->setStyleSheet(trouble ? QStringLiteral("color: red") : QString());
     uploadStatus_->setToolTip(text.isEmpty() ? QString() : QStringLiteral("上傳: ") + text);
-    const QString attention = AttentionLine(LatestUploadReading());
+    const QString attention = AttentionLine(uploadReading());
     attention_->setText(attention);
     attention_->setToolTip(attention);
 }

@@ -20,6 +20,8 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class ReportList;
+class UploadWatcher;
+struct UploadReading;
 struct PrintResult;
 struct StoredInvoice;
 
@@ -55,6 +57,8 @@ class InvoiceScreen : public QWidget {
     void setNumberBox(const QString& number);
 
     void copyIdentityFromSettings();
+    // Shows the watcher's readings from now on (the shell's watcher; none in a screen alone).
+    void watchUploads(const UploadWatcher& watcher);
     void setRuleBoxesFromSettings();
 
     // The text of the version read-out (Text22), which the exit log line quotes.
@@ -176,7 +180,10 @@ class InvoiceScreen : public QWidget {
     void fetchPending();
     void listPending();
     void deletePending();
+    // The watcher's latest reading; an empty one without a watcher.
+    const UploadReading& uploadReading() const;
 
+    const UploadWatcher* uploads_ = nullptr;
     // Top strip
     QToolButton* void_ = nullptr;          // Command9
     QToolButton* search_ = nullptr;        // Command6

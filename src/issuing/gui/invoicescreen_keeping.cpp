@@ -141,7 +141,7 @@ void InvoiceScreen::printDetailsOf(const InvoiceSnapshot& invoice) {
 
 void InvoiceScreen::openAllowances() {
     if (!allowance_->isEnabled()) return;
-    AllowanceDialog dialog(context_,
+    AllowanceDialog dialog(context_, uploadReading(),
                            {year_->text(), period_->text(), track_->text(), number_->text()}, this);
     dialog.exec();
     // Returned goods changed the stock the lists show.
