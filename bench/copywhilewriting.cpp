@@ -40,7 +40,7 @@ void DropFromCache(const QString& path) {
 CopyWhileWritingFigures MeasureCopyWhileWriting(Context& context, int copies, int writeEveryMs,
                                                 bool cold) {
     CopyWhileWritingFigures figures;
-    BackgroundBackups backups(LegacyContext());
+    BackgroundBackups backups(context);
     bool copying = false;
     QElapsedTimer clock;
     clock.start();

@@ -68,12 +68,12 @@ struct ScreenControls {
     // The message part of the log box's last line (after date, time and invoice label).
     QString lastLoggedMessage() const {
         const QString line = logBoxLines().value(logBoxLines().size() - 1);
-        return LoggedMessage(line);
+        return LoggedMessage(line, screen.context());
     }
     QStringList loggedMessagesSince(int lineCount) const {
         QStringList messages;
         const QStringList lines = logBoxLines();
-        for (int i = lineCount; i < lines.size(); ++i) messages << LoggedMessage(lines.at(i));
+        for (int i = lineCount; i < lines.size(); ++i) messages << LoggedMessage(lines.at(i), screen.context());
         return messages;
     }
     void type(const char* name, const QString& text) const { box(name)->setText(text); }

@@ -87,7 +87,8 @@ int RunAllowanceTill(const QString& appFolder, const QString& uploadHome, const 
         EInvoiceAllowance allowance;
         const QString refusal = IssueAllowance(
             db, {"115", "11-12", "WW", number}, Request(QStringLiteral("1:0:10")),
-            UploadSettings(uploadHome, "NoSuchPrinter"), kNow, context.log(), &allowance);
+            context.settings(), UploadSettings(uploadHome, "NoSuchPrinter"),
+            context.till().shownName(), kNow, context.log(), &allowance);
         if (!refusal.isEmpty()) {
             QTextStream(stderr) << refusal << Qt::endl;
             return 1;
@@ -105,7 +106,8 @@ int RunVoidingTill(const QString& appFolder, const QString& uploadHome, const QS
     Db db(context.books());
     QTextStream(stdout) << VoidAllowance(db, number, QStringLiteral("客戶改買"),
                                          UploadSettings(uploadHome, "NoSuchPrinter"),
-                                         context.settings().MyBusinessNumber, kNow, context.log())
+                                         context.settings().MyBusinessNumber,
+                                         context.till().shownName(), kNow, context.log())
                         << Qt::endl;
     return 0;
 }
@@ -131,6 +133,8 @@ class AllowanceTest : public QObject {
     const Books& books() const { return app_->context().books(); }
     ActivityLog& log() { return app_->context().log(); }
     QString seller() const { return app_->context().settings().MyBusinessNumber; }
+    const AppSettingsRecord& company() const { return app_->context().settings(); }
+    QString till() const { return app_->context().till().shownName(); }
 
     // Issues the e-invoice on the key: 紙杯 2 x 150 and 馬克杯 1 x 250 from the stock rows, to
     // a business buyer or a consumer.
@@ -161,7 +165,7 @@ class AllowanceTest : public QObject {
         Db db(books());
         QString refusal;
         const std::optional<AllowanceSource> s =
-            ReadAllowanceSource(db, kKey, settings(), &refusal);
+            ReadAllowanceSource(db, kKey, company(), settings(), &refusal);
         if (!s) qWarning() << refusal;
         return s.value_or(AllowanceSource{});
     }
@@ -170,7 +174,8 @@ class AllowanceTest : public QObject {
         Db db(books());
         EInvoiceAllowance allowance;
         const QString refusal =
-            IssueAllowance(db, kKey, Request(lines), settings(), kNow, log(), &allowance);
+            IssueAllowance(db, kKey, Request(lines), company(), settings(), till(), kNow, log(),
+                           &allowance);
         if (made) *made = allowance;
         return refusal;
     }
@@ -192,7 +197,7 @@ class AllowanceTest : public QObject {
         QCOMPARE(app_->context().saveEInvoice(settings()), QString());
         Db db(books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
-        Allocate("115", "11-12", "WW", "12345650", "12345699");
+        Allocate(app_->context().books(), "115", "11-12", "WW", "12345650", "12345699");
         codes_.clear();
         for (const char16_t* name : {u"紙杯", u"馬克杯"}) {
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
@@ -376,7 +381,7 @@ class AllowanceTest : public QObject {
         Db db(books());
         db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='作廢' WHERE 發票八碼='12345678'"));
         QString refusal;
-        QVERIFY(!ReadAllowanceSource(db, kKey, settings(), &refusal));
+        QVERIFY(!ReadAllowanceSource(db, kKey, company(), settings(), &refusal));
         QCOMPARE(refusal, QStringLiteral("發票已作廢, 不能折讓"));
     }
 
@@ -468,11 +473,11 @@ class AllowanceTest : public QObject {
 
         const QDateTime later(QDate(2026, 12, 16), QTime(9, 5, 0));
         QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("客戶取消退貨"), settings(),
-                               seller(), later, log()),
+                               seller(), till(), later, log()),
                  QString());
         QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("98"));
         QCOMPARE(StockOf(books(), codes_.at(1)), QStringLiteral("99"));
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("再一次"), settings(), seller(),
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("再一次"), settings(), seller(), till(),
                                later, log()),
                  QStringLiteral("折讓單 AL2026121500001 已經作廢"));
         QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("98"));
@@ -512,7 +517,7 @@ class AllowanceTest : public QObject {
         QCOMPARE(leaves.value("ProductItem/Amount"), QStringLiteral("150"));
         QCOMPARE(leaves.value("ProductItem/Tax"), QStringLiteral("8"));
         Db db(books());
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), kNow,
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), till(), kNow,
                                log()),
                  QString());
         QCOMPARE(ReadMessageLeaves(inFolder(kAllowanceVoid, made.number))
@@ -573,7 +578,7 @@ class AllowanceTest : public QObject {
         if (!allowance.isEmpty()) QCOMPARE(issue(QStringLiteral("2::10"), &made), QString());
         Db db(books());
         if (allowance == u"voided") {
-            QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(),
+            QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), till(),
                                    kNow, log()),
                      QString());
         }
@@ -643,7 +648,7 @@ class AllowanceTest : public QObject {
         QCOMPARE(issue(QStringLiteral("2::40"), &reduced), QString());
         Db db(books());
         QCOMPARE(VoidAllowance(db, returned.number, QStringLiteral(" 客戶改買 "), settings(),
-                               seller(), kNow.addSecs(125), log()),
+                               seller(), till(), kNow.addSecs(125), log()),
                  QString());
         const QStringList paths{inFolder(kAllowance, returned.number),
                                 inFolder(kAllowance, reduced.number),
@@ -702,7 +707,7 @@ class AllowanceTest : public QObject {
         EInvoiceAllowance made;
         QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
         Db db(books());
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), kNow,
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), till(), kNow,
                                log()),
                  QString());
         const UploadReading reading =

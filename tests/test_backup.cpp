@@ -297,9 +297,9 @@ class BackupTest : public QObject {
         } else {
             WriteTextFile(DatabaseBackupFolder() + QStringLiteral("115-12-14_09-00-00.db.partial"));
         }
-        const auto repaired = [&repair](const QStringList& lines) {
-            return std::count_if(lines.cbegin(), lines.cend(), [&repair](const QString& line) {
-                return LoggedMessage(line).startsWith(repair);
+        const auto repaired = [&repair, &app](const QStringList& lines) {
+            return std::count_if(lines.cbegin(), lines.cend(), [&repair, &app](const QString& line) {
+                return LoggedMessage(line, app.context()).startsWith(repair);
             });
         };
         QVERIFY(PrepareProgram(app.context()));

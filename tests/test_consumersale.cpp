@@ -83,7 +83,7 @@ class ConsumerSaleTest : public QObject {
         QCOMPARE(app_->context().saveEInvoice(s), QString());
         Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
-        Allocate("115", "11-12", "WW", "12345650", "12345699");
+        Allocate(app_->context().books(), "115", "11-12", "WW", "12345650", "12345699");
     }
 
   private Q_SLOTS:
@@ -398,10 +398,10 @@ class ConsumerSaleTest : public QObject {
                  qPrintable(logged.join(u'\n')));
         QVERIFY(!logged.contains(QStringLiteral("列印--TalvornPDF")));
         for (const QString& line : app_->logLines()) QVERIFY(!line.contains(u"/ABC+123"));
-        QCOMPARE(Column("載具類別", "12345678"), QStringLiteral("3J0002"));
-        QCOMPARE(Column("載具號碼", "12345678"), QStringLiteral("/ABC+123"));
-        QCOMPARE(Column("列印證明聯", "12345678"), QStringLiteral("0"));
-        QCOMPARE(Column("客戶統編", "12345678"), QStringLiteral("00000000"));
+        QCOMPARE(Column(app_->context().books(), "載具類別", "12345678"), QStringLiteral("3J0002"));
+        QCOMPARE(Column(app_->context().books(), "載具號碼", "12345678"), QStringLiteral("/ABC+123"));
+        QCOMPARE(Column(app_->context().books(), "列印證明聯", "12345678"), QStringLiteral("0"));
+        QCOMPARE(Column(app_->context().books(), "客戶統編", "12345678"), QStringLiteral("00000000"));
         QFile message(upload_->filePath("UpCast/B2SSTORAGE/F0401/SRC/F0401_WW12345678.xml"));
         QVERIFY(message.open(QIODevice::ReadOnly));
         const QByteArray xml = message.readAll();
@@ -430,8 +430,8 @@ class ConsumerSaleTest : public QObject {
         for (const QString& column : KeepingColumns()) texts.remove(column);
         texts.insert(QStringLiteral("客戶名稱"), QStringLiteral("改過"));
         QVERIFY(SaveSalesRow(app_->context().books(), serial, texts, QStringLiteral("應稅")));
-        QCOMPARE(Column("客戶名稱", "12345678"), QStringLiteral("改過"));
-        QCOMPARE(Column("載具號碼", "12345678"), QStringLiteral("/ABC+123"));
+        QCOMPARE(Column(app_->context().books(), "客戶名稱", "12345678"), QStringLiteral("改過"));
+        QCOMPARE(Column(app_->context().books(), "載具號碼", "12345678"), QStringLiteral("/ABC+123"));
     }
 
     // The rules on screen: a carrier or a donation takes the proof away, a business buyer
@@ -461,7 +461,7 @@ class ConsumerSaleTest : public QObject {
                  PrintEnd::Refused);
         QCOMPARE(c.lastLoggedMessage(),
                  QStringLiteral("列印--電子發票--不列印證明聯時要有載具或愛心碼"));
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("空白"));
         QVERIFY(QDir(upload_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
         // A paper box hides the row.

@@ -539,7 +539,7 @@ class DatabaseTest : public QObject {
             Transaction outer(db);
             db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"),
                     {QStringLiteral("乙")});
-            Db inner;
+            Db inner(app.context().books());
             QCOMPARE(count(inner), QStringLiteral("1"));
         }
         QVERIFY(QFile::remove(DatabaseFilePath()));
@@ -618,7 +618,7 @@ class DatabaseTest : public QObject {
             QVERIFY(e.message().startsWith(QStringLiteral("資料庫")));
         }
         QFile::remove(DatabaseFilePath());
-        QVERIFY_THROWS_EXCEPTION(DbError, Db{});
+        QVERIFY_THROWS_EXCEPTION(DbError, Db{app.context().books()});
     }
 
     void commonFaultsSayWhatToDo_data() {

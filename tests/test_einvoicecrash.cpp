@@ -201,7 +201,7 @@ class EInvoiceCrashTest : public QObject {
         QCOMPARE(app_->context().saveEInvoice(Settings(home())), QString());
         Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kNumbers, true));
-        Allocate("115", "11-12", "WW", "12345650", "12347699");
+        Allocate(app_->context().books(), "115", "11-12", "WW", "12345650", "12347699");
         db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES ('紙杯',?)"), {kStockAtStart});
         stockCode_ =
             FirstValue(app_->context().books(), QStringLiteral("SELECT MAX(流水號) FROM 留抵"));
@@ -395,7 +395,7 @@ class EInvoiceCrashTest : public QObject {
         for (const auto& [day, track] : {std::pair{today, "XX"}, std::pair{older, "XY"}}) {
             const QString year = RocYear(day), period = PeriodOfMonth(day.month());
             GenerateBox(db, MakeBlankBox(year, period, track, "20000000", 50, true));
-            Allocate(year, period, track, "20000000", "20000049");
+            Allocate(app_->context().books(), year, period, track, "20000000", "20000049");
         }
         const EInvoiceSettingsRecord settings = Settings(home());
         const auto record = [&](const QDate& day, const QString& track, const QString& number) {

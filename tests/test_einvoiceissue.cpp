@@ -87,7 +87,7 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(app_->context().saveSettings(shop), QString());
         Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
-        Allocate("115", "11-12", "WW", "12345650", "12345699");
+        Allocate(app_->context().books(), "115", "11-12", "WW", "12345650", "12345699");
     }
     void cleanup() {
         app_.reset();
@@ -195,7 +195,7 @@ class EInvoiceIssueTest : public QObject {
             boxes.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
             QCOMPARE(MessageBox::takeShown().value(0).text,
                      problem + QStringLiteral("\n請先在電子發票設定中確認"));
-            QCOMPARE(Column("字軌", "00000050"), QStringLiteral("<no row>"));
+            QCOMPARE(Column(app_->context().books(), "字軌", "00000050"), QStringLiteral("<no row>"));
         }
 
         // A change the operator makes is saved whole.
@@ -285,9 +285,9 @@ class EInvoiceIssueTest : public QObject {
     void boxesAreMarkedOnlyWhileEInvoicesAreOn() {
         Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 2));
-        QCOMPARE(Column("電子發票", "12345678"), QStringLiteral("1"));
-        QCOMPARE(Column("電子發票", "12345682"), QStringLiteral("1"));
-        QCOMPARE(Column("電子發票", "00000001"), QString());
+        QCOMPARE(Column(app_->context().books(), "電子發票", "12345678"), QStringLiteral("1"));
+        QCOMPARE(Column(app_->context().books(), "電子發票", "12345682"), QStringLiteral("1"));
+        QCOMPARE(Column(app_->context().books(), "電子發票", "00000001"), QString());
     }
 
     // The shop's first e-invoice: the proof on the roll, the message in the upload folder, the
@@ -305,16 +305,16 @@ class EInvoiceIssueTest : public QObject {
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", number, 1, true));
         }
         const long long booklet = number.toLongLong() / 50 * 50;
-        Allocate("115", "11-12", "WW", EightDigit(booklet), EightDigit(booklet + 49));
+        Allocate(app_->context().books(), "115", "11-12", "WW", EightDigit(booklet), EightDigit(booklet + 49));
         DeviceQueue devices;
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.track = QStringLiteral("WW");
         invoice.number = number;
         const PrintResult result = IssueAndWait(app_->context(), invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Recorded);
-        const QString code = Column("隨機碼", number);
+        const QString code = Column(app_->context().books(), "隨機碼", number);
         QVERIFY(QRegularExpression("^[0-9]{4}$").match(code).hasMatch());
-        QCOMPARE(Column("狀態", number), QStringLiteral("應稅"));
+        QCOMPARE(Column(app_->context().books(), "狀態", number), QStringLiteral("應稅"));
         QCOMPARE(app_->context().settings().CurrentNumber, EightDigit(number.toLongLong() + 1));
 
         QFile message(uploaded(number));
@@ -323,7 +323,7 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
         QVERIFY(xml.contains("<RandomNumber>" + code.toLatin1() + "</RandomNumber>"));
         QVERIFY(xml.contains("<InvoiceDate>20261215</InvoiceDate>"));
-        QVERIFY(xml.contains("<InvoiceTime>" + Column("開立時間", number).toLatin1() +
+        QVERIFY(xml.contains("<InvoiceTime>" + Column(app_->context().books(), "開立時間", number).toLatin1() +
                              "</InvoiceTime>"));
         QVERIFY(xml.contains("<TotalAmount>578</TotalAmount>"));
         QVERIFY(Messages(*app_).contains(QStringLiteral("列印--寫入電子發票 F0401_WW") + number +
@@ -347,7 +347,7 @@ class EInvoiceIssueTest : public QObject {
         invoice.status = QStringLiteral("應稅");
         QCOMPARE(IssueAndWait(app_->context(), invoice, true, true, devices).end,
                  PrintEnd::Reprinted);
-        QCOMPARE(Column("隨機碼", number), code);
+        QCOMPARE(Column(app_->context().books(), "隨機碼", number), code);
         QVERIFY(!QFile::exists(uploaded(number)));
         QFile::remove(WaitForPdf(QStringLiteral("WW") + number));
     }
@@ -400,7 +400,7 @@ class EInvoiceIssueTest : public QObject {
         InvoiceSnapshot printed = PrintedSnapshot(invoice, storedRow(key), false, {9, 5, 7});
         QCOMPARE(printed.issueTime, QStringLiteral("09:05:07"));
         QVERIFY(RecordPrintedInvoice(app_->context(), printed, nullptr));
-        QCOMPARE(Column("開立時間", "12345678"), QStringLiteral("09:05:07"));
+        QCOMPARE(Column(app_->context().books(), "開立時間", "12345678"), QStringLiteral("09:05:07"));
 
         invoice.status = QStringLiteral("應稅");
         const auto dateLine = [&] {
@@ -417,7 +417,7 @@ class EInvoiceIssueTest : public QObject {
             return QString();
         };
         QCOMPARE(dateLine(), QStringLiteral("2026-12-15 09:05:07"));
-        Db().exec(QStringLiteral("UPDATE 銷項 SET 開立時間='' WHERE 發票八碼='12345678'"));
+        Db(app_->context().books()).exec(QStringLiteral("UPDATE 銷項 SET 開立時間='' WHERE 發票八碼='12345678'"));
         QCOMPARE(dateLine(), QStringLiteral("2026-12-15"));
     }
 
@@ -430,7 +430,7 @@ class EInvoiceIssueTest : public QObject {
                  PrintEnd::Refused);
         QCOMPARE(Messages(*app_).last(),
                  QStringLiteral("列印--電子發票--找不到上傳目錄, 請在電子發票設定選擇"));
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("空白"));
     }
 
     void failedMessageWriteUndoesTheRecording() {
@@ -443,8 +443,8 @@ class EInvoiceIssueTest : public QObject {
         QString shown;
         QVERIFY(!RecordPrintedInvoice(app_->context(), invoice, &shown,
                                       IssueMessageFile(e, s, app_->context().till().shownName())));
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
-        QCOMPARE(Column("隨機碼", "12345678"), QString());
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("空白"));
+        QCOMPARE(Column(app_->context().books(), "隨機碼", "12345678"), QString());
         QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345678"));
         QVERIFY2(shown.startsWith(QStringLiteral("發票已列印但沒有記錄, 號碼不前進")),
                  qPrintable(shown));
@@ -492,13 +492,13 @@ class EInvoiceIssueTest : public QObject {
             QVERIFY_THROWS_EXCEPTION(
                 DbError, VoidEInvoice(db, app_->context(), key, row, "品名錯誤", s, now));
         }
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("應稅"));
         QFile::remove(upload_->filePath(QStringLiteral("UpCast")));
 
         Db db(app_->context().books());
         QCOMPARE(VoidEInvoice(db, app_->context(), key, row, "品名錯誤", s, now),
                  VoidOutcome::VoidedIssued);
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("作廢"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("作廢"));
         QFile file(upload_->filePath("UpCast/B2SSTORAGE/F0501/SRC/F0501_WW12345678.xml"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray xml = file.readAll();
@@ -543,7 +543,7 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(ShownTexts(),
                  (QStringList{QStringLiteral("確定要作廢畫面上的發票？而且無法復原"), refusal,
                               refusal, QStringLiteral("作廢原因不可含有 Tab 或其他控制字元")}));
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("應稅"));
         QCOMPARE(c.text("Text32"), QStringLiteral("應稅"));
         QCOMPARE(voidMessages.entryList(QDir::Files | QDir::Hidden), QStringList());
 
@@ -554,7 +554,7 @@ class EInvoiceIssueTest : public QObject {
             QVERIFY(answers.allUsed());
             QCOMPARE(answers.unanswered, 0);
         }
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("作廢"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("作廢"));
         QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("作廢--作廢發票"));
         QFile file(voidMessages.filePath(QStringLiteral("F0501_WW12345678.xml")));
@@ -633,7 +633,7 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(result.refusal.message,
                  QStringLiteral("列印--電子發票--這個號碼已在 115-12-15 以期末空白號碼上傳, "
                                 "不能再開立, 請改用下一個號碼"));
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("空白"));
         QVERIFY(!QFile::exists(uploaded("12345678")));
     }
 };

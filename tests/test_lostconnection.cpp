@@ -267,7 +267,7 @@ class LostConnectionTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.customerCode = QStringLiteral("1");
         {
-            Db books;
+            Db books(app_->context().books());
             HeldNumber held(books, invoice, app_->context().till().shownName());
             held.db().exec(QStringLiteral("UPDATE 客戶 SET 交易統計=交易統計+? WHERE 流水號=1"),
                            {1000});

@@ -534,13 +534,6 @@ class MediaFileTest : public QObject {
         TestAppFolder app;
         const QString path = app.file("old.db");
         {
-            QStringList columns = PurchaseColumns();
-            columns.removeAll(QStringLiteral("廠商統編"));
-            Db db(path.isEmpty() ? QString() : QString());
-            Q_UNUSED(db);
-        }
-        QFile::remove(path);
-        {
             QSqlDatabase raw =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
             raw.setDatabaseName(path);

@@ -318,7 +318,7 @@ class ReceiptPrinterTest : public QObject {
     void settingsKeepOlderFilesAndRefuseUnusableValues() {
         EInvoiceSettingsRecord old = UploadSettings(upload_->path(), QStringLiteral("TalvornPDF"));
         QString error;
-        QVERIFY(SaveEInvoiceSettings(old, &error));
+        QCOMPARE(app_->context().saveEInvoice(old), QString());
         QFile file(EInvoiceSettingsPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QByteArray lines;
@@ -334,7 +334,7 @@ class ReceiptPrinterTest : public QObject {
         file.write(lines);
         file.close();
         QString problem;
-        const EInvoiceSettingsRecord read = LoadEInvoiceSettings(&problem);
+        const EInvoiceSettingsRecord read = ReadEInvoiceSettingsFile(&problem);
         QCOMPARE(problem, QString());
         QVERIFY(!UsesReceiptPrinter(read));
         QCOMPARE(read.ProofPrinter, QStringLiteral("TalvornPDF"));
@@ -405,7 +405,7 @@ class ReceiptPrinterTest : public QObject {
             dialog.findChild<QPushButton*>("SaveEInvoice")->click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
-        const EInvoiceSettingsRecord stored = LoadEInvoiceSettings();
+        const EInvoiceSettingsRecord stored = app_->context().eInvoice();
         QCOMPARE(ReceiptPlaceOf(stored).link, ReceiptLink::Network);
         QCOMPARE(ReceiptPlaceOf(stored).port, QStringLiteral("10.0.0.7:9100"));
         QVERIFY(!ReceiptPlaceOf(stored).askStatus);
@@ -427,11 +427,11 @@ class ReceiptPrinterTest : public QObject {
             Db db(app_->context().books());
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
         }
-        Allocate("115", "11-12", "WW", "12345650", "12345699");
+        Allocate(app_->context().books(), "115", "11-12", "WW", "12345650", "12345699");
         EInvoiceSettingsRecord s = receiptSettings(QStringLiteral("serial"), "COM3");
         s.DrawerOnPrinter = QStringLiteral("1");
         QString error;
-        QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
+        QCOMPARE(app_->context().saveEInvoice(s), QString());
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.businessNumber = QStringLiteral("00000000");
         invoice.customerName.clear();
@@ -449,7 +449,7 @@ class ReceiptPrinterTest : public QObject {
                  PrintEnd::Failed);
         QVERIFY2(app_->logMessages().last().contains(QStringLiteral("沒有紙了")),
                  qPrintable(app_->logMessages().last()));
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("空白"));
         QVERIFY(!QFile::exists(uploaded()));
         QVERIFY(!printer.bytes().contains(pulse));
 
@@ -457,7 +457,7 @@ class ReceiptPrinterTest : public QObject {
         printer.answer(0x12, 0x12, 0x12);
         QCOMPARE(IssueAndWait(app_->context(), invoice, false, true, devices).end,
                  PrintEnd::Recorded);
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("應稅"));
         QVERIFY(QFile::exists(uploaded()));
         const QByteArray sale = printer.waitForTail(cut);
         QVERIFY(sale.startsWith(ReceiptStatusRequest(1) + ReceiptStatusRequest(2) +
@@ -491,7 +491,7 @@ class ReceiptPrinterTest : public QObject {
         QVERIFY(network.ready());
         s.ProofPrinterKind = QStringLiteral("network");
         s.ProofPrinterPort = network.address();
-        QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
+        QCOMPARE(app_->context().saveEInvoice(s), QString());
         QCOMPARE(IssueAndWait(app_->context(), invoice, true, true, devices).end,
                  PrintEnd::Reprinted);
         const escpos::Roll copy = escpos::Decode(network.waitForTail(cut), kReceipt58Dots);

@@ -495,7 +495,9 @@ class ServerBooksTest : public QObject {
             db.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(rightless));
             change = QStringLiteral("dbname=%1 user=%1").arg(rightless);
         }
-        const Books books = ServerBooksAt(TestServer() + u' ' + change);
+        // As the run's books are: they log what the server said.
+        Books books = ServerBooksAt(TestServer() + u' ' + change);
+        books.log = &app.context().log();
         for (int path = 0; path < 2; ++path) {
             try {
                 if (path == 0) {

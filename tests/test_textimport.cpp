@@ -81,8 +81,8 @@ class ImportForm {
     TextImportDialog dialog_;
 };
 
-int PendingCount() {
-    return static_cast<int>(ListPending(LegacyContext().books()).size());
+int PendingCount(TestAppFolder& app) {
+    return static_cast<int>(ListPending(app.context().books()).size());
 }
 
 int LogCount(const TestAppFolder& app, const QString& message) {
@@ -187,7 +187,7 @@ class TextImportTest : public QObject {
         // The same checked file twice gives two rows; a file gone keeps its icon.
         QFile::remove(folder.path() + QStringLiteral("2 one comma.txt"));
         form.click("Command23");
-        QCOMPARE(PendingCount(), 2);
+        QCOMPARE(PendingCount(app), 2);
         QCOMPARE(form.state(QStringLiteral("2 one comma.txt")), QStringLiteral("失敗"));
     }
 
@@ -223,7 +223,7 @@ class TextImportTest : public QObject {
         MessageBox::takeShown();
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         form.click("Command24");
-        QCOMPARE(PendingCount(), 3);
+        QCOMPARE(PendingCount(app), 3);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         form.click("Command24");
         const QList<MessageBox::Shown> asked = MessageBox::takeShown();
@@ -236,11 +236,11 @@ class TextImportTest : public QObject {
 
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         form.click("Command25");
-        QCOMPARE(PendingCount(), 2);
+        QCOMPARE(PendingCount(app), 2);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         form.click("Command25");
         QCOMPARE(MessageBox::takeShown().last().text, QStringLiteral("確定要清除全部待印發票?"));
-        QCOMPARE(PendingCount(), 0);
+        QCOMPARE(PendingCount(app), 0);
         QCOMPARE(form.queue()->rowCount(), 0);
         QCOMPARE(form.text("Text22"), QStringLiteral("0"));
         QCOMPARE(LogCount(app, QStringLiteral("匯入待印--全部清空")), 1);
@@ -283,7 +283,7 @@ class TextImportTest : public QObject {
                                               : QStringLiteral(" not owned"));
             PendingRow row;
             row.customerName = QStringLiteral("好業績公司");
-            InsertPendingRows(LegacyContext().books(), {row});
+            InsertPendingRows(app.context().books(), {row});
             modal->close();
         });
         main.invoiceScreen()->findChild<QAbstractButton*>(QStringLiteral("Command19"))->click();

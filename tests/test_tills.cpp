@@ -50,8 +50,12 @@ const QString kMugRow = QStringLiteral("2");
 const QString kCustomer = QStringLiteral("1");
 const QString kSecondCustomer = QStringLiteral("2");
 
-Books TillBooks() {
-    return BooksAt(qEnvironmentVariable(kBooksVariable));
+// The shared books as the till's context would name them: with its name and its log.
+Books TillBooks(Context& context) {
+    Books books = BooksAt(qEnvironmentVariable(kBooksVariable));
+    books.till = context.till().shownName();
+    books.log = &context.log();
+    return books;
 }
 
 // Fresh books of an engine for one test: a file in a folder of its own, or a schema of the test
@@ -116,7 +120,7 @@ int RunTill(const QString& appFolder, int count, bool itemsReversed = false) {
     const auto context = StartTill(appFolder);
     QTextStream out(stdout);
     try {
-        Db books(TillBooks());
+        Db books(TillBooks(*context));
         int lost = 0;
         for (int recorded = 0; recorded < count;) {
             const std::optional<QString> number =
@@ -152,7 +156,7 @@ int RunTill(const QString& appFolder, int count, bool itemsReversed = false) {
 int RunBox(const QString& appFolder) {
     const auto context = StartTill(appFolder);
     try {
-        Db books(TillBooks());
+        Db books(TillBooks(*context));
         return GenerateBox(books, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)) ? 0 : 3;
     } catch (const DbError& fault) {
         QTextStream(stderr) << fault.message() << Qt::endl;
@@ -210,7 +214,7 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
     const auto pick = [&random](int n) { return static_cast<int>(random.bounded(n)); };
     for (int step = 0; step < count; ++step) {
         try {
-            Db books(TillBooks());
+            Db books(TillBooks(*context));
             switch (pick(6)) {
                 case 0:
                 case 1: {
@@ -299,7 +303,7 @@ int RunNamedTill(const QString& appFolder, const QString& name, const QString& n
     InvoiceSnapshot invoice = SaleOn(number);
     invoice.track = QStringLiteral("XY");
     try {
-        Db books(TillBooks());
+        Db books(TillBooks(*named));
         HeldNumber held(books, invoice, named->till().shownName());
         RecordInDatabase(held, invoice);
         QTextStream(stdout) << "issued" << Qt::endl;
@@ -322,7 +326,7 @@ int RunDatedTill(const QString& appFolder, const QString& number, const QString&
     invoice.customerCode = customer;
     for (InvoiceItemRow& item : invoice.items) item.code = QStringLiteral("0");
     try {
-        Db books(TillBooks());
+        Db books(TillBooks(*context));
         HeldNumber held(books, invoice, context->till().shownName());
         out << "held" << Qt::endl;
         QTextStream(stdin).readLine();
@@ -342,7 +346,7 @@ int RunFrozenTill(const QString& appFolder) {
     const auto named = NameThisTill(QStringLiteral("三號櫃台"));
     if (!named) return 1;
     try {
-        Db books(TillBooks());
+        Db books(TillBooks(*named));
         HeldNumber held(books, SaleOn(QStringLiteral("12345678")), named->till().shownName());
         QTextStream(stdout) << "held" << Qt::endl;
         raise(SIGSTOP);

@@ -305,7 +305,7 @@ class TransferFilesTest : public QObject {
 
     void sameCustomerFileTwiceThenWritten() {
         TestAppFolder app;
-        Db().exec(
+        Db(app.context().books()).exec(
             QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
                            "VALUES ('舊客戶','11111111',500,'110-01-01')"));
         const QByteArray file =

@@ -548,7 +548,7 @@ class UploadStatusTest : public QObject {
         {
             Db db(app.context().books());
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
-            Allocate("115", "11-12", "WW", "12345650", "12345699");
+            Allocate(app.context().books(), "115", "11-12", "WW", "12345650", "12345699");
         }
         for (const char* number : {"12345678", "12345679"}) {
             InvoiceSnapshot invoice = SampleInvoice();

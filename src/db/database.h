@@ -24,8 +24,9 @@
 class Db {
   public:
     enum class Access { ReadWrite, ReadOnly };
-    // Opens this run's books (CurrentBooks), or the database file at path; a file must exist.
-    explicit Db(const QString& path = {}, Access access = Access::ReadWrite);
+    // Opens the books for one action, or the database file at path; a file must exist. Books
+    // whose CONNINFO was refused throw DbError with the reason.
+    explicit Db(const QString& path, Access access = Access::ReadWrite);
     explicit Db(const Books& books, Access access = Access::ReadWrite);
     ~Db();
     Db(const Db&) = delete;
@@ -173,6 +174,7 @@ class Transaction {
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    Db& db() const { return db_; }
 
   private:
     Db& db_;

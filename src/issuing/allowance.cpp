@@ -125,6 +125,7 @@ QString EInvoiceVoidRefusal(Db& db, const InvoiceKey& key, const QDate& today) {
 }
 
 std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key,
+                                                   const AppSettingsRecord& company,
                                                    const EInvoiceSettingsRecord& settings,
                                                    QString* refusal) {
     const std::optional<StoredInvoice> row = ReadInvoiceRow(db, key);
@@ -147,7 +148,7 @@ std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key
     source.date = row->date;
     source.businessNumber = row->businessNumber;
     source.customerName = row->customerName;
-    source.invoice = EInvoiceOf(snapshot, LegacyContext().settings(), settings,
+    source.invoice = EInvoiceOf(snapshot, company, settings,
                                 QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
     source.consumer = !HasBusinessBuyer(source.invoice);
     source.rate = row->status == u"應稅" ? Val(row->rate) : 0;
@@ -345,8 +346,9 @@ QString AllowanceUploadRefusal(const UploadReading& reading, const QString& invo
 }
 
 QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& request,
-                       const EInvoiceSettingsRecord& settings, const QDateTime& now,
-                       ActivityLog& log, EInvoiceAllowance* issued) {
+                       const AppSettingsRecord& company, const EInvoiceSettingsRecord& settings,
+                       const QString& till, const QDateTime& now, ActivityLog& log,
+                       EInvoiceAllowance* issued) {
     Transaction transaction(db);
     // The invoice is this till's until the commit: another till's allowance or void of it waits,
     // then reads what this one left.
@@ -355,7 +357,7 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
                 RowLock(db.engine()),
             {key.year, key.period, key.track.toUpper(), key.number});
     QString refusal;
-    const std::optional<AllowanceSource> source = ReadAllowanceSource(db, key, settings, &refusal);
+    const std::optional<AllowanceSource> source = ReadAllowanceSource(db, key, company, settings, &refusal);
     if (!source) return refusal;
     PlannedAllowance plan;
     refusal = PlanAllowance(*source, request, now, &plan);
@@ -408,7 +410,7 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
     ChangeStock(db, backToStock);
     QString error;
     const QString staged = StageMessageFile(
-        UploadHomeOf(settings), LegacyContext().till().shownName(),
+        UploadHomeOf(settings), till,
         QString::fromUtf16(Mig::kAllowanceMessage), allowance.number, G0401Xml(allowance), &error);
     if (staged.isEmpty()) return error;
     log.write(QStringLiteral("折讓--開立折讓單 %1 (發票 %2, 金額 %3, 稅額 %4) ")
@@ -423,7 +425,7 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
 
 QString VoidAllowance(Db& db, const QString& number, const QString& reason,
                       const EInvoiceSettingsRecord& settings, const QString& sellerId,
-                      const QDateTime& now, ActivityLog& log) {
+                      const QString& till, const QDateTime& now, ActivityLog& log) {
     QString refusal = CancelReasonRefusal(reason);
     if (!refusal.isEmpty()) return refusal;
     Transaction transaction(db);
@@ -459,7 +461,7 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
         reason};
     QString error;
     const QString staged = StageMessageFile(
-        UploadHomeOf(settings), LegacyContext().till().shownName(),
+        UploadHomeOf(settings), till,
         QString::fromUtf16(Mig::kAllowanceVoidMessage), number, G0501Xml(cancel), &error);
     if (staged.isEmpty()) return error;
     log.write(QStringLiteral("折讓--作廢折讓單 ") + number + u' ' +
@@ -469,6 +471,7 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
 }
 
 std::optional<EInvoiceAllowance> StoredAllowance(Db& db, const QString& number,
+                                                 const AppSettingsRecord& company,
                                                  const EInvoiceSettingsRecord& settings) {
     const QList<QStringList> rows =
         TextRows(db,
@@ -484,7 +487,7 @@ std::optional<EInvoiceAllowance> StoredAllowance(Db& db, const QString& number,
     QString refusal;
     const std::optional<AllowanceSource> source = ReadAllowanceSource(
         db, {RocYear(*invoiceDay), PeriodOfMonth(invoiceDay->month()), first.at(2), first.at(3)},
-        settings, &refusal);
+        company, settings, &refusal);
     if (!source) return std::nullopt;
     EInvoiceAllowance allowance;
     allowance.number = number;

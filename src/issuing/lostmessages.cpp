@@ -69,7 +69,7 @@ QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const AppSettingsRec
     }
     if (lost.messageType == QString::fromUtf16(Mig::kAllowanceMessage)) {
         const std::optional<EInvoiceAllowance> allowance =
-            StoredAllowance(db, lost.number, settings);
+            StoredAllowance(db, lost.number, company, settings);
         return allowance ? G0401Xml(*allowance) : QByteArray();
     }
     if (lost.messageType == QString::fromUtf16(Mig::kAllowanceVoidMessage)) {

@@ -118,7 +118,7 @@ void AllowanceDialog::load() {
     QString refusal;
     try {
         Db db(context_.books());
-        source_ = ReadAllowanceSource(db, key_, context_.eInvoice(), &refusal);
+        source_ = ReadAllowanceSource(db, key_, context_.settings(), context_.eInvoice(), &refusal);
     } catch (const DbError& error) {
         source_.reset();
         refusal = error.message();
@@ -231,7 +231,8 @@ void AllowanceDialog::issue() {
     try {
         BusyCursor busy;
         Db db(context_.books());
-        refusal = IssueAllowance(db, key_, request(), settings, Now(), context_.log(), &allowance);
+        refusal = IssueAllowance(db, key_, request(), context_.settings(), settings,
+                                 context_.till().shownName(), Now(), context_.log(), &allowance);
     } catch (const DbError& error) {
         refusal = error.message();
     }
@@ -256,7 +257,8 @@ void AllowanceDialog::voidChosen() {
         BusyCursor busy;
         Db db(context_.books());
         refusal = VoidAllowance(db, number, *reason, context_.eInvoice(),
-                                context_.settings().MyBusinessNumber, Now(), context_.log());
+                                context_.settings().MyBusinessNumber, context_.till().shownName(),
+                                Now(), context_.log());
     } catch (const DbError& error) {
         refusal = error.message();
     }

@@ -25,7 +25,6 @@
 #include "common/wait.h"
 #include "core/activitylog.h"
 #include "core/context.h"
-#include "core/gui/settingsprompts.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"

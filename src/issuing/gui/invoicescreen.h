@@ -34,6 +34,7 @@ class InvoiceScreen : public QWidget {
     Q_OBJECT
   public:
     explicit InvoiceScreen(Context& context, QWidget* parent = nullptr);
+    Context& context() const { return context_; }
     ~InvoiceScreen() override;
 
     // Shows the stored row of the invoice in the identity boxes, or the defaults.

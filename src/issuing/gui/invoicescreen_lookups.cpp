@@ -244,7 +244,7 @@ void InvoiceScreen::refillPendingList() {
     QList<QStringList> rows;
     try {
         BusyCursor busy;
-        rows = ListPending(LegacyContext().books());
+        rows = ListPending(context_.books());
     } catch (const DbError& error) {
         log(QStringLiteral("待印--") + error.message());
         return;
@@ -330,7 +330,7 @@ void InvoiceScreen::deletePending() {
     log(QStringLiteral("待印--刪除一筆"));
     try {
         BusyCursor busy;
-        DeletePending(LegacyContext().books(), pending_->text(row, kPendingSerialColumn));
+        DeletePending(context_.books(), pending_->text(row, kPendingSerialColumn));
     } catch (const DbError& error) {
         log(QStringLiteral("待印--") + error.message());
         return;
