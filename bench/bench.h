@@ -3,15 +3,18 @@
 #include <QString>
 #include <functional>
 
-// One timed user action. prepare runs before every timed run, untimed. raw, when given, runs the
-// same statements through a bare SQLite connection (raw.h), timed beside the action.
+class Context;
+
+// One timed user action on the books of the context it is handed. prepare runs before every timed
+// run, untimed. raw, when given, runs the same statements through a bare connection (raw.h),
+// timed beside the action.
 struct BenchAction {
     int order = 0;
     QString name;
-    std::function<void()> prepare;
-    std::function<void()> run;
+    std::function<void(Context&)> prepare;
+    std::function<void(Context&)> run;
     int runs = 21;
-    std::function<void()> raw = {};
+    std::function<void(Context&)> raw = {};
     // The most the action may take on server books, as a multiple of its time on the SQLite
     // file; 0 for an action that does not touch the books.
     double serverLimit = 3;

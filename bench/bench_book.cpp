@@ -3,7 +3,7 @@
 
 #include "bench.h"
 #include "book/blankbox.h"
-#include "core/settings.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "raw.h"
@@ -25,15 +25,15 @@ BlankBox& NextRawBox() {
 }
 
 // What a click on "開始產生" does with the database: the range check, then the rows.
-void GenerateNextBox() {
-    Db db;
+void GenerateNextBox(Context& context) {
+    Db db(context.books());
     if (BoxClashes(db, NextBox())) throw DbError(QStringLiteral("bench: the box clashes"));
     GenerateBox(db, NextBox());
 }
 
-void RawGenerateNextBox() {
+void RawGenerateNextBox(Context& context) {
     const BlankBox& box = NextRawBox();
-    RawConnection db;
+    RawConnection db(context.books());
     if (db.run(QStringLiteral("SELECT 1 FROM 銷項 WHERE 年度 = ? AND 月份 = ? AND "
                               "字軌 = ? AND 發票八碼 BETWEEN ? AND ? LIMIT 1"),
                {box.year, box.period, box.track, box.firstNumber(), box.lastNumber()}) != 0) {
@@ -59,7 +59,7 @@ void RawGenerateNextBox() {
 }
 
 const BenchRegistrar generateBox({400, QStringLiteral("generate_box"),
-                                  [] {
+                                  [](Context&) {
                                       NextBox().first += kBoxSize;
                                       NextRawBox().first += kBoxSize;
                                   },

@@ -1,6 +1,6 @@
 // The counter on the large database: a product found by its scanned barcode.
 #include "bench.h"
-#include "core/settings.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "issuing/products.h"
 #include "largedb.h"
@@ -13,13 +13,13 @@ const QString& Scanned() {
     return barcode;
 }
 
-void FindByBarcode() {
-    Db db;
+void FindByBarcode(Context& context) {
+    Db db(context.books());
     if (!ProductByCode(db, Scanned())) throw DbError(QStringLiteral("bench: no product"));
 }
 
-void RawFindByBarcode() {
-    RawConnection db;
+void RawFindByBarcode(Context& context) {
+    RawConnection db(context.books());
     db.run(QStringLiteral("SELECT 流水號,商品代碼,條碼,品名,售價,稅別,成本 FROM 商品 WHERE 條碼 = "
                           "? AND 條碼 <> ''"),
            {Scanned()});

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <map>
+#include <memory>
 #include <QThread>
 
 #include "bench.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "devices/gui/portsettings.h"
 
@@ -40,19 +43,23 @@ void LinkThreePtys() {
     }
 }
 
-PortSettingsDialog& Window() {
-    static PortSettingsDialog* window = [] {
-        LinkThreePtys();
-        return new PortSettingsDialog;
-    }();
+// One window per context the bench runs on, made once: the ports are linked before the first.
+PortSettingsDialog& Window(Context& context) {
+    static std::map<Context*, std::unique_ptr<PortSettingsDialog>> windows;
+    if (windows.empty()) LinkThreePtys();
+    std::unique_ptr<PortSettingsDialog>& window = windows[&context];
+    if (!window) {
+        window = std::make_unique<PortSettingsDialog>(context);
+        QObject::connect(&context, &QObject::destroyed, [key = &context] { windows.erase(key); });
+    }
     return *window;
 }
 
 const BenchRegistrar portScan({
     900,
     QStringLiteral("port_scan"),
-    [] { Window(); },
-    [] { Window().findChild<QAbstractButton*>(QStringLiteral("Command3"))->click(); },
+    [](Context& context) { Window(context); },
+    [](Context& context) { Window(context).findChild<QAbstractButton*>(QStringLiteral("Command3"))->click(); },
     21,
     {},
     0,

@@ -6,7 +6,7 @@
 #include "benchscreen.h"
 #include "common/gui/reportlist.h"
 #include "common/roc.h"
-#include "core/settings.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "issuing/gui/invoicescreen.h"
 #include "issuing/invoicerows.h"
@@ -19,8 +19,8 @@ QString NumberAfterFirst(int offset) {
     return EightDigit(LargeDatabase().firstNumber.toLongLong() + offset);
 }
 
-void FillSixItems() {
-    InvoiceScreen& screen = BenchScreen();
+void FillSixItems(Context& context) {
+    InvoiceScreen& screen = BenchScreen(context);
     if (screen.findChild<ReportList*>(QStringLiteral("ListView1"))->rowCount() == 6) return;
     screen.setNumberBox(NumberAfterFirst(150));
     screen.LoadCurrentInvoice();
@@ -43,9 +43,9 @@ void RawInvoiceRow(RawConnection& db, const QString& number) {
 }
 
 // The invoice's row and the payment the screen shows beside it, through the bare connection.
-void RawCurrentInvoice() {
+void RawCurrentInvoice(Context& context) {
     const LargeDatabaseFacts& f = LargeDatabase();
-    RawConnection db;
+    RawConnection db(context.books());
     RawInvoiceRow(db, f.firstNumber);
     db.run(QStringLiteral(
                "SELECT 付款方式,金額,收款,找零 FROM 付款 WHERE 年度=? AND 月份=? AND 字軌=? "
@@ -56,8 +56,8 @@ void RawCurrentInvoice() {
 const BenchRegistrar loadCurrentInvoice({
     200,
     QStringLiteral("load_current_invoice"),
-    [] { BenchScreen().setNumberBox(LargeDatabase().firstNumber); },
-    [] { BenchScreen().LoadCurrentInvoice(); },
+    [](Context& context) { BenchScreen(context).setNumberBox(LargeDatabase().firstNumber); },
+    [](Context& context) { BenchScreen(context).LoadCurrentInvoice(); },
     21,
     RawCurrentInvoice,
 });
@@ -67,10 +67,10 @@ const BenchRegistrar currentInvoiceReads({
     201,
     QStringLiteral("load_current_invoice_reads"),
     {},
-    [] {
+    [](Context& context) {
         const LargeDatabaseFacts& f = LargeDatabase();
         const InvoiceKey key{f.year, f.period, f.track, f.firstNumber};
-        Db db;
+        Db db(context.books());
         if (!ReadInvoiceRow(db, key)) throw DbError(QStringLiteral("bench: no invoice row"));
         PaymentOfSale(db, key);
     },
@@ -87,16 +87,20 @@ const BenchRegistrar lowestBlank({
     210,
     QStringLiteral("lowest_blank"),
     {},
-    [] {
+    [](Context& context) {
         const LargeDatabaseFacts& f = LargeDatabase();
-        AppSettings().CurrentNumber = LowestBlankNumber(f.year, f.period, f.track).value();
-        SaveSettings();
-        ReadInvoiceRow({f.year, f.period, f.track, AppSettings().CurrentNumber});
+        Db db(context.books());
+        AppSettingsRecord s = context.settings();
+        s.CurrentNumber = LowestBlankNumber(db, f.year, f.period, f.track).value();
+        if (const QString failure = context.saveSettings(s); !failure.isEmpty()) {
+            throw DbError(QStringLiteral("bench: ") + failure);
+        }
+        ReadInvoiceRow(db, {f.year, f.period, f.track, s.CurrentNumber});
     },
     21,
-    [] {
+    [](Context& context) {
         const LargeDatabaseFacts& f = LargeDatabase();
-        RawConnection db;
+        RawConnection db(context.books());
         db.run(QStringLiteral("SELECT 發票八碼 FROM 銷項 WHERE 年度=? AND 月份=? AND "
                               "字軌=? AND 狀態=? ORDER BY 發票八碼 LIMIT 1"),
                {f.year, f.period, f.track, QStringLiteral("空白")});
@@ -109,7 +113,7 @@ const BenchRegistrar recalculateTotals({
     220,
     QStringLiteral("recalculate_totals"),
     FillSixItems,
-    [] { BenchScreen().RecalculateTotals(); },
+    [](Context& context) { BenchScreen(context).RecalculateTotals(); },
 });
 
 }  // namespace

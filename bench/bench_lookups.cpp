@@ -9,7 +9,7 @@
 #include "common/gui/messagebox.h"
 #include "common/gui/reportlist.h"
 #include "common/roc.h"
-#include "core/settings.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/schema.h"
@@ -20,16 +20,16 @@
 
 namespace {
 
-QLineEdit* Box(const char* name) {
-    return BenchScreen().findChild<QLineEdit*>(QString::fromLatin1(name));
+QLineEdit* Box(Context& context, const char* name) {
+    return BenchScreen(context).findChild<QLineEdit*>(QString::fromLatin1(name));
 }
 
-void Click(const char* name) {
-    BenchScreen().findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+void Click(Context& context, const char* name) {
+    BenchScreen(context).findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
 }
 
-ReportList* List(const char* name) {
-    return BenchScreen().findChild<ReportList*>(QString::fromLatin1(name));
+ReportList* List(Context& context, const char* name) {
+    return BenchScreen(context).findChild<ReportList*>(QString::fromLatin1(name));
 }
 
 void Expect(bool fact, const char* what) {
@@ -43,7 +43,7 @@ QString RawVoidNumber() {
 
 // The first number, and the one after it, as issued invoices that sold one piece from each of
 // six stock rows.
-void IssueFirstNumbersAgain() {
+void IssueFirstNumbersAgain(Context& context) {
     const LargeDatabaseFacts& facts = LargeDatabase();
     QString sql = QStringLiteral("UPDATE 銷項 SET 狀態=?");
     QVariantList values{QStringLiteral("應稅")};
@@ -53,9 +53,9 @@ void IssueFirstNumbersAgain() {
     }
     sql += QStringLiteral(" WHERE 年度=? AND 月份=? AND 字軌=? AND 發票八碼 IN (?,?)");
     values << facts.year << facts.period << facts.track << facts.firstNumber << RawVoidNumber();
-    Db db;
+    Db db(context.books());
     db.exec(sql, values);
-    BenchScreen().setNumberBox(facts.firstNumber);
+    BenchScreen(context).setNumberBox(facts.firstNumber);
     MessageBox::setNextAnswer(MessageBox::Answer::Ok);
 }
 
@@ -63,10 +63,10 @@ void IssueFirstNumbersAgain() {
 // the row read, the stock given back (in one statement) and the row marked within a savepoint, on
 // the server the row and the stock rows locked first, the log line, the row read again for the
 // screen.
-void RawVoid() {
+void RawVoid(Context& context) {
     const LargeDatabaseFacts& f = LargeDatabase();
     const QVariantList key{f.year, f.period, f.track, RawVoidNumber()};
-    RawConnection db;
+    RawConnection db(context.books());
     const bool server = db.engine() == Engine::Server;
     db.run(InvoiceRowStatement(), key);
     // The program's savepoint outside a transaction is a transaction of its own.
@@ -99,25 +99,25 @@ void RawVoid() {
     db.run(InvoiceRowStatement(), key);
 }
 
-void FillThreeItems() {
-    InvoiceScreen& screen = BenchScreen();
+void FillThreeItems(Context& context) {
+    InvoiceScreen& screen = BenchScreen(context);
     // A blank number of the open box, so that only the three items are on the screen.
     screen.setNumberBox(EightDigit(LargeDatabase().firstNumber.toLongLong() + 150));
     screen.LoadCurrentInvoice();
-    Box("Text15")->setText(QStringLiteral("客戶77"));
-    Box("Text16")->setText(QStringLiteral("12345077"));
+    Box(context, "Text15")->setText(QStringLiteral("客戶77"));
+    Box(context, "Text16")->setText(QStringLiteral("12345077"));
     for (int n = 1; n <= 3; ++n) {
-        Box("Text21")->setText(QStringLiteral("紙杯%1").arg(n));
-        Box("Text8")->setText(QString::number(n));
-        Box("Text9")->setText(QStringLiteral("12.5"));
-        Box("Text28")->setText(QStringLiteral("8"));
+        Box(context, "Text21")->setText(QStringLiteral("紙杯%1").arg(n));
+        Box(context, "Text8")->setText(QString::number(n));
+        Box(context, "Text9")->setText(QStringLiteral("12.5"));
+        Box(context, "Text28")->setText(QStringLiteral("8"));
         screen.AddInvoiceItem();
     }
 }
 
 // The customers whose name holds the text, as the search reads them.
-void RawCustomerSearch() {
-    RawConnection db;
+void RawCustomerSearch(Context& context) {
+    RawConnection db(context.books());
     const BoundCondition name = Contains(db.engine(), QStringLiteral("客戶名稱"),
                                          QStringLiteral("客戶1234"), Wildcards::AsTyped);
     db.run(QStringLiteral("SELECT 客戶名稱,客戶統編,交易統計,交易日期,流水號 FROM 客戶 WHERE ") +
@@ -128,9 +128,9 @@ void RawCustomerSearch() {
 // The product of the text as a barcode and as a code, then the stock rows left whose name holds
 // it. The program sorts the rows by name itself on the server; on the file the bare connection
 // lacks the program's name order and leaves them unsorted.
-void RawStockLookup() {
+void RawStockLookup(Context& context) {
     const QString text = QStringLiteral("馬克杯3");
-    RawConnection db;
+    RawConnection db(context.books());
     for (const char* where : {" WHERE 條碼 = ? AND 條碼 <> ''", " WHERE 商品代碼 = ?"}) {
         db.run(QStringLiteral("SELECT 流水號,商品代碼,條碼,品名,售價,稅別,成本 FROM 商品") +
                    QString::fromUtf8(where),
@@ -148,10 +148,10 @@ void RawStockLookup() {
 const BenchRegistrar customerSearch({
     230,
     QStringLiteral("customer_search_name"),
-    [] { Box("Text15")->setText(QStringLiteral("客戶1234")); },
-    [] {
-        Q_EMIT Box("Text15")->returnPressed();
-        Expect(List("ListView2")->rowCount() == 11, "customers");
+    [](Context& context) { Box(context, "Text15")->setText(QStringLiteral("客戶1234")); },
+    [](Context& context) {
+        Q_EMIT Box(context, "Text15")->returnPressed();
+        Expect(List(context, "ListView2")->rowCount() == 11, "customers");
     },
     21,
     RawCustomerSearch,
@@ -161,10 +161,10 @@ const BenchRegistrar customerSearch({
 const BenchRegistrar stockLookup({
     240,
     QStringLiteral("stock_lookup"),
-    [] { Box("Text21")->setText(QStringLiteral("馬克杯3")); },
-    [] {
-        Q_EMIT Box("Text21")->returnPressed();
-        Expect(List("ListView3")->rowCount() > 100, "stock");
+    [](Context& context) { Box(context, "Text21")->setText(QStringLiteral("馬克杯3")); },
+    [](Context& context) {
+        Q_EMIT Box(context, "Text21")->returnPressed();
+        Expect(List(context, "ListView3")->rowCount() > 100, "stock");
     },
     21,
     RawStockLookup,
@@ -175,9 +175,9 @@ const BenchRegistrar voidInvoice({
     250,
     QStringLiteral("void_invoice"),
     IssueFirstNumbersAgain,
-    [] {
-        Click("Command9");
-        Expect(Box("Text32")->text() == QStringLiteral("作廢"), "void");
+    [](Context& context) {
+        Click(context, "Command9");
+        Expect(Box(context, "Text32")->text() == QStringLiteral("作廢"), "void");
     },
     // A write waits on the disk, whose time varies more than the work: more runs.
     61,
@@ -188,13 +188,15 @@ const BenchRegistrar queueStoreFetch({
     260,
     QStringLiteral("queue_store_fetch"),
     FillThreeItems,
-    [] {
-        Click("Command4");
-        ReportList* queue = List("ListView4");
+    [](Context& context) {
+        Click(context, "Command4");
+        ReportList* queue = List(context, "ListView4");
         queue->selectRow(queue->rowCount() - 1);
-        Click("Command11");
-        Expect(BenchScreen().findChild<ReportList*>(QStringLiteral("ListView1"))->rowCount() == 3,
-               "queue");
+        Click(context, "Command11");
+        Expect(
+            BenchScreen(context).findChild<ReportList*>(QStringLiteral("ListView1"))->rowCount() ==
+                3,
+            "queue");
     },
 });
 

@@ -3,7 +3,6 @@
 
 #include "bench.h"
 #include "core/context.h"
-#include "core/settings.h"
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/schema.h"
@@ -36,36 +35,35 @@ PurchaseInput SixItems() {
     return input;
 }
 
-void StoreSixItems() {
-    if (StorePurchase(LegacyContext().books(), SixItems()).outcome != StoreOutcome::Stored) {
+void StoreSixItems(Context& context) {
+    if (StorePurchase(context.books(), SixItems()).outcome != StoreOutcome::Stored) {
         throw DbError(QStringLiteral("bench: the purchase was not stored"));
     }
 }
 
 // The query and the search as their windows run them, up to the rows they list.
-void QuerySupplier() {
-    if (QueryPurchases(LegacyContext().books(), {QStringLiteral("供應商12"), {}, {}, {}})
-            .isEmpty()) {
+void QuerySupplier(Context& context) {
+    if (QueryPurchases(context.books(), {QStringLiteral("供應商12"), {}, {}, {}}).isEmpty()) {
         throw DbError(QStringLiteral("bench: no purchase found"));
     }
 }
 
-void SearchCups() {
-    if (SearchStock(LegacyContext().books(), QStringLiteral("杯")).isEmpty()) {
+void SearchCups(Context& context) {
+    if (SearchStock(context.books(), QStringLiteral("杯")).isEmpty()) {
         throw DbError(QStringLiteral("bench: no stock found"));
     }
 }
 
-void ValueStock() {
-    if (StockValuationText(StockValuation(LegacyContext().books())).isEmpty())
+void ValueStock(Context& context) {
+    if (StockValuationText(StockValuation(context.books())).isEmpty())
         throw DbError(QStringLiteral("bench"));
 }
 
 // The same rows through the bare connection: the repeat check, the purchase and its six stock
 // rows in one transaction.
-void RawStoreSixItems() {
+void RawStoreSixItems(Context& context) {
     const PurchaseInput input = SixItems();
-    RawConnection db;
+    RawConnection db(context.books());
     db.run(QStringLiteral("BEGIN"));
     db.run(QStringLiteral("SELECT 1 FROM 進項 WHERE 字軌=? AND 發票八碼=?"),
            {input.track, input.number});
@@ -98,8 +96,8 @@ void RawStoreSixItems() {
     db.run(QStringLiteral("COMMIT"));
 }
 
-void RawQuerySupplier() {
-    RawConnection db;
+void RawQuerySupplier(Context& context) {
+    RawConnection db(context.books());
     db.run(QStringLiteral("SELECT 發票日期,廠商,字軌,發票八碼,未稅,稅金,含稅,流水號,"
                           "廠商統編,憑證種類 FROM 進項 WHERE 廠商 LIKE ? AND 發票日期 LIKE ? "
                           "AND 字軌 LIKE ? AND 發票八碼 LIKE ?"),
@@ -107,8 +105,8 @@ void RawQuerySupplier() {
             QStringLiteral("%%")});
 }
 
-void RawSearchCups() {
-    RawConnection db;
+void RawSearchCups(Context& context) {
+    RawConnection db(context.books());
     // The program's statement for the books' engine; the program sorts the rows itself.
     const BoundCondition name =
         Contains(db.engine(), QStringLiteral("品名"), QStringLiteral("杯"), Wildcards::Match);
@@ -118,8 +116,8 @@ void RawSearchCups() {
            name.values);
 }
 
-void RawValueStock() {
-    RawConnection db;
+void RawValueStock(Context& context) {
+    RawConnection db(context.books());
     db.run(QStringLiteral("SELECT SUM(數量*單價) FROM 留抵 WHERE 數量 <> 0"));
 }
 

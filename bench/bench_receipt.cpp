@@ -1,5 +1,6 @@
 // The roll proof as a receipt printer's job: the codes, the lines and the bytes of one proof.
 #include "bench.h"
+#include "core/context.h"
 #include "einvoice/escposproof.h"
 #include "einvoice/proof.h"
 #include "einvoice/proofcodes.h"
@@ -31,8 +32,8 @@ const EInvoice& Sale() {
 const BenchRegistrar receiptProof({
     910,
     QStringLiteral("receipt_proof_bytes"),
-    [] {},
-    [] {
+    {},
+    [](Context&) {
         QString error;
         const ProofCodes codes =
             MakeProofCodes(Sale(), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"), &error);

@@ -4,7 +4,7 @@
 
 #include "bench.h"
 #include "common/roc.h"
-#include "core/settings.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "issuing/invoicerows.h"
@@ -50,9 +50,9 @@ QString& RawNumber() {
 // till's booklet), on the server the customer's and the stock rows locked in key order; then the
 // customer's total, the six stock rows in one statement and the sales row, on the server the date
 // order checked again one till of the track at a time; in one transaction.
-void RawRecord() {
+void RawRecord(Context& context) {
     const InvoiceSnapshot& s = Invoice();
-    RawConnection db;
+    RawConnection db(context.books());
     const bool server = db.engine() == Engine::Server;
     const QString track = s.track.toUpper();
     db.run(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
@@ -70,7 +70,7 @@ void RawRecord() {
     db.run(
         QStringLiteral("SELECT 領用, 起號, 迄號 FROM 配號領用 WHERE 年度=? AND 月份=? AND 字軌=? "
                        "AND 起號<=? AND 迄號>=? AND 專用='1' AND 領用<>? LIMIT 1"),
-        {s.year, s.period, track, RawNumber(), RawNumber(), TillName()});
+        {s.year, s.period, track, RawNumber(), RawNumber(), context.till().shownName()});
     QList<qint64> codes;
     for (const InvoiceItemRow& item : s.items) codes << item.code.toLongLong();
     std::sort(codes.begin(), codes.end());
@@ -150,12 +150,12 @@ void RawRecord() {
 const BenchRegistrar recordInvoice({
     300,
     QStringLiteral("record_invoice"),
-    [] {
+    [](Context& context) {
         const LargeDatabaseFacts& facts = LargeDatabase();
-        Invoice().number = LowestBlankNumber(facts.year, facts.period, facts.track).value();
+        Db db(context.books());
+        Invoice().number = LowestBlankNumber(db, facts.year, facts.period, facts.track).value();
         RawNumber() = EightDigit(Invoice().number.toLongLong() + 1);
         // Dated as the track's last issued invoice, so that its numbers stay in date order.
-        Db db;
         QSqlQuery last = db.exec(QStringLiteral("SELECT MAX(發票日期) FROM 銷項 WHERE 年度=? AND "
                                                 "月份=? AND 字軌=? AND 發票八碼<?"),
                                  {facts.year, facts.period, facts.track, Invoice().number});
@@ -163,9 +163,9 @@ const BenchRegistrar recordInvoice({
             Invoice().date = last.value(0).toString();
         }
     },
-    [] {
-        Db db;
-        HeldNumber held(db, Invoice());
+    [](Context& context) {
+        Db db(context.books());
+        HeldNumber held(db, Invoice(), context.till().shownName());
         RecordInDatabase(held, Invoice());
     },
     21,

@@ -4,8 +4,8 @@
 
 #include "bench.h"
 #include "core/context.h"
-#include "core/settings.h"
 #include "db/database.h"
+#include "einvoice/uploadstatus.h"
 #include "raw.h"
 #include "reports/amounts.h"
 #include "reports/filing.h"
@@ -21,65 +21,66 @@ void Require(bool ok, const char* what) {
 }
 
 // "單盒計算": one box read, counted and its statistics line made.
-void PerBox() {
+void PerBox(Context& context) {
     const LargeDatabaseFacts& f = LargeDatabase();
     const QList<BoxRow> rows =
-        ReadBox(LegacyContext().books(), f.year, f.period, f.track, f.firstNumber, 250);
+        ReadBox(context.books(), f.year, f.period, f.track, f.firstNumber, 250);
     Require(rows.size() == 250, "box not found");
     Require(!StatisticsRow(f.year, f.period, f.track, f.firstNumber, rows).isEmpty(), "no line");
 }
 
 // "計算合計": both tables of one period walked and summed, the summary made.
-void AmountCalculation() {
+void AmountCalculation(Context& context) {
     const LargeDatabaseFacts& f = LargeDatabase();
     PeriodRows rows;
-    const PeriodSums sums = SumPeriod(LegacyContext().books(), f.year, f.period, &rows);
+    const PeriodSums sums = SumPeriod(context.books(), f.year, f.period, &rows);
     Require(!rows.sales.isEmpty() && !rows.purchases.isEmpty(), "empty period");
     Require(SummaryRows(sums).size() == 11, "no summary");
 }
 
 // "開始搜尋" by an item-name fragment within one year, up to the hits the window lists.
-void Search() {
+void Search(Context& context) {
     SearchCriteria criteria;
     criteria.byYear = true;
     criteria.year = LargeDatabase().year;
     criteria.text = QStringLiteral("保溫");
-    Require(!SearchInvoices(LegacyContext().books(), criteria).isEmpty(), "no hit");
+    // No reading of the uploads: the bench has no upload folders.
+    Require(!SearchInvoices(context.books(), criteria, UploadReading{}).isEmpty(), "no hit");
 }
 
-QList<BoxRow> BenchBox() {
+QList<BoxRow> BenchBox(const Context& context) {
     const LargeDatabaseFacts& f = LargeDatabase();
     static const QList<BoxRow> rows =
-        ReadBox(LegacyContext().books(), f.year, f.period, f.track, f.firstNumber, 250);
+        ReadBox(context.books(), f.year, f.period, f.track, f.firstNumber, 250);
     return rows;
 }
 
 // "顯示單盒報表": onebox.htm written for 250 rows.
-void BoxReport() {
+void BoxReport(Context& context) {
     const QString failure = WriteReportFile(
         ReportFolder() + QStringLiteral("onebox.htm"),
-        BoxReportLines(QStringLiteral("好好商行"), BenchBox(), QDate::currentDate()));
+        BoxReportLines(QStringLiteral("好好商行"), BenchBox(context), QDate::currentDate()));
     Require(failure.isEmpty(), "report not written");
 }
 
 // The period's media file made and written.
-void MediaFileOfPeriod() {
-    AppSettings().MyTaxRegistration = QStringLiteral("123456789");
-    AppSettings().MyBusinessNumber = QStringLiteral("12345676");
+void MediaFileOfPeriod(Context& context) {
+    AppSettingsRecord company = context.settings();
+    company.MyTaxRegistration = QStringLiteral("123456789");
+    company.MyBusinessNumber = QStringLiteral("12345676");
     const LargeDatabaseFacts& f = LargeDatabase();
-    const MediaFile file = MakeMediaFile(
-        ReadMediaPeriod(LegacyContext().books(), LegacyContext().settings(),
-                        LegacyContext().eInvoice(), f.year, f.period, QStringLiteral("1")));
+    const MediaFile file = MakeMediaFile(ReadMediaPeriod(
+        context.books(), company, context.eInvoice(), f.year, f.period, QStringLiteral("1")));
     Require(file.refusal.isEmpty(), "media file refused");
     Require(WriteMediaFile(ReportFolder(), file).isEmpty(), "media file not written");
 }
 
 // The period's sales, purchases and both kinds of allowances read as the media file reads them,
 // and a file of the program's last media file's bytes written in place as the program writes it.
-void RawMediaFile() {
+void RawMediaFile(Context& context) {
     const LargeDatabaseFacts& f = LargeDatabase();
     const QVariantList key{f.year, f.period};
-    RawConnection db;
+    RawConnection db(context.books());
     db.run(QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 客戶統編, 狀態, 未稅, 稅金, 電子發票, "
                           "隨機碼, 含稅, 稅率 FROM 銷項 WHERE 年度 = ? AND 月份 = ? ORDER BY 字軌, "
                           "發票八碼"),
@@ -112,18 +113,18 @@ void RawMediaFile() {
     RawReplaceFile(ReportFolder() + QStringLiteral("raw.TXT"), written.readAll());
 }
 
-void RawPerBox() {
+void RawPerBox(Context& context) {
     const LargeDatabaseFacts& f = LargeDatabase();
-    RawConnection db;
+    RawConnection db(context.books());
     db.run(QStringLiteral("SELECT 發票日期, 字軌, 發票八碼, 客戶統編, 客戶名稱, 未稅, "
                           "稅金, 狀態, 流水號 FROM 銷項 WHERE 發票八碼 >= ? AND "
                           "年度 = ? AND 月份 = ? AND 字軌 = ? ORDER BY 發票八碼 LIMIT ?"),
            {f.firstNumber, f.year, f.period, f.track, 250});
 }
 
-void RawAmountCalculation() {
+void RawAmountCalculation(Context& context) {
     const LargeDatabaseFacts& f = LargeDatabase();
-    RawConnection db;
+    RawConnection db(context.books());
     for (const char* table : {"銷項", "進項"}) {
         db.run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 年度 = ? AND 月份 = ?")
                    .arg(QString::fromUtf8(table)),
@@ -137,8 +138,8 @@ void RawAmountCalculation() {
            {f.year, f.period});
 }
 
-void RawSearch() {
-    RawConnection db;
+void RawSearch(Context& context) {
+    RawConnection db(context.books());
     QStringList names;
     QVariantList values{LargeDatabase().year};
     for (int n = 1; n <= 6; ++n) {
@@ -164,8 +165,13 @@ const BenchRegistrar amounts({620,
                               1.5});
 const BenchRegistrar search(
     {630, QStringLiteral("invoice_search"), {}, Search, 21, RawSearch, 1.5});
-const BenchRegistrar boxReport(
-    {640, QStringLiteral("box_report"), [] { BenchBox(); }, BoxReport, 21, {}, 1.5});
+const BenchRegistrar boxReport({640,
+                                QStringLiteral("box_report"),
+                                [](Context& context) { BenchBox(context); },
+                                BoxReport,
+                                21,
+                                {},
+                                1.5});
 const BenchRegistrar mediaFile(
     {650, QStringLiteral("media_file"), {}, MediaFileOfPeriod, 21, RawMediaFile, 1.5});
 

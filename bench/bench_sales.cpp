@@ -3,7 +3,6 @@
 
 #include "bench.h"
 #include "core/context.h"
-#include "core/settings.h"
 #include "db/database.h"
 #include "raw.h"
 #include "reports/accountantexport.h"
@@ -23,9 +22,8 @@ SalesRange BenchYear() {
 }
 
 // "顯示圖表" of a year by month: the figures read and summed, the four charts and tables made.
-void YearChart() {
-    const SalesFigures figures =
-        ReadSalesFigures(LegacyContext().books(), BenchYear(), SalesBy::Month);
+void YearChart(Context& context) {
+    const SalesFigures figures = ReadSalesFigures(context.books(), BenchYear(), SalesBy::Month);
     Require(figures.byTime.size() == 12 && figures.total().invoices > 0, "no year's sales");
     for (int p = 0; p < SalesChartWindow::kPaneCount; ++p) {
         const auto pane = static_cast<SalesChartWindow::Pane>(p);
@@ -34,9 +32,9 @@ void YearChart() {
     }
 }
 
-void RawYearChart() {
+void RawYearChart(Context& context) {
     const SalesRange year = BenchYear();
-    RawConnection db;
+    RawConnection db(context.books());
     QString columns = QStringLiteral("發票日期, 客戶名稱, 客戶統編, 狀態, 未稅, 稅金");
     for (int n = 1; n <= 6; ++n) columns += QStringLiteral(", 品名%1, 數量%1, 小計%1").arg(n);
     db.run(QStringLiteral("SELECT ") + columns +
@@ -59,9 +57,9 @@ void RawYearChart() {
 
 // "匯出 Excel 檔" of a period: the six tables read and written as a workbook, and the sales as
 // a CSV file's bytes.
-void PeriodExport() {
+void PeriodExport(Context& context) {
     const SalesRange period = SalesRange::OfPeriod(LargeDatabase().year, LargeDatabase().period);
-    const QList<ExportSheet> sheets = ReadExportSheets(LegacyContext().books(), period);
+    const QList<ExportSheet> sheets = ReadExportSheets(context.books(), period);
     Require(!sheets.value(0).rows.isEmpty(), "no period's sales");
     QTemporaryDir folder;
     Require(WriteWorkbook(folder.filePath(QStringLiteral("book.xlsx")), sheets).isEmpty(),

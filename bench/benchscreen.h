@@ -1,7 +1,11 @@
 #pragma once
 
+class Context;
 class InvoiceScreen;
 
-// One invoice screen for the whole bench run, opened on the first number of the large
-// database's open box, with stock at zero and below hidden.
-InvoiceScreen& BenchScreen();
+// The invoice screen of the context for the bench run, opened on the first number of the large
+// database's open box, with stock at zero and below hidden; made on the first call for the
+// context.
+InvoiceScreen& BenchScreen(Context& context);
+// Closes the context's screen, if one was made; before the context goes.
+void CloseBenchScreen(const Context& context);

@@ -12,17 +12,16 @@
 #include "app/bookguard.h"
 #include "core/context.h"
 #include "core/program.h"
-#include "core/settings.h"
 #include "db/backup.h"
 #include "db/database.h"
 
 namespace {
 
 // A customer's running total, in a transaction of its own: the lock a print's recording takes.
-double TimedWrite() {
+double TimedWrite(const Books& books) {
     QElapsedTimer timer;
     timer.start();
-    Db db;
+    Db db(books);
     Transaction transaction(db);
     db.change(QStringLiteral("UPDATE 客戶 SET 交易統計=交易統計+1 WHERE 流水號=?"), {1});
     transaction.commit();
@@ -38,9 +37,10 @@ void DropFromCache(const QString& path) {
 
 }  // namespace
 
-CopyWhileWritingFigures MeasureCopyWhileWriting(int copies, int writeEveryMs, bool cold) {
+CopyWhileWritingFigures MeasureCopyWhileWriting(Context& context, int copies, int writeEveryMs,
+                                                bool cold) {
     CopyWhileWritingFigures figures;
-    BackgroundBackups backups;
+    BackgroundBackups backups(context);
     bool copying = false;
     QElapsedTimer clock;
     clock.start();
@@ -48,7 +48,7 @@ CopyWhileWritingFigures MeasureCopyWhileWriting(int copies, int writeEveryMs, bo
     writes.setTimerType(Qt::PreciseTimer);
     QObject::connect(&writes, &QTimer::timeout, [&] {
         try {
-            const double ms = TimedWrite();
+            const double ms = TimedWrite(context.books());
             double& longest =
                 copying ? figures.longestWriteDuringCopyMs : figures.longestWriteOtherwiseMs;
             longest = std::max(longest, ms);
@@ -65,7 +65,7 @@ CopyWhileWritingFigures MeasureCopyWhileWriting(int copies, int writeEveryMs, bo
         QEventLoop lineUp;
         QTimer::singleShot(int(wanted - clock.elapsed()), &lineUp, &QEventLoop::quit);
         lineUp.exec();
-        if (cold) DropFromCache(ConnectionString());
+        if (cold) DropFromCache(context.books().location);
         QEventLoop copy;
         QObject::connect(&backups, &BackgroundBackups::finished, &copy, &QEventLoop::quit);
         QElapsedTimer took;
@@ -75,7 +75,7 @@ CopyWhileWritingFigures MeasureCopyWhileWriting(int copies, int writeEveryMs, bo
         copy.exec();
         copying = false;
         figures.copyMs.push_back(took.nsecsElapsed() / 1e6);
-        const QString logged = LegacyContext().log().lastLine();
+        const QString logged = context.log().lastLine();
         if (!logged.contains(QStringLiteral("帳冊備份 "))) figures.error = logged;
         for (const BackupCopy& made : ListBackups(DatabaseBackupFolder())) {
             QFile::remove(made.path);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <vector>
 
+class Context;
+
 // The copy the program makes of the books (the day's copy, the copy after a new box) while the
 // window thread goes on writing, as a shop keeps selling during it: a write every writeEveryMs,
 // in a transaction as a print's recording, copies one after another, each starting at another
@@ -15,4 +17,6 @@ struct CopyWhileWritingFigures {
     int writesDuringCopy = 0;
     QString error;
 };
-CopyWhileWritingFigures MeasureCopyWhileWriting(int copies, int writeEveryMs, bool cold);
+// The context's books are the SQLite file: server books are copied by the server's own tools.
+CopyWhileWritingFigures MeasureCopyWhileWriting(Context& context, int copies, int writeEveryMs,
+                                                bool cold);

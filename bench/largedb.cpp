@@ -50,7 +50,7 @@ void InsertRows(Db& db, const QString& table, const QStringList& columns, int co
 
 void Fill(const QString& path) {
     EnsureDatabase(path);
-    Db db(path);
+    Db db(FileBooks(path));
     db.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     QRandomGenerator random(20261215);
     const QStringList sales = SalesColumns();

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "benchscreen.h"
 #include "common/gui/messagebox.h"
 #include "common/roc.h"
 #include "copywhilewriting.h"
@@ -79,13 +81,6 @@ class BenchServer {
     bool started_ = false;
 };
 
-// The books the actions run on: the working copy, or the server (as --database would set it).
-void UseBooks(const QString& conninfo) {
-    static std::unique_ptr<Context> context;
-    context.reset();
-    context = std::make_unique<Context>(conninfo);
-}
-
 // --copy-books there and back: the working copy to the server, the server into a new file. The
 // new file must hold the rows and sums of the first. False on any difference.
 bool CopyRoundTrip(const Books& file, const Books& server, const QString& back, QTextStream& out) {
@@ -132,17 +127,19 @@ double Timed(const std::function<void()>& run) {
     return timer.nsecsElapsed() / 1e6;
 }
 
-// The action's runs on the books in use. The program and the bare connection take turns, so that
-// both meet the same machine, and each goes first in every other run: the one right after the
+// The action's runs on the books of the context. The program and the bare connection take turns, so
+// that both meet the same machine, and each goes first in every other run: the one right after the
 // preparation's writes meets the disk still busy with them.
-Figures Time(const BenchAction& action, bool withRaw, int runs) {
+Figures Time(const BenchAction& action, Context& context, int runs) {
     std::vector<double> times, rawTimes;
+    const auto timed = [&context](const std::function<void(Context&)>& run) {
+        return Timed([&] { run(context); });
+    };
     for (int i = 0; i < (runs > 0 ? runs : action.runs); ++i) {
-        if (action.prepare) action.prepare();
-        const bool raw = withRaw && action.raw;
-        if (raw && i % 2 == 1) rawTimes.push_back(Timed(action.raw));
-        times.push_back(Timed(action.run));
-        if (raw && i % 2 == 0) rawTimes.push_back(Timed(action.raw));
+        if (action.prepare) action.prepare(context);
+        if (action.raw && i % 2 == 1) rawTimes.push_back(timed(action.raw));
+        times.push_back(timed(action.run));
+        if (action.raw && i % 2 == 0) rawTimes.push_back(timed(action.raw));
     }
     return {Median(times), Median(rawTimes)};
 }
@@ -159,7 +156,7 @@ constexpr double kServerRawLimit = 1.3;
 // The copy of the books while a write comes every second, from the cache and from the disk: how
 // long the copy takes, and the longest a write waited while one ran, beside the longest it waited
 // otherwise. Writes every 25 ms then meet the copy's one long step too: the most a write can wait.
-void ReportCopyWhileWriting(QTextStream& out) {
+void ReportCopyWhileWriting(Context& context, QTextStream& out) {
     constexpr int kCopies = 10;
     struct Run {
         const char* name;
@@ -170,7 +167,7 @@ void ReportCopyWhileWriting(QTextStream& out) {
          {Run{"_warm", 1000, false}, Run{"_cold", 1000, true},
           Run{"_warm_writes_every_25ms", 25, false}, Run{"_cold_writes_every_25ms", 25, true}}) {
         const CopyWhileWritingFigures f =
-            MeasureCopyWhileWriting(kCopies, run.writeEveryMs, run.cold);
+            MeasureCopyWhileWriting(context, kCopies, run.writeEveryMs, run.cold);
         out << kCopyWhileWriting << run.name;
         if (!f.error.isEmpty()) {
             out << " failed: " << f.error << Qt::endl;
@@ -222,10 +219,11 @@ int main(int argc, char** argv) {
     QDir(work.path()).mkdir(QStringLiteral("log"));
     QDir(work.path()).mkdir(QStringLiteral("backup"));
     QDir(work.path()).mkdir(QStringLiteral("HTM"));
-    LoadSettings();
-    QFile::copy(cached, ConnectionString());
+    // The working copy's: the actions' books, but for their second runs on the server.
+    Context context;
+    QFile::copy(cached, context.books().location);
     // As at start-up: a cache built before a column was added gets it now.
-    EnsureDatabase(ConnectionString());
+    EnsureDatabase(context.books());
 
     std::sort(Actions().begin(), Actions().end(),
               [](const BenchAction& a, const BenchAction& b) { return a.order < b.order; });
@@ -247,7 +245,7 @@ int main(int argc, char** argv) {
     if (!server.conninfo.isEmpty()) {
         // Filled before any action changes the working copy, so both books start alike.
         try {
-            if (!CopyRoundTrip(FileBooks(ConnectionString()), ServerBooksAt(server.conninfo),
+            if (!CopyRoundTrip(context.books(), ServerBooksAt(server.conninfo),
                                work.path() + QStringLiteral("/back.db"), out)) {
                 status = 1;
             }
@@ -264,14 +262,16 @@ int main(int argc, char** argv) {
     for (const BenchAction& action : startupOnly ? std::vector<BenchAction>{} : Actions()) {
         // A failing action is reported and the rest go on, so that the server is stopped.
         try {
-            const Figures file = Time(action, true, runs);
+            const Figures file = Time(action, context, runs);
             out << action.name << ' ' << Ms(file.ms) << ' '
                 << (file.rawMs > 0 ? Ms(file.rawMs) + u' ' + Ms(file.ms / file.rawMs)
                                    : QStringLiteral("- -"));
             if (onServer && action.serverLimit > 0) {
-                UseBooks(server.conninfo);
-                const Figures books = Time(action, true, runs);
-                UseBooks({});
+                // The server as --database names it, in the newest context, which code not yet
+                // handed one reads.
+                Context serverContext(server.conninfo);
+                const auto closeScreen = qScopeGuard([&] { CloseBenchScreen(serverContext); });
+                const Figures books = Time(action, serverContext, runs);
                 const double ratio = file.ms > 0 ? books.ms / file.ms : 0;
                 out << ' ' << Ms(books.ms) << ' ' << Ms(ratio);
                 if (books.rawMs > 0) {
@@ -290,7 +290,6 @@ int main(int argc, char** argv) {
                 }
             }
         } catch (const DbError& error) {
-            UseBooks({});
             out << " failed: " << error.message();
             misses << action.name;
             status = 1;
@@ -304,7 +303,7 @@ int main(int argc, char** argv) {
             << (rawMisses.isEmpty() ? QStringLiteral("none") : rawMisses.join(u',')) << Qt::endl;
     }
     if (!startupOnly && (only < 0 || arguments.value(only + 1) == kCopyWhileWriting)) {
-        ReportCopyWhileWriting(out);
+        ReportCopyWhileWriting(context, out);
     }
     const QString program = qEnvironmentVariableIsSet("TALVORN_PROGRAM")
                                 ? qEnvironmentVariable("TALVORN_PROGRAM")

@@ -72,8 +72,7 @@ std::optional<QByteArray> ServerText(const QVariant& v) {
 
 }  // namespace
 
-RawConnection::RawConnection() {
-    const Books books = CurrentBooks();
+RawConnection::RawConnection(const Books& books) {
     if (books.engine == Engine::Server) {
         server_ = ServerConnection(books.location);
         return;

@@ -8,13 +8,13 @@
 
 #include "core/books.h"
 
-// The same statements through a bare connection to the books in use. On the SQLite file: opened
+// The same statements through a bare connection to the given books. On the SQLite file: opened
 // for the action with the program's durable settings. On server books: libpq alone, one
 // connection kept for the run and each statement with values prepared once on it, as the
 // program keeps its own. Every value bound, every column of every row read as text.
 class RawConnection {
   public:
-    RawConnection();
+    explicit RawConnection(const Books& books);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;

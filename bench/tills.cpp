@@ -66,7 +66,8 @@ InvoiceSnapshot Sale(const QString& track, int n) {
 // and its values sent as parameters.
 class RawTill {
   public:
-    explicit RawTill(const QString& conninfo) : db_(PQconnectdb(conninfo.toUtf8().constData())) {}
+    RawTill(const QString& conninfo, const QString& tillName)
+        : db_(PQconnectdb(conninfo.toUtf8().constData())), tillName_(tillName.toUtf8()) {}
     ~RawTill() { PQfinish(db_); }
     RawTill(const RawTill&) = delete;
     RawTill& operator=(const RawTill&) = delete;
@@ -111,7 +112,7 @@ class RawTill {
             run(dateOrder, dateOrderValues) &&
             run("SELECT 領用, 起號, 迄號 FROM 配號領用 WHERE 年度=$1 AND 月份=$2 AND 字軌=$3 AND "
                 "起號<=$4 AND 迄號>=$5 AND 專用='1' AND 領用<>$6 LIMIT 1",
-                {key[0], key[1], key[2], key[3], key[3], TillName().toUtf8()}) &&
+                {key[0], key[1], key[2], key[3], key[3], tillName_}) &&
             run("SELECT 流水號 FROM 客戶 WHERE 流水號 IN ($1) ORDER BY 流水號 FOR UPDATE", {"1"}) &&
             run("SELECT 流水號 FROM 留抵 WHERE 流水號 IN ($1,$2) ORDER BY 流水號 FOR UPDATE",
                 {"1", "2"}) &&
@@ -149,6 +150,7 @@ class RawTill {
     }
 
     PGconn* db_;
+    QByteArray tillName_;
     QHash<QByteArray, QByteArray> prepared_;
 };
 
@@ -156,7 +158,8 @@ class RawTill {
 int RunChild(const QString& kind, const QString& track, int count, const QString& folder) {
     const QString conninfo = qEnvironmentVariable(kBooksVariable);
     if (kind == u"raw") {
-        RawTill till(conninfo);
+        // A child's folder has no till file: the host name, as the program's tills are named.
+        RawTill till(conninfo, TillFacts{}.shownName());
         if (!till.ok()) return 1;
         for (int n = 0; n < count; ++n) {
             if (!till.record(Sale(track, n))) return 1;
@@ -166,15 +169,17 @@ int RunChild(const QString& kind, const QString& track, int count, const QString
     InitProgram(folder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
     QDir(folder).mkdir(QStringLiteral("log"));
     Context context(conninfo);
-    AppSettings().BackupAfterPrint = QStringLiteral("1");
+    AppSettingsRecord settings = context.settings();
+    settings.BackupAfterPrint = QStringLiteral("1");
+    if (!context.saveSettings(settings).isEmpty()) return 1;
     try {
-        Db books;
+        Db books(context.books());
         for (int n = 0; n < count; ++n) {
             const InvoiceSnapshot sale = Sale(track, n);
             if (kind == u"whole") {
-                if (!RecordPrintedInvoice(sale, nullptr)) return 1;
+                if (!RecordPrintedInvoice(context, sale, nullptr)) return 1;
             } else {
-                HeldNumber held(books, sale);
+                HeldNumber held(books, sale, context.till().shownName());
                 RecordInDatabase(held, sale);
             }
         }
@@ -190,7 +195,7 @@ int RunChild(const QString& kind, const QString& track, int count, const QString
 QString FileShares(const QString& folder, int count) {
     InitProgram(folder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
     QDir(folder).mkdir(QStringLiteral("log"));
-    const Context context;
+    Context context;
     const auto perInvoice = [count](const std::function<void(const InvoiceSnapshot&)>& write) {
         QElapsedTimer clock;
         clock.start();
@@ -202,11 +207,11 @@ QString FileShares(const QString& folder, int count) {
         if (!WriteBackupCopy(sale, &error)) throw DbError(error);
     });
     const QString settings =
-        perInvoice([](const InvoiceSnapshot& sale) { AdvanceToNextNumber(sale); });
-    const QString log = perInvoice([](const InvoiceSnapshot& sale) {
+        perInvoice([&context](const InvoiceSnapshot& sale) { AdvanceToNextNumber(context, sale); });
+    const QString log = perInvoice([&context](const InvoiceSnapshot& sale) {
         for (const char* line :
              {"產生備份檔", "客戶交易金額累計(1)", "扣除留抵稅額", "寫入銷項資料"}) {
-            LogAction(QStringLiteral("列印--") + QString::fromUtf8(line) + sale.number);
+            context.log().write(QStringLiteral("列印--") + QString::fromUtf8(line) + sale.number);
         }
     });
     return QStringLiteral("backup_copy %1 settings %2 log_lines %3").arg(backup, settings, log);

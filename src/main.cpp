@@ -12,7 +12,6 @@
 #include "app/singleinstance.h"
 #include "common/gui/messagebox.h"
 #include "common/roc.h"
-#include "core/activitylog.h"
 #include "core/appfolder.h"
 #include "core/books.h"
 #include "core/context.h"
@@ -68,7 +67,7 @@ int main(int argc, char** argv) {
     Context context(options.database);
     SingleInstance instance(AppFolder() + ExeBaseName() + QStringLiteral(".lock"));
     if (commandLine) {
-        return RunCommandLineAction(options, !instance.isFirst());
+        return RunCommandLineAction(context, options, !instance.isFirst());
     }
     // The whole name with its version: the title of message boxes without one of their own, and
     // beside every window's title on the desktop.
@@ -79,13 +78,13 @@ int main(int argc, char** argv) {
     }
 
     context.setPrinter(std::make_unique<QtSystemPrinter>());
-    if (!PrepareProgram()) return 1;
-    const std::unique_ptr<MainWindow> window = StartMainWindow();
+    if (!PrepareProgram(context)) return 1;
+    const std::unique_ptr<MainWindow> window = StartMainWindow(context);
     if (!window) return 1;
-    if (!instance.note().isEmpty()) LogAction(instance.note(), true);
+    if (!instance.note().isEmpty()) context.log().write(instance.note(), true);
     QObject::connect(&instance, &SingleInstance::showRequested, window.get(),
                      [&window] { BringToFront(window.get()); });
-    if (IsFirstStart(AppSettings())) {
+    if (IsFirstStart(context.settings())) {
         QTimer::singleShot(0, window.get(), [&window] { GuideFirstStart(window.get()); });
     }
     // Closed during the start-up wait: there is nothing left to run.

@@ -91,8 +91,8 @@ inline QStringList DecodedCodes(const QImage& image) {
 }
 
 // One column of the sales row with the number, as text.
-inline QString Column(const QString& column, const QString& number) {
-    Db db;
+inline QString Column(const Books& books, const QString& column, const QString& number) {
+    Db db(books);
     QSqlQuery query =
         db.exec(QStringLiteral("SELECT %1 FROM 銷項 WHERE 發票八碼=?").arg(column), {number});
     return query.next() ? TextOf(query.value(0)) : QStringLiteral("<no row>");
@@ -105,9 +105,9 @@ inline const QString& DummyKey() {
 
 // Keeps an allocation of the shop 12345675 as an imported E0501 would; first and last must
 // bound whole booklets of 50.
-inline void Allocate(const QString& year, const QString& period, const QString& track,
-                     const QString& first, const QString& last) {
-    Db db;
+inline void Allocate(const Books& books, const QString& year, const QString& period,
+                     const QString& track, const QString& first, const QString& last) {
+    Db db(books);
     const QString refusal = StoreAllocations(
         db, {{QStringLiteral("12345675"), QStringLiteral("07"), year, period, track, first, last}},
         QStringLiteral("test"), QStringLiteral("115-12-01"));

@@ -162,10 +162,10 @@ QStringList TestAppFolder::logLines() const {
 
 QStringList TestAppFolder::logMessages() const {
     QStringList messages;
-    for (const QString& line : logLines()) messages << LoggedMessage(line);
+    for (const QString& line : logLines()) messages << LoggedMessage(line, *context_);
     return messages;
 }
 
-QString LoggedMessage(const QString& line) {
-    return line.section(u' ', TillNameInLog().isEmpty() ? 3 : 4);
+QString LoggedMessage(const QString& line, const Context& context) {
+    return line.section(u' ', context.till().nameInLog().isEmpty() ? 3 : 4);
 }

@@ -44,7 +44,7 @@ class TestAppFolder {
 
 // The message of a log line: what follows the date, the time, the till (on shared books) and
 // the invoice label.
-QString LoggedMessage(const QString& line);
+QString LoggedMessage(const QString& line, const Context& context);
 
 // The real executable of this build, beside the tests: <builddir>/app/Talvorn (Talvorn.exe on
 // Windows).

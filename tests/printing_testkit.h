@@ -5,14 +5,15 @@
 #include <memory>
 #include <optional>
 
+#include "core/context.h"
 #include "devices/devicequeue.h"
 #include "issuing/gui/printasking.h"
 
 // Runs one print to its end, the device queue reporting back meanwhile, and gives how it ended.
-inline PrintResult IssueAndWait(const InvoiceSnapshot& invoice, bool reprint,
+inline PrintResult IssueAndWait(Context& context, const InvoiceSnapshot& invoice, bool reprint,
                                 bool checkBusinessNumber, DeviceQueue& devices) {
     const auto result = std::make_shared<std::optional<PrintResult>>();
-    IssueInvoiceAsking(invoice, reprint, checkBusinessNumber, devices, nullptr,
+    IssueInvoiceAsking(context, invoice, reprint, checkBusinessNumber, devices, nullptr,
                        [result](const PrintResult& end) { *result = end; });
     const QDeadlineTimer deadline(30000);
     while (!*result && !deadline.hasExpired()) QTest::qWait(10);

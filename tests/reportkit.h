@@ -12,11 +12,11 @@
 
 // A box of blank rows of the current book, numbers first .. first + count - 1, in one
 // transaction.
-inline void InsertBlankBox(const Books& books, long long first, int count) {
-    Db db(books);
+inline void InsertBlankBox(const Context& context, long long first, int count) {
+    Db db(context.books());
     Transaction transaction(db);
     for (int i = 0; i < count; ++i)
-        InsertSale(EightDigit(first + i), QStringLiteral("空白"), {}, &db);
+        InsertSale(context, EightDigit(first + i), QStringLiteral("空白"), {}, &db);
     transaction.commit();
 }
 

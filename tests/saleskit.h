@@ -28,11 +28,12 @@ inline void InsertPurchaseRow(const Books& books, const QString& number, const Q
          untaxed + tax});
 }
 
-inline void SalesBooks(const Books& books) {
+inline void SalesBooks(const Context& context) {
+    const Books& books = context.books();
     Db db(books);
     const QString name = QStringLiteral("客戶名稱"), number = QStringLiteral("客戶統編");
     const QString date = QStringLiteral("發票日期");
-    InsertBlankBox(books, 1, 8);
+    InsertBlankBox(context, 1, 8);
     Issue(books, "00000001", QStringLiteral("應稅"), 1000, 50,
           {{number, QStringLiteral("12345676")},
            {name, QStringLiteral("大華")},
@@ -67,7 +68,7 @@ inline void SalesBooks(const Books& books) {
            {QStringLiteral("數量2"), 10},
            {QStringLiteral("單價2"), 10},
            {QStringLiteral("小計2"), 100}});
-    InsertSale(QStringLiteral("00000009"), QStringLiteral("應稅"),
+    InsertSale(context, QStringLiteral("00000009"), QStringLiteral("應稅"),
                {{QStringLiteral("月份"), QStringLiteral("09-10")},
                 {date, QStringLiteral("115-10-31")},
                 {QStringLiteral("未稅"), 500},

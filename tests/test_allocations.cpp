@@ -192,12 +192,12 @@ class AllocationsTest : public QObject {
         invoice.track = QStringLiteral("WW");
         invoice.number = QStringLiteral("12345800");
         DeviceQueue devices;
-        const PrintResult result = IssueAndWait(invoice, false, true, devices);
+        const PrintResult result = IssueAndWait(app_->context(), invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Refused);
         QCOMPARE(result.refusal.message,
                  QStringLiteral("列印--電子發票--這個號碼不在匯入的配號內, 不能開立。請在電子發票"
                                 "設定的配號視窗匯入上傳程式下載的配號檔"));
-        QCOMPARE(Column("狀態", "12345800"), QStringLiteral("空白"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345800"), QStringLiteral("空白"));
 
         // The window lists the same.
         AllocationsDialog dialog(app_->context(), verified());
@@ -220,8 +220,8 @@ class AllocationsTest : public QObject {
     void blankReportIsDueFromThePeriodsEnd() {
         QFETCH(QDate, today);
         QFETCH(QString, due);
-        Allocate("115", "11-12", "WW", "12345650", "12345699");
-        Allocate("115", "11-12", "WX", "00000000", "00000049");
+        Allocate(app_->context().books(), "115", "11-12", "WW", "12345650", "12345699");
+        Allocate(app_->context().books(), "115", "11-12", "WX", "00000000", "00000049");
         Db db(app_->context().books());
         QStringList texts;
         for (const DueBlankReport& report : DueBlankReports(db, today)) {
@@ -243,7 +243,7 @@ class AllocationsTest : public QObject {
         QCOMPARE(app_->context().saveSettings(settings), QString());
         QCOMPARE(app_->context().saveEInvoice(UploadSettings(upload_->path(), QString())),
                  QString());
-        Allocate("115", "11-12", "WW", "12345650", "12345699");
+        Allocate(app_->context().books(), "115", "11-12", "WW", "12345650", "12345699");
         {
             Db db(app_->context().books());
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
@@ -253,7 +253,7 @@ class AllocationsTest : public QObject {
         }
         const QString reminder = QStringLiteral("115年11-12期空白號碼未上傳, 期限116-01-10");
         MessageBox::takeShown();
-        MainWindow window;
+        MainWindow window(app_->context());
         auto* line =
             window.invoiceScreen()->findChild<QLabel*>(QStringLiteral("EInvoiceAttention"));
         QTRY_COMPARE(line->text(), reminder);
@@ -328,7 +328,7 @@ class AllocationsTest : public QObject {
         QFETCH(QByteArray, to);
         QFETCH(QString, reason);
         QFETCH(bool, everywhere);
-        Allocate("115", "11-12", "WX", "00000000", "00000099");
+        Allocate(app_->context().books(), "115", "11-12", "WX", "00000000", "00000099");
         QByteArray xml = Fixture();
         QVERIFY(xml.contains(from));
         // Else the first occurrence only, so that the other allocation stays good.

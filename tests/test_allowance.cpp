@@ -87,7 +87,8 @@ int RunAllowanceTill(const QString& appFolder, const QString& uploadHome, const 
         EInvoiceAllowance allowance;
         const QString refusal = IssueAllowance(
             db, {"115", "11-12", "WW", number}, Request(QStringLiteral("1:0:10")),
-            UploadSettings(uploadHome, "NoSuchPrinter"), kNow, context.log(), &allowance);
+            context.settings(), UploadSettings(uploadHome, "NoSuchPrinter"),
+            context.till().shownName(), kNow, context.log(), &allowance);
         if (!refusal.isEmpty()) {
             QTextStream(stderr) << refusal << Qt::endl;
             return 1;
@@ -105,7 +106,8 @@ int RunVoidingTill(const QString& appFolder, const QString& uploadHome, const QS
     Db db(context.books());
     QTextStream(stdout) << VoidAllowance(db, number, QStringLiteral("客戶改買"),
                                          UploadSettings(uploadHome, "NoSuchPrinter"),
-                                         context.settings().MyBusinessNumber, kNow, context.log())
+                                         context.settings().MyBusinessNumber,
+                                         context.till().shownName(), kNow, context.log())
                         << Qt::endl;
     return 0;
 }
@@ -131,6 +133,8 @@ class AllowanceTest : public QObject {
     const Books& books() const { return app_->context().books(); }
     ActivityLog& log() { return app_->context().log(); }
     QString seller() const { return app_->context().settings().MyBusinessNumber; }
+    const AppSettingsRecord& company() const { return app_->context().settings(); }
+    QString till() const { return app_->context().till().shownName(); }
 
     // Issues the e-invoice on the key: 紙杯 2 x 150 and 馬克杯 1 x 250 from the stock rows, to
     // a business buyer or a consumer.
@@ -150,15 +154,18 @@ class AllowanceTest : public QObject {
         }
         invoice.randomCode = QStringLiteral("7351");
         invoice.issueTime = QStringLiteral("10:00:00");
-        const EInvoice e = EInvoiceOf(invoice, settings(), QTime(10, 0));
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(e, settings())));
+        const EInvoice e =
+            EInvoiceOf(invoice, app_->context().settings(), settings(), QTime(10, 0));
+        QVERIFY(RecordPrintedInvoice(
+            app_->context(), invoice, nullptr,
+            IssueMessageFile(e, settings(), app_->context().till().shownName())));
     }
 
     AllowanceSource source() const {
         Db db(books());
         QString refusal;
         const std::optional<AllowanceSource> s =
-            ReadAllowanceSource(db, kKey, settings(), &refusal);
+            ReadAllowanceSource(db, kKey, company(), settings(), &refusal);
         if (!s) qWarning() << refusal;
         return s.value_or(AllowanceSource{});
     }
@@ -167,7 +174,8 @@ class AllowanceTest : public QObject {
         Db db(books());
         EInvoiceAllowance allowance;
         const QString refusal =
-            IssueAllowance(db, kKey, Request(lines), settings(), kNow, log(), &allowance);
+            IssueAllowance(db, kKey, Request(lines), company(), settings(), till(), kNow, log(),
+                           &allowance);
         if (made) *made = allowance;
         return refusal;
     }
@@ -189,7 +197,7 @@ class AllowanceTest : public QObject {
         QCOMPARE(app_->context().saveEInvoice(settings()), QString());
         Db db(books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
-        Allocate("115", "11-12", "WW", "12345650", "12345699");
+        Allocate(app_->context().books(), "115", "11-12", "WW", "12345650", "12345699");
         codes_.clear();
         for (const char16_t* name : {u"紙杯", u"馬克杯"}) {
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
@@ -373,7 +381,7 @@ class AllowanceTest : public QObject {
         Db db(books());
         db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='作廢' WHERE 發票八碼='12345678'"));
         QString refusal;
-        QVERIFY(!ReadAllowanceSource(db, kKey, settings(), &refusal));
+        QVERIFY(!ReadAllowanceSource(db, kKey, company(), settings(), &refusal));
         QCOMPARE(refusal, QStringLiteral("發票已作廢, 不能折讓"));
     }
 
@@ -408,7 +416,7 @@ class AllowanceTest : public QObject {
         const QString issued = inFolder(kAllowance, made.number);
         QVERIFY(QFile::exists(issued));
         QCOMPARE(
-            QDir(StagingFolder(upload_->path(), LegacyContext().till().shownName(), kAllowance))
+            QDir(StagingFolder(upload_->path(), app_->context().till().shownName(), kAllowance))
                 .entryList(QDir::Files),
             QStringList());
         const QByteArray xml = ReadAll(issued);
@@ -465,11 +473,11 @@ class AllowanceTest : public QObject {
 
         const QDateTime later(QDate(2026, 12, 16), QTime(9, 5, 0));
         QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("客戶取消退貨"), settings(),
-                               seller(), later, log()),
+                               seller(), till(), later, log()),
                  QString());
         QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("98"));
         QCOMPARE(StockOf(books(), codes_.at(1)), QStringLiteral("99"));
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("再一次"), settings(), seller(),
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("再一次"), settings(), seller(), till(),
                                later, log()),
                  QStringLiteral("折讓單 AL2026121500001 已經作廢"));
         QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("98"));
@@ -509,7 +517,7 @@ class AllowanceTest : public QObject {
         QCOMPARE(leaves.value("ProductItem/Amount"), QStringLiteral("150"));
         QCOMPARE(leaves.value("ProductItem/Tax"), QStringLiteral("8"));
         Db db(books());
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), kNow,
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), till(), kNow,
                                log()),
                  QString());
         QCOMPARE(ReadMessageLeaves(inFolder(kAllowanceVoid, made.number))
@@ -570,7 +578,7 @@ class AllowanceTest : public QObject {
         if (!allowance.isEmpty()) QCOMPARE(issue(QStringLiteral("2::10"), &made), QString());
         Db db(books());
         if (allowance == u"voided") {
-            QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(),
+            QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), till(),
                                    kNow, log()),
                      QString());
         }
@@ -588,8 +596,8 @@ class AllowanceTest : public QObject {
         QCOMPARE(issue(QStringLiteral("1:1:")), QString());
         Db db(books());
         const std::optional<StoredInvoice> row = ReadInvoiceRow(db, kKey);
-        QVERIFY_THROWS_EXCEPTION(
-            DbError, VoidEInvoice(db, kKey, *row, QStringLiteral("打錯"), settings(), kNow));
+        QVERIFY_THROWS_EXCEPTION(DbError, VoidEInvoice(db, app_->context(), kKey, *row,
+                                                       QStringLiteral("打錯"), settings(), kNow));
         QCOMPARE(ReadInvoiceRow(db, kKey)->status, QStringLiteral("應稅"));
         QVERIFY(!QFile::exists(inFolder(QString::fromUtf16(Mig::kVoidMessage), "WW12345678")));
     }
@@ -601,25 +609,25 @@ class AllowanceTest : public QObject {
         EInvoiceAllowance made;
         QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
         const QString staging =
-            StagingFolder(upload_->path(), LegacyContext().till().shownName(), kAllowance);
+            StagingFolder(upload_->path(), app_->context().till().shownName(), kAllowance);
         QVERIFY(QFile::rename(
             inFolder(kAllowance, made.number),
             QDir(staging).filePath(QFileInfo(inFolder(kAllowance, made.number)).fileName())));
         EInvoiceAllowance lost = made;
         lost.number = QStringLiteral("AL2026121500007");
         QString error;
-        QVERIFY(!StageMessageFile(upload_->path(), LegacyContext().till().shownName(), kAllowance,
+        QVERIFY(!StageMessageFile(upload_->path(), app_->context().till().shownName(), kAllowance,
                                   lost.number, G0401Xml(lost), &error)
                      .isEmpty());
-        RepairUploadFolder(LegacyContext().books(), upload_->path(),
-                           LegacyContext().till().shownName(), LegacyContext().log());
+        RepairUploadFolder(app_->context().books(), upload_->path(),
+                           app_->context().till().shownName(), app_->context().log());
         QVERIFY(QFile::exists(inFolder(kAllowance, made.number)));
         QVERIFY(!QFile::exists(inFolder(kAllowance, lost.number)));
         QCOMPARE(QDir(KeptAsideFolder(upload_->path(), kAllowance)).entryList(QDir::Files),
                  QStringList{kAllowance + QStringLiteral("_AL2026121500007.xml")});
         QCOMPARE(QDir(staging).entryList(QDir::Files), QStringList());
         // The screen that opens next shows both repairs, which only the file held so far.
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const QStringList shown = ScreenControls{screen}.loggedMessagesSince(0);
         QCOMPARE(shown.filter(QStringLiteral("電子發票--補送 G0401_") + made.number).size(), 1);
         QCOMPARE(
@@ -640,7 +648,7 @@ class AllowanceTest : public QObject {
         QCOMPARE(issue(QStringLiteral("2::40"), &reduced), QString());
         Db db(books());
         QCOMPARE(VoidAllowance(db, returned.number, QStringLiteral(" 客戶改買 "), settings(),
-                               seller(), kNow.addSecs(125), log()),
+                               seller(), till(), kNow.addSecs(125), log()),
                  QString());
         const QStringList paths{inFolder(kAllowance, returned.number),
                                 inFolder(kAllowance, reduced.number),
@@ -651,7 +659,7 @@ class AllowanceTest : public QObject {
             QVERIFY2(!written.last().isEmpty(), qPrintable(path));
             QVERIFY(QFile::remove(path));
         }
-        RebuildLostMessages(settings(), kNow.addDays(1));
+        RebuildLostMessages(app_->context(), settings(), kNow.addDays(1));
         for (qsizetype i = 0; i < paths.size(); ++i) QCOMPARE(ReadAll(paths.at(i)), written.at(i));
     }
     void lostAllowanceMessagesAreWrittenAgain_data() {
@@ -699,7 +707,7 @@ class AllowanceTest : public QObject {
         EInvoiceAllowance made;
         QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
         Db db(books());
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), kNow,
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), till(), kNow,
                                log()),
                  QString());
         const UploadReading reading =
@@ -765,7 +773,7 @@ class AllowanceTest : public QObject {
         AppSettingsRecord moved = app_->context().settings();
         moved.CurrentNumber = QStringLiteral("12345678");  // the print moved it on
         QCOMPARE(app_->context().saveSettings(moved), QString());
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text24"), QStringLiteral("12345678"));
         QVERIFY(c.button("AllowanceButton")->isEnabled());
@@ -785,7 +793,8 @@ class AllowanceTest : public QObject {
     // the window stays open, and the allowance is voided through the reason prompt.
     void dialogIssuesAndVoids() {
         issueInvoice(false);
-        AllowanceDialog dialog(app_->context(), kKey);
+        const UploadReading uploads;
+        AllowanceDialog dialog(app_->context(), uploads, kKey);
         dialog.show();
         auto* items = dialog.findChild<QTableWidget*>(QStringLiteral("AllowanceItems"));
         auto* list = dialog.findChild<ReportList*>(QStringLiteral("AllowanceList"));

@@ -51,7 +51,7 @@ class AmountsTest : public QObject {
         AppSettingsRecord settings = app.context().settings();
         settings.MyCompanyName = QStringLiteral("好<好>");
         QCOMPARE(app.context().saveSettings(settings), QString());
-        InsertBlankBox(app.context().books(), 1, 250);
+        InsertBlankBox(app.context(), 1, 250);
         Issue(app.context().books(), "00000001", QStringLiteral("應稅"), 1000, 50,
               {{QStringLiteral("客戶統編"), QStringLiteral("12345676")},
                {QStringLiteral("客戶名稱"), QStringLiteral("大華")}});
@@ -136,7 +136,7 @@ class AmountsTest : public QObject {
     void allowancesComeOffTheSums() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        InsertBlankBox(app.context().books(), 1, 2);
+        InsertBlankBox(app.context(), 1, 2);
         Issue(app.context().books(), "00000001", QStringLiteral("應稅"), 1000, 50,
               {{QStringLiteral("客戶統編"), QStringLiteral("12345676")},
                {QStringLiteral("客戶名稱"), QStringLiteral("大華")}});

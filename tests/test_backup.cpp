@@ -71,18 +71,18 @@ class BackupTest : public QObject {
   private Q_SLOTS:
     void dailyCopyOpensWithTheSameRows() {
         TestAppFolder app;
-        AddCustomers(ConnectionString(), 50, QStringLiteral("甲"));
+        AddCustomers(DatabaseFilePath(), 50, QStringLiteral("甲"));
         const QString folder = DatabaseBackupFolder();
 
-        const QString copy = MakeDailyBackup(ConnectionString(), folder, kMorning);
+        const QString copy = MakeDailyBackup(DatabaseFilePath(), folder, kMorning);
         QCOMPARE(copy, folder + QStringLiteral("115-12-15_09-30-12.db"));
-        QCOMPARE(Customers(copy), Customers(ConnectionString()));
+        QCOMPARE(Customers(copy), Customers(DatabaseFilePath()));
         QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".partial")));
 
         // Later the same day: no second copy; the next day: one more.
-        QVERIFY(MakeDailyBackup(ConnectionString(), folder, kMorning.addSecs(3600)).isEmpty());
+        QVERIFY(MakeDailyBackup(DatabaseFilePath(), folder, kMorning.addSecs(3600)).isEmpty());
         QCOMPARE(ListBackups(folder).size(), 1);
-        const QString next = MakeDailyBackup(ConnectionString(), folder, kMorning.addDays(1));
+        const QString next = MakeDailyBackup(DatabaseFilePath(), folder, kMorning.addDays(1));
         QCOMPARE(QFileInfo(next).fileName(), QStringLiteral("115-12-16_09-30-12.db"));
         QCOMPARE(ListBackups(folder).first().path, next);
     }
@@ -92,9 +92,9 @@ class BackupTest : public QObject {
         const QString folder = DatabaseBackupFolder();
         QDir().mkpath(folder);
         WriteTextFile(folder + QStringLiteral("notes.db"));
-        for (int i = 0; i < 61; ++i) MakeBackup(ConnectionString(), folder, kMorning.addDays(i));
+        for (int i = 0; i < 61; ++i) MakeBackup(DatabaseFilePath(), folder, kMorning.addDays(i));
         // Two copies in the same second both stay, the later one first.
-        const QString again = MakeBackup(ConnectionString(), folder, kMorning.addDays(60));
+        const QString again = MakeBackup(DatabaseFilePath(), folder, kMorning.addDays(60));
         QCOMPARE(QFileInfo(again).fileName(), QStringLiteral("116-02-13_09-30-12_2.db"));
 
         const QList<BackupCopy> copies = ListBackups(folder);
@@ -108,14 +108,14 @@ class BackupTest : public QObject {
     // A disk that fills in the middle of a copy: the copy says so and leaves nothing behind.
     void copyOnAFullDiskSaysSo() {
         TestAppFolder app;
-        AddCustomers(ConnectionString(), 200, QStringLiteral("癸"));
+        AddCustomers(DatabaseFilePath(), 200, QStringLiteral("癸"));
         const QString target = app.file(QStringLiteral("copy.db"));
         QString message;
         {
             REQUIRE_NO_SPACE();
             const NoSpace full(10000);
             try {
-                CopyDatabase(ConnectionString(), target);
+                CopyDatabase(DatabaseFilePath(), target);
             } catch (const DbError& error) {
                 message = error.message();
             }
@@ -128,7 +128,7 @@ class BackupTest : public QObject {
     void copyNeverOverwrites() {
         TestAppFolder app;
         const QString target = WriteTextFile(app.file(QStringLiteral("mine.db")));
-        QVERIFY_THROWS_EXCEPTION(DbError, CopyDatabase(ConnectionString(), target));
+        QVERIFY_THROWS_EXCEPTION(DbError, CopyDatabase(DatabaseFilePath(), target));
         QCOMPARE(Hash(target), Hash(WriteTextFile(app.file(QStringLiteral("same.db")))));
         QVERIFY_THROWS_EXCEPTION(DbError, CopyDatabase(app.file(QStringLiteral("none.db")),
                                                        app.file(QStringLiteral("out.db"))));
@@ -156,8 +156,8 @@ class BackupTest : public QObject {
         QFETCH(QString, kind);
         QFETCH(QString, fault);
         TestAppFolder app;
-        AddCustomers(ConnectionString(), 2000, QStringLiteral("乙"));
-        QString path = ConnectionString();
+        AddCustomers(DatabaseFilePath(), 2000, QStringLiteral("乙"));
+        QString path = DatabaseFilePath();
         if (kind == QLatin1String("text")) path = WriteTextFile(app.file(QStringLiteral("t.db")));
         if (kind == QLatin1String("missing")) path = app.file(QStringLiteral("none.db"));
         if (kind == QLatin1String("damaged")) Damage(path);
@@ -198,7 +198,7 @@ class BackupTest : public QObject {
     // back and the damaged file stays beside it.
     void damagedBooksAtStart() {
         TestAppFolder app;
-        const QString database = ConnectionString();
+        const QString database = DatabaseFilePath();
         const QString folder = DatabaseBackupFolder();
         AddCustomers(database, 1000, QStringLiteral("丙"));
         MakeBackup(database, folder, kMorning);
@@ -214,7 +214,7 @@ class BackupTest : public QObject {
 
         MessageBox::takeShown();
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
-        QVERIFY(!CheckBooksAtStart(nullptr, kMorning.addDays(1)));
+        QVERIFY(!CheckBooksAtStart(app.context(), nullptr, kMorning.addDays(1)));
         QCOMPARE(Hash(database), damaged);
         QVERIFY(!QFileInfo::exists(database + QStringLiteral("-journal")));
         QList<MessageBox::Shown> shown = MessageBox::takeShown();
@@ -224,7 +224,7 @@ class BackupTest : public QObject {
                  qPrintable(shown[0].text));
 
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
-        QVERIFY(CheckBooksAtStart(nullptr, kMorning.addDays(1)));
+        QVERIFY(CheckBooksAtStart(app.context(), nullptr, kMorning.addDays(1)));
         QCOMPARE(Customers(database), good);
         QVERIFY(CheckDatabase(database).isEmpty());
         const QString kept = database + QStringLiteral(".damaged-115-12-16_09-30-12");
@@ -239,12 +239,12 @@ class BackupTest : public QObject {
 
     void damagedWithoutSoundCopyEnds() {
         TestAppFolder app;
-        AddCustomers(ConnectionString(), 1000, QStringLiteral("戊"));
-        Damage(ConnectionString());
-        const QByteArray damaged = Hash(ConnectionString());
+        AddCustomers(DatabaseFilePath(), 1000, QStringLiteral("戊"));
+        Damage(DatabaseFilePath());
+        const QByteArray damaged = Hash(DatabaseFilePath());
         MessageBox::takeShown();
-        QVERIFY(!CheckBooksAtStart(nullptr, kMorning));
-        QCOMPARE(Hash(ConnectionString()), damaged);
+        QVERIFY(!CheckBooksAtStart(app.context(), nullptr, kMorning));
+        QCOMPARE(Hash(DatabaseFilePath()), damaged);
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QVERIFY(!shown[0].question);
@@ -256,22 +256,22 @@ class BackupTest : public QObject {
     void startUpChecksBesideTheWindow() {
         {
             TestAppFolder app;
-            AddCustomers(ConnectionString(), 1000, QStringLiteral("庚"));
-            Damage(ConnectionString());
-            const QByteArray damaged = Hash(ConnectionString());
+            AddCustomers(DatabaseFilePath(), 1000, QStringLiteral("庚"));
+            Damage(DatabaseFilePath());
+            const QByteArray damaged = Hash(DatabaseFilePath());
             MessageBox::takeShown();
-            QVERIFY(!StartMainWindow());
-            QCOMPARE(Hash(ConnectionString()), damaged);
+            QVERIFY(!StartMainWindow(app.context()));
+            QCOMPARE(Hash(DatabaseFilePath()), damaged);
             const QList<MessageBox::Shown> shown = MessageBox::takeShown();
             QVERIFY(!shown.isEmpty());
             QVERIFY(shown.last().text.contains(QStringLiteral("已經損壞")));
         }
         TestAppFolder app;
-        AddCustomers(ConnectionString(), 10, QStringLiteral("辛"));
-        const std::unique_ptr<MainWindow> window = StartMainWindow();
+        AddCustomers(DatabaseFilePath(), 10, QStringLiteral("辛"));
+        const std::unique_ptr<MainWindow> window = StartMainWindow(app.context());
         QVERIFY(window && window->isVisible());
-        AddCustomers(ConnectionString(), 1, QStringLiteral("壬"));
-        QCOMPARE(Customers(ConnectionString()).size(), 11);
+        AddCustomers(DatabaseFilePath(), 1, QStringLiteral("壬"));
+        QCOMPARE(Customers(DatabaseFilePath()).size(), 11);
         window->backups()->waitForAll();
         QCOMPARE(ListBackups(DatabaseBackupFolder()).size(), 1);
     }
@@ -289,21 +289,21 @@ class BackupTest : public QObject {
         QFETCH(bool, damaged);
         QFETCH(QString, repair);
         TestAppFolder app;
-        AddCustomers(ConnectionString(), 1000, QStringLiteral("癸"));
-        MakeBackup(ConnectionString(), DatabaseBackupFolder(), kMorning);
+        AddCustomers(DatabaseFilePath(), 1000, QStringLiteral("癸"));
+        MakeBackup(DatabaseFilePath(), DatabaseBackupFolder(), kMorning);
         if (damaged) {
-            Damage(ConnectionString());
+            Damage(DatabaseFilePath());
             MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         } else {
             WriteTextFile(DatabaseBackupFolder() + QStringLiteral("115-12-14_09-00-00.db.partial"));
         }
-        const auto repaired = [&repair](const QStringList& lines) {
-            return std::count_if(lines.cbegin(), lines.cend(), [&repair](const QString& line) {
-                return LoggedMessage(line).startsWith(repair);
+        const auto repaired = [&repair, &app](const QStringList& lines) {
+            return std::count_if(lines.cbegin(), lines.cend(), [&repair, &app](const QString& line) {
+                return LoggedMessage(line, app.context()).startsWith(repair);
             });
         };
-        QVERIFY(PrepareProgram());
-        const std::unique_ptr<MainWindow> window = StartMainWindow();
+        QVERIFY(PrepareProgram(app.context()));
+        const std::unique_ptr<MainWindow> window = StartMainWindow(app.context());
         QVERIFY(window);
         MessageBox::takeShown();
         QCOMPARE(repaired(app.logLines()), 1);
@@ -313,7 +313,7 @@ class BackupTest : public QObject {
                 .split(u'\n', Qt::SkipEmptyParts);
         };
         QCOMPARE(repaired(logBoxLines(*window->invoiceScreen())), 1);
-        const InvoiceScreen again;
+        const InvoiceScreen again(app.context());
         QCOMPARE(repaired(logBoxLines(again)), 0);
     }
 
@@ -330,20 +330,20 @@ class BackupTest : public QObject {
         QFETCH(bool, goesOn);
         QFETCH(bool, restored);
         TestAppFolder app;
-        AddCustomers(ConnectionString(), 10, QStringLiteral("己"));
-        MakeBackup(ConnectionString(), DatabaseBackupFolder(), kMorning);
+        AddCustomers(DatabaseFilePath(), 10, QStringLiteral("己"));
+        MakeBackup(DatabaseFilePath(), DatabaseBackupFolder(), kMorning);
 #ifdef Q_OS_WIN
         CloseIdleConnection();  // Windows removes no file that is open
 #endif
-        QVERIFY(QFile::remove(ConnectionString()));
+        QVERIFY(QFile::remove(DatabaseFilePath()));
         MessageBox::takeShown();
         for (int a : answers) {
             MessageBox::setNextAnswer(a ? MessageBox::Answer::Ok : MessageBox::Answer::Cancel);
         }
-        QCOMPARE(CheckBooksAtStart(nullptr, kMorning), goesOn);
+        QCOMPARE(CheckBooksAtStart(app.context(), nullptr, kMorning), goesOn);
         QCOMPARE(MessageBox::takeShown().size(), answers.size());
-        QCOMPARE(QFileInfo::exists(ConnectionString()), restored);
-        if (restored) QCOMPARE(Customers(ConnectionString()).size(), 10);
+        QCOMPARE(QFileInfo::exists(DatabaseFilePath()), restored);
+        if (restored) QCOMPARE(Customers(DatabaseFilePath()).size(), 10);
     }
 
     // A restore or a copy cut short by a crash is finished or undone before anything else, so
@@ -356,7 +356,7 @@ class BackupTest : public QObject {
     void interruptedCopiesAtStart() {
         QFETCH(bool, movedAside);
         TestAppFolder app;
-        const QString database = ConnectionString();
+        const QString database = DatabaseFilePath();
         const QString keepAs = database + QStringLiteral(".before-restore");
         AddCustomers(database, 3, QStringLiteral("舊"));
         MakeBackup(database, DatabaseBackupFolder(), kMorning);
@@ -381,7 +381,7 @@ class BackupTest : public QObject {
         WriteTextFile(database + QStringLiteral(".restoring.partial"));
         MessageBox::takeShown();
 
-        QVERIFY(CheckBooksAtStart(nullptr, kMorning));
+        QVERIFY(CheckBooksAtStart(app.context(), nullptr, kMorning));
         QCOMPARE(MessageBox::takeShown().size(), 0);
         QCOMPARE(Customers(database).size(), movedAside ? 5 : 3);
         QVERIFY(CheckDatabase(database).isEmpty());
@@ -407,14 +407,14 @@ class BackupTest : public QObject {
     // the copy is still of one moment, with the sale in it.
     void saleDuringTheCopyIsInTheCopy() {
         TestAppFolder app;
-        AddCustomers(ConnectionString(), 20000, QStringLiteral("庚"));
+        AddCustomers(DatabaseFilePath(), 20000, QStringLiteral("庚"));
         const QString folder = DatabaseBackupFolder();
-        BackgroundBackups backups;
+        BackgroundBackups backups(app.context());
         QSignalSpy done(&backups, &BackgroundBackups::finished);
         backups.startNow();
         QTRY_VERIFY_WITH_TIMEOUT(
             !QDir(folder).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty(), 30000);
-        AddCustomers(ConnectionString(), 1, QStringLiteral("辛"));
+        AddCustomers(DatabaseFilePath(), 1, QStringLiteral("辛"));
         QVERIFY(done.wait(60000));
         const QList<BackupCopy> copies = ListBackups(folder);
         QCOMPARE(copies.size(), 1);
@@ -427,14 +427,14 @@ class BackupTest : public QObject {
     // of one moment.
     void copyEndsWhileWritesGoOn() {
         TestAppFolder app;
-        AddCustomers(ConnectionString(), 20000, QStringLiteral("庚"));
-        BackgroundBackups backups;
+        AddCustomers(DatabaseFilePath(), 20000, QStringLiteral("庚"));
+        BackgroundBackups backups(app.context());
         QSignalSpy done(&backups, &BackgroundBackups::finished);
         backups.startNow();
         QDeadlineTimer deadline(60000);
         int writes = 0;
         while (done.isEmpty() && !deadline.hasExpired()) {
-            AddCustomers(ConnectionString(), 1, QStringLiteral("辛"));
+            AddCustomers(DatabaseFilePath(), 1, QStringLiteral("辛"));
             ++writes;
             QTest::qWait(20);
         }
@@ -450,14 +450,14 @@ class BackupTest : public QObject {
         const QStringList copied = Customers(copies.first().path);
         QVERIFY2(copied.size() >= 20000 && copied.size() <= 20000 + writes,
                  qPrintable(QString::number(copied.size())));
-        QCOMPARE(copied, Customers(ConnectionString()).mid(0, copied.size()));
+        QCOMPARE(copied, Customers(DatabaseFilePath()).mid(0, copied.size()));
     }
 
     // A write that times out behind the program's own copy says so.
     void lockFaultDuringACopyBlamesTheCopy() {
         TestAppFolder app;
         QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
-        raw.setDatabaseName(ConnectionString());
+        raw.setDatabaseName(DatabaseFilePath());
         QVERIFY(raw.open());
         QSqlQuery hold(raw);
         QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
@@ -465,7 +465,7 @@ class BackupTest : public QObject {
         {
             const CopyUnderWay copying;
             try {
-                AddCustomers(ConnectionString(), 1, QStringLiteral("壬"));
+                AddCustomers(DatabaseFilePath(), 1, QStringLiteral("壬"));
             } catch (const DbError& error) {
                 message = error.message();
             }
@@ -483,7 +483,7 @@ class BackupTest : public QObject {
         TestAppFolder app;
         QDir().mkpath(app.file(QStringLiteral("backup")));
         WriteTextFile(app.file(QStringLiteral("backup/db")));  // a file where the folder goes
-        BackgroundBackups backups;
+        BackgroundBackups backups(app.context());
         backups.startNow();
         backups.waitForAll();
         QVERIFY2(app.logLines().last().contains(QStringLiteral("帳冊備份失敗: 無法建立備份資料夾")),

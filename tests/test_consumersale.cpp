@@ -69,20 +69,21 @@ class ConsumerSaleTest : public QObject {
     void useEInvoiceBox() {
         app_ = std::make_unique<TestAppFolder>();
         upload_ = std::make_unique<QTemporaryDir>();
-        AppSettings().MyCompanyName = QStringLiteral("好好商行");
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
-        AppSettings().MyAddress = QStringLiteral("臺北市中正區範例路1號");
+        AppSettingsRecord shop = app_->context().settings();
+        shop.MyCompanyName = QStringLiteral("好好商行");
+        shop.MyBusinessNumber = QStringLiteral("12345675");
+        shop.MyAddress = QStringLiteral("臺北市中正區範例路1號");
+        QCOMPARE(app_->context().saveSettings(shop), QString());
         EInvoiceSettingsRecord s;
         s.Enabled = QStringLiteral("1");
         s.UploadFolder = upload_->path();
         s.QrKey = DummyKey();
         s.ProofPaper = QStringLiteral("5.7");
         s.ProofPrinter = QStringLiteral("TalvornPDF");
-        QString error;
-        QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
-        Db db;
+        QCOMPARE(app_->context().saveEInvoice(s), QString());
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
-        Allocate("115", "11-12", "WW", "12345650", "12345699");
+        Allocate(app_->context().books(), "115", "11-12", "WW", "12345650", "12345699");
     }
 
   private Q_SLOTS:
@@ -260,7 +261,8 @@ class ConsumerSaleTest : public QObject {
         invoice.tax = totals.tax;
         invoice.total = totals.total;
         invoice.randomCode = QStringLiteral("0420");
-        const EInvoice e = EInvoiceOf(invoice, EInvoiceSettingsRecord{}, QTime(10, 0));
+        const EInvoice e =
+            EInvoiceOf(invoice, AppSettingsRecord{}, EInvoiceSettingsRecord{}, QTime(10, 0));
         QCOMPARE(e.buyer.identifier, QStringLiteral("0000000000"));
         QStringList prices, lines;
         for (const EInvoiceItem& item : e.items) {
@@ -371,7 +373,7 @@ class ConsumerSaleTest : public QObject {
     // the log masks it, and loading the invoice shows it again.
     void carrierSaleIsStoredAndWrittenAsScanned() {
         useEInvoiceBox();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         auto* carrierType = screen.findChild<QComboBox*>(QStringLiteral("CarrierType"));
         QVERIFY(carrierType);
@@ -389,16 +391,17 @@ class ConsumerSaleTest : public QObject {
         invoice.tax = totals.tax;
         invoice.total = totals.total;
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Recorded);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, false, true, devices).end,
+                 PrintEnd::Recorded);
         const QStringList logged = c.loggedMessagesSince(before);
         QVERIFY2(logged.contains(QStringLiteral("列印--載具 手機條碼 /AB*****")),
                  qPrintable(logged.join(u'\n')));
         QVERIFY(!logged.contains(QStringLiteral("列印--TalvornPDF")));
         for (const QString& line : app_->logLines()) QVERIFY(!line.contains(u"/ABC+123"));
-        QCOMPARE(Column("載具類別", "12345678"), QStringLiteral("3J0002"));
-        QCOMPARE(Column("載具號碼", "12345678"), QStringLiteral("/ABC+123"));
-        QCOMPARE(Column("列印證明聯", "12345678"), QStringLiteral("0"));
-        QCOMPARE(Column("客戶統編", "12345678"), QStringLiteral("00000000"));
+        QCOMPARE(Column(app_->context().books(), "載具類別", "12345678"), QStringLiteral("3J0002"));
+        QCOMPARE(Column(app_->context().books(), "載具號碼", "12345678"), QStringLiteral("/ABC+123"));
+        QCOMPARE(Column(app_->context().books(), "列印證明聯", "12345678"), QStringLiteral("0"));
+        QCOMPARE(Column(app_->context().books(), "客戶統編", "12345678"), QStringLiteral("00000000"));
         QFile message(upload_->filePath("UpCast/B2SSTORAGE/F0401/SRC/F0401_WW12345678.xml"));
         QVERIFY(message.open(QIODevice::ReadOnly));
         const QByteArray xml = message.readAll();
@@ -415,26 +418,27 @@ class ConsumerSaleTest : public QObject {
         QVERIFY(!c.box("CarrierId")->isEnabled());
         // A carrier invoice has no proof to reprint.
         invoice = screen.snapshot();
-        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Refused);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, true, true, devices).end,
+                 PrintEnd::Refused);
         QCOMPARE(c.lastLoggedMessage(),
                  QStringLiteral("列印--電子發票--存入載具或捐贈的發票沒有證明聯, 可以列印明細"));
 
         // Data correction, whose form has no box for them, leaves the carrier alone.
         const QString serial =
-            ListPeriodInvoices(LegacyContext().books(), "115", "11-12").value(0).last();
-        SalesRowTexts texts = *LoadSalesRow(LegacyContext().books(), serial);
+            ListPeriodInvoices(app_->context().books(), "115", "11-12").value(0).last();
+        SalesRowTexts texts = *LoadSalesRow(app_->context().books(), serial);
         for (const QString& column : KeepingColumns()) texts.remove(column);
         texts.insert(QStringLiteral("客戶名稱"), QStringLiteral("改過"));
-        QVERIFY(SaveSalesRow(LegacyContext().books(), serial, texts, QStringLiteral("應稅")));
-        QCOMPARE(Column("客戶名稱", "12345678"), QStringLiteral("改過"));
-        QCOMPARE(Column("載具號碼", "12345678"), QStringLiteral("/ABC+123"));
+        QVERIFY(SaveSalesRow(app_->context().books(), serial, texts, QStringLiteral("應稅")));
+        QCOMPARE(Column(app_->context().books(), "客戶名稱", "12345678"), QStringLiteral("改過"));
+        QCOMPARE(Column(app_->context().books(), "載具號碼", "12345678"), QStringLiteral("/ABC+123"));
     }
 
     // The rules on screen: a carrier or a donation takes the proof away, a business buyer
     // always has it, a paper box shows none of it; a refused combination prints nothing.
     void screenFollowsTheKeepingRules() {
         useEInvoiceBox();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         QCheckBox* proof = c.check("PrintProof");
         QVERIFY(proof->isChecked() && proof->isEnabled());
@@ -453,19 +457,20 @@ class ConsumerSaleTest : public QObject {
         InvoiceSnapshot invoice = screen.snapshot();
         invoice.items = SampleInvoice().items;
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Refused);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, false, true, devices).end,
+                 PrintEnd::Refused);
         QCOMPARE(c.lastLoggedMessage(),
                  QStringLiteral("列印--電子發票--不列印證明聯時要有載具或愛心碼"));
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("空白"));
         QVERIFY(QDir(upload_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
         // A paper box hides the row.
-        Db db;
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 2));
-        AppSettings().CurrentTrack = QStringLiteral("WX");
-        AppSettings().CurrentNumber = QStringLiteral("00000001");
-        screen.copyIdentityFromSettings();
-        screen.LoadCurrentInvoice();
+        AppSettingsRecord paper = app_->context().settings();
+        paper.CurrentTrack = QStringLiteral("WX");
+        paper.CurrentNumber = QStringLiteral("00000001");
+        QCOMPARE(app_->context().saveSettings(paper), QString());
         QVERIFY(!c.box("CarrierId")->isVisibleTo(&screen));
         QVERIFY(!c.check("PrintProof")->isVisibleTo(&screen));
         QVERIFY(
@@ -475,7 +480,7 @@ class ConsumerSaleTest : public QObject {
     // A keyboard-wedge scanner types the code at full speed and presses Enter.
     void scannedCarrierLandsWholeAndMovesOn() {
         useEInvoiceBox();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -497,9 +502,13 @@ class ConsumerSaleTest : public QObject {
             "0",
             SampleInvoice().items,
             {QStringLiteral("CQ0001"), QStringLiteral("AB12345678901234"), QString(), false}};
-        StorePending(parked);
-        const QString serial = ListPending().value(0).value(33);
-        const std::optional<PendingInvoice> fetched = FetchPending(serial, false, false);
+        std::optional<PendingInvoice> fetched;
+        {
+            Db db(app_->context().books());
+            StorePending(db, parked);
+            fetched = FetchPending(db, ListPending(app_->context().books()).value(0).value(33),
+                                   false, false);
+        }
         QVERIFY(fetched);
         QCOMPARE(fetched->keeping.carrierType, QStringLiteral("CQ0001"));
         QCOMPARE(fetched->keeping.carrierId, QStringLiteral("AB12345678901234"));

@@ -1,3 +1,4 @@
+#include <QTemporaryDir>
 #include <QtTest>
 
 #ifdef Q_OS_WIN
@@ -7,6 +8,7 @@
 #endif
 
 #include "core/context.h"
+#include "core/program.h"
 #include "devices/invoiceprinters.h"
 #include "einvoice/proof.h"
 
@@ -40,7 +42,9 @@ class CoreAloneTest : public QObject {
 
     // Until the windows' side hands over its printers, a print finds none and says so.
     void printsNowhereOnItsOwn() {
-        Context& context = LegacyContext();
+        const QTemporaryDir folder;
+        InitProgram(folder.path(), QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
+        Context context;
         QString error;
         QVERIFY(!PrintOnSystemPrinter(context.printer(), QStringLiteral("TalvornPDF"),
                                       QStringLiteral("AB12345678"), {QStringLiteral("x")}, &error));

@@ -465,7 +465,7 @@ class CorrectionTest : public QObject {
         TestAppFolder app;
         ScreenOn(app, QStringLiteral("00000001"));
         InsertRow(app, QStringLiteral("00000001"));
-        MainWindow main;
+        MainWindow main(app.context());
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         auto* customer = main.invoiceScreen()->findChild<QLineEdit*>(QStringLiteral("Text15"));
@@ -489,7 +489,7 @@ class CorrectionTest : public QObject {
         InsertRow(app, QStringLiteral("00000002"),
                   {{QStringLiteral("客戶名稱"), QString()},
                    {QStringLiteral("狀態"), QStringLiteral("空白")}});
-        MainWindow main;
+        MainWindow main(app.context());
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         auto* customer = main.invoiceScreen()->findChild<QLineEdit*>(QStringLiteral("Text15"));

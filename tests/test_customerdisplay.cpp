@@ -15,10 +15,11 @@
 namespace {
 
 // Where the screen differs from the stored row of the number it shows; empty when it does not.
-QString Mismatch(const ScreenControls& c) {
+QString Mismatch(const Books& books, const ScreenControls& c) {
     const QString number = c.text("Text24");
+    Db db(books);
     const std::optional<StoredInvoice> row =
-        ReadInvoiceRow({c.text("Text30"), c.text("Text31"), c.text("Text23"), number});
+        ReadInvoiceRow(db, {c.text("Text30"), c.text("Text31"), c.text("Text23"), number});
     if (!row) return number + QStringLiteral(": no row");
     const bool issued = row->status != u"空白";
     QStringList storedItems;
@@ -42,9 +43,10 @@ QByteArray Conversation(const QString& name, const QString& total) {
     return DisplayClearBytes() + DisplayItemBytes(name) + DisplayTotalBytes(total);
 }
 
-void UseDisplay(const QString& port) {
-    AppSettings().CustomerDisplayPort = port;
-    SaveSettings();
+void UseDisplay(Context& context, const QString& port) {
+    AppSettingsRecord changed = context.settings();
+    changed.CustomerDisplayPort = port;
+    QCOMPARE(context.saveSettings(changed), QString());
 }
 
 void TypeItem(const ScreenControls& c, const QString& name, const QString& price) {
@@ -89,9 +91,9 @@ class CustomerDisplayTest : public QObject {
         TestAppFolder app;
         SerialPeer peer(app.path(), QStringLiteral("COM7"));
         QVERIFY(peer.ready());
-        UseDisplay(QStringLiteral("COM7"));
+        UseDisplay(app.context(), QStringLiteral("COM7"));
 
-        InvoiceScreen screen;  // opening loads the invoice, which shows its totals
+        InvoiceScreen screen(app.context());  // opening loads the invoice, which shows its totals
         const ScreenControls c{screen};
         // The screen is there before the display has had its round.
         QVERIFY(!c.logBoxLines().join(u'|').contains(QStringLiteral("來客顯示器")));
@@ -156,9 +158,9 @@ class CustomerDisplayTest : public QObject {
 
     void aDisplayThatCannotBeOpenedIsLogged() {
         TestAppFolder app;
-        UseDisplay(QStringLiteral("COM9"));
+        UseDisplay(app.context(), QStringLiteral("COM9"));
         QVERIFY(QFile::link(QStringLiteral("/nonexistent/tty"), app.port(QStringLiteral("COM9"))));
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         TypeItem(c, QStringLiteral("紅茶"), QStringLiteral("100"));
         screen.AddInvoiceItem();
@@ -180,9 +182,9 @@ class CustomerDisplayTest : public QObject {
         TestAppFolder app;
         SerialPeer peer(app.path(), QStringLiteral("COM7"));
         QVERIFY(peer.ready());
-        UseDisplay(QStringLiteral("COM7"));
-        const auto sale = [](const QString& number, const QString& buyer, const QString& item) {
-            InsertSale(number, QStringLiteral("應稅"),
+        UseDisplay(app.context(), QStringLiteral("COM7"));
+        const auto sale = [&app](const QString& number, const QString& buyer, const QString& item) {
+            InsertSale(app.context(), number, QStringLiteral("應稅"),
                        {{QStringLiteral("電子發票"), QStringLiteral("1")},
                         {QStringLiteral("客戶統編"), buyer},
                         {QStringLiteral("客戶名稱"),
@@ -198,10 +200,10 @@ class CustomerDisplayTest : public QObject {
         sale(QStringLiteral("12345676"), QStringLiteral("00000000"), QStringLiteral("紅茶"));
         sale(QStringLiteral("12345677"), QStringLiteral("12345676"), QStringLiteral("影印紙"));
         for (const char* number : {"12345678", "12345679", "12345680"}) {
-            InsertSale(QString::fromLatin1(number), QStringLiteral("空白"),
+            InsertSale(app.context(), QString::fromLatin1(number), QStringLiteral("空白"),
                        {{QStringLiteral("電子發票"), QStringLiteral("1")}});
         }
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -214,13 +216,13 @@ class CustomerDisplayTest : public QObject {
         // whenever events run.
         for (int i = 0; i < keys.size(); ++i) {
             QTimer::singleShot(300 * i, &screen, [&, key = keys.at(i)] {
-                faults << Mismatch(c);
+                faults << Mismatch(app.context().books(), c);
                 QTest::keyClick(&screen, key);
                 ++pressed;
             });
         }
         QTRY_COMPARE_WITH_TIMEOUT(pressed, keys.size(), 30000);
-        faults << Mismatch(c);
+        faults << Mismatch(app.context().books(), c);
         faults.removeAll(QString());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         QCOMPARE(c.text("Text24"), QStringLiteral("12345680"));

@@ -49,7 +49,7 @@ class DatabaseTest : public QObject {
         QFETCH(QStringList, columns);
         QFETCH(int, count);
         TestAppFolder app(engine);
-        Db db;
+        Db db(app.context().books());
         const QSqlRecord record = db.handle().record(table);
         QCOMPARE(record.count(), count + 1);
         QCOMPARE(record.fieldName(0), QStringLiteral("流水號"));
@@ -74,7 +74,7 @@ class DatabaseTest : public QObject {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         const QString name = QStringLiteral("O'Brien 100% 好_店");
-        Db db;
+        Db db(app.context().books());
         db.exec(QStringLiteral("INSERT INTO 客戶 (%1) VALUES (%2)")
                     .arg(ColumnList(CustomerColumns()), Placeholders(4)),
                 {name, QStringLiteral("12345675"), 0.0, QStringLiteral("115-12-15")});
@@ -91,7 +91,7 @@ class DatabaseTest : public QObject {
     void textComparesWithoutLetterCase() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        Db db;
+        Db db(app.context().books());
         db.exec(QStringLiteral("INSERT INTO 留抵 (品名,字軌) VALUES (?,?)"),
                 {QStringLiteral("Cup"), QStringLiteral("ab")});
         db.exec(QStringLiteral("INSERT INTO 留抵 (品名,字軌) VALUES (?,?)"),
@@ -144,7 +144,7 @@ class DatabaseTest : public QObject {
         QFETCH(bool, wildcards);
         QFETCH(QStringList, found);
         TestAppFolder app(engine);
-        Db db;
+        Db db(app.context().books());
         db.exec(QStringLiteral("INSERT INTO 留抵 (品名) VALUES (NULL)"));
         for (const char* name : {"100%純", "C:\\路徑", "Cup 杯", "a_b", "axb", "紙杯"}) {
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名) VALUES (?)"),
@@ -169,7 +169,7 @@ class DatabaseTest : public QObject {
     void valuesBindAlikeOnBothEngines() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        Db db;
+        Db db(app.context().books());
         const QVariantList values{QString(), 0.1 + 0.2, qint64(1) << 40, true};
         QCOMPARE(
             db.change(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價,廠商) VALUES (?,?,?,?)"),
@@ -193,7 +193,7 @@ class DatabaseTest : public QObject {
     void insertedRowsKeepTheirOwnValues() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        Db db;
+        Db db(app.context().books());
         {
             Transaction transaction(db);
             RowInserter insert(db, QStringLiteral("留抵"),
@@ -227,7 +227,7 @@ class DatabaseTest : public QObject {
     void stockLookupFindsTheSameRowsOnBothEngines() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        Db db;
+        Db db(app.context().books());
         for (const auto& [name, quantity] :
              {std::pair{"紙杯大", 3.0}, std::pair{"碗", 5.0}, std::pair{"紙杯小", 0.0},
               std::pair{"Cup 紙杯", -1.0}}) {
@@ -239,10 +239,11 @@ class DatabaseTest : public QObject {
             for (const StockRow& row : rows) list << row.name + u'=' + row.quantity;
             return list;
         };
-        QCOMPARE(names(SearchStockByName(QStringLiteral("紙杯"), false)),
+        QCOMPARE(names(SearchStockByName(db, QStringLiteral("紙杯"), false)),
                  QStringList({"紙杯大=3", "紙杯小=0", "Cup 紙杯=-1"}));
-        QCOMPARE(names(SearchStockByName(QStringLiteral("紙杯"), true)), QStringList({"紙杯大=3"}));
-        QCOMPARE(names(SearchStockByName(QStringLiteral("cup"), false)),
+        QCOMPARE(names(SearchStockByName(db, QStringLiteral("紙杯"), true)),
+                 QStringList({"紙杯大=3"}));
+        QCOMPARE(names(SearchStockByName(db, QStringLiteral("cup"), false)),
                  QStringList({"Cup 紙杯=-1"}));
     }
 
@@ -307,12 +308,12 @@ class DatabaseTest : public QObject {
         QCOMPARE(many, expectedMany);
 
         TestAppFolder app;
-        Db db;
+        Db db(app.context().books());
         for (const QString& name : shuffled) {
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名) VALUES (?)"), {name});
         }
-        QSqlQuery query =
-            db.exec(QStringLiteral("SELECT 品名 FROM 留抵") + NameOrderBy(QStringLiteral("品名")));
+        QSqlQuery query = db.exec(QStringLiteral("SELECT 品名 FROM 留抵") +
+                                  NameOrderBy(db.engine(), QStringLiteral("品名")));
         QStringList queried;
         while (query.next()) queried << query.value(0).toString();
         QCOMPARE(queried, expected);
@@ -323,19 +324,19 @@ class DatabaseTest : public QObject {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         {
-            Db db;
+            Db db(app.context().books());
             Transaction t(db);
             db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"),
                     {QStringLiteral("甲")});
         }
         {
-            Db db;
+            Db db(app.context().books());
             Transaction t(db);
             db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"),
                     {QStringLiteral("乙")});
             t.commit();
         }
-        Db db;
+        Db db(app.context().books());
         QSqlQuery q = db.exec(QStringLiteral("SELECT 客戶名稱 FROM 客戶"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("乙"));
@@ -348,7 +349,7 @@ class DatabaseTest : public QObject {
     void numbersReadTheSameOnBothEngines() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        Db db;
+        Db db(app.context().books());
         const QVariantList numbers{12.0, 12.5, -0.000001, 1e20, 0.1 + 0.2, QVariant(), -3};
         for (const QVariant& n : numbers) {
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
@@ -381,7 +382,7 @@ class DatabaseTest : public QObject {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(QStringLiteral("DROP TABLE 客戶"));
             db.exec(QStringLiteral("DROP TABLE 留抵"));
             db.exec(CreateTableStatement(
@@ -391,9 +392,9 @@ class DatabaseTest : public QObject {
                     {QStringLiteral("115-01-02"), QStringLiteral("杯子")});
         }
         CloseIdleConnection();
-        EnsureDatabase(CurrentBooks());
-        EnsureDatabase(CurrentBooks());
-        Db db;
+        EnsureDatabase(app.context().books());
+        EnsureDatabase(app.context().books());
+        Db db(app.context().books());
         QCOMPARE(db.handle().record(QStringLiteral("客戶")).count(), CustomerColumns().size() + 1);
         QCOMPARE(db.handle().record(QStringLiteral("留抵")).count(), StockColumns().size() + 1);
         QCOMPARE(TextRows(db, QStringLiteral("SELECT 品名, 數量, 廠商, 流水號 FROM 留抵"), {}, 4),
@@ -410,7 +411,7 @@ class DatabaseTest : public QObject {
     // and a text that is not a number read as 0.
     void rowsReadValuesAsQtSqlDid() {
         TestAppFolder app;
-        Db db;
+        Db db(app.context().books());
         const QVariantList first{QStringLiteral("紙杯<&>"), 12.0, 12.5, QVariant(),
                                  QStringLiteral("3.5")};
         for (const QVariantList& values :
@@ -448,7 +449,7 @@ class DatabaseTest : public QObject {
     // and looking), one with more repeated values than it keeps, and one that alternates.
     void manyRowsReadAsQtSqlDid() {
         TestAppFolder app;
-        Db db;
+        Db db(app.context().books());
         Transaction transaction(db);
         QSqlQuery insert =
             db.prepare(QStringLiteral("INSERT INTO 留抵 (品名,數量,廠商) VALUES (?,?,?)"));
@@ -530,15 +531,15 @@ class DatabaseTest : public QObject {
             return rows.text(0);
         };
         const QString other = app.file(QStringLiteral("other.db"));
-        QVERIFY(QFile::copy(ConnectionString(), other));
+        QVERIFY(QFile::copy(DatabaseFilePath(), other));
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"),
                     {QStringLiteral("甲")});
             Transaction outer(db);
             db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"),
                     {QStringLiteral("乙")});
-            Db inner;
+            Db inner(app.context().books());
             QCOMPARE(count(inner), QStringLiteral("1"));
         }
 #ifdef Q_OS_WIN
@@ -546,9 +547,9 @@ class DatabaseTest : public QObject {
             "Windows removes and replaces no file that is open: the books cannot change under "
             "a kept connection there");
 #endif
-        QVERIFY(QFile::remove(ConnectionString()));
-        QVERIFY(QFile::rename(other, ConnectionString()));
-        Db db;
+        QVERIFY(QFile::remove(DatabaseFilePath()));
+        QVERIFY(QFile::rename(other, DatabaseFilePath()));
+        Db db(app.context().books());
         QCOMPARE(count(db), QStringLiteral("0"));
     }
 
@@ -560,7 +561,7 @@ class DatabaseTest : public QObject {
         const QString sql =
             QStringLiteral("SELECT 客戶名稱 FROM 客戶 WHERE 交易統計 > ? ORDER BY 流水號");
         {
-            Db db;
+            Db db(app.context().books());
             for (const char* name : {"甲", "乙"}) {
                 db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,交易統計) VALUES (?,?)"),
                         {QString::fromUtf8(name), 5.0});
@@ -578,7 +579,7 @@ class DatabaseTest : public QObject {
             QVERIFY(!none.next());
         }
         const auto fileOpen = [] {
-            const QString path = QFileInfo(ConnectionString()).canonicalFilePath();
+            const QString path = QFileInfo(DatabaseFilePath()).canonicalFilePath();
 #ifdef Q_OS_WIN
             // Windows renames no file that is open.
             const QString moved = path + QStringLiteral(".moved");
@@ -607,7 +608,7 @@ class DatabaseTest : public QObject {
         const QString insert = QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)");
         const QString count = QStringLiteral("SELECT COUNT(*) FROM 客戶");
         {
-            Db db;
+            Db db(app.context().books());
             QVERIFY_THROWS_EXCEPTION(DbError, db.exec(insert, {QStringLiteral("甲")}));
             QVERIFY_THROWS_EXCEPTION(DbError, RowReader(db, insert, {QStringLiteral("甲")}));
             QCOMPARE(TextRows(db, count, {}, 1), QList<QStringList>{{QStringLiteral("0")}});
@@ -615,7 +616,7 @@ class DatabaseTest : public QObject {
         }
         QCOMPARE(calls, 2);
         HoldWrites({});
-        Db db;
+        Db db(app.context().books());
         db.exec(insert, {QStringLiteral("乙")});
         QCOMPARE(TextRows(db, count, {}, 1), QList<QStringList>{{QStringLiteral("1")}});
     }
@@ -623,7 +624,7 @@ class DatabaseTest : public QObject {
     void faultsAreReportedInTheProgramsWords() {
         TestAppFolder app;
         {
-            Db db;
+            Db db(app.context().books());
             try {
                 db.exec(QStringLiteral("SELECT * FROM 沒有這個表"));
                 QFAIL("a bad statement must throw");
@@ -634,8 +635,8 @@ class DatabaseTest : public QObject {
 #ifdef Q_OS_WIN
         CloseIdleConnection();  // Windows removes no file that is open
 #endif
-        QVERIFY(QFile::remove(ConnectionString()));
-        QVERIFY_THROWS_EXCEPTION(DbError, Db{});
+        QVERIFY(QFile::remove(DatabaseFilePath()));
+        QVERIFY_THROWS_EXCEPTION(DbError, Db{app.context().books()});
     }
 
     void commonFaultsSayWhatToDo_data() {
@@ -657,18 +658,18 @@ class DatabaseTest : public QObject {
         QFETCH(QString, original);
         TestAppFolder app;
         if (fault == u"damaged") {
-            QFile file(ConnectionString());
+            QFile file(DatabaseFilePath());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(QByteArray(8192, 'x'));
         }
         // Another program holding the file: a write lock of its own, kept during the attempt.
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
-        other.setDatabaseName(ConnectionString());
+        other.setDatabaseName(DatabaseFilePath());
         QVERIFY(other.open());
         if (fault == u"locked") QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
         QString message;
         try {
-            Db db;
+            Db db(app.context().books());
             if (fault == u"full") db.exec(QStringLiteral("PRAGMA max_page_count=1"));
             if (fault == u"read-only") db.exec(QStringLiteral("PRAGMA query_only=1"));
             db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)"),
@@ -688,14 +689,14 @@ class DatabaseTest : public QObject {
 
     void emptyOrIncompleteFileIsCompletedAtStart() {
         TestAppFolder app;
-        const QString path = ConnectionString();
+        const QString path = DatabaseFilePath();
         QFile::remove(path);
         QFile empty(path);
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
         EnsureDatabase(path);
         {
-            Db db;
+            Db db(app.context().books());
             for (const TableDefinition& table : Tables()) {
                 QCOMPARE(db.handle().record(table.name).count(), table.columns.size() + 1);
             }
@@ -709,7 +710,7 @@ class DatabaseTest : public QObject {
                     {QStringLiteral("115-01-02"), QStringLiteral("杯子")});
         }
         EnsureDatabase(path);
-        Db db;
+        Db db(app.context().books());
         QCOMPARE(db.handle().record(QStringLiteral("客戶")).count(), CustomerColumns().size() + 1);
         QCOMPARE(db.handle().record(QStringLiteral("留抵")).count(), StockColumns().size() + 1);
         QSqlQuery q = db.exec(QStringLiteral("SELECT 品名, 數量, 廠商 FROM 留抵"));
@@ -722,7 +723,7 @@ class DatabaseTest : public QObject {
 
     void damagedFileIsNeitherCompletedNorRemoved() {
         TestAppFolder app;
-        const QString path = ConnectionString();
+        const QString path = DatabaseFilePath();
         QFile::remove(path);
         QFile garbage(path);
         QVERIFY(garbage.open(QIODevice::WriteOnly));
@@ -734,7 +735,7 @@ class DatabaseTest : public QObject {
 
     void newFileIsDurable() {
         TestAppFolder app;
-        Db db;
+        Db db(app.context().books());
         QSqlQuery q = db.exec(QStringLiteral("PRAGMA synchronous"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 2);  // FULL

@@ -34,9 +34,9 @@ QByteArray Conversation(const QString& name, const QString& total) {
 const QString kDay = QStringLiteral("115-12-15");
 
 // An issued sale of the day: number, status, total with tax, till, time, e-invoice or paper.
-void Sale(Db& db, const QString& number, const QString& status, double total, const QString& till,
-          const QString& time, bool eInvoice = false) {
-    InsertSale(number, status,
+void Sale(const Context& context, Db& db, const QString& number, const QString& status,
+          double total, const QString& till, const QString& time, bool eInvoice = false) {
+    InsertSale(context, number, status,
                {{QStringLiteral("發票日期"), kDay},
                 {QStringLiteral("含稅"), total},
                 {QStringLiteral("收銀台"), till},
@@ -149,8 +149,8 @@ class DayCloseTest : public QObject {
         QFETCH_ENGINE();
         {
             Db db(context().books());
-            Sale(db, "00000001", QStringLiteral("應稅"), 1050, "一號", "10:00:00");
-            Sale(db, "00000002", QStringLiteral("空白"), 0, "", "");
+            Sale(context(), db, "00000001", QStringLiteral("應稅"), 1050, "一號", "10:00:00");
+            Sale(context(), db, "00000002", QStringLiteral("空白"), 0, "", "");
         }
         PaymentOutcome done = record(Pay(settings(), "00000001", "1050", "", "2000"));
         QCOMPARE(done.refusal, QString());
@@ -180,13 +180,13 @@ class DayCloseTest : public QObject {
         {
             Db db(context().books());
             Transaction transaction(db);
-            Sale(db, "00000001", QStringLiteral("應稅"), 1050, "一號", "09:00:00", true);
-            Sale(db, "00000002", QStringLiteral("應稅"), 525, "一號", "09:30:00");
-            Sale(db, "00000003", QStringLiteral("免稅"), 300, "一號", "10:00:00", true);
-            Sale(db, "00000004", QStringLiteral("作廢"), 210, "一號", "10:30:00");
-            Sale(db, "00000005", QStringLiteral("應稅"), 2100, "二號", "11:00:00");
-            Sale(db, "00000006", QStringLiteral("零稅"), 400, "一號", "12:00:00");
-            InsertSale("00000007", QStringLiteral("應稅"),
+            Sale(context(), db, "00000001", QStringLiteral("應稅"), 1050, "一號", "09:00:00", true);
+            Sale(context(), db, "00000002", QStringLiteral("應稅"), 525, "一號", "09:30:00");
+            Sale(context(), db, "00000003", QStringLiteral("免稅"), 300, "一號", "10:00:00", true);
+            Sale(context(), db, "00000004", QStringLiteral("作廢"), 210, "一號", "10:30:00");
+            Sale(context(), db, "00000005", QStringLiteral("應稅"), 2100, "二號", "11:00:00");
+            Sale(context(), db, "00000006", QStringLiteral("零稅"), 400, "一號", "12:00:00");
+            InsertSale(context(), "00000007", QStringLiteral("應稅"),
                        {{QStringLiteral("發票日期"), QStringLiteral("115-12-14")},
                         {QStringLiteral("含稅"), 999},
                         {QStringLiteral("收銀台"), QStringLiteral("一號")}},
@@ -259,8 +259,8 @@ class DayCloseTest : public QObject {
         {
             Db db(context().books());
             // Issued at midnight: before any close the test makes, whatever the clock says.
-            Sale(db, "00000001", QStringLiteral("應稅"), 1050, context().till().shownName(),
-                 "00:00:00");
+            Sale(context(), db, "00000001", QStringLiteral("應稅"), 1050,
+                 context().till().shownName(), "00:00:00");
         }
         PaymentDialog payment(context(), Key(settings(), "00000001"), 1050);
         auto* tendered = payment.findChild<QLineEdit*>(QStringLiteral("payTendered"));
@@ -313,10 +313,10 @@ class DayCloseTest : public QObject {
         QCOMPARE(context().saveSettings(display), QString());
         {
             Db db(context().books());
-            Sale(db, "12345677", QStringLiteral("應稅"), 240, context().till().shownName(),
-                 "00:00:00");
+            Sale(context(), db, "12345677", QStringLiteral("應稅"), 240,
+                 context().till().shownName(), "00:00:00");
         }
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
         const ScreenControls c{screen};
@@ -351,8 +351,8 @@ class DayCloseTest : public QObject {
         QVERIFY2(error.isEmpty(), qPrintable(error));
         {
             Db db(context().books());
-            Sale(db, "00000001", QStringLiteral("應稅"), 1050, context().till().shownName(),
-                 "00:00:00");
+            Sale(context(), db, "00000001", QStringLiteral("應稅"), 1050,
+                 context().till().shownName(), "00:00:00");
         }
         DeviceQueue devices;
         DayCloseDialog close(context(), devices);

@@ -103,7 +103,7 @@ class DefaultsTest : public QObject {
 
     void opensWithTheSettings() {
         TestAppFolder app;
-        AppSettingsRecord& s = AppSettings();
+        AppSettingsRecord s = app.context().settings();
         s.Header1 = QStringLiteral("好好商行");
         s.Remark2 = QStringLiteral("謝謝惠顧");
         s.TaxType = QStringLiteral("零稅");
@@ -112,7 +112,8 @@ class DefaultsTest : public QObject {
         s.CheckBusinessNumber = QStringLiteral("0");
         s.ForceInteger = QStringLiteral("2");
         s.BackupAfterPrint = QStringLiteral("0");
-        DefaultsDialog dialog;
+        QCOMPARE(app.context().saveSettings(s), QString());
+        DefaultsDialog dialog(app.context());
         QCOMPARE(dialog.objectName(), QStringLiteral("Form14"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("發票內定值"));
         QCOMPARE(Find<QLineEdit>(dialog, "Text12")->text(), QStringLiteral("好好商行"));
@@ -131,7 +132,7 @@ class DefaultsTest : public QObject {
     // Unticking the backup switch is written at once, and the next print makes no backup copy.
     void confirmWritesTheSettingsFile() {
         TestAppFolder app;
-        DefaultsDialog dialog;
+        DefaultsDialog dialog(app.context());
         dialog.show();
         Find<QLineEdit>(dialog, "Text12")->setText(QStringLiteral("新抬頭"));
         Find<QLineEdit>(dialog, "Text2")->setText(QStringLiteral("0.1"));
@@ -149,22 +150,21 @@ class DefaultsTest : public QObject {
         }
         QCOMPARE(LogCount(app, QStringLiteral("設定--變更內定值")), 1);
 
-        LoadSettings();
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(
                 QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
                                "VALUES ('115','11-12','WW','12345678','空白')"));
         }
-        QVERIFY(RecordPrintedInvoice(SampleInvoice(), nullptr));
+        QVERIFY(RecordPrintedInvoice(app.context(), SampleInvoice(), nullptr));
         QVERIFY(!QFile::exists(BackupFilePath(SampleInvoice())));
     }
 
     void refusalOrCloseBoxWritesNothing() {
         TestAppFolder app;
         const QByteArray before = FileBytes(SettingsFilePath());
-        const QString header = AppSettings().Header1;
-        DefaultsDialog dialog;
+        const QString header = app.context().settings().Header1;
+        DefaultsDialog dialog(app.context());
         dialog.show();
         Find<QLineEdit>(dialog, "Text12")->setText(QStringLiteral("改了"));
         Find<QLineEdit>(dialog, "Text2")->setText(QStringLiteral("0"));
@@ -177,7 +177,7 @@ class DefaultsTest : public QObject {
         dialog.close();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(FileBytes(SettingsFilePath()), before);
-        QCOMPARE(AppSettings().Header1, header);
+        QCOMPARE(app.context().settings().Header1, header);
         QCOMPARE(LogCount(app, QStringLiteral("設定--變更內定值")), 0);
     }
 
@@ -185,14 +185,14 @@ class DefaultsTest : public QObject {
         TestAppFolder app;
         QVERIFY(QFile::remove(SettingsFilePath()));
         QVERIFY(QDir().mkdir(SettingsFilePath()));  // a folder where the file should be
-        const QString header = AppSettings().Header1;
-        DefaultsDialog dialog;
+        const QString header = app.context().settings().Header1;
+        DefaultsDialog dialog(app.context());
         dialog.show();
         Find<QLineEdit>(dialog, "Text12")->setText(QStringLiteral("改了"));
         QTest::mouseClick(Find<QPushButton>(dialog, "Command2"), Qt::LeftButton);
         QCOMPARE(MessageBox::takeShown().size(), 1);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(AppSettings().Header1, header);
+        QCOMPARE(app.context().settings().Header1, header);
         QCOMPARE(LogCount(app, QStringLiteral("設定--變更內定值")), 0);
     }
 
@@ -200,7 +200,7 @@ class DefaultsTest : public QObject {
     // also after the close box.
     void invoiceScreenFollowsTheDialog() {
         TestAppFolder app;
-        MainWindow main;
+        MainWindow main(app.context());
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         InvoiceScreen* screen = main.invoiceScreen();

@@ -41,10 +41,12 @@ constexpr int kMostPerChild = 8;
 constexpr int kKills = 25;
 static_assert(kKills * kMostPerChild < kNumbers);
 
-void UseShop() {
-    AppSettings().MyCompanyName = QStringLiteral("好好商行");
-    AppSettings().MyBusinessNumber = QStringLiteral("12345675");
-    AppSettings().MyAddress = QStringLiteral("臺北市中正區範例路1號");
+void UseShop(Context& context) {
+    AppSettingsRecord shop = context.settings();
+    shop.MyCompanyName = QStringLiteral("好好商行");
+    shop.MyBusinessNumber = QStringLiteral("12345675");
+    shop.MyAddress = QStringLiteral("臺北市中正區範例路1號");
+    QCOMPARE(context.saveSettings(shop), QString());
 }
 
 EInvoiceSettingsRecord Settings(const QString& uploadHome) {
@@ -71,24 +73,30 @@ InvoiceSnapshot Invoice(const QString& number, const QString& stockCode) {
 int IssueAndVoidUntilKilled(const QString& appFolder, const QString& stockCode) {
     InitProgram(appFolder, QStringLiteral("Talvorn"), QStringLiteral("115-12-15"));
     MessageBox::setTestMode(true);
-    LoadSettings();
-    UseShop();
-    const EInvoiceSettingsRecord settings = LoadEInvoiceSettings();
+    // The parent saved the shop and the e-invoice settings before starting the children.
+    Context context;
+    const EInvoiceSettingsRecord& settings = context.eInvoice();
     QTextStream out(stdout);
     out << "ready" << Qt::endl;
     for (int n = 0; n < kMostPerChild; ++n) {
-        const std::optional<QString> number =
-            LowestBlankNumber(QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"));
+        std::optional<QString> number;
+        {
+            Db db(context.books());
+            number = LowestBlankNumber(db, QStringLiteral("115"), QStringLiteral("11-12"),
+                                       QStringLiteral("WW"));
+        }
         if (!number) return 0;
         const InvoiceSnapshot invoice = Invoice(*number, stockCode);
-        const EInvoice issued =
-            EInvoiceOf(invoice, settings, QTime::fromString(invoice.issueTime, "HH:mm:ss"));
-        if (!RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(issued, settings))) return 1;
+        const EInvoice issued = EInvoiceOf(invoice, context.settings(), settings,
+                                           QTime::fromString(invoice.issueTime, "HH:mm:ss"));
+        if (!RecordPrintedInvoice(context, invoice, nullptr,
+                                  IssueMessageFile(issued, settings, context.till().shownName())))
+            return 1;
         if (n % 2 == 1) {
             const InvoiceKey key{invoice.year, invoice.period, invoice.track, invoice.number};
-            Db db;
-            VoidEInvoice(db, key, *ReadInvoiceRow(key), QStringLiteral("測試作廢"), settings,
-                         QDateTime::currentDateTime());
+            Db db(context.books());
+            VoidEInvoice(db, context, key, *ReadInvoiceRow(db, key), QStringLiteral("測試作廢"),
+                         settings, QDateTime::currentDateTime());
         }
         out << "done" << Qt::endl;
     }
@@ -105,8 +113,8 @@ QString RandomCodeIn(const QString& path) {
     return match.captured(1);
 }
 
-QString FirstValue(const QString& sql) {
-    Db db;
+QString FirstValue(const Books& books, const QString& sql) {
+    Db db(books);
     QSqlQuery query = db.exec(sql);
     return query.next() ? query.value(0).toString() : QString();
 }
@@ -128,7 +136,7 @@ class EInvoiceCrashTest : public QObject {
     QString home() const { return upload_->path(); }
     QString src(const QString& type) const { return MessageDropFolder(home(), type); }
     QString staged(const QString& type) const {
-        return StagingFolder(home(), LegacyContext().till().shownName(), type);
+        return StagingFolder(home(), app_->context().till().shownName(), type);
     }
     QString kept(const QString& type) const { return KeptAsideFolder(home(), type); }
     QString fileName(const QString& type, const QString& number) const {
@@ -136,7 +144,7 @@ class EInvoiceCrashTest : public QObject {
     }
 
     void setRow(const QString& number, const QString& status, const QString& code) const {
-        Db db;
+        Db db(app_->context().books());
         db.exec(QStringLiteral("UPDATE 銷項 SET 狀態=?, 隨機碼=? WHERE 發票八碼=?"),
                 {status, code, number});
     }
@@ -145,7 +153,8 @@ class EInvoiceCrashTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.number = number;
         invoice.randomCode = code;
-        return F0401Xml(EInvoiceOf(invoice, Settings(home()), QTime(10, 0)));
+        return F0401Xml(
+            EInvoiceOf(invoice, app_->context().settings(), Settings(home()), QTime(10, 0)));
     }
 
     QByteArray voidXml(const QString& number) const {
@@ -161,7 +170,7 @@ class EInvoiceCrashTest : public QObject {
             QCOMPARE(FilesIn(staged(type), QDir::Hidden), QStringList());
             QCOMPARE(FilesIn(QFileInfo(src(type)).absolutePath(), QDir::Hidden), QStringList());
         }
-        Db db;
+        Db db(app_->context().books());
         QSqlQuery rows =
             db.exec(QStringLiteral("SELECT 發票八碼,狀態,隨機碼,數量1 FROM "
                                    "銷項 WHERE 字軌='WW' ORDER BY 發票八碼"));
@@ -188,15 +197,14 @@ class EInvoiceCrashTest : public QObject {
     void init() {
         app_ = std::make_unique<TestAppFolder>();
         upload_ = std::make_unique<QTemporaryDir>();
-        UseShop();
-        SaveSettings();
-        QString error;
-        QVERIFY2(SaveEInvoiceSettings(Settings(home()), &error), qPrintable(error));
-        Db db;
+        UseShop(app_->context());
+        QCOMPARE(app_->context().saveEInvoice(Settings(home())), QString());
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kNumbers, true));
-        Allocate("115", "11-12", "WW", "12345650", "12347699");
+        Allocate(app_->context().books(), "115", "11-12", "WW", "12345650", "12347699");
         db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES ('紙杯',?)"), {kStockAtStart});
-        stockCode_ = FirstValue(QStringLiteral("SELECT MAX(流水號) FROM 留抵"));
+        stockCode_ =
+            FirstValue(app_->context().books(), QStringLiteral("SELECT MAX(流水號) FROM 留抵"));
     }
     void cleanup() {
         app_.reset();
@@ -208,21 +216,22 @@ class EInvoiceCrashTest : public QObject {
     void messageReachesTheDropFolderAfterTheCommit() {
         const EInvoiceSettingsRecord settings = Settings(home());
         InvoiceSnapshot invoice = Invoice(QStringLiteral("12345678"), stockCode_);
-        const RecordedFile stage =
-            IssueMessageFile(EInvoiceOf(invoice, settings, QTime(10, 0)), settings);
+        const RecordedFile stage = IssueMessageFile(
+            EInvoiceOf(invoice, app_->context().settings(), settings, QTime(10, 0)), settings,
+            app_->context().till().shownName());
         QStringList inDropWhileOpen;
         const RecordedFile watched = [&](QString* error) {
             const QString path = stage(error);
             inDropWhileOpen = FilesIn(src(kIssue));
             return path;
         };
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr, watched));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr, watched));
         QCOMPARE(inDropWhileOpen, QStringList());
         QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QCOMPARE(FilesIn(staged(kIssue), QDir::Hidden), QStringList());
 
         // The row is no longer blank: the second recording fails and its message goes too.
-        QVERIFY(!RecordPrintedInvoice(invoice, nullptr, stage));
+        QVERIFY(!RecordPrintedInvoice(app_->context(), invoice, nullptr, stage));
         QCOMPARE(FilesIn(staged(kIssue), QDir::Hidden), QStringList());
         QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
     }
@@ -232,8 +241,9 @@ class EInvoiceCrashTest : public QObject {
     void messageThatCannotMoveInWaitsForTheNextStart() {
         const EInvoiceSettingsRecord settings = Settings(home());
         const InvoiceSnapshot invoice = Invoice(QStringLiteral("12345678"), stockCode_);
-        const RecordedFile stage =
-            IssueMessageFile(EInvoiceOf(invoice, settings, QTime(10, 0)), settings);
+        const RecordedFile stage = IssueMessageFile(
+            EInvoiceOf(invoice, app_->context().settings(), settings, QTime(10, 0)), settings,
+            app_->context().till().shownName());
         // Where the drop folder was, a file now stands.
         const RecordedFile blocked = [&](QString* error) {
             const QString path = stage(error);
@@ -241,20 +251,21 @@ class EInvoiceCrashTest : public QObject {
             QFile(src(kIssue)).open(QIODevice::WriteOnly);
             return path;
         };
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr, blocked));
-        QCOMPARE(FirstValue(QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 發票八碼='12345678'")),
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr, blocked));
+        QCOMPARE(FirstValue(app_->context().books(),
+                            QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 發票八碼='12345678'")),
                  QStringLiteral("應稅"));
         QCOMPARE(FilesIn(staged(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QVERIFY2(app_->logLines().join(u'\n').contains(QStringLiteral("下次啟動時移入上傳目錄")),
                  qPrintable(app_->logLines().join(u'\n')));
 
-        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
-                           LegacyContext().log());
+        RepairUploadFolder(app_->context().books(), home(), app_->context().till().shownName(),
+                           app_->context().log());
         QCOMPARE(FilesIn(staged(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QVERIFY(app_->logLines().last().contains(QStringLiteral("無法補送 F0401_WW12345678.xml")));
         QFile::remove(src(kIssue));
-        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
-                           LegacyContext().log());
+        RepairUploadFolder(app_->context().books(), home(), app_->context().till().shownName(),
+                           app_->context().log());
         QCOMPARE(FilesIn(src(kIssue)), QStringList{fileName(kIssue, "12345678")});
         QCOMPARE(FilesIn(staged(kIssue)), QStringList());
     }
@@ -263,13 +274,13 @@ class EInvoiceCrashTest : public QObject {
     void repairFollowsTheBooks() {
         QString error;
         const auto stage = [&](const QString& type, const QString& number, const QByteArray& xml) {
-            QVERIFY2(!StageMessageFile(home(), LegacyContext().till().shownName(), type,
+            QVERIFY2(!StageMessageFile(home(), app_->context().till().shownName(), type,
                                        "WW" + number, xml, &error)
                           .isEmpty(),
                      qPrintable(error));
         };
         const auto drop = [&](const QString& type, const QString& number, const QByteArray& xml) {
-            QVERIFY2(!WriteMessageFile(home(), LegacyContext().till().shownName(), type,
+            QVERIFY2(!WriteMessageFile(home(), app_->context().till().shownName(), type,
                                        "WW" + number, xml, &error)
                           .isEmpty(),
                      qPrintable(error));
@@ -298,8 +309,8 @@ class EInvoiceCrashTest : public QObject {
             QFile(QDir(folder).filePath(".writing-a1b2c3")).open(QIODevice::WriteOnly);
         }
 
-        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
-                           LegacyContext().log());
+        RepairUploadFolder(app_->context().books(), home(), app_->context().till().shownName(),
+                           app_->context().log());
 
         QCOMPARE(FilesIn(src(kIssue)),
                  (QStringList{fileName(kIssue, "12345678"), fileName(kIssue, "12345679"),
@@ -328,27 +339,27 @@ class EInvoiceCrashTest : public QObject {
     // a transaction still open; that till's own start, once its row is known not to have
     // committed, sets it aside.
     void eachTillRepairsOnlyWhatItStaged() {
-        const auto becomeTill = [](const char* name) {
+        const auto becomeTill = [this](const char* name) {
             QFile file(TillFilePath());
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray("till=") + name + "\r\n");
             file.close();
-            LoadSettings();
+            app_->reloadContext();
         };
         becomeTill("till-a");
         QString error;
         const QString staged =
-            StageMessageFile(home(), LegacyContext().till().shownName(), kIssue,
+            StageMessageFile(home(), app_->context().till().shownName(), kIssue,
                              QStringLiteral("WW12345680"), issueXml("12345680", "3333"), &error);
         QVERIFY2(!staged.isEmpty(), qPrintable(error));
         becomeTill("till-b");
-        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
-                           LegacyContext().log());
+        RepairUploadFolder(app_->context().books(), home(), app_->context().till().shownName(),
+                           app_->context().log());
         QVERIFY(QFile::exists(staged));
         QCOMPARE(FilesIn(kept(kIssue)), QStringList());
         becomeTill("till-a");
-        RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
-                           LegacyContext().log());
+        RepairUploadFolder(app_->context().books(), home(), app_->context().till().shownName(),
+                           app_->context().log());
         QVERIFY(!QFile::exists(staged));
         QCOMPARE(FilesIn(kept(kIssue)), QStringList{fileName(kIssue, "12345680")});
     }
@@ -357,10 +368,10 @@ class EInvoiceCrashTest : public QObject {
     void programStartRepairsTheUploadFolder() {
         QString error;
         setRow("12345678", "應稅", "1111");
-        QVERIFY(!StageMessageFile(home(), LegacyContext().till().shownName(), kIssue, "WW12345678",
+        QVERIFY(!StageMessageFile(home(), app_->context().till().shownName(), kIssue, "WW12345678",
                                   issueXml("12345678", "1111"), &error)
                      .isEmpty());
-        QVERIFY(!WriteMessageFile(home(), LegacyContext().till().shownName(), kIssue, "WW12345679",
+        QVERIFY(!WriteMessageFile(home(), app_->context().till().shownName(), kIssue, "WW12345679",
                                   issueXml("12345679", "2222"), &error)
                      .isEmpty());
         QProcess program;
@@ -380,11 +391,11 @@ class EInvoiceCrashTest : public QObject {
     void lostMessagesAreWrittenAgainAtStart() {
         const QDate today = QDate::currentDate();
         const QDate older = QDate(today.year(), (today.month() - 1) / 2 * 2 + 1, 1).addMonths(-4);
-        Db db;
+        Db db(app_->context().books());
         for (const auto& [day, track] : {std::pair{today, "XX"}, std::pair{older, "XY"}}) {
             const QString year = RocYear(day), period = PeriodOfMonth(day.month());
             GenerateBox(db, MakeBlankBox(year, period, track, "20000000", 50, true));
-            Allocate(year, period, track, "20000000", "20000049");
+            Allocate(app_->context().books(), year, period, track, "20000000", "20000049");
         }
         const EInvoiceSettingsRecord settings = Settings(home());
         const auto record = [&](const QDate& day, const QString& track, const QString& number) {
@@ -398,8 +409,11 @@ class EInvoiceCrashTest : public QObject {
             invoice.remark2 = QStringLiteral("送貨到府");
             invoice.randomCode = NewRandomCode();
             invoice.issueTime = QStringLiteral("09:41:07");
-            const EInvoice issued = EInvoiceOf(invoice, settings, QTime(9, 41, 7));
-            if (!RecordPrintedInvoice(invoice, nullptr, IssueMessageFile(issued, settings))) {
+            const EInvoice issued =
+                EInvoiceOf(invoice, app_->context().settings(), settings, QTime(9, 41, 7));
+            if (!RecordPrintedInvoice(
+                    app_->context(), invoice, nullptr,
+                    IssueMessageFile(issued, settings, app_->context().till().shownName()))) {
                 return QByteArray();
             }
             QFile file(QDir(src(kIssue)).filePath(kIssue + u'_' + track + number + ".xml"));
@@ -412,8 +426,8 @@ class EInvoiceCrashTest : public QObject {
         lost.insert(QDir(src(kIssue)).filePath(kIssue + "_XX20000004.xml"),
                     record(today, "XX", "20000004"));
         const InvoiceKey voided{RocYear(today), PeriodOfMonth(today.month()), "XX", "20000004"};
-        VoidEInvoice(db, voided, *ReadInvoiceRow(db, voided), QStringLiteral(" 客戶退貨 "),
-                     settings, QDateTime(today, QTime(11, 5, 30)));
+        VoidEInvoice(db, app_->context(), voided, *ReadInvoiceRow(db, voided),
+                     QStringLiteral(" 客戶退貨 "), settings, QDateTime(today, QTime(11, 5, 30)));
         const QString voidFile = QDir(src(kVoid)).filePath(kVoid + "_XX20000004.xml");
         QFile voidMessage(voidFile);
         QVERIFY(voidMessage.open(QIODevice::ReadOnly));
@@ -518,8 +532,8 @@ class EInvoiceCrashTest : public QObject {
             child.kill();
             QVERIFY(child.waitForFinished(10000));
 
-            RepairUploadFolder(LegacyContext().books(), home(), LegacyContext().till().shownName(),
-                               LegacyContext().log());
+            RepairUploadFolder(app_->context().books(), home(), app_->context().till().shownName(),
+                               app_->context().log());
             checkAgreement();
             if (QTest::currentTestFailed()) {
                 qWarning() << "after kill" << kill + 1;
@@ -527,7 +541,9 @@ class EInvoiceCrashTest : public QObject {
             }
         }
         const int recorded =
-            FirstValue(QStringLiteral("SELECT COUNT(*) FROM 銷項 WHERE 狀態<>'空白'")).toInt();
+            FirstValue(app_->context().books(),
+                       QStringLiteral("SELECT COUNT(*) FROM 銷項 WHERE 狀態<>'空白'"))
+                .toInt();
         QVERIFY2(
             recorded >= finished,
             qPrintable(QStringLiteral("%1 recorded of %2 finished").arg(recorded).arg(finished)));

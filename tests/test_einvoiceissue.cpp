@@ -63,9 +63,12 @@ class EInvoiceIssueTest : public QObject {
         return s;
     }
 
+    std::optional<StoredInvoice> storedRow(const InvoiceKey& key) const {
+        Db db(app_->context().books());
+        return ReadInvoiceRow(db, key);
+    }
     void saveSettings(const EInvoiceSettingsRecord& s) const {
-        QString error;
-        QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
+        QCOMPARE(app_->context().saveEInvoice(s), QString());
     }
 
     QString uploaded(const QString& number) const {
@@ -77,12 +80,14 @@ class EInvoiceIssueTest : public QObject {
     void init() {
         app_ = std::make_unique<TestAppFolder>();
         upload_ = std::make_unique<QTemporaryDir>();
-        AppSettings().MyCompanyName = QStringLiteral("好好商行");
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
-        AppSettings().MyAddress = QStringLiteral("臺北市中正區範例路1號");
-        Db db;
+        AppSettingsRecord shop = app_->context().settings();
+        shop.MyCompanyName = QStringLiteral("好好商行");
+        shop.MyBusinessNumber = QStringLiteral("12345675");
+        shop.MyAddress = QStringLiteral("臺北市中正區範例路1號");
+        QCOMPARE(app_->context().saveSettings(shop), QString());
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
-        Allocate("115", "11-12", "WW", "12345650", "12345699");
+        Allocate(app_->context().books(), "115", "11-12", "WW", "12345650", "12345699");
     }
     void cleanup() {
         app_.reset();
@@ -91,7 +96,7 @@ class EInvoiceIssueTest : public QObject {
 
     void settingsFileIsOwnerOnlyAndKeepsTheKeyOutOfTheLog() {
         const QStringList mainSettings = TestAppFolder::readLines(SettingsFilePath());
-        EInvoiceSettingsDialog dialog(LegacyContext());
+        EInvoiceSettingsDialog dialog(app_->context());
         dialog.findChild<QCheckBox*>("EInvoiceOn")->setChecked(true);
         dialog.findChild<QLineEdit*>("UploadFolder")->setText(upload_->path());
         auto* key = dialog.findChild<QLineEdit*>("QrKey");
@@ -112,7 +117,7 @@ class EInvoiceIssueTest : public QObject {
                      QFileDevice::WriteUser);
         QCOMPARE(QFileInfo(EInvoiceSettingsPath()).absolutePath(),
                  QFileInfo(SettingsFilePath()).absolutePath());
-        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings();
+        const EInvoiceSettingsRecord loaded = ReadEInvoiceSettingsFile();
         QVERIFY(loaded.enabled());
         QCOMPARE(loaded.QrKey, DummyKey());
         QCOMPARE(loaded.UploadFolder, upload_->path());
@@ -121,10 +126,10 @@ class EInvoiceIssueTest : public QObject {
         for (const QString& line : app_->logLines()) QVERIFY(!line.contains(DummyKey()));
 
         // Reopened, the key box stays empty, and saving keeps the stored key.
-        EInvoiceSettingsDialog again(LegacyContext());
+        EInvoiceSettingsDialog again(app_->context());
         QVERIFY(again.findChild<QLineEdit*>("QrKey")->text().isEmpty());
         again.findChild<QPushButton*>("SaveEInvoice")->click();
-        QCOMPARE(LoadEInvoiceSettings().QrKey, DummyKey());
+        QCOMPARE(ReadEInvoiceSettingsFile().QrKey, DummyKey());
     }
 
     // A file an owner's editor saved reads as one the program wrote.
@@ -147,7 +152,7 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
         QString problem;
-        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings(&problem);
+        const EInvoiceSettingsRecord loaded = ReadEInvoiceSettingsFile(&problem);
         QCOMPARE(problem, QString());
         QVERIFY(loaded.enabled());
         QCOMPARE(loaded.UploadFolder, QStringLiteral("D:\\上傳程式"));
@@ -165,12 +170,12 @@ class EInvoiceIssueTest : public QObject {
         file.close();
         app_->reloadContext();
         QString problem;
-        QVERIFY(!LoadEInvoiceSettings(&problem).enabled());
+        QVERIFY(!ReadEInvoiceSettingsFile(&problem).enabled());
         QVERIFY2(problem.contains(QStringLiteral("第1, 3行不是設定")), qPrintable(problem));
         QVERIFY(!problem.contains(DummyKey()));
 
         {
-            EInvoiceSettingsDialog dialog(LegacyContext());
+            EInvoiceSettingsDialog dialog(app_->context());
             auto* shown = dialog.findChild<QLabel*>(QStringLiteral("SettingsProblem"));
             QVERIFY(shown && shown->text().startsWith(problem));
             dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
@@ -182,7 +187,7 @@ class EInvoiceIssueTest : public QObject {
 
         // No box is made while it is unknown whether it should be an e-invoice box.
         {
-            BlankBoxDialog boxes(LegacyContext());
+            BlankBoxDialog boxes(app_->context());
             boxes.findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(QStringLiteral("XY"));
             boxes.findChild<QLineEdit*>(QStringLiteral("Text25"))
                 ->setText(QStringLiteral("00000050"));
@@ -190,17 +195,17 @@ class EInvoiceIssueTest : public QObject {
             boxes.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
             QCOMPARE(MessageBox::takeShown().value(0).text,
                      problem + QStringLiteral("\n請先在電子發票設定中確認"));
-            QCOMPARE(Column("字軌", "00000050"), QStringLiteral("<no row>"));
+            QCOMPARE(Column(app_->context().books(), "字軌", "00000050"), QStringLiteral("<no row>"));
         }
 
         // A change the operator makes is saved whole.
-        EInvoiceSettingsDialog dialog(LegacyContext());
+        EInvoiceSettingsDialog dialog(app_->context());
         dialog.findChild<QCheckBox*>(QStringLiteral("EInvoiceOn"))->setChecked(true);
         dialog.findChild<QLineEdit*>(QStringLiteral("UploadFolder"))->setText(upload_->path());
         dialog.findChild<QLineEdit*>(QStringLiteral("QrKey"))->setText(DummyKey());
         dialog.findChild<QPushButton*>(QStringLiteral("SaveEInvoice"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        const EInvoiceSettingsRecord saved = LoadEInvoiceSettings(&problem);
+        const EInvoiceSettingsRecord saved = ReadEInvoiceSettingsFile(&problem);
         QCOMPARE(problem, QString());
         QVERIFY(saved.enabled());
         QCOMPARE(saved.QrKey, DummyKey());
@@ -213,7 +218,7 @@ class EInvoiceIssueTest : public QObject {
         const QString address = QStringLiteral("臺北市中正區𡘙里範例路1號");
         const QStringList mainSettings = TestAppFolder::readLines(SettingsFilePath());
         {
-            EInvoiceSettingsDialog dialog(LegacyContext());
+            EInvoiceSettingsDialog dialog(app_->context());
             dialog.findChild<QCheckBox*>("EInvoiceOn")->setChecked(true);
             dialog.findChild<QLineEdit*>("UploadFolder")->setText(upload_->path());
             dialog.findChild<QLineEdit*>("QrKey")->setText(DummyKey());
@@ -224,7 +229,7 @@ class EInvoiceIssueTest : public QObject {
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         QString problem;
-        const EInvoiceSettingsRecord loaded = LoadEInvoiceSettings(&problem);
+        const EInvoiceSettingsRecord loaded = ReadEInvoiceSettingsFile(&problem);
         QCOMPARE(problem, QString());
         QCOMPARE(loaded.SellerName, name);
         QCOMPARE(loaded.SellerAddress, address);
@@ -233,7 +238,8 @@ class EInvoiceIssueTest : public QObject {
         invoice.track = QStringLiteral("WW");
         invoice.businessNumber = QStringLiteral("12345676");
         invoice.randomCode = QStringLiteral("0420");
-        const QByteArray xml = F0401Xml(EInvoiceOf(invoice, loaded, QTime(10, 0)));
+        const QByteArray xml =
+            F0401Xml(EInvoiceOf(invoice, app_->context().settings(), loaded, QTime(10, 0)));
         QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
         QVERIFY(xml.contains("<Name>" + name.toUtf8() + "</Name>"));
         QVERIFY(xml.contains("<Address>" + address.toUtf8() + "</Address>"));
@@ -271,17 +277,17 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
         QString problem;
-        QCOMPARE(LoadEInvoiceSettings(&problem).enabled(), on);
+        QCOMPARE(ReadEInvoiceSettingsFile(&problem).enabled(), on);
         QVERIFY2(problem.endsWith(QStringLiteral("第2行的電子發票只能是0或1")),
                  qPrintable(problem));
     }
 
     void boxesAreMarkedOnlyWhileEInvoicesAreOn() {
-        Db db;
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 2));
-        QCOMPARE(Column("電子發票", "12345678"), QStringLiteral("1"));
-        QCOMPARE(Column("電子發票", "12345682"), QStringLiteral("1"));
-        QCOMPARE(Column("電子發票", "00000001"), QString());
+        QCOMPARE(Column(app_->context().books(), "電子發票", "12345678"), QStringLiteral("1"));
+        QCOMPARE(Column(app_->context().books(), "電子發票", "12345682"), QStringLiteral("1"));
+        QCOMPARE(Column(app_->context().books(), "電子發票", "00000001"), QString());
     }
 
     // The shop's first e-invoice: the proof on the roll, the message in the upload folder, the
@@ -295,21 +301,21 @@ class EInvoiceIssueTest : public QObject {
         QString number = UniqueDigits();
         while (number.startsWith(QLatin1String("123456"))) number = UniqueDigits();
         {
-            Db db;
+            Db db(app_->context().books());
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", number, 1, true));
         }
         const long long booklet = number.toLongLong() / 50 * 50;
-        Allocate("115", "11-12", "WW", EightDigit(booklet), EightDigit(booklet + 49));
+        Allocate(app_->context().books(), "115", "11-12", "WW", EightDigit(booklet), EightDigit(booklet + 49));
         DeviceQueue devices;
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.track = QStringLiteral("WW");
         invoice.number = number;
-        const PrintResult result = IssueAndWait(invoice, false, true, devices);
+        const PrintResult result = IssueAndWait(app_->context(), invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Recorded);
-        const QString code = Column("隨機碼", number);
+        const QString code = Column(app_->context().books(), "隨機碼", number);
         QVERIFY(QRegularExpression("^[0-9]{4}$").match(code).hasMatch());
-        QCOMPARE(Column("狀態", number), QStringLiteral("應稅"));
-        QCOMPARE(AppSettings().CurrentNumber, EightDigit(number.toLongLong() + 1));
+        QCOMPARE(Column(app_->context().books(), "狀態", number), QStringLiteral("應稅"));
+        QCOMPARE(app_->context().settings().CurrentNumber, EightDigit(number.toLongLong() + 1));
 
         QFile message(uploaded(number));
         QVERIFY(message.open(QIODevice::ReadOnly));
@@ -318,7 +324,7 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
         QVERIFY(xml.contains("<RandomNumber>" + code.toLatin1() + "</RandomNumber>"));
         QVERIFY(xml.contains("<InvoiceDate>20261215</InvoiceDate>"));
-        QVERIFY(xml.contains("<InvoiceTime>" + Column("開立時間", number).toLatin1() +
+        QVERIFY(xml.contains("<InvoiceTime>" + Column(app_->context().books(), "開立時間", number).toLatin1() +
                              "</InvoiceTime>"));
         QVERIFY(xml.contains("<TotalAmount>578</TotalAmount>"));
         QVERIFY(Messages(*app_).contains(QStringLiteral("列印--寫入電子發票 F0401_WW") + number +
@@ -340,8 +346,9 @@ class EInvoiceIssueTest : public QObject {
         // A reprint keeps the random code and writes no second message.
         QVERIFY(QFile::remove(uploaded(number)));
         invoice.status = QStringLiteral("應稅");
-        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Reprinted);
-        QCOMPARE(Column("隨機碼", number), code);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, true, true, devices).end,
+                 PrintEnd::Reprinted);
+        QCOMPARE(Column(app_->context().books(), "隨機碼", number), code);
         QVERIFY(!QFile::exists(uploaded(number)));
         QFile::remove(WaitForPdf(QStringLiteral("WW") + number));
     }
@@ -362,12 +369,13 @@ class EInvoiceIssueTest : public QObject {
             }
             return QStringList{c.text("Text3"), c.text("Text4"), c.text("Text5")};
         };
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         QCOMPARE(typeItems(screen), (QStringList{"3490", "175", "3665"}));
         InvoiceSnapshot invoice = screen.snapshot();
         invoice.businessNumber = QStringLiteral("12345676");
         invoice.randomCode = QStringLiteral("0420");
-        const EInvoice e = EInvoiceOf(invoice, settings(), QTime(10, 0));
+        const EInvoice e =
+            EInvoiceOf(invoice, app_->context().settings(), settings(), QTime(10, 0));
         QCOMPARE(EInvoiceRefusal(e), QString());
         const QByteArray xml = F0401Xml(e);
         for (const char* part :
@@ -375,12 +383,13 @@ class EInvoiceIssueTest : public QObject {
             QVERIFY2(xml.contains(part), part);
         }
 
-        Db db;
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 1));
-        AppSettings().CurrentTrack = QStringLiteral("WX");
-        AppSettings().CurrentNumber = QStringLiteral("00000001");
-        SaveSettings();
-        InvoiceScreen paper;
+        AppSettingsRecord changed = app_->context().settings();
+        changed.CurrentTrack = QStringLiteral("WX");
+        changed.CurrentNumber = QStringLiteral("00000001");
+        QCOMPARE(app_->context().saveSettings(changed), QString());
+        InvoiceScreen paper(app_->context());
         QCOMPARE(typeItems(paper), (QStringList{"3490", "174", "3664"}));
     }
 
@@ -389,17 +398,18 @@ class EInvoiceIssueTest : public QObject {
     void reprintShowsTheIssueTime() {
         InvoiceSnapshot invoice = SampleInvoice();
         const InvoiceKey key{"115", "11-12", "WW", "12345678"};
-        InvoiceSnapshot printed = PrintedSnapshot(invoice, ReadInvoiceRow(key), false, {9, 5, 7});
+        InvoiceSnapshot printed = PrintedSnapshot(invoice, storedRow(key), false, {9, 5, 7});
         QCOMPARE(printed.issueTime, QStringLiteral("09:05:07"));
-        QVERIFY(RecordPrintedInvoice(printed, nullptr));
-        QCOMPARE(Column("開立時間", "12345678"), QStringLiteral("09:05:07"));
+        QVERIFY(RecordPrintedInvoice(app_->context(), printed, nullptr));
+        QCOMPARE(Column(app_->context().books(), "開立時間", "12345678"), QStringLiteral("09:05:07"));
 
         invoice.status = QStringLiteral("應稅");
         const auto dateLine = [&] {
             const InvoiceSnapshot again =
-                PrintedSnapshot(invoice, ReadInvoiceRow(key), true, {16, 30, 0});
+                PrintedSnapshot(invoice, storedRow(key), true, {16, 30, 0});
             QString error;
-            const EInvoice e = EInvoiceOf(again, settings(), IssueTimeOf(again));
+            const EInvoice e =
+                EInvoiceOf(again, app_->context().settings(), settings(), IssueTimeOf(again));
             const Proof proof = RollProof(e, MakeProofCodes(e, DummyKey(), &error), true);
             for (const ProofLine& line : proof.lines) {
                 const QString text = line.cells.value(0).text;
@@ -408,7 +418,7 @@ class EInvoiceIssueTest : public QObject {
             return QString();
         };
         QCOMPARE(dateLine(), QStringLiteral("2026-12-15 09:05:07"));
-        Db().exec(QStringLiteral("UPDATE 銷項 SET 開立時間='' WHERE 發票八碼='12345678'"));
+        Db(app_->context().books()).exec(QStringLiteral("UPDATE 銷項 SET 開立時間='' WHERE 發票八碼='12345678'"));
         QCOMPARE(dateLine(), QStringLiteral("2026-12-15"));
     }
 
@@ -417,10 +427,11 @@ class EInvoiceIssueTest : public QObject {
         s.UploadFolder = upload_->filePath(QStringLiteral("gone"));
         saveSettings(s);
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Refused);
+        QCOMPARE(IssueAndWait(app_->context(), SampleInvoice(), false, true, devices).end,
+                 PrintEnd::Refused);
         QCOMPARE(Messages(*app_).last(),
                  QStringLiteral("列印--電子發票--找不到上傳目錄, 請在電子發票設定選擇"));
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("空白"));
     }
 
     void failedMessageWriteUndoesTheRecording() {
@@ -429,12 +440,13 @@ class EInvoiceIssueTest : public QObject {
         QFile(upload_->filePath(QStringLiteral("UpCast"))).open(QIODevice::WriteOnly);
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.randomCode = NewRandomCode();
-        const EInvoice e = EInvoiceOf(invoice, s, QTime(10, 0));
+        const EInvoice e = EInvoiceOf(invoice, app_->context().settings(), s, QTime(10, 0));
         QString shown;
-        QVERIFY(!RecordPrintedInvoice(invoice, &shown, IssueMessageFile(e, s)));
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
-        QCOMPARE(Column("隨機碼", "12345678"), QString());
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345678"));
+        QVERIFY(!RecordPrintedInvoice(app_->context(), invoice, &shown,
+                                      IssueMessageFile(e, s, app_->context().till().shownName())));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("空白"));
+        QCOMPARE(Column(app_->context().books(), "隨機碼", "12345678"), QString());
+        QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345678"));
         QVERIFY2(shown.startsWith(QStringLiteral("發票已列印但沒有記錄, 號碼不前進")),
                  qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("電子發票檔無法寫入")), qPrintable(shown));
@@ -449,7 +461,7 @@ class EInvoiceIssueTest : public QObject {
         invoice.tax = QStringLiteral("0");
         invoice.total = invoice.untaxed;
         invoice.randomCode = QStringLiteral("0420");
-        EInvoice e = EInvoiceOf(invoice, s, QTime(10, 0));
+        EInvoice e = EInvoiceOf(invoice, app_->context().settings(), s, QTime(10, 0));
         QCOMPARE(EInvoiceRefusal(e), QString());
         QByteArray xml = F0401Xml(e);
         QVERIFY(xml.contains("<ZeroTaxRateReason>72<"));
@@ -459,7 +471,7 @@ class EInvoiceIssueTest : public QObject {
         invoice = SampleInvoice();
         invoice.businessNumber = QStringLiteral("00000000");
         invoice.randomCode = QStringLiteral("0420");
-        e = EInvoiceOf(invoice, s, QTime(10, 0));
+        e = EInvoiceOf(invoice, app_->context().settings(), s, QTime(10, 0));
         QCOMPARE(e.buyer.identifier, QStringLiteral("0000000000"));
         QCOMPARE(e.buyer.name, QStringLiteral("0420"));
         QVERIFY(Validates(F0401Xml(e), QStringLiteral("F0401.xsd")));
@@ -469,23 +481,25 @@ class EInvoiceIssueTest : public QObject {
         const EInvoiceSettingsRecord s = settings();
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.randomCode = QStringLiteral("0420");
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
         const InvoiceKey key{"115", "11-12", "WW", "12345678"};
-        const StoredInvoice row = *ReadInvoiceRow(key);
+        const StoredInvoice row = *storedRow(key);
         const QDateTime now(QDate(2026, 12, 16), QTime(9, 30));
 
         // A blocked upload folder leaves the invoice issued.
         QFile(upload_->filePath(QStringLiteral("UpCast"))).open(QIODevice::WriteOnly);
         {
-            Db db;
-            QVERIFY_THROWS_EXCEPTION(DbError, VoidEInvoice(db, key, row, "品名錯誤", s, now));
+            Db db(app_->context().books());
+            QVERIFY_THROWS_EXCEPTION(
+                DbError, VoidEInvoice(db, app_->context(), key, row, "品名錯誤", s, now));
         }
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("應稅"));
         QFile::remove(upload_->filePath(QStringLiteral("UpCast")));
 
-        Db db;
-        QCOMPARE(VoidEInvoice(db, key, row, "品名錯誤", s, now), VoidOutcome::VoidedIssued);
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("作廢"));
+        Db db(app_->context().books());
+        QCOMPARE(VoidEInvoice(db, app_->context(), key, row, "品名錯誤", s, now),
+                 VoidOutcome::VoidedIssued);
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("作廢"));
         QFile file(upload_->filePath("UpCast/B2SSTORAGE/F0501/SRC/F0501_WW12345678.xml"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray xml = file.readAll();
@@ -503,14 +517,15 @@ class EInvoiceIssueTest : public QObject {
         saveSettings(settings());
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.randomCode = QStringLiteral("0420");
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
-        AppSettings().CurrentNumber = QStringLiteral("12345678");
-        SaveSettings();
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
+        AppSettingsRecord changed = app_->context().settings();
+        changed.CurrentNumber = QStringLiteral("12345678");
+        QCOMPARE(app_->context().saveSettings(changed), QString());
         const QString twenty = QStringLiteral("客戶要求更改品名及數量並重新開立發票一張");
         QCOMPARE(twenty.size(), 20);
         const QString twentyOne = twenty + QStringLiteral("。");
         const QDir voidMessages(upload_->filePath(QStringLiteral("UpCast/B2SSTORAGE/F0501/SRC")));
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         MessageBox::takeShown();
         const QString refusal = QStringLiteral("作廢原因必須是1到20個字");
@@ -529,7 +544,7 @@ class EInvoiceIssueTest : public QObject {
         QCOMPARE(ShownTexts(),
                  (QStringList{QStringLiteral("確定要作廢畫面上的發票？而且無法復原"), refusal,
                               refusal, QStringLiteral("作廢原因不可含有 Tab 或其他控制字元")}));
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("應稅"));
         QCOMPARE(c.text("Text32"), QStringLiteral("應稅"));
         QCOMPARE(voidMessages.entryList(QDir::Files | QDir::Hidden), QStringList());
 
@@ -540,7 +555,7 @@ class EInvoiceIssueTest : public QObject {
             QVERIFY(answers.allUsed());
             QCOMPARE(answers.unanswered, 0);
         }
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("作廢"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("作廢"));
         QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("作廢--作廢發票"));
         QFile file(voidMessages.filePath(QStringLiteral("F0501_WW12345678.xml")));
@@ -552,7 +567,7 @@ class EInvoiceIssueTest : public QObject {
     }
 
     void periodBlankNumbersOfEInvoiceBoxes() {
-        Db db;
+        Db db(app_->context().books());
         GenerateBox(db, MakeBlankBox("115", "11-12", "WX", "00000001", 3));
         db.exec(QStringLiteral("UPDATE 銷項 SET 狀態='應稅' WHERE 發票八碼='12345680'"));
         // Voided before it was issued, the number stays unused; voided after, it was used.
@@ -570,7 +585,7 @@ class EInvoiceIssueTest : public QObject {
                                                             {"12345683", "12345699"}}));
         QString error;
         const QStringList paths =
-            WriteBlankMessages(db, tracks, upload_->path(), LegacyContext().till().shownName(),
+            WriteBlankMessages(db, tracks, upload_->path(), app_->context().till().shownName(),
                                QDateTime::currentDateTime(), &error);
         QCOMPARE(paths,
                  QStringList{upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml")});
@@ -584,7 +599,7 @@ class EInvoiceIssueTest : public QObject {
     void blankNumbersReportedEarlyAskFirstAndAreNeverIssued() {
         saveSettings(settings());
         const QString e0402 = upload_->filePath("UpCast/B2PMESSAGE/E0402/SRC/E0402_WW11512.xml");
-        EInvoiceSettingsDialog dialog(LegacyContext());
+        EInvoiceSettingsDialog dialog(app_->context());
         auto* period = dialog.findChild<QComboBox*>(QStringLiteral("BlankPeriod"));
         auto* write = dialog.findChild<QPushButton*>(QStringLiteral("WriteBlankNumbers"));
 
@@ -603,7 +618,7 @@ class EInvoiceIssueTest : public QObject {
                      question.text.contains(QStringLiteral("之後就不能再開立")),
                  qPrintable(question.text));
         QVERIFY(!QFile::exists(e0402));
-        Db db;
+        Db db(app_->context().books());
         QCOMPARE(BlankReportMade(db, "115", "11-12"), QString());
 
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
@@ -614,12 +629,12 @@ class EInvoiceIssueTest : public QObject {
         DeviceQueue devices;
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.track = QStringLiteral("WW");
-        const PrintResult result = IssueAndWait(invoice, false, true, devices);
+        const PrintResult result = IssueAndWait(app_->context(), invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Refused);
         QCOMPARE(result.refusal.message,
                  QStringLiteral("列印--電子發票--這個號碼已在 115-12-15 以期末空白號碼上傳, "
                                 "不能再開立, 請改用下一個號碼"));
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("空白"));
         QVERIFY(!QFile::exists(uploaded("12345678")));
     }
 };

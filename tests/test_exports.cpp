@@ -93,7 +93,7 @@ class ExportsTest : public QObject {
     void tablesHoldTheReportsFigures() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SalesBooks(app.context().books());
+        SalesBooks(app.context());
         const QList<ExportSheet> sheets = ReadExportSheets(app.context().books(), Period());
         QCOMPARE(sheets.size(), 6);
         const ExportSheet& sales = sheets[0];
@@ -155,7 +155,7 @@ class ExportsTest : public QObject {
     // period.
     void filesAreWrittenAndReadBack() {
         TestAppFolder app;
-        SalesBooks(app.context().books());
+        SalesBooks(app.context());
         ExportWindow window(app.context(), nullptr);
         QCOMPARE(window.objectName(), QStringLiteral("AccountantExportWindow"));
         window.findChild<QLineEdit*>(QStringLiteral("TextYear"))->setText(QStringLiteral("115"));

@@ -52,16 +52,12 @@ QList<NamedWriter> Writers() {
          },
          QStringLiteral("無法寫入檔案")},
         {"settings", QStringLiteral("Talvorn.ini"),
-         [](const QString&) {
-             QString failure;
-             SaveSettings(&failure);
-             return failure;
-         },
+         [](const QString&) { return WriteSettingsFile(DefaultSettings()); },
          QStringLiteral("設定檔無法寫入")},
         {"e-invoice settings", QStringLiteral("Talvorn-einvoice.ini"),
          [](const QString&) {
              QString error;
-             SaveEInvoiceSettings(EInvoiceSettingsRecord{}, &error);
+             WriteEInvoiceSettingsFile(EInvoiceSettingsRecord{}, &error);
              return error;
          },
          QStringLiteral("電子發票設定檔無法寫入")},

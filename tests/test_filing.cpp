@@ -42,8 +42,9 @@ struct Form {
 
 // A box of 250 from 00000001: three taxable, one exempt, one zero-rated, one void that holds
 // amounts in its row, the rest blank.
-void SampleBox(const Books& books) {
-    InsertBlankBox(books, 1, 250);
+void SampleBox(const Context& context) {
+    const Books& books = context.books();
+    InsertBlankBox(context, 1, 250);
     Issue(books, "00000001", QStringLiteral("應稅"), 1000, 50);
     Issue(books, "00000002", QStringLiteral("應稅"), 200.5, 10.5);
     Issue(books, "00000003", QStringLiteral("應稅"), 300, 15);
@@ -119,7 +120,7 @@ class FilingTest : public QObject {
 
     void boxIsCountedAndSummed() {
         TestAppFolder app;
-        SampleBox(app.context().books());
+        SampleBox(app.context());
         Form form(app.context());
         form.calculate(QStringLiteral("00000001"), QStringLiteral("ww"));
         QCOMPARE(form.c.text("Text4"), QStringLiteral("WW"));
@@ -167,7 +168,7 @@ class FilingTest : public QObject {
 
     void shortAndEmptyBoxesSaySo() {
         TestAppFolder app;
-        SampleBox(app.context().books());
+        SampleBox(app.context());
         Form form(app.context());
         form.calculate(QStringLiteral("00000201"));
         QCOMPARE(ShownTexts(), QStringList{kShort});
@@ -184,7 +185,7 @@ class FilingTest : public QObject {
 
     void itemsOfTheSelectedInvoice() {
         TestAppFolder app;
-        InsertBlankBox(app.context().books(), 1, 3);
+        InsertBlankBox(app.context(), 1, 3);
         Issue(app.context().books(), "00000002", QStringLiteral("應稅"), 100, 5,
               {{QStringLiteral("品名1"), QStringLiteral("紙杯")},
                {QStringLiteral("數量1"), 2},

@@ -115,9 +115,9 @@ class FirstStartTest : public QObject {
         TestAppFolder app;
         CompanyEntry entry = kGood;
         entry.phone = phone;
-        const InvoiceLines lines = SuggestedInvoiceLines(entry, AppSettings());
+        const InvoiceLines lines = SuggestedInvoiceLines(entry, app.context().settings());
         QCOMPARE(lines.header3, header3);
-        QCOMPARE(InvoiceLinesRefusal(lines), QString());
+        QCOMPARE(InvoiceLinesRefusal(lines, app.context().settings()), QString());
         QCOMPARE(lines.header1, kGood.name);
         QCOMPARE(lines.header2, kGood.address);
         // The example remarks would print on every invoice.
@@ -128,14 +128,15 @@ class FirstStartTest : public QObject {
     // Lines the operator already wrote stay; a line over 34 bytes is refused and named.
     void writtenLinesStayAndLongOnesAreRefused() {
         TestAppFolder app;
-        AppSettings().Header2 = QStringLiteral("本店地址另計");
-        AppSettings().Remark1 = QStringLiteral("謝謝光臨");
-        InvoiceLines lines = SuggestedInvoiceLines(kGood, AppSettings());
+        AppSettingsRecord settings = app.context().settings();
+        settings.Header2 = QStringLiteral("本店地址另計");
+        settings.Remark1 = QStringLiteral("謝謝光臨");
+        InvoiceLines lines = SuggestedInvoiceLines(kGood, settings);
         QCOMPARE(lines.header2, QStringLiteral("本店地址另計"));
         QCOMPARE(lines.remark1, QStringLiteral("謝謝光臨"));
         lines.header3 = QStringLiteral("電話: (04) 2222-3333 統編: 12345675");
         int line = -1;
-        QCOMPARE(InvoiceLinesRefusal(lines, &line),
+        QCOMPARE(InvoiceLinesRefusal(lines, settings, &line),
                  QStringLiteral("抬頭三最大34字元, 畫面上35字元"));
         QCOMPARE(line, 2);
     }
@@ -145,8 +146,8 @@ class FirstStartTest : public QObject {
     // keeps back-calculating after an item, and the port settings open.
     void guideOverTheMainWindow() {
         TestAppFolder app;
-        MainWindow window;
-        QVERIFY(IsFirstStart(AppSettings()));
+        MainWindow window(app.context());
+        QVERIFY(IsFirstStart(app.context().settings()));
         QStringList seen;
         WhenShown(QStringLiteral("FirstStart"), [&seen](QWidget* shown) {
             auto& guide = *qobject_cast<FirstStartGuide*>(shown);
@@ -187,8 +188,7 @@ class FirstStartTest : public QObject {
                                     QStringLiteral("請選擇單價是含稅價還是未稅價")}));
         QVERIFY(portsOpened);
 
-        LoadSettings();
-        const AppSettingsRecord& s = AppSettings();
+        const AppSettingsRecord s = ReadSettingsFile();
         QVERIFY(!IsFirstStart(s));
         QCOMPARE(s.MyCompanyName, kGood.name);
         QCOMPARE(s.MyPhone, kGood.phone);
@@ -215,12 +215,12 @@ class FirstStartTest : public QObject {
     void skippingChangesNothing() {
         TestAppFolder app;
         const QByteArray before = TestAppFolder::readLines(SettingsFilePath()).join(u'\n').toUtf8();
-        FirstStartGuide guide;
+        FirstStartGuide guide(app.context());
         Type(guide, kGood);
         QTest::keyClick(&guide, Qt::Key_Escape);
         QCOMPARE(guide.result(), int(QDialog::Rejected));
         QCOMPARE(TestAppFolder::readLines(SettingsFilePath()).join(u'\n').toUtf8(), before);
-        QVERIFY(IsFirstStart(AppSettings()));
+        QVERIFY(IsFirstStart(app.context().settings()));
     }
 };
 

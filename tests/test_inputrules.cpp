@@ -19,16 +19,16 @@
 
 namespace {
 
-int Count(const QString& table) {
-    Db db;
+int Count(const Books& books, const QString& table) {
+    Db db(books);
     QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
     q.next();
     return q.value(0).toInt();
 }
 
 // The jump dialog's answer: empty when it took the values, else its message.
-QString JumpRefusal(const QString& year, const QString& track) {
-    JumpDialog dialog;
+QString JumpRefusal(Context& context, const QString& year, const QString& track) {
+    JumpDialog dialog(context);
     dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(year);
     dialog.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(track);
     dialog.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("00000001"));
@@ -52,10 +52,9 @@ PurchaseInput OnePurchase(const QString& date, const QString& track) {
 }
 
 // The stored stock row to edit, made by a purchase.
-QString StockSerial() {
-    StorePurchase(LegacyContext().books(),
-                  OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB")));
-    Db db;
+QString StockSerial(const Books& books) {
+    StorePurchase(books, OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB")));
+    Db db(books);
     QSqlQuery q = db.exec(QStringLiteral("SELECT 流水號 FROM 留抵"));
     q.next();
     return TextOf(q.value(0));
@@ -88,13 +87,13 @@ class InputRulesTest : public QObject {
         const QString refusal = valid ? QString() : QStringLiteral("年度不正確");
         QCOMPARE(CheckBoxInput(year, QStringLiteral("AB"), QStringLiteral("00000001"), 250),
                  refusal);
-        QCOMPARE(JumpRefusal(year, QStringLiteral("AB")), refusal);
-        QCOMPARE(AppSettings().CurrentYear, valid ? year : QStringLiteral("115"));
+        QCOMPARE(JumpRefusal(app.context(), year, QStringLiteral("AB")), refusal);
+        QCOMPARE(app.context().settings().CurrentYear, valid ? year : QStringLiteral("115"));
         const StoreResult stored =
-            StorePurchase(LegacyContext().books(),
+            StorePurchase(app.context().books(),
                           OnePurchase(year + QStringLiteral("-05-07"), QStringLiteral("AB")));
         QCOMPARE(stored.outcome, valid ? StoreOutcome::Stored : StoreOutcome::Refused);
-        QCOMPARE(Count(QStringLiteral("進項")), valid ? 1 : 0);
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), valid ? 1 : 0);
     }
 
     void tracks_data() {
@@ -113,9 +112,9 @@ class InputRulesTest : public QObject {
         const QString refusal = valid ? QString() : QStringLiteral("字軌不正確");
         QCOMPARE(CheckBoxInput(QStringLiteral("115"), track, QStringLiteral("00000001"), 250),
                  refusal);
-        QCOMPARE(JumpRefusal(QStringLiteral("115"), track), refusal);
+        QCOMPARE(JumpRefusal(app.context(), QStringLiteral("115"), track), refusal);
         const StoreResult stored =
-            StorePurchase(LegacyContext().books(), OnePurchase(QStringLiteral("115-05-07"), track));
+            StorePurchase(app.context().books(), OnePurchase(QStringLiteral("115-05-07"), track));
         QCOMPARE(stored.outcome, valid ? StoreOutcome::Stored : StoreOutcome::Refused);
         QCOMPARE(stored.message, valid ? QStringLiteral("進貨完成") : refusal);
     }
@@ -145,7 +144,7 @@ class InputRulesTest : public QObject {
         // Purchase entry: no amount, the item refused with a message, nothing stored.
         QVERIFY(!ItemAmountText(number, one));
         QVERIFY(!ItemAmountText(one, number));
-        PurchaseEntryDialog entry(LegacyContext());
+        PurchaseEntryDialog entry(app.context());
         entry.findChild<QLineEdit*>(QStringLiteral("Text6"))->setText(QStringLiteral("紙杯"));
         entry.findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(number);
         entry.findChild<QLineEdit*>(QStringLiteral("Text8"))->setText(one);
@@ -156,20 +155,20 @@ class InputRulesTest : public QObject {
         QVERIFY(!entry.findChild<QLineEdit*>(QStringLiteral("Text9"))->text().contains(u'i'));
         PurchaseInput purchase = OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB"));
         purchase.items.first().price = number;
-        QCOMPARE(StorePurchase(LegacyContext().books(), purchase).outcome, StoreOutcome::Refused);
+        QCOMPARE(StorePurchase(app.context().books(), purchase).outcome, StoreOutcome::Refused);
         purchase = OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB"));
         purchase.rate = number;
-        QCOMPARE(StorePurchase(LegacyContext().books(), purchase).outcome, StoreOutcome::Refused);
+        QCOMPARE(StorePurchase(app.context().books(), purchase).outcome, StoreOutcome::Refused);
 
         // Stock adjustment: refused, the row keeps its numbers.
-        const QString serial = StockSerial();
-        QCOMPARE(UpdateStockRow(LegacyContext().books(),
+        const QString serial = StockSerial(app.context().books());
+        QCOMPARE(UpdateStockRow(app.context().books(),
                                 {serial, QStringLiteral("紙杯"), number, one, QString(), one}),
                  QStringLiteral("留抵數必需是數字"));
-        QCOMPARE(UpdateStockRow(LegacyContext().books(),
+        QCOMPARE(UpdateStockRow(app.context().books(),
                                 {serial, QStringLiteral("紙杯"), one, number, QString(), one}),
                  QStringLiteral("單一進價必需是數字"));
-        QCOMPARE(StockValuationText(StockValuation(LegacyContext().books())),
+        QCOMPARE(StockValuationText(StockValuation(app.context().books())),
                  QStringLiteral("留抵金額合計: 10.00"));
     }
 
@@ -206,29 +205,32 @@ class InputRulesTest : public QObject {
         QFile port(app.port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         port.close();
-        AppSettings().InvoicePrinter = QStringLiteral("LPT1");
+        AppSettingsRecord printer = app.context().settings();
+        printer.InvoicePrinter = QStringLiteral("LPT1");
+        QCOMPARE(app.context().saveSettings(printer), QString());
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.customerName = text;
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(invoice, false, false, devices).end, PrintEnd::Refused);
+        QCOMPARE(IssueAndWait(app.context(), invoice, false, false, devices).end,
+                 PrintEnd::Refused);
         QCOMPARE(port.size(), 0);
         // Purchases and stock: refused with the characters named, nothing stored.
         PurchaseInput purchase = OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB"));
         purchase.supplier = text;
-        QCOMPARE(StorePurchase(LegacyContext().books(), purchase).message,
+        QCOMPARE(StorePurchase(app.context().books(), purchase).message,
                  QStringLiteral("廠商有無法列印的字: ") + named);
         purchase = OnePurchase(QStringLiteral("115-12-01"), QStringLiteral("AB"));
         purchase.items.first().name = text;
-        QCOMPARE(StorePurchase(LegacyContext().books(), purchase).message,
+        QCOMPARE(StorePurchase(app.context().books(), purchase).message,
                  QStringLiteral("品名有無法列印的字: ") + named);
-        QCOMPARE(Count(QStringLiteral("進項")), 0);
-        const QString serial = StockSerial();
-        QCOMPARE(UpdateStockRow(LegacyContext().books(), {serial, text, one, one, QString(), one}),
+        QCOMPARE(Count(app.context().books(), QStringLiteral("進項")), 0);
+        const QString serial = StockSerial(app.context().books());
+        QCOMPARE(UpdateStockRow(app.context().books(), {serial, text, one, one, QString(), one}),
                  QStringLiteral("品名有無法列印的字: ") + named);
-        QCOMPARE(UpdateStockRow(LegacyContext().books(),
+        QCOMPARE(UpdateStockRow(app.context().books(),
                                 {serial, QStringLiteral("杯"), one, one, text, one}),
                  QStringLiteral("廠商有無法列印的字: ") + named);
-        QCOMPARE(SearchStock(LegacyContext().books(), QStringLiteral("杯")).first().at(1),
+        QCOMPARE(SearchStock(app.context().books(), QStringLiteral("杯")).first().at(1),
                  QStringLiteral("紙杯"));
     }
 };

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "fixture.h"
 #include "invoicescreen_testkit.h"
+#include "issuing/pendingqueue.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ class InvoiceScreenTest : public QObject {
         QFETCH(QString, name);
         QFETCH(QString, toolTip);
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         auto* button = screen.findChild<QAbstractButton*>(name);
         QVERIFY(button);
         QCOMPARE(button->toolTip(), toolTip);
@@ -103,7 +104,7 @@ class InvoiceScreenTest : public QObject {
 
     void placesAndCaptions() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(screen.objectName(), QStringLiteral("Form1"));
         QCOMPARE(c.button("Command9")->geometry(), TwipsRect(0, 60, 600, 600));
@@ -139,7 +140,7 @@ class InvoiceScreenTest : public QObject {
 
     void listColumns() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         ReportList* items = c.items();
         QCOMPARE(items->columnCount(), 6);
@@ -165,7 +166,7 @@ class InvoiceScreenTest : public QObject {
     // ---- Opening.
     void openingLogsTheStartAndFillsFromTheSettings() {
         TestAppFolder app;
-        AppSettingsRecord& s = AppSettings();
+        AppSettingsRecord s = app.context().settings();
         s.CheckBusinessNumber = QStringLiteral("0");
         s.ForceInteger = QStringLiteral("1");
         s.PriceIncludesTax = QStringLiteral("1");
@@ -173,8 +174,8 @@ class InvoiceScreenTest : public QObject {
         s.HideNonPositiveStock = QStringLiteral("1");
         s.CashDrawerPort = QStringLiteral("COM3");
         s.InvoicePrinter = QStringLiteral("LPT1");
-        SaveSettings();
-        InvoiceScreen screen;
+        QCOMPARE(app.context().saveSettings(s), QString());
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text30"), QStringLiteral("115"));
         QCOMPARE(c.text("Text31"), QStringLiteral("11-12"));
@@ -199,20 +200,21 @@ class InvoiceScreenTest : public QObject {
     // ---- Loading the current invoice.
     void blankRowShowsTheDefaults() {
         TestAppFolder app;
-        AppSettings().TaxType = QStringLiteral("免稅");
-        AppSettings().Header1 = QStringLiteral("我的公司");
-        AppSettings().TaxRate = QStringLiteral("0.06");
-        SaveSettings();
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("空白"),
+        AppSettingsRecord changed = app.context().settings();
+        changed.TaxType = QStringLiteral("免稅");
+        changed.Header1 = QStringLiteral("我的公司");
+        changed.TaxRate = QStringLiteral("0.06");
+        QCOMPARE(app.context().saveSettings(changed), QString());
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("空白"),
                    {{QStringLiteral("客戶名稱"), QStringLiteral("不顯示")}});
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"), QStringLiteral("空白"));
         QCOMPARE(c.text("Text17"), QStringLiteral("115-12-15"));
         QVERIFY(c.box("Text17")->palette().color(QPalette::Text) != QColor(Qt::red));
         QCOMPARE(c.taxType()->currentText(), QStringLiteral("免稅"));
         QCOMPARE(c.text("Text12"), QStringLiteral("我的公司"));
-        QCOMPARE(c.text("Text6"), AppSettings().Remark1);
+        QCOMPARE(c.text("Text6"), app.context().settings().Remark1);
         QCOMPARE(c.text("Text2"), QStringLiteral("0.06"));
         QVERIFY(c.text("Text15").isEmpty());
         QVERIFY(c.text("Text16").isEmpty());
@@ -226,10 +228,12 @@ class InvoiceScreenTest : public QObject {
 
     void issuedRowShowsTheStoredInvoice() {
         TestAppFolder app;
-        AppSettings().TaxType = QStringLiteral("零稅");
-        SaveSettings();
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), IssuedColumns());
-        InvoiceScreen screen;
+        AppSettingsRecord changed = app.context().settings();
+        changed.TaxType = QStringLiteral("零稅");
+        QCOMPARE(app.context().saveSettings(changed), QString());
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("應稅"),
+                   IssuedColumns());
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"), QStringLiteral("應稅"));
         QCOMPARE(c.taxType()->currentText(), QStringLiteral("應稅"));
@@ -266,9 +270,9 @@ class InvoiceScreenTest : public QObject {
         QVariantMap columns = IssuedColumns();
         columns.insert(QStringLiteral("稅率"), 0.1);
         columns.insert(QStringLiteral("稅金"), 40.0);
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), columns);
-        InsertSale(QStringLiteral("12345679"), QStringLiteral("作廢"), columns);
-        InvoiceScreen screen;
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("應稅"), columns);
+        InsertSale(app.context(), QStringLiteral("12345679"), QStringLiteral("作廢"), columns);
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text2"), QStringLiteral("0.1"));
         QCOMPARE(c.text("Text4"), QStringLiteral("40"));
@@ -282,8 +286,8 @@ class InvoiceScreenTest : public QObject {
 
     void choosingATaxTypeRecalculatesAtOnce() {
         TestAppFolder app;
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("空白"));
-        InvoiceScreen screen;
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("空白"));
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text21", QStringLiteral("紙杯"));
         c.type("Text8", QStringLiteral("2"));
@@ -302,10 +306,12 @@ class InvoiceScreenTest : public QObject {
 
     void voidRowKeepsTheDefaultTaxType() {
         TestAppFolder app;
-        AppSettings().TaxType = QStringLiteral("免稅");
-        SaveSettings();
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("作廢"), IssuedColumns());
-        InvoiceScreen screen;
+        AppSettingsRecord changed = app.context().settings();
+        changed.TaxType = QStringLiteral("免稅");
+        QCOMPARE(app.context().saveSettings(changed), QString());
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("作廢"),
+                   IssuedColumns());
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
         QCOMPARE(c.taxType()->currentText(), QStringLiteral("免稅"));
@@ -319,21 +325,21 @@ class InvoiceScreenTest : public QObject {
     void missingNumberAndMissingPicture() {
         TestAppFolder app;
         QVERIFY(QFile::remove(app.file(QStringLiteral("不存在.BMP"))));
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"), QStringLiteral("不存在"));
         QCOMPARE(c.items()->property("statusPicture").toString(), QStringLiteral("不存在.BMP"));
         QVERIFY(!HasPicture(c.items()));
         screen.setNumberBox(QStringLiteral("00000001"));
-        InsertSale(QStringLiteral("00000001"), QStringLiteral("空白"));
+        InsertSale(app.context(), QStringLiteral("00000001"), QStringLiteral("空白"));
         screen.LoadCurrentInvoice();
         QVERIFY(HasPicture(c.items()));
-        QCOMPARE(LegacyContext().log().invoiceLabel(), QStringLiteral("WW00000001"));
+        QCOMPARE(app.context().log().invoiceLabel(), QStringLiteral("WW00000001"));
     }
 
     void loadingLeavesEntryAndRuleBoxesAlone() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text21", QStringLiteral("杯"));
         c.type("Text9", QStringLiteral("12"));
@@ -352,22 +358,26 @@ class InvoiceScreenTest : public QObject {
 
     void unknownTaxTypeShowsTaxable() {
         TestAppFolder app;
-        AppSettings().TaxType = QStringLiteral("含稅");
-        SaveSettings();
-        InvoiceScreen screen;
+        AppSettingsRecord s = app.context().settings();
+        s.TaxType = QStringLiteral("含稅");
+        QCOMPARE(app.context().saveSettings(s), QString());
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.taxType()->currentText(), QStringLiteral("應稅"));
-        QCOMPARE(AppSettings().TaxType, QStringLiteral("應稅"));
+        // The screen reads the settings; what the owner wrote stays theirs.
+        QCOMPARE(app.context().settings().TaxType, QStringLiteral("含稅"));
         QVERIFY(TestAppFolder::readLines(SettingsFilePath()).contains(QStringLiteral("稅別=含稅")));
     }
 
     void quickEntryPutsTheCaretInTheCustomerName() {
         TestAppFolder app;
-        AppSettings().QuickEntry = QStringLiteral("1");
-        SaveSettings();
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"), IssuedColumns());
-        InsertSale(QStringLiteral("12345679"), QStringLiteral("空白"));
-        InvoiceScreen screen;
+        AppSettingsRecord changed = app.context().settings();
+        changed.QuickEntry = QStringLiteral("1");
+        QCOMPARE(app.context().saveSettings(changed), QString());
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("應稅"),
+                   IssuedColumns());
+        InsertSale(app.context(), QStringLiteral("12345679"), QStringLiteral("空白"));
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -381,12 +391,12 @@ class InvoiceScreenTest : public QObject {
 
     void aDatabaseFaultIsLoggedAndTheScreenGoesOn() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
 #ifdef Q_OS_WIN
         CloseIdleConnection();  // Windows removes no file that is open
 #endif
-        QVERIFY(QFile::remove(ConnectionString()));
+        QVERIFY(QFile::remove(app.context().books().location));
         QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
         QCOMPARE(c.text("Text24"), QStringLiteral("12345679"));
         QCOMPARE(c.text("Text32"), QStringLiteral("不存在"));
@@ -398,7 +408,7 @@ class InvoiceScreenTest : public QObject {
 
     void buttonsOfLaterWorkDoNothingYet() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         const QStringList before = c.logBoxLines();
         // The screen's own buttons work now; these open other windows, which the shell wires.
@@ -409,19 +419,158 @@ class InvoiceScreenTest : public QObject {
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
 
+    // ---- Following the context.
+    // A change made anywhere shows on the screen, loading the invoice once or not at all: with
+    // the books gone, each load logs one fault, which counts the loads.
+    void changesShowOnceOnTheScreen_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("the screen's own move") << "next" << 1;
+        QTest::newRow("another window's move") << "number" << 1;
+        QTest::newRow("defaults of three groups in one save") << "defaults" << 1;
+        QTest::newRow("a save that changes nothing") << "same" << 0;
+        QTest::newRow("the devices") << "devices" << 0;
+        QTest::newRow("the invoice on screen written") << "written here" << 1;
+        QTest::newRow("another invoice written") << "written elsewhere" << 0;
+        QTest::newRow("boxes made, the number kept") << "boxes" << 1;
+    }
+    void changesShowOnceOnTheScreen() {
+        QFETCH(QString, change);
+        QFETCH(int, loads);
+        TestAppFolder app;
+        InvoiceScreen screen(app.context());
+        const ScreenControls c{screen};
+        QVERIFY(QFile::remove(app.context().books().location));
+        const int before = c.logBoxLines().size();
+        AppSettingsRecord s = app.context().settings();
+        if (change == u"next") {
+            QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
+        } else if (change == u"boxes") {
+            Q_EMIT app.context().boxesMade();
+        } else if (change == u"written here" || change == u"written elsewhere") {
+            Q_EMIT app.context().invoiceWritten(
+                QStringLiteral("115"), QStringLiteral("11-12"), QStringLiteral("WW"),
+                change == u"written here" ? QStringLiteral("12345678")
+                                          : QStringLiteral("12345679"));
+        } else {
+            if (change == u"number") s.CurrentNumber = QStringLiteral("00000001");
+            if (change == u"defaults") {
+                s.QuickEntry = QStringLiteral("1");
+                s.TaxRate = QStringLiteral("0.06");
+                s.Header1 = QStringLiteral("新抬頭");
+            }
+            if (change == u"devices") s.CashDrawerPort = QStringLiteral("COM4");
+            QCOMPARE(app.context().saveSettings(s), QString());
+        }
+        const QStringList logged = c.loggedMessagesSince(before);
+        QCOMPARE(logged.filter(QStringLiteral("發票--找不到資料庫檔案")).size(), loads);
+    }
+
+    void anotherWindowsChangesShowAtOnce() {
+        TestAppFolder app;
+        InsertSale(app.context(), QStringLiteral("00000001"), QStringLiteral("免稅"));
+        InvoiceScreen screen(app.context());
+        const ScreenControls c{screen};
+        c.type("Text15", QStringLiteral("typed"));
+        AppSettingsRecord s = app.context().settings();
+        s.CurrentNumber = QStringLiteral("00000001");
+        QCOMPARE(app.context().saveSettings(s), QString());
+        QCOMPARE(c.text("Text24"), QStringLiteral("00000001"));
+        QCOMPARE(c.text("Text32"), QStringLiteral("免稅"));
+        QCOMPARE(app.context().log().invoiceLabel(), QStringLiteral("WW00000001"));
+
+        s.CurrentNumber = QStringLiteral("12345678");
+        s.QuickEntry = QStringLiteral("1");
+        s.HideNonPositiveStock = QStringLiteral("1");
+        s.Header1 = QStringLiteral("新抬頭");
+        s.TaxType = QStringLiteral("零稅");
+        s.CustomerDisplayPort = QStringLiteral("COM8");
+        QCOMPARE(app.context().saveSettings(s), QString());
+        QCOMPARE(c.text("Text32"), QStringLiteral("不存在"));
+        QVERIFY(c.check("Check2")->isChecked());
+        QVERIFY(c.check("Check4")->isChecked());
+        QCOMPARE(c.text("Text12"), QStringLiteral("新抬頭"));
+        QCOMPARE(c.taxType()->currentText(), QStringLiteral("零稅"));
+        QCOMPARE(c.text("Text27"), QStringLiteral("來客顯示器 (COM8)"));
+
+        EInvoiceSettingsRecord e = app.context().eInvoice();
+        e.DrawerOnPrinter = QStringLiteral("1");
+        QCOMPARE(app.context().saveEInvoice(e), QString());
+        QCOMPARE(c.text("Text26"), QStringLiteral("電子錢櫃 (收據印表機)"));
+
+        // A row written by another window shows when it is the one on screen.
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("作廢"));
+        Q_EMIT app.context().invoiceWritten(QStringLiteral("115"), QStringLiteral("11-12"),
+                                            QStringLiteral("WW"), QStringLiteral("12345678"));
+        QCOMPARE(c.text("Text32"), QStringLiteral("作廢"));
+
+        c.type("Text24", QStringLiteral("12345679"));
+        screen.LoadCurrentInvoice();
+        QCOMPARE(c.text("Text32"), QStringLiteral("不存在"));
+        InsertSale(app.context(), QStringLiteral("12345679"), QStringLiteral("空白"));
+        Q_EMIT app.context().boxesMade();
+        QCOMPARE(c.text("Text32"), QStringLiteral("空白"));
+
+        QCOMPARE(c.list("ListView4")->rowCount(), 0);
+        {
+            Db db(app.context().books());
+            StorePending(db, {QStringLiteral("大華"), QString(), QStringLiteral("0"), {}, {}});
+        }
+        Q_EMIT app.context().pendingChanged();
+        QCOMPARE(c.list("ListView4")->rowCount(), 1);
+    }
+
+    // The move is logged under the invoice the screen leaves, as every line is logged under the
+    // invoice shown while it happened.
+    void aMoveIsLoggedUnderTheInvoiceLeft() {
+        TestAppFolder app;
+        InvoiceScreen screen(app.context());
+        const ScreenControls c{screen};
+        QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
+        QVERIFY(app.logLines().last().endsWith(QStringLiteral(" WW12345678 發票--往下前進一號")));
+        QCOMPARE(app.context().log().invoiceLabel(), QStringLiteral("WW12345679"));
+    }
+
+    // A print records the next number while it runs; the screen shows it once the print has
+    // ended, and every line of the print names the invoice printed.
+    void aPrintShowsTheNextNumberWhenItHasEnded() {
+        TestAppFolder app;
+        QFile port(app.port(QStringLiteral("LPT1")));
+        QVERIFY(port.open(QIODevice::WriteOnly));
+        AppSettingsRecord s = app.context().settings();
+        s.InvoicePrinter = QStringLiteral("LPT1");
+        QCOMPARE(app.context().saveSettings(s), QString());
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("空白"));
+        InsertSale(app.context(), QStringLiteral("12345679"), QStringLiteral("空白"));
+        InvoiceScreen screen(app.context());
+        const ScreenControls c{screen};
+        c.type("Text16", QStringLiteral("12345676"));
+        QVERIFY(c.addItem(QStringLiteral("紙杯"), "2", "10", "5"));
+        const int before = app.logLines().size();
+        QTest::mouseClick(c.button("Command2"), Qt::LeftButton);
+        QTRY_COMPARE(c.text("Text24"), QStringLiteral("12345679"));
+        const QStringList printLines = app.logLines().mid(before);
+        QVERIFY(printLines.last().endsWith(QStringLiteral(" WW12345678 列印--往下增加一號")));
+        for (const QString& line : printLines) {
+            QVERIFY2(line.contains(QStringLiteral(" WW12345678 ")), qPrintable(line));
+        }
+        QCOMPARE(c.text("Text32"), QStringLiteral("空白"));
+        QCOMPARE(c.items()->rowCount(), 0);
+    }
+
     // ---- The log box.
     void logBoxKeepsItsLastCharacters() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
-        LogAction(QStringLiteral("only in the file"));
+        app.context().log().write(QStringLiteral("only in the file"));
         QVERIFY(!c.logBox()->toPlainText().contains(QStringLiteral("only in the file")));
 
         QString expected = app.logLines().first() + QStringLiteral("\r\n");
         int n = 0;
         while (expected.size() <= 8192) {
-            LogAction(QStringLiteral("line %1").arg(++n), true);
-            expected += LegacyContext().log().lastLine() + QStringLiteral("\r\n");
+            app.context().log().write(QStringLiteral("line %1").arg(++n), true);
+            expected += app.context().log().lastLine() + QStringLiteral("\r\n");
             if (expected.size() <= 8192) {
                 QCOMPARE(c.logBox()->toPlainText(), QString(expected).replace("\r\n", "\n"));
                 QCOMPARE(c.logBox()->textCursor().position(), c.logBox()->toPlainText().size());
@@ -431,18 +580,18 @@ class InvoiceScreenTest : public QObject {
         QCOMPARE(c.logBox()->toPlainText(), expected.replace(QStringLiteral("\r\n"), "\n"));
         QCOMPARE(c.logBox()->textCursor().position(), c.logBox()->toPlainText().size());
         // The trimmed text grows again from there.
-        LogAction(QStringLiteral("next"), true);
-        QCOMPARE(c.logBox()->toPlainText(), expected + LegacyContext().log().lastLine() + u'\n');
+        app.context().log().write(QStringLiteral("next"), true);
+        QCOMPARE(c.logBox()->toPlainText(), expected + app.context().log().lastLine() + u'\n');
     }
 
     void longLogLinesWrap() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         screen.resize(1200, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         const ScreenControls c{screen};
-        LogAction(QStringLiteral("發票--") + QString(120, u'長'), true);
+        app.context().log().write(QStringLiteral("發票--") + QString(120, u'長'), true);
         QApplication::processEvents();
         QPlainTextEdit* box = c.logBox();
         QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -459,10 +608,10 @@ class InvoiceScreenTest : public QObject {
         QFile blocker(app.file(QStringLiteral("log")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
-        LogAction(QStringLiteral("發票--再一行"), true);
-        LogAction(QStringLiteral("只寫檔案"));
+        app.context().log().write(QStringLiteral("發票--再一行"), true);
+        app.context().log().write(QStringLiteral("只寫檔案"));
         const QStringList messages = c.loggedMessagesSince(0);
         QCOMPARE(messages.size(), 3);
         QVERIFY(messages.at(0).startsWith(QStringLiteral("開始(v")));
@@ -474,7 +623,7 @@ class InvoiceScreenTest : public QObject {
     // ---- Resizing.
     void resizeStretchesTheRightSideAndTheBottom() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/settings.h"
+#include "einvoice/uploadstatus.h"
 #include "fixture.h"
 #include "reportkit.h"
 #include "reports/gui/searchwindow.h"
@@ -12,8 +13,9 @@
 namespace {
 
 // Two years of the same track: 115 11-12 and 114 11-12.
-void SampleBooks(const Books& books) {
-    InsertBlankBox(books, 1, 5);
+void SampleBooks(const Context& context) {
+    const Books& books = context.books();
+    InsertBlankBox(context, 1, 5);
     Issue(books, "00000001", QStringLiteral("應稅"), 100, 5,
           {{QStringLiteral("品名1"), QStringLiteral("保溫杯")}});
     Issue(books, "00000003", QStringLiteral("應稅"), 200, 10,
@@ -22,7 +24,7 @@ void SampleBooks(const Books& books) {
            {QStringLiteral("客戶統編"), QStringLiteral("12345676")}});
     Issue(books, "00000004", QStringLiteral("作廢"), 0, 0,
           {{QStringLiteral("品名3"), QStringLiteral("杯子")}});
-    InsertSale(QStringLiteral("00001234"), QStringLiteral("應稅"),
+    InsertSale(context, QStringLiteral("00001234"), QStringLiteral("應稅"),
                {{QStringLiteral("年度"), QStringLiteral("114")},
                 {QStringLiteral("品名2"), QStringLiteral("保溫杯")},
                 {QStringLiteral("發票日期"), QStringLiteral("114-11-20")}});
@@ -42,8 +44,9 @@ void NamesAndCodes(const Books& books) {
 }
 
 struct Form {
-    explicit Form(Context& context) : window(context) {}
+    explicit Form(Context& context) : window(context, uploads) {}
 
+    const UploadReading uploads;
     SearchWindow window;
     Controls<SearchWindow> c{window};
 
@@ -71,7 +74,7 @@ class InvoiceSearchTest : public QObject {
   private Q_SLOTS:
     void keyboardSearchesAndShowsAHit() {
         TestAppFolder app;
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         Form form(app.context());
         form.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
@@ -95,7 +98,7 @@ class InvoiceSearchTest : public QObject {
 
     void searchesByEachCriterion() {
         TestAppFolder app;
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         Form form(app.context());
         QCOMPARE(form.identity(), (QStringList{"115", "11-12", "WW", "12345678"}));
         QCOMPARE(form.c.text("Text5"), QStringLiteral("115"));
@@ -129,7 +132,7 @@ class InvoiceSearchTest : public QObject {
     void itemsAreFoundInAnySlotInDateOrder() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         Issue(app.context().books(), "00000002", QStringLiteral("應稅"), 50, 3,
               {{QStringLiteral("品名1"), QStringLiteral("筆")},
                {QStringLiteral("品名4"), QStringLiteral("保溫瓶")},
@@ -137,7 +140,7 @@ class InvoiceSearchTest : public QObject {
         SearchCriteria criteria;
         criteria.text = QStringLiteral("保溫");
         QStringList numbers;
-        for (const QStringList& hit : SearchInvoices(app.context().books(), criteria))
+        for (const QStringList& hit : SearchInvoices(app.context().books(), criteria, {}))
             numbers << hit.at(kHitNumber);
         QCOMPARE(numbers, (QStringList{"00001234", "00000002", "00000003", "00000001"}));
     }
@@ -146,15 +149,15 @@ class InvoiceSearchTest : public QObject {
     void trackCriterionIsUsedAsTyped() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         SearchCriteria criteria;
         criteria.byTrack = true;
         criteria.track = QStringLiteral("ww");
         criteria.byPeriod = true;
         criteria.period = QStringLiteral("11-12");
-        QCOMPARE(SearchInvoices(app.context().books(), criteria).size(), 6);
+        QCOMPARE(SearchInvoices(app.context().books(), criteria, {}).size(), 6);
         criteria.track = QStringLiteral("AB");
-        QCOMPARE(SearchInvoices(app.context().books(), criteria).size(), 0);
+        QCOMPARE(SearchInvoices(app.context().books(), criteria, {}).size(), 0);
     }
 
     // Customer name and keeping code are one more text criterion each; dates and the total with
@@ -204,7 +207,7 @@ class InvoiceSearchTest : public QObject {
         QFETCH(QStringList, amounts);
         QFETCH(QStringList, numbers);
         TestAppFolder app(engine);
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         NamesAndCodes(app.context().books());
         SearchCriteria criteria;
         criteria.by = static_cast<SearchCriteria::By>(by);
@@ -217,7 +220,7 @@ class InvoiceSearchTest : public QObject {
         criteria.amountTo = amounts.value(1);
         QCOMPARE(CheckSearchCriteria(criteria).text, QString());
         QStringList found;
-        for (const QStringList& hit : SearchInvoices(app.context().books(), criteria))
+        for (const QStringList& hit : SearchInvoices(app.context().books(), criteria, {}))
             found << hit.at(kHitNumber);
         QCOMPARE(found, numbers);
     }
@@ -227,7 +230,7 @@ class InvoiceSearchTest : public QObject {
     // range is not read.
     void windowSearchesByFurtherCriteria() {
         TestAppFolder app;
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         NamesAndCodes(app.context().books());
         Form form(app.context());
         form.window.show();
@@ -275,7 +278,7 @@ class InvoiceSearchTest : public QObject {
 
     void fetchTakesTheInvoiceShownInTheReadOuts() {
         TestAppFolder app;
-        SampleBooks(app.context().books());
+        SampleBooks(app.context());
         Form form(app.context());
         form.search("Option2", "Text24", QStringLiteral("保溫"));
         // Another row selected without showing its items: the read-outs still name the first hit.

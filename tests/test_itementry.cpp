@@ -198,9 +198,10 @@ class ItemEntryTest : public QObject {
     // ---- On the screen.
     void addingFillsTheListAndResetsTheBoxes() {
         TestAppFolder app;
-        AppSettings().PriceIncludesTax = QStringLiteral("1");
-        SaveSettings();
-        InvoiceScreen screen;
+        AppSettingsRecord changed = app.context().settings();
+        changed.PriceIncludesTax = QStringLiteral("1");
+        QCOMPARE(app.context().saveSettings(changed), QString());
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QVERIFY(c.check("Check3")->isChecked());
         c.check("Check5")->setChecked(true);  // for this item only
@@ -230,7 +231,7 @@ class ItemEntryTest : public QObject {
 
     void aRefusedAddKeepsTheBoxesAndTheList() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text21", QStringLiteral("咖啡杯"));
         c.type("Text8", QStringLiteral("0"));
@@ -246,7 +247,7 @@ class ItemEntryTest : public QObject {
 
     void aSeventhItemIsAccepted() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         for (int i = 1; i <= 7; ++i) {
             c.type("Text21", QStringLiteral("品%1").arg(i));
@@ -262,7 +263,7 @@ class ItemEntryTest : public QObject {
 
     void deletingLogsTheRowAndRecalculates() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         const int start = c.logBoxLines().size();
         QTest::mouseClick(c.button("Command7"), Qt::LeftButton);  // empty list: nothing
@@ -292,9 +293,10 @@ class ItemEntryTest : public QObject {
     // ---- Quick entry: Enter moves along, the focused box is coloured.
     void quickEntryChain() {
         TestAppFolder app;
-        AppSettings().QuickEntry = QStringLiteral("1");
-        SaveSettings();
-        InvoiceScreen screen;
+        AppSettingsRecord changed = app.context().settings();
+        changed.QuickEntry = QStringLiteral("1");
+        QCOMPARE(app.context().saveSettings(changed), QString());
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.resize(1000, 760);
         screen.show();
@@ -355,7 +357,7 @@ class ItemEntryTest : public QObject {
 
     void withoutQuickEntryEnterDoesNothingAndBoxesStayPlain() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));

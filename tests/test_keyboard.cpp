@@ -36,8 +36,9 @@ class KeyboardTest : public QObject {
     void useLpt1() {
         QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
-        AppSettings().InvoicePrinter = QStringLiteral("LPT1");
-        SaveSettings();
+        AppSettingsRecord changed = app_->context().settings();
+        changed.InvoicePrinter = QStringLiteral("LPT1");
+        QCOMPARE(app_->context().saveSettings(changed), QString());
     }
 
   private Q_SLOTS:
@@ -46,7 +47,7 @@ class KeyboardTest : public QObject {
 
     void functionKeysWorkTheInvoiceScreen() {
         useLpt1();
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -97,11 +98,11 @@ class KeyboardTest : public QObject {
 
     void arrowsAndEnterPickFromTheHits() {
         {
-            Db db;
+            Db db(app_->context().books());
             AddCustomer(db, QStringLiteral("大同文具行"), QStringLiteral("12345675"));
             AddCustomer(db, QStringLiteral("大同書局"), QStringLiteral("22099131"));
         }
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -126,7 +127,7 @@ class KeyboardTest : public QObject {
     }
 
     void quickEntryHasItsMnemonicInTheDefaults() {
-        DefaultsDialog dialog;
+        DefaultsDialog dialog(app_->context());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         auto* quickEntry = dialog.findChild<QCheckBox*>(QStringLiteral("Check2"));
@@ -136,7 +137,7 @@ class KeyboardTest : public QObject {
     }
 
     void functionKeysReachTheWindowsOfTheShell() {
-        MainWindow window;
+        MainWindow window(app_->context());
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 

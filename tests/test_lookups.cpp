@@ -30,8 +30,8 @@ QStringList Column(const ReportList* list, int column) {
     return texts;
 }
 
-int Count(const QString& sql) {
-    Db db;
+int Count(const Books& books, const QString& sql) {
+    Db db(books);
     QSqlQuery query = db.exec(sql);
     return query.next() ? query.value(0).toInt() : -1;
 }
@@ -46,9 +46,10 @@ class LookupsTest : public QObject {
 
     ScreenControls controls() { return ScreenControls{*screen_}; }
     void openScreen(bool quickEntry) {
-        AppSettings().QuickEntry = quickEntry ? QStringLiteral("1") : QStringLiteral("0");
-        SaveSettings();
-        screen_ = std::make_unique<InvoiceScreen>();
+        AppSettingsRecord changed = app_->context().settings();
+        changed.QuickEntry = quickEntry ? QStringLiteral("1") : QStringLiteral("0");
+        QCOMPARE(app_->context().saveSettings(changed), QString());
+        screen_ = std::make_unique<InvoiceScreen>(app_->context());
         screen_->show();
         QVERIFY(QTest::qWaitForWindowActive(screen_.get()));
     }
@@ -64,7 +65,7 @@ class LookupsTest : public QObject {
         const Engine engine = DataRowEngine();
         REQUIRE_ENGINE(engine);
         app_ = std::make_unique<TestAppFolder>(engine);
-        Db db;
+        Db db(app_->context().books());
         Transaction transaction(db);
         AddCustomer(db, 1, QStringLiteral("大華公司"), "12345676", 100);
         AddCustomer(db, 2, QStringLiteral("大華商行"), "87654321", 20);
@@ -180,9 +181,11 @@ class LookupsTest : public QObject {
         QFETCH(bool, numberEmptied);
         QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
-        AppSettings().InvoicePrinter = QStringLiteral("LPT1");
-        const QString number = AppSettings().CurrentNumber;
-        InsertSale(number, QStringLiteral("空白"));
+        AppSettingsRecord printer = app_->context().settings();
+        printer.InvoicePrinter = QStringLiteral("LPT1");
+        QCOMPARE(app_->context().saveSettings(printer), QString());
+        const QString number = app_->context().settings().CurrentNumber;
+        InsertSale(app_->context(), number, QStringLiteral("空白"));
         openScreen(false);
         const ScreenControls c = controls();
         enter("Text15", QStringLiteral("大華公司"));
@@ -211,14 +214,14 @@ class LookupsTest : public QObject {
         c.button("Command2")->click();
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("列印--往下增加一號"));
 
-        Db db;
+        Db db(app_->context().books());
         QSqlQuery customer =
             db.exec(QStringLiteral("SELECT 客戶名稱,客戶統編,交易統計 FROM 客戶 WHERE 流水號=1"));
         QVERIFY(customer.next());
         QCOMPARE(customer.value(0).toString(), QStringLiteral("大華公司"));
         QCOMPARE(customer.value(1).toString(), QStringLiteral("12345676"));
         QCOMPARE(customer.value(2).toDouble(), 100.0);
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 客戶")), 5);
+        QCOMPARE(Count(app_->context().books(), QStringLiteral("SELECT COUNT(*) FROM 客戶")), 5);
         QSqlQuery sale =
             db.exec(QStringLiteral("SELECT 客戶名稱,客戶統編,客戶編號 FROM 銷項 WHERE 發票八碼=?"),
                     {number});
@@ -260,7 +263,9 @@ class LookupsTest : public QObject {
         enter("Text15", QStringLiteral("大華"));
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         c.button("Command16")->click();
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 客戶 WHERE 交易統計<>0")), 4);
+        QCOMPARE(Count(app_->context().books(),
+                       QStringLiteral("SELECT COUNT(*) FROM 客戶 WHERE 交易統計<>0")),
+                 4);
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("客戶--搜尋名稱[大華]共2筆"));
 
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
@@ -270,7 +275,9 @@ class LookupsTest : public QObject {
         QCOMPARE(shown.last().title, QStringLiteral("警告"));
         QCOMPARE(shown.last().text,
                  QStringLiteral("這樣會將所有客戶的交易金額歸零, 確定要這樣做?"));
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 客戶 WHERE 交易統計<>0")), 0);
+        QCOMPARE(Count(app_->context().books(),
+                       QStringLiteral("SELECT COUNT(*) FROM 客戶 WHERE 交易統計<>0")),
+                 0);
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("客戶--歷史交易金額歸零"));
         QCOMPARE(Column(c.list("ListView2"), 2), QStringList({"100", "20"}));
     }
@@ -347,13 +354,13 @@ class LookupsTest : public QObject {
         const ScreenControls c = controls();
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         c.button("Command17")->click();
-        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM 留抵")), 5);
+        QCOMPARE(Count(app_->context().books(), QStringLiteral("SELECT COUNT(*) FROM 留抵")), 5);
 
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         c.button("Command17")->click();
         QCOMPARE(MessageBox::takeShown().last().text,
                  QStringLiteral("這樣會將所有留抵數量低於零的商品刪除, 確定要這樣做?"));
-        Db db;
+        Db db(app_->context().books());
         QSqlQuery query = db.exec(QStringLiteral("SELECT 流水號 FROM 留抵 ORDER BY 流水號"));
         QList<int> left;
         while (query.next()) left << query.value(0).toInt();

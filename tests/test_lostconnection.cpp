@@ -171,15 +171,15 @@ class CommitCutter {
     std::vector<std::thread> pairs_;
 };
 
-QString StatusOf(const QString& number) {
-    Db db;
+QString StatusOf(const Books& books, const QString& number) {
+    Db db(books);
     QSqlQuery row =
         db.exec(QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 字軌='WW' AND 發票八碼=?"), {number});
     return row.next() ? row.value(0).toString() : QString();
 }
 
-double CustomerTotal() {
-    Db db;
+double CustomerTotal(const Books& books) {
+    Db db(books);
     QSqlQuery row = db.exec(QStringLiteral("SELECT COALESCE(SUM(交易統計),0) FROM 客戶"));
     return row.next() ? row.value(0).toDouble() : -1;
 }
@@ -202,7 +202,7 @@ class LostConnectionTest : public QObject {
         sharedServer_ = qgetenv("TALVORN_TEST_PG");
         qputenv("TALVORN_TEST_PG", server_->conninfo().toUtf8());
         app_ = std::make_unique<TestAppFolder>(Engine::Server);
-        Db db;
+        Db db(app_->context().books());
         QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
         db.exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計) VALUES (?,?,0)"),
                 {QStringLiteral("大華公司"), QStringLiteral("12345676")});
@@ -222,10 +222,13 @@ class LostConnectionTest : public QObject {
         QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         port.close();
-        AppSettings().InvoicePrinter = QStringLiteral("LPT1");
-        AppSettings().CashDrawerPort = QStringLiteral("不使用");
-        SaveSettings();
-        InvoiceScreen screen;
+        {
+            AppSettingsRecord changed = app_->context().settings();
+            changed.InvoicePrinter = QStringLiteral("LPT1");
+            changed.CashDrawerPort = QStringLiteral("不使用");
+            QCOMPARE(app_->context().saveSettings(changed), QString());
+        }
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -252,7 +255,8 @@ class LostConnectionTest : public QObject {
         QTest::mouseClick(c.button("Command2"), Qt::LeftButton);
         QVERIFY2(QFileInfo(port.fileName()).size() > 0,
                  qPrintable(c.loggedMessagesSince(again).join(u'\n')));
-        QCOMPARE(StatusOf(QStringLiteral("12345678")), QStringLiteral("應稅"));
+        QCOMPARE(StatusOf(app_->context().books(), QStringLiteral("12345678")),
+                 QStringLiteral("應稅"));
         QCOMPARE(c.text("Text24"), QStringLiteral("12345679"));
     }
 
@@ -263,13 +267,13 @@ class LostConnectionTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.customerCode = QStringLiteral("1");
         {
-            Db books;
-            HeldNumber held(books, invoice);
+            Db books(app_->context().books());
+            HeldNumber held(books, invoice, app_->context().till().shownName());
             held.db().exec(QStringLiteral("UPDATE 客戶 SET 交易統計=交易統計+? WHERE 流水號=1"),
                            {1000});
             QVERIFY(server_->pause());
             QString shown;
-            QVERIFY(!RecordPrintedInvoice(invoice, &shown, {}, &held));
+            QVERIFY(!RecordPrintedInvoice(app_->context(), invoice, &shown, {}, &held));
             QVERIFY2(shown.startsWith(QStringLiteral("發票已列印但沒有記錄")), qPrintable(shown));
             QVERIFY2(shown.contains(QStringLiteral("與帳冊伺服器的連線中斷, ") + kRetry),
                      qPrintable(shown));
@@ -279,13 +283,13 @@ class LostConnectionTest : public QObject {
             QVERIFY_THROWS_EXCEPTION(DbError,
                                      books.exec(QStringLiteral("UPDATE 客戶 SET 交易統計=?"), {5}));
         }
-        QCOMPARE(StatusOf(invoice.number), QStringLiteral("空白"));
-        QCOMPARE(CustomerTotal(), 0.0);
-        QCOMPARE(AppSettings().CurrentNumber, invoice.number);
+        QCOMPARE(StatusOf(app_->context().books(), invoice.number), QStringLiteral("空白"));
+        QCOMPARE(CustomerTotal(app_->context().books()), 0.0);
+        QCOMPARE(app_->context().settings().CurrentNumber, invoice.number);
 
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
-        QCOMPARE(StatusOf(invoice.number), QStringLiteral("應稅"));
-        QCOMPARE(CustomerTotal(), invoice.total.toDouble());
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
+        QCOMPARE(StatusOf(app_->context().books(), invoice.number), QStringLiteral("應稅"));
+        QCOMPARE(CustomerTotal(app_->context().books()), invoice.total.toDouble());
     }
 
     // The connection goes at the commit, once after the server committed and only its answer
@@ -313,7 +317,11 @@ class LostConnectionTest : public QObject {
     // next start, the backup copy stays), the number does not move on, and the operator is told
     // not to print again before the books are checked.
     void aCommitThatCannotBeFoundOutKeepsEverything() {
-        AppSettings().BackupAfterPrint = QStringLiteral("1");
+        {
+            AppSettingsRecord changed = app_->context().settings();
+            changed.BackupAfterPrint = QStringLiteral("1");
+            QCOMPARE(app_->context().saveSettings(changed), QString());
+        }
         lose(CommitCutter::Cut::AfterReplyAndGone, true);
     }
 
@@ -324,7 +332,8 @@ class LostConnectionTest : public QObject {
         const QString serverFolder =
             server_->conninfo().section(QStringLiteral("host="), 1).section(u' ', 0, 0);
         CommitCutter cutter(serverFolder, cut);
-        const QString viaCutter = CurrentBooks().location.replace(serverFolder, cutter.folder());
+        const QString viaCutter =
+            QString(app_->context().books().location).replace(serverFolder, cutter.folder());
         const QString home = app_->file(QStringLiteral("upload"));
         QVERIFY(QDir().mkpath(home));
         const QString type = QString::fromUtf16(Mig::kInvoiceMessage);
@@ -333,7 +342,7 @@ class LostConnectionTest : public QObject {
         invoice.issueTime = QStringLiteral("10:11:12");
         invoice.randomCode = QStringLiteral("4321");
         const RecordedFile file = [&](QString* error) {
-            return StageMessageFile(home, LegacyContext().till().shownName(), type,
+            return StageMessageFile(home, app_->context().till().shownName(), type,
                                     invoice.track + invoice.number, QByteArrayLiteral("<Invoice/>"),
                                     error);
         };
@@ -341,21 +350,22 @@ class LostConnectionTest : public QObject {
         QString shown;
         {
             Db books(ServerBooksAt(viaCutter));
-            HeldNumber held(books, invoice);
-            recorded =
-                RecordPrintedInvoice(invoice, &shown, message ? file : RecordedFile{}, &held);
+            HeldNumber held(books, invoice, app_->context().till().shownName());
+            recorded = RecordPrintedInvoice(app_->context(), invoice, &shown,
+                                            message ? file : RecordedFile{}, &held);
         }
         QVERIFY(cutter.cut());
         QCOMPARE(recorded, committed && known);
-        QCOMPARE(StatusOf(invoice.number),
+        QCOMPARE(StatusOf(app_->context().books(), invoice.number),
                  committed ? QStringLiteral("應稅") : QStringLiteral("空白"));
-        QCOMPARE(CustomerTotal(), committed ? invoice.total.toDouble() : 0.0);
-        QCOMPARE(AppSettings().CurrentNumber,
+        QCOMPARE(CustomerTotal(app_->context().books()),
+                 committed ? invoice.total.toDouble() : 0.0);
+        QCOMPARE(app_->context().settings().CurrentNumber,
                  recorded ? QStringLiteral("12345679") : invoice.number);
         const QString name = type + u'_' + invoice.track + invoice.number + QStringLiteral(".xml");
         QCOMPARE(QDir(MessageDropFolder(home, type)).entryList(QDir::Files),
                  recorded && message ? QStringList{name} : QStringList{});
-        QCOMPARE(QDir(StagingFolder(home, LegacyContext().till().shownName(), type))
+        QCOMPARE(QDir(StagingFolder(home, app_->context().till().shownName(), type))
                      .entryList(QDir::Files),
                  !known ? QStringList{name} : QStringList{});
         if (!known) {

@@ -16,6 +16,7 @@
 #include "common/gui/twips.h"
 #include "common/roc.h"
 #include "core/settings.h"
+#include "db/backup.h"
 #include "db/database.h"
 #include "fixture.h"
 #include "issuing/gui/invoicescreen.h"
@@ -74,7 +75,7 @@ class TestMainWindow : public QObject {
 
 void TestMainWindow::frame() {
     TestAppFolder app;
-    MainWindow window;
+    MainWindow window(app.context());
     QCOMPARE(window.objectName(), QStringLiteral("MDIForm1"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Talvorn v1.00"));
     QVERIFY(!window.windowIcon().pixmap(32).isNull());
@@ -105,7 +106,7 @@ void TestMainWindow::toolButtons() {
     QFETCH(QString, toolTip);
     QFETCH(bool, enabled);
     TestAppFolder app;
-    MainWindow window;
+    MainWindow window(app.context());
     const QToolButton* button = Button(window, name);
     QVERIFY(button);
     QCOMPARE(button->toolTip(), toolTip);
@@ -130,21 +131,22 @@ void TestMainWindow::geometryFromSettings() {
     TestAppFolder app;
     QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 96.0);
     QFile::remove(SettingsFilePath());
-    LoadSettings();
+    Context& context = app.reloadContext();
     if (!stored.isEmpty()) {
-        AppSettings().WindowTop = stored[0];
-        AppSettings().WindowLeft = stored[1];
-        AppSettings().WindowWidth = stored[2];
-        AppSettings().WindowHeight = stored[3];
-        QVERIFY(SaveSettings());
+        AppSettingsRecord s = context.settings();
+        s.WindowTop = stored[0];
+        s.WindowLeft = stored[1];
+        s.WindowWidth = stored[2];
+        s.WindowHeight = stored[3];
+        QCOMPARE(context.saveSettings(s), QString());
     }
-    MainWindow window;
+    MainWindow window(app.context());
     QCOMPARE(QRect(window.pos(), window.size()), expected);
 }
 
 void TestMainWindow::invoiceScreenFillsTheAreaBesideTheStrip() {
     TestAppFolder app;
-    MainWindow window;
+    MainWindow window(app.context());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (const QSize& size : {QSize(1100, 780), QSize(1300, 900)}) {
@@ -165,7 +167,7 @@ void TestMainWindow::closeSequence_data() {
 void TestMainWindow::closeSequence() {
     QFETCH(bool, confirm);
     TestAppFolder app;
-    MainWindow window;
+    MainWindow window(app.context());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.move(30, 45);
@@ -215,7 +217,7 @@ void TestMainWindow::toolWindows() {
     QFETCH(bool, asked);
     QFETCH(bool, opened);
     TestAppFolder app;
-    MainWindow window;
+    MainWindow window(app.context());
     QWidget* owner = nullptr;
     int opens = 0;
     window.setToolWindow(Button(window, button), [&](QWidget* o) {
@@ -259,7 +261,7 @@ void TestMainWindow::toolBarOpensItsWindowsModal() {
     QFETCH(QString, button);
     QFETCH(QString, window);
     TestAppFolder app;
-    MainWindow main;
+    MainWindow main(app.context());
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QString seen;
@@ -276,7 +278,7 @@ void TestMainWindow::toolBarOpensItsWindowsModal() {
 
 void TestMainWindow::newBoxBecomesTheInvoiceOnScreen() {
     TestAppFolder app;
-    MainWindow main;
+    MainWindow main(app.context());
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QTimer::singleShot(0, [&] {
@@ -292,14 +294,17 @@ void TestMainWindow::newBoxBecomesTheInvoiceOnScreen() {
     const InvoiceSnapshot shown = main.invoiceScreen()->snapshot();
     QCOMPARE(shown.track + shown.number, QStringLiteral("AB00000100"));
     QCOMPARE(shown.status, QStringLiteral("空白"));
+    // The new box is copied at once, as every new box is.
+    main.backups()->waitForAll();
+    QCOMPARE(ListBackups(DatabaseBackupFolder()).size(), 1);
 }
 
 void TestMainWindow::fetchedSearchHitBecomesTheInvoiceOnScreen() {
     TestAppFolder app;
-    InsertBlankBox(app.context().books(), 1, 5);
+    InsertBlankBox(app.context(), 1, 5);
     Issue(app.context().books(), "00000003", QStringLiteral("應稅"), 200, 10,
           {{QStringLiteral("品名1"), QStringLiteral("保溫杯")}});
-    MainWindow main;
+    MainWindow main(app.context());
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QTimer::singleShot(0, [&] {
@@ -337,7 +342,7 @@ void TestMainWindow::helpViewer() {
     TestAppFolder app;
     if (pagePresent)
         WriteHelpPage(app.file(QStringLiteral("help/index.htm")), QStringLiteral("使用說明"));
-    MainWindow window;
+    MainWindow window(app.context());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 

@@ -65,7 +65,8 @@ void AllowanceLine(const Books& books, const QString& allowance, const QString& 
 
 // Purchases of each voucher kind, and allowances received on them: one on a purchase of the
 // period before, one voided, one dated in the period's second month.
-void ReceivedAllowances(const Books& books) {
+void ReceivedAllowances(const Context& context) {
+    const Books& books = context.books();
     const QString eInvoice = InsertPurchaseOf(books, "115-11-03", "11-12", "QA", "00000011",
                                               "04595257", 2000, 100, QStringLiteral("電子發票"));
     const QString cashRegister =
@@ -95,16 +96,17 @@ const QStringList kReceivedAllowances{
 // A paper sale, a consumer's e-invoice, an exempt e-invoice to a business, and an invoice of the
 // period before; allowances on them: one of two lines, one over two invoices, one on the older
 // invoice, one voided and one of the next period.
-void SalesAllowances(const Books& books) {
+void SalesAllowances(const Context& context) {
+    const Books& books = context.books();
     Db db(books);
-    InsertSale("00000001", QStringLiteral("應稅"),
+    InsertSale(context, "00000001", QStringLiteral("應稅"),
                {{QStringLiteral("字軌"), QStringLiteral("WW")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-11-20")},
                 {QStringLiteral("客戶統編"), QStringLiteral("22099131")},
                 {QStringLiteral("未稅"), 1000.0},
                 {QStringLiteral("稅金"), 50.0}},
                &db);
-    InsertSale("00000001", QStringLiteral("應稅"),
+    InsertSale(context, "00000001", QStringLiteral("應稅"),
                {{QStringLiteral("字軌"), QStringLiteral("XA")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-11-21")},
                 {QStringLiteral("含稅"), 210.0},
@@ -112,7 +114,7 @@ void SalesAllowances(const Books& books) {
                 {QStringLiteral("電子發票"), QStringLiteral("1")},
                 {QStringLiteral("隨機碼"), QStringLiteral("1234")}},
                &db);
-    InsertSale("00000002", QStringLiteral("免稅"),
+    InsertSale(context, "00000002", QStringLiteral("免稅"),
                {{QStringLiteral("字軌"), QStringLiteral("XA")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-11-22")},
                 {QStringLiteral("客戶統編"), QStringLiteral("22099131")},
@@ -120,7 +122,7 @@ void SalesAllowances(const Books& books) {
                 {QStringLiteral("電子發票"), QStringLiteral("1")},
                 {QStringLiteral("隨機碼"), QStringLiteral("5678")}},
                &db);
-    InsertSale("00000099", QStringLiteral("應稅"),
+    InsertSale(context, "00000099", QStringLiteral("應稅"),
                {{QStringLiteral("字軌"), QStringLiteral("WV")},
                 {QStringLiteral("月份"), QStringLiteral("09-10")},
                 {QStringLiteral("發票日期"), QStringLiteral("115-10-05")},
@@ -160,9 +162,9 @@ void SetFiler(Context& context) {
 // and with its track typed in small letters.
 void SamplePeriod(Context& context) {
     SetFiler(context);
-    InsertBlankBox(context.books(), 1, 4);
-    InsertBlankBox(context.books(), 10, 240);
-    InsertBlankBox(context.books(), 251, 1);
+    InsertBlankBox(context, 1, 4);
+    InsertBlankBox(context, 10, 240);
+    InsertBlankBox(context, 251, 1);
     Issue(context.books(), "00000001", QStringLiteral("應稅"), 1000, 50);
     Issue(context.books(), "00000002", QStringLiteral("零稅"), 300, 0,
           {{QStringLiteral("客戶統編"), QStringLiteral("22099131")}});
@@ -188,9 +190,9 @@ const QStringList kExpected{
 };
 
 // Stores rows of the sales table as the books and the e-invoice printing leave them.
-void StoreSales(const QList<MediaSale>& sales) {
+void StoreSales(const Context& context, const QList<MediaSale>& sales) {
     for (const MediaSale& s : sales) {
-        InsertSale(s.number, s.status,
+        InsertSale(context, s.number, s.status,
                    {{QStringLiteral("字軌"), s.track},
                     {QStringLiteral("發票日期"), s.date},
                     {QStringLiteral("客戶統編"), s.buyer},
@@ -251,7 +253,7 @@ const QStringList kAdjacentBoxes{
 }  // namespace
 
 Q_DECLARE_METATYPE(QList<MediaSale>)
-Q_DECLARE_METATYPE(std::function<void(const Books&)>)
+Q_DECLARE_METATYPE(std::function<void(const Context&)>)
 
 class MediaFileTest : public QObject {
     Q_OBJECT
@@ -317,7 +319,7 @@ class MediaFileTest : public QObject {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         SetFiler(app.context());
-        StoreSales(stored);
+        StoreSales(app.context(), stored);
         const MediaFile file =
             MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
                                           app.context().eInvoice(), "115", "11-12", "1"));
@@ -331,25 +333,25 @@ class MediaFileTest : public QObject {
     // amounts, 62 the original's tax kind, 73 the purchase's deduction code.
     void allowancesAndVoucherKindsAreFiled_data() {
         QTest::addColumn<Engine>("engine");
-        QTest::addColumn<std::function<void(const Books&)>>("store");
+        QTest::addColumn<std::function<void(const Context&)>>("store");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QList<int>>("counts");
         for (const Engine e : TestEngines()) {
             EngineRow("purchases and allowances received", e)
-                << std::function<void(const Books&)>(ReceivedAllowances) << kReceivedAllowances
+                << std::function<void(const Context&)>(ReceivedAllowances) << kReceivedAllowances
                 << QList<int>{0, 0, 3, 3};
-            EngineRow("sales allowances", e) << std::function<void(const Books&)>(SalesAllowances)
+            EngineRow("sales allowances", e) << std::function<void(const Context&)>(SalesAllowances)
                                              << kSalesAllowances << QList<int>{3, 4, 0, 0};
         }
     }
     void allowancesAndVoucherKindsAreFiled() {
-        QFETCH(std::function<void(const Books&)>, store);
+        QFETCH(std::function<void(const Context&)>, store);
         QFETCH(QStringList, expected);
         QFETCH(QList<int>, counts);
         QFETCH_ENGINE();
         TestAppFolder app(engine);
         SetFiler(app.context());
-        store(app.context().books());
+        store(app.context());
         const MediaFile file =
             MakeMediaFile(ReadMediaPeriod(app.context().books(), app.context().settings(),
                                           app.context().eInvoice(), "115", "11-12", "1"));
@@ -373,7 +375,7 @@ class MediaFileTest : public QObject {
         TestAppFolder app;
         SetFiler(app.context());
         if (!status.isEmpty()) {
-            InsertSale("00000001", status,
+            InsertSale(app.context(), "00000001", status,
                        {{QStringLiteral("字軌"), QStringLiteral("WW")},
                         {QStringLiteral("發票日期"), QStringLiteral("115-11-20")}});
         }
@@ -484,7 +486,7 @@ class MediaFileTest : public QObject {
         MediaSale eInvoiceSale = Sold("XA", "00000001", "22099131", true);
         paperSale.status = eInvoiceSale.status = QStringLiteral("零稅");
         paperSale.tax = eInvoiceSale.tax = QStringLiteral("0");
-        StoreSales({paperSale, eInvoiceSale});
+        StoreSales(app.context(), {paperSale, eInvoiceSale});
         const QString folder = app.file("out");
         QDir().mkpath(folder);
         const auto customsMarks = [&](const QString& paperChoice) {
@@ -531,13 +533,6 @@ class MediaFileTest : public QObject {
     void oldDatabaseGetsTheSupplierNumberColumn() {
         TestAppFolder app;
         const QString path = app.file("old.db");
-        {
-            QStringList columns = PurchaseColumns();
-            columns.removeAll(QStringLiteral("廠商統編"));
-            Db db(path.isEmpty() ? QString() : QString());
-            Q_UNUSED(db);
-        }
-        QFile::remove(path);
         {
             QSqlDatabase raw =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));

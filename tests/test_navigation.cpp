@@ -16,16 +16,13 @@ namespace {
 
 // The settings as the file holds them now.
 AppSettingsRecord SavedSettings() {
-    const AppSettingsRecord inMemory = AppSettings();
-    LoadSettings();
-    const AppSettingsRecord saved = AppSettings();
-    AppSettings() = inMemory;
-    return saved;
+    return ReadSettingsFile();
 }
 
-void SetCurrentNumber(const QString& number) {
-    AppSettings().CurrentNumber = number;
-    SaveSettings();
+void SetCurrentNumber(Context& context, const QString& number) {
+    AppSettingsRecord changed = context.settings();
+    changed.CurrentNumber = number;
+    QCOMPARE(context.saveSettings(changed), QString());
 }
 
 QLineEdit* DialogBox(JumpDialog& dialog, const char* name) {
@@ -65,9 +62,9 @@ class NavigationTest : public QObject {
         QFETCH(QString, expected);
         QFETCH(QString, message);
         TestAppFolder app;
-        SetCurrentNumber(start);
-        InsertSale(expected, QStringLiteral("空白"));
-        InvoiceScreen screen;
+        SetCurrentNumber(app.context(), start);
+        InsertSale(app.context(), expected, QStringLiteral("空白"));
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QCOMPARE(c.text("Text32"),
                  start == expected ? QStringLiteral("空白") : QStringLiteral("不存在"));
@@ -79,25 +76,25 @@ class NavigationTest : public QObject {
         // Written before the reload: the line names the invoice being left.
         QVERIFY(app.logLines().last().endsWith(QStringLiteral(" WW") + start + u' ' + message));
         QCOMPARE(c.logBoxLines().last(), app.logLines().last());
-        QCOMPARE(LegacyContext().log().invoiceLabel(), QStringLiteral("WW") + expected);
+        QCOMPARE(app.context().log().invoiceLabel(), QStringLiteral("WW") + expected);
     }
 
     void lowestBlankIsFoundBelowTheCurrentNumber() {
         TestAppFolder app;
         {
-            Db db;
+            Db db(app.context().books());
             Transaction transaction(db);
             for (int n = 1; n <= 250; ++n) {
-                InsertSale(EightDigit(10000000 + n),
+                InsertSale(app.context(), EightDigit(10000000 + n),
                            n <= 3 ? QStringLiteral("應稅") : QStringLiteral("空白"), {}, &db);
             }
             transaction.commit();
         }
         // Another book's blank below it does not count.
-        InsertSale(QStringLiteral("00000001"), QStringLiteral("空白"),
+        InsertSale(app.context(), QStringLiteral("00000001"), QStringLiteral("空白"),
                    {{QStringLiteral("字軌"), QStringLiteral("XY")}});
-        SetCurrentNumber(QStringLiteral("10000010"));
-        InvoiceScreen screen;
+        SetCurrentNumber(app.context(), QStringLiteral("10000010"));
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         QTest::mouseClick(c.button("Command18"), Qt::LeftButton);
         QCOMPARE(c.text("Text24"), QStringLiteral("10000004"));
@@ -109,10 +106,10 @@ class NavigationTest : public QObject {
 
     void lowestBlankWithoutBlanksKeepsTheNumber() {
         TestAppFolder app;
-        InsertSale(QStringLiteral("00000001"), QStringLiteral("應稅"));
-        InsertSale(QStringLiteral("00000002"), QStringLiteral("作廢"));
-        SetCurrentNumber(QStringLiteral("00000002"));
-        InvoiceScreen screen;
+        InsertSale(app.context(), QStringLiteral("00000001"), QStringLiteral("應稅"));
+        InsertSale(app.context(), QStringLiteral("00000002"), QStringLiteral("作廢"));
+        SetCurrentNumber(app.context(), QStringLiteral("00000002"));
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         // A lower-case track box still finds the book.
         c.box("Text23")->setText(QStringLiteral("ww"));
@@ -125,7 +122,7 @@ class NavigationTest : public QObject {
     // ---- The jump dialog.
     void jumpDialogOpensOnTheCurrentInvoice() {
         TestAppFolder app;
-        JumpDialog dialog;
+        JumpDialog dialog(app.context());
         QCOMPARE(dialog.objectName(), QStringLiteral("Form13"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("跳到指定的發票號碼"));
         QCOMPARE(DialogBox(dialog, "Text1")->text(), QStringLiteral("115"));
@@ -139,8 +136,10 @@ class NavigationTest : public QObject {
 
     void jumpDialogWithAnUnknownPeriodSelectsTheFirst() {
         TestAppFolder app;
-        AppSettings().CurrentPeriod = QStringLiteral("13-14");
-        JumpDialog dialog;
+        AppSettingsRecord changed = app.context().settings();
+        changed.CurrentPeriod = QStringLiteral("13-14");
+        QCOMPARE(app.context().saveSettings(changed), QString());
+        JumpDialog dialog(app.context());
         QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("Combo1"))->currentText(),
                  QStringLiteral("01-02"));
     }
@@ -205,8 +204,8 @@ class NavigationTest : public QObject {
         QFETCH(QString, number);
         QFETCH(QString, refusal);
         TestAppFolder app;
-        const AppSettingsRecord before = AppSettings();
-        JumpDialog dialog;
+        const AppSettingsRecord before = app.context().settings();
+        JumpDialog dialog(app.context());
         DialogBox(dialog, "Text1")->setText(year);
         dialog.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(2);
         DialogBox(dialog, "Text3")->setText(track);
@@ -234,14 +233,10 @@ class NavigationTest : public QObject {
 
     void jumpFromTheScreenReloadsTheChosenInvoice() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
-        {
-            const AppSettingsRecord keep = AppSettings();
-            AppSettings().CurrentTrack = QStringLiteral("AB");
-            InsertSale(QStringLiteral("00000005"), QStringLiteral("免稅"));
-            AppSettings() = keep;
-        }
+        InsertSale(app.context(), QStringLiteral("00000005"), QStringLiteral("免稅"),
+                   {{QStringLiteral("字軌"), QStringLiteral("AB")}});
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<JumpDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
@@ -266,9 +261,9 @@ class NavigationTest : public QObject {
     // ---- Date and rate boxes.
     void dateToTodayReloads() {
         TestAppFolder app;
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"),
+        InsertSale(app.context(), QStringLiteral("12345678"), QStringLiteral("應稅"),
                    {{QStringLiteral("發票日期"), QStringLiteral("115-01-02")}});
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text17", QStringLiteral("115-12-01"));
         c.type("Text15", QStringLiteral("typed"));
@@ -282,7 +277,7 @@ class NavigationTest : public QObject {
 
     void leavingTheDateBoxColoursAndLogsIt() {
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
@@ -324,7 +319,7 @@ class NavigationTest : public QObject {
         QFETCH(QString, kept);
         QFETCH(QString, tax);
         TestAppFolder app;
-        InvoiceScreen screen;
+        InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
         c.type("Text21", QStringLiteral("桌"));
         c.type("Text8", QStringLiteral("1"));
@@ -341,7 +336,7 @@ class NavigationTest : public QObject {
         QCOMPARE(c.text("Text2"), kept);
         QCOMPARE(c.text("Text4"), tax);
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("發票--變更稅率為") + kept);
-        QCOMPARE(AppSettings().TaxRate, QStringLiteral("0.05"));
+        QCOMPARE(app.context().settings().TaxRate, QStringLiteral("0.05"));
     }
 };
 

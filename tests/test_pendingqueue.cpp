@@ -22,8 +22,8 @@ PendingInvoice Parked(int items) {
     return invoice;
 }
 
-QList<QStringList> QueueRows() {
-    Db db;
+QList<QStringList> QueueRows(const Books& books) {
+    Db db(books);
     QSqlQuery query = db.exec(
         QStringLiteral("SELECT %1 FROM 待印 ORDER BY 流水號").arg(ColumnList(PendingColumns())));
     QList<QStringList> rows;
@@ -44,6 +44,10 @@ class PendingQueueTest : public QObject {
     std::unique_ptr<InvoiceScreen> screen_;
 
     ScreenControls controls() { return ScreenControls{*screen_}; }
+    void park(const PendingInvoice& invoice) {
+        Db db(app_->context().books());
+        StorePending(db, invoice);
+    }
     void addItem(const QString& name, const QString& quantity, const QString& price,
                  const QString& code = QStringLiteral("0")) {
         const ScreenControls c = controls();
@@ -60,7 +64,7 @@ class PendingQueueTest : public QObject {
         const Engine engine = DataRowEngine();
         REQUIRE_ENGINE(engine);
         app_ = std::make_unique<TestAppFolder>(engine);
-        screen_ = std::make_unique<InvoiceScreen>();
+        screen_ = std::make_unique<InvoiceScreen>(app_->context());
     }
     void cleanup() {
         screen_.reset();
@@ -107,7 +111,7 @@ class PendingQueueTest : public QObject {
         addItem(QStringLiteral("杯"), "1", "10");
         c.button("Command4")->click();
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--存入的統編必須8個數字(畫面上7字元)"));
-        QVERIFY(QueueRows().isEmpty());
+        QVERIFY(QueueRows(app_->context().books()).isEmpty());
         QCOMPARE(c.items()->rowCount(), 1);
     }
 
@@ -130,7 +134,7 @@ class PendingQueueTest : public QObject {
                         "8",        "17",       "馬克杯", "1",    "250", "8",
                         "0",        "原子筆",   "10",     "9.9",  "8",   "0"} +
             zeros + zeros + zeros;
-        QCOMPARE(QueueRows(), QList<QStringList>{stored});
+        QCOMPARE(QueueRows(app_->context().books()), QList<QStringList>{stored});
         ReportList* queue = c.list("ListView4");
         QCOMPARE(queue->rowCount(), 1);
         QCOMPARE(queue->text(0, 0), QStringLiteral("大華公司"));
@@ -152,7 +156,7 @@ class PendingQueueTest : public QObject {
         QCOMPARE(c.text("Text3"), QStringLiteral("374"));
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--取回一筆"));
         QCOMPARE(queue->rowCount(), 0);
-        QVERIFY(QueueRows().isEmpty());
+        QVERIFY(QueueRows(app_->context().books()).isEmpty());
     }
 
     // Prices kept from the screen are net already; prices typed into an imported file, or in a
@@ -184,11 +188,11 @@ class PendingQueueTest : public QObject {
         if (source == u"screen") {
             PendingInvoice invoice = Parked(0);
             invoice.items << Item(QStringLiteral("杯"), "3", "95.24");
-            StorePending(invoice);
+            park(invoice);
         } else if (source == u"file") {
             PendingRow typed{QStringLiteral("大華公司"), QStringLiteral("12345676"), 0, {}};
             typed.items[0] = {QStringLiteral("杯"), 3, 95.24, 1, 0};
-            InsertPendingRows({typed});
+            InsertPendingRows(app_->context().books(), {typed});
         } else {
             QVariantList values{QStringLiteral("大華公司"),
                                 QStringLiteral("12345676"),
@@ -199,7 +203,7 @@ class PendingQueueTest : public QObject {
                                 1.0,
                                 0.0};
             while (values.size() < PendingColumns().size()) values << QVariant();
-            Db db;
+            Db db(app_->context().books());
             db.exec(QStringLiteral("INSERT INTO 待印 (%1) VALUES (%2)")
                         .arg(ColumnList(PendingColumns()), Placeholders(values.size())),
                     values);
@@ -216,7 +220,7 @@ class PendingQueueTest : public QObject {
     }
 
     void fetchOverItemsAsksFirst() {
-        StorePending(Parked(2));
+        park(Parked(2));
         const ScreenControls c = controls();
         c.button("Command12")->click();
         addItem(QStringLiteral("碗"), "1", "10");
@@ -227,7 +231,7 @@ class PendingQueueTest : public QObject {
         QCOMPARE(shown.first().title, QStringLiteral("警告"));
         QCOMPARE(shown.first().text, QStringLiteral("這樣會失去畫面上原有的發票資料, 確定嗎?"));
         QCOMPARE(c.items()->text(0, 0), QStringLiteral("碗"));
-        QCOMPARE(QueueRows().size(), 1);
+        QCOMPARE(QueueRows(app_->context().books()).size(), 1);
 
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         c.button("Command11")->click();
@@ -237,13 +241,13 @@ class PendingQueueTest : public QObject {
 
     void fetchingARowAlreadyGoneEmptiesTheItems_data() { AddEngineRows(); }
     void fetchingARowAlreadyGoneEmptiesTheItems() {
-        StorePending(Parked(1));
-        StorePending(Parked(2));
+        park(Parked(1));
+        park(Parked(2));
         const ScreenControls c = controls();
         c.button("Command12")->click();
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--列出2筆"));
         {
-            Db db;
+            Db db(app_->context().books());
             db.exec(QStringLiteral("DELETE FROM 待印 WHERE 流水號=1"));
         }
         addItem(QStringLiteral("碗"), "1", "10");
@@ -255,7 +259,7 @@ class PendingQueueTest : public QObject {
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--取回一筆"));
         QCOMPARE(c.list("ListView4")->rowCount(), 1);
         QCOMPARE(c.list("ListView4")->selectedRow(), 0);
-        QCOMPARE(QueueRows().size(), 1);
+        QCOMPARE(QueueRows(app_->context().books()).size(), 1);
     }
 
     void deletingAsksThenRemovesTheRow_data() { AddEngineRows(); }
@@ -263,8 +267,8 @@ class PendingQueueTest : public QObject {
         PendingInvoice first = Parked(1);
         first.customerName = QStringLiteral("小明");
         first.businessNumber = QString();
-        StorePending(first);
-        StorePending(Parked(1));
+        park(first);
+        park(Parked(1));
         const ScreenControls c = controls();
         c.button("Command13")->click();  // nothing listed yet: nothing happens
         QVERIFY(MessageBox::takeShown().isEmpty());
@@ -275,13 +279,13 @@ class PendingQueueTest : public QObject {
         QCOMPARE(MessageBox::takeShown().first().text,
                  QStringLiteral("確定要刪除 [小明] [] 這筆待印發票嗎?"));
         QCOMPARE(c.logBoxLines().size(), before);
-        QCOMPARE(QueueRows().size(), 2);
+        QCOMPARE(QueueRows(app_->context().books()).size(), 2);
 
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         c.button("Command13")->click();
         QCOMPARE(c.lastLoggedMessage(), QStringLiteral("待印--刪除一筆"));
-        QCOMPARE(QueueRows().size(), 1);
-        QCOMPARE(QueueRows().first().first(), QStringLiteral("大華公司"));
+        QCOMPARE(QueueRows(app_->context().books()).size(), 1);
+        QCOMPARE(QueueRows(app_->context().books()).first().first(), QStringLiteral("大華公司"));
         QCOMPARE(c.list("ListView4")->rowCount(), 1);
         QCOMPARE(c.list("ListView4")->selectedRow(), 0);
     }

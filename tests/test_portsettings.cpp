@@ -44,7 +44,7 @@ QStringList ShownTexts() {
 // The window as the operator has it, with its controls found by name.
 class PortForm {
   public:
-    PortForm() {
+    explicit PortForm(Context& context) : dialog_(context) {
         dialog_.show();
         MessageBox::takeShown();
     }
@@ -222,12 +222,12 @@ void TestPortSettings::paperSizes() {
 // pressed just to leave keeps the settings file byte for byte, a change stores all four.
 void TestPortSettings::openingShowsTheStoredChoices() {
     TestAppFolder app;
-    AppSettingsRecord& s = AppSettings();
+    AppSettingsRecord s = app.context().settings();
     s.InvoicePrinter = QStringLiteral("櫃台印表機");
     s.CashDrawerPort = QStringLiteral("COM2");
     s.CustomerDisplayPort = QStringLiteral("COM3");
     s.CheckComConnection = QStringLiteral("1");
-    SaveSettings();
+    QCOMPARE(app.context().saveSettings(s), QString());
     QFile file(SettingsFilePath());
     QVERIFY(file.open(QIODevice::Append));
     file.write("\n");  // an owner's edit the program would not write itself
@@ -237,7 +237,7 @@ void TestPortSettings::openingShowsTheStoredChoices() {
     file.close();
 
     {
-        PortForm form;
+        PortForm form(app.context());
         QStringList ports;
         for (int n = 1; n <= 16; ++n) ports << QStringLiteral("COM%1").arg(n);
         QCOMPARE(Entries(form.printer()),
@@ -261,29 +261,29 @@ void TestPortSettings::openingShowsTheStoredChoices() {
         QVERIFY(app.logLines().last().endsWith(QStringLiteral("連接埠--設定")));
     }
 
-    PortForm form;
+    PortForm form(app.context());
     form.display()->setCurrentIndex(0);
     form.click("Command2");
     QVERIFY(ShownTexts().isEmpty());
-    LoadSettings();
-    QCOMPARE(AppSettings().InvoicePrinter, QStringLiteral("櫃台印表機"));
-    QCOMPARE(AppSettings().CashDrawerPort, QStringLiteral("COM2"));
-    QCOMPARE(AppSettings().CustomerDisplayPort, QStringLiteral("不使用"));
-    QCOMPARE(AppSettings().CheckComConnection, QStringLiteral("1"));
+    const AppSettingsRecord saved = ReadSettingsFile();
+    QCOMPARE(saved.InvoicePrinter, QStringLiteral("櫃台印表機"));
+    QCOMPARE(saved.CashDrawerPort, QStringLiteral("COM2"));
+    QCOMPARE(saved.CustomerDisplayPort, QStringLiteral("不使用"));
+    QCOMPARE(saved.CheckComConnection, QStringLiteral("1"));
 }
 
 void TestPortSettings::scanListsUsablePortsAndStoredChoices() {
     TestAppFolder app;
     const TwoPorts pair(app);
     if (!pair.ready()) QSKIP("socat is needed for the pty pairs");
-    AppSettingsRecord& s = AppSettings();
+    AppSettingsRecord s = app.context().settings();
     s.InvoicePrinter = QStringLiteral("COM1");
     s.CashDrawerPort = QStringLiteral("COM3");
     s.CustomerDisplayPort = QStringLiteral("COM2");  // gone since it was stored
     s.CheckComConnection = QStringLiteral("1");
-    SaveSettings();
+    QCOMPARE(app.context().saveSettings(s), QString());
 
-    PortForm form;
+    PortForm form(app.context());
     form.click("Command3");
     QStringList names, states;
     for (int n = 1; n <= 16; ++n) {
@@ -323,11 +323,11 @@ void TestPortSettings::scanListsUsablePortsAndStoredChoices() {
     form.display()->setCurrentIndex(form.display()->findText(QStringLiteral("COM1")));
     form.click("Command2");
     QVERIFY(ShownTexts().isEmpty());
-    LoadSettings();
-    QCOMPARE(AppSettings().InvoicePrinter, QStringLiteral("LPT1"));
-    QCOMPARE(AppSettings().CashDrawerPort, QStringLiteral("COM3"));
-    QCOMPARE(AppSettings().CustomerDisplayPort, QStringLiteral("COM1"));
-    QCOMPARE(AppSettings().CheckComConnection, QStringLiteral("0"));
+    const AppSettingsRecord saved = ReadSettingsFile();
+    QCOMPARE(saved.InvoicePrinter, QStringLiteral("LPT1"));
+    QCOMPARE(saved.CashDrawerPort, QStringLiteral("COM3"));
+    QCOMPARE(saved.CustomerDisplayPort, QStringLiteral("COM1"));
+    QCOMPARE(saved.CheckComConnection, QStringLiteral("0"));
 }
 
 void TestPortSettings::heldPortIsUnusable() {
@@ -338,7 +338,7 @@ void TestPortSettings::heldPortIsUnusable() {
     {
         const PortHolder holder(app.port(QStringLiteral("COM3")));
         QTRY_VERIFY_WITH_TIMEOUT(!TestComPort(3), 5000);
-        PortForm form;
+        PortForm form(app.context());
         form.click("Command3");
         QCOMPARE(form.ports()->text(2, 1), QStringLiteral("無法使用"));
         QCOMPARE(form.ports()->row(2)->toolTip(1),
@@ -413,7 +413,7 @@ void TestPortSettings::portTest() {
     TestAppFolder app;
     const TwoPorts pair(app);
     if (!pair.ready()) QSKIP("socat is needed for the pty pairs");
-    PortForm form;
+    PortForm form(app.context());
     form.click("Command3");
     form.ports()->selectRow(row);
     const QStringList logBefore = app.logLines();
@@ -441,7 +441,7 @@ void TestPortSettings::offlinePrinterCannotBeConfirmed() {
     if (!queue.made()) QSKIP("lpadmin cannot add a queue here");
     QCOMPARE(QProcess::execute(QStringLiteral("cupsdisable"), {queue.name()}), 0);
 
-    PortForm form;
+    PortForm form(app.context());
     form.click("Command3");
     const int pdf = form.printerRow(QStringLiteral("TalvornPDF"));
     const int stopped = form.printerRow(queue.name());
@@ -465,13 +465,13 @@ void TestPortSettings::offlinePrinterCannotBeConfirmed() {
     form.doubleClick(form.printers(), pdf);
     form.click("Command2");
     QVERIFY(ShownTexts().isEmpty());
-    LoadSettings();
-    QCOMPARE(AppSettings().InvoicePrinter, QStringLiteral("TalvornPDF"));
+    const AppSettingsRecord saved = ReadSettingsFile();
+    QCOMPARE(saved.InvoicePrinter, QStringLiteral("TalvornPDF"));
 }
 
 void TestPortSettings::screenRefreshesAfterTheWindow() {
     TestAppFolder app;
-    MainWindow main;
+    MainWindow main(app.context());
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QString seen;

@@ -32,8 +32,8 @@ QStringList Messages(const TestAppFolder& app) {
     return messages;
 }
 
-QString Status(const QString& number) {
-    Db db;
+QString Status(const Books& books, const QString& number) {
+    Db db(books);
     QSqlQuery query = db.exec(QStringLiteral("SELECT 狀態 FROM 銷項 WHERE 發票八碼=?"), {number});
     return query.next() ? query.value(0).toString() : QString();
 }
@@ -87,22 +87,26 @@ class PrintingTest : public QObject {
 
     QString lpt1() const { return app_->port(QStringLiteral("LPT1")); }
 
-    // The screen opens on the settings file, so the settings of a test are saved first.
     std::unique_ptr<InvoiceScreen> openScreen() {
-        SaveSettings();
-        return std::make_unique<InvoiceScreen>();
+        return std::make_unique<InvoiceScreen>(app_->context());
+    }
+    // Saves one setting, as the settings windows do.
+    void set(QString AppSettingsRecord::*field, const QString& value) {
+        AppSettingsRecord changed = app_->context().settings();
+        changed.*field = value;
+        QCOMPARE(app_->context().saveSettings(changed), QString());
     }
 
   private Q_SLOTS:
     void init() {
         app_ = std::make_unique<TestAppFolder>();
-        Db db;
+        Db db(app_->context().books());
         db.exec(
             QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
                            "VALUES ('115','11-12','WW','12345678','空白')"));
         QFile port(lpt1());
         QVERIFY(port.open(QIODevice::WriteOnly));
-        AppSettings().InvoicePrinter = "LPT1";
+        set(&AppSettingsRecord::InvoicePrinter, "LPT1");
     }
     void cleanup() { app_.reset(); }
 
@@ -213,12 +217,13 @@ class PrintingTest : public QObject {
     }
 
     void refusedClickLogsTwoLinesOnly() {
-        AppSettings().InvoicePrinter = "不使用";
+        set(&AppSettingsRecord::InvoicePrinter, "不使用");
         DeviceQueue devices;
-        const PrintResult result = IssueAndWait(SampleInvoice(), false, true, devices);
+        const PrintResult result =
+            IssueAndWait(app_->context(), SampleInvoice(), false, true, devices);
         QCOMPARE(result.end, PrintEnd::Refused);
         QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (不使用)", "無法執行--未設定印表機"}));
-        QCOMPARE(Status("12345678"), QStringLiteral("空白"));
+        QCOMPARE(Status(app_->context().books(), "12345678"), QStringLiteral("空白"));
     }
 
     // An impossible date, or one outside the box's period, is refused before the drawer opens or
@@ -237,27 +242,28 @@ class PrintingTest : public QObject {
         QFETCH(QString, message);
         SerialPeer drawer(app_->path(), "COM6");
         QVERIFY2(drawer.ready(), "socat pty pair");
-        AppSettings().CashDrawerPort = "COM6";
+        set(&AppSettingsRecord::CashDrawerPort, "COM6");
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.date = date;
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Refused);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, false, true, devices).end,
+                 PrintEnd::Refused);
         QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (LPT1)", message}));
         QVERIFY(FileBytes(lpt1()).isEmpty());
         QVERIFY(drawer.waitForBytes(1, 300).isEmpty());
-        QCOMPARE(Status("12345678"), QStringLiteral("空白"));
+        QCOMPARE(Status(app_->context().books(), "12345678"), QStringLiteral("空白"));
         QVERIFY(!QDir(app_->file("backup/115-12-1")).exists());
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345678"));
+        QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345678"));
     }
 
     void recordedPrintWithDrawer() {
         SerialPeer drawer(app_->path(), "COM6");
         QVERIFY2(drawer.ready(), "socat pty pair");
-        AppSettings().CashDrawerPort = "COM6";
+        set(&AppSettingsRecord::CashDrawerPort, "COM6");
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.customerCode = "abc";
         DeviceQueue devices;
-        const PrintResult result = IssueAndWait(invoice, false, true, devices);
+        const PrintResult result = IssueAndWait(app_->context(), invoice, false, true, devices);
         QCOMPARE(result.end, PrintEnd::Recorded);
         QCOMPARE(result.customerCode, QStringLiteral("0"));
         QCOMPARE(Messages(*app_),
@@ -266,19 +272,19 @@ class PrintingTest : public QObject {
                               "列印--寫入銷項資料", "列印--往下增加一號"}));
         QCOMPARE(drawer.waitForBytes(50), QByteArray(50, '\x40'));
         QCOMPARE(FileBytes(lpt1()), ParallelPortText(invoice));
-        QCOMPARE(Status("12345678"), QStringLiteral("應稅"));
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345679"));
+        QCOMPARE(Status(app_->context().books(), "12345678"), QStringLiteral("應稅"));
+        QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345679"));
     }
 
     void reprintOnSerialPrinterAfterLineTest() {
         SerialPeer printer(app_->path(), "COM5");
         QVERIFY2(printer.ready(), "socat pty pair");
-        AppSettings().InvoicePrinter = "COM5";
+        set(&AppSettingsRecord::InvoicePrinter, "COM5");
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.status = "作廢";
         DeviceQueue devices;
-        const PrintResult result = IssueAndWait(invoice, true, true, devices);
+        const PrintResult result = IssueAndWait(app_->context(), invoice, true, true, devices);
         QCOMPARE(result.end, PrintEnd::Reprinted);
         QCOMPARE(Messages(*app_),
                  QStringList({"發票列印設備 (COM5)", "列印--COM5", "列印--本次是補印發票不儲存"}));
@@ -286,8 +292,8 @@ class PrintingTest : public QObject {
         const QByteArray expected =
             Cp950Lines(InvoiceLines(invoice, InvoiceOutput::SerialPrinter), "\n") + "\x0c";
         QCOMPARE(printer.waitForBytes(expected.size()), expected);
-        QCOMPARE(Status("12345678"), QStringLiteral("空白"));
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345678"));
+        QCOMPARE(Status(app_->context().books(), "12345678"), QStringLiteral("空白"));
+        QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345678"));
         QVERIFY(!QFile::exists(app_->file("backup/115-12-1/WW12345678.txt")));
     }
 
@@ -295,16 +301,17 @@ class PrintingTest : public QObject {
         SerialPeer printer(app_->path(), "COM5");
         SerialPeer drawer(app_->path(), "COM6");
         QVERIFY2(printer.ready() && drawer.ready(), "socat pty pairs");
-        AppSettings().InvoicePrinter = "COM5";
-        AppSettings().CashDrawerPort = "COM6";
+        set(&AppSettingsRecord::InvoicePrinter, "COM5");
+        set(&AppSettingsRecord::CashDrawerPort, "COM6");
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Cancelled);
+        QCOMPARE(IssueAndWait(app_->context(), SampleInvoice(), false, true, devices).end,
+                 PrintEnd::Cancelled);
         QCOMPARE(Messages(*app_), QStringList({"發票列印設備 (COM5)"}));
         QTest::qWait(300);
         QVERIFY(drawer.bytes().isEmpty());
         QVERIFY(printer.bytes().isEmpty());
-        QCOMPARE(Status("12345678"), QStringLiteral("空白"));
+        QCOMPARE(Status(app_->context().books(), "12345678"), QStringLiteral("空白"));
     }
 
     void faultEndsTheClick_data() {
@@ -324,27 +331,28 @@ class PrintingTest : public QObject {
         QFETCH(QString, fault);
         QFETCH(QString, lastMessageStart);
         QFETCH(bool, printed);
-        if (fault == u"drawer") AppSettings().CashDrawerPort = "COM9";
-        if (fault == u"serial") AppSettings().InvoicePrinter = "COM9";
+        if (fault == u"drawer") set(&AppSettingsRecord::CashDrawerPort, "COM9");
+        if (fault == u"serial") set(&AppSettingsRecord::InvoicePrinter, "COM9");
         if (fault == u"printer") {
             QFile::remove(lpt1());
             QVERIFY(QDir().mkpath(lpt1()));
         }
         if (fault == u"database") {
-            Db db;
+            Db db(app_->context().books());
             db.exec(
                 QStringLiteral("CREATE TRIGGER [refuse] BEFORE UPDATE ON 銷項 BEGIN "
                                "SELECT RAISE(ABORT, 'refused'); END"));
         }
         DeviceQueue devices;
-        QCOMPARE(IssueAndWait(SampleInvoice(), false, true, devices).end, PrintEnd::Failed);
+        QCOMPARE(IssueAndWait(app_->context(), SampleInvoice(), false, true, devices).end,
+                 PrintEnd::Failed);
         const QStringList messages = Messages(*app_);
         QVERIFY2(messages.last().startsWith(lastMessageStart), qPrintable(messages.last()));
         QVERIFY(!messages.contains(QStringLiteral("列印--往下增加一號")));
         QCOMPARE(!FileBytes(lpt1()).isEmpty(), printed);
         QCOMPARE(MessageBox::takeShown().size(), fault == u"database" ? 1 : 0);
-        QCOMPARE(Status("12345678"), QStringLiteral("空白"));
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345678"));
+        QCOMPARE(Status(app_->context().books(), "12345678"), QStringLiteral("空白"));
+        QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345678"));
     }
 
     // Keys and clicks while a print waits for the display's round and the drawer on its port
@@ -352,15 +360,15 @@ class PrintingTest : public QObject {
     // invoice it began with, and the screen moves on to the next number.
     void inputDuringAPrintIsHeld() {
         {
-            Db db;
+            Db db(app_->context().books());
             db.exec(
                 QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
                                "VALUES ('115','11-12','WW','12345679','空白')"));
         }
         SerialPeer port(app_->path(), "COM6");
         QVERIFY2(port.ready(), "socat pty pair");
-        AppSettings().CashDrawerPort = "COM6";
-        AppSettings().CustomerDisplayPort = "COM6";
+        set(&AppSettingsRecord::CashDrawerPort, "COM6");
+        set(&AppSettingsRecord::CustomerDisplayPort, "COM6");
         const auto screen = openScreen();
         screen->show();
         QVERIFY(QTest::qWaitForWindowActive(screen.get()));
@@ -374,14 +382,14 @@ class PrintingTest : public QObject {
         QTest::mouseClick(screen->findChild<QAbstractButton*>("Command1"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(Box(*screen, "Text24")->text(), QStringLiteral("12345679"),
                                   10000);
-        QCOMPARE(Status("12345678"), QStringLiteral("應稅"));
+        QCOMPARE(Status(app_->context().books(), "12345678"), QStringLiteral("應稅"));
         QCOMPARE(Messages(*app_).count(QStringLiteral("發票列印設備 (LPT1)")), 1);
         QCOMPARE(Messages(*app_).count(QStringLiteral("列印--開啟錢櫃")), 1);
         QVERIFY(Box(*screen, "Text21")->text().isEmpty());
         QCOMPARE(Box(*screen, "Text32")->text(), QStringLiteral("空白"));
         QCOMPARE(Box(*screen, "Text7")->text(), QStringLiteral("0 / 6"));
         {
-            Db db;
+            Db db(app_->context().books());
             QSqlQuery row =
                 db.exec(QStringLiteral("SELECT 品名1, 品名2 FROM 銷項 WHERE 發票八碼='12345678'"));
             QVERIFY(row.next());
@@ -395,13 +403,13 @@ class PrintingTest : public QObject {
     }
 
     void screenChecksInOrder() {
-        AppSettings().InvoicePrinter = "不使用";
+        set(&AppSettingsRecord::InvoicePrinter, "不使用");
         const auto screen = openScreen();
         Click(*screen, "Command2");
         QCOMPARE(LogBoxTail(*screen, 2),
                  QStringList({"發票列印設備 (不使用)", "無法執行--未設定印表機"}));
 
-        AppSettings().InvoicePrinter = "LPT1";
+        set(&AppSettingsRecord::InvoicePrinter, "LPT1");
         Tick(*screen, "Check1")->setChecked(true);
         const auto refusedWith = [&](const QString& message) {
             Click(*screen, "Command2");
@@ -436,20 +444,21 @@ class PrintingTest : public QObject {
         QCOMPARE(Box(*screen, "Text32")->text(), QStringLiteral("空白"));
         QVERIFY(Box(*screen, "Text15")->text().isEmpty());
         QCOMPARE(Box(*screen, "Text7")->text(), QStringLiteral("0 / 6"));
-        QCOMPARE(Status("12345678"), QStringLiteral("空白"));
+        QCOMPARE(Status(app_->context().books(), "12345678"), QStringLiteral("空白"));
     }
 
     void printWaitsForTheDisplaySharingThePort() {
         SerialPeer port(app_->path(), "COM6");
         QVERIFY2(port.ready(), "socat pty pair");
-        AppSettings().CashDrawerPort = "COM6";
-        AppSettings().CustomerDisplayPort = "COM6";
+        set(&AppSettingsRecord::CashDrawerPort, "COM6");
+        set(&AppSettingsRecord::CustomerDisplayPort, "COM6");
         const auto screen = openScreen();
         Box(*screen, "Text16")->setText("12345676");
         // The print is clicked while the display round of the added item still waits.
         QTimer::singleShot(300, [&] { Click(*screen, "Command2"); });
         AddItem(*screen, QStringLiteral("紙杯"), "1", "100", "50");
-        QTRY_COMPARE_WITH_TIMEOUT(Status("12345678"), QStringLiteral("應稅"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Status(app_->context().books(), "12345678"),
+                                  QStringLiteral("應稅"), 10000);
         const QByteArray bytes = port.bytes();
         const qsizetype drawerAt = bytes.indexOf(QByteArray(50, '\x40'));
         QVERIFY(drawerAt > 0);
@@ -460,7 +469,7 @@ class PrintingTest : public QObject {
 
     void screenRecordsAPrint() {
         {
-            Db db;
+            Db db(app_->context().books());
             db.exec(
                 QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
                                "VALUES ('115','11-12','WW','12345679','空白')"));
@@ -480,9 +489,9 @@ class PrintingTest : public QObject {
                               "列印--寫入銷項資料", "列印--往下增加一號"}));
         QCOMPARE(FileBytes(lpt1()), ParallelPortText(printed));
         QCOMPARE(FileBytes(app_->file("backup/115-12-1/WW12345678.txt")), BackupText(printed));
-        QCOMPARE(Status("12345678"), QStringLiteral("應稅"));
+        QCOMPARE(Status(app_->context().books(), "12345678"), QStringLiteral("應稅"));
         {
-            Db db;
+            Db db(app_->context().books());
             QSqlQuery row =
                 db.exec(QStringLiteral("SELECT 客戶名稱,品名2,小計2,含稅 FROM 銷項 WHERE "
                                        "發票八碼='12345678'"));
@@ -523,9 +532,9 @@ class PrintingTest : public QObject {
         QCOMPARE(Box(*screen, "Text5")->text(), QStringLiteral("286"));
         const InvoiceSnapshot printed = screen->snapshot();
         Click(*screen, "Command2");
-        QCOMPARE(Status("12345678"), type);
+        QCOMPARE(Status(app_->context().books(), "12345678"), type);
         QCOMPARE(FileBytes(lpt1()), ParallelPortText(printed));
-        Db db;
+        Db db(app_->context().books());
         QSqlQuery row =
             db.exec(QStringLiteral("SELECT 未稅,稅金,含稅 FROM 銷項 WHERE 發票八碼='12345678'"));
         QVERIFY(row.next());
@@ -536,14 +545,14 @@ class PrintingTest : public QObject {
 
     void screenReprintsAnIssuedInvoice() {
         {
-            Db db;
+            Db db(app_->context().books());
             db.exec(QStringLiteral(
                 "INSERT INTO 銷項 (發票日期,年度,月份,字軌,發票八碼,客戶名稱,"
                 "客戶統編,品名1,數量1,單價1,小計1,未稅,稅率,稅金,含稅,狀態) "
                 "VALUES ('115-12-01','115','11-12','WW','12345677','老客戶','12345676','紙杯',"
                 "2,150,300,300,0.05,15,315,'應稅')"));
         }
-        AppSettings().CurrentNumber = "12345677";
+        set(&AppSettingsRecord::CurrentNumber, "12345677");
         const auto screen = openScreen();
         QCOMPARE(Box(*screen, "Text32")->text(), QStringLiteral("應稅"));
         Click(*screen, "Command2");
@@ -559,7 +568,7 @@ class PrintingTest : public QObject {
         QVERIFY(!Tick(*screen, "Check1")->isChecked());
         QCOMPARE(Box(*screen, "Text24")->text(), QStringLiteral("12345677"));
         QCOMPARE(Box(*screen, "Text15")->text(), QStringLiteral("老客戶"));
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345677"));
+        QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345677"));
         QVERIFY(!QDir(app_->file("backup/115-12-1")).exists());
     }
 };

@@ -242,7 +242,7 @@ class ProductsTest : public QObject {
         Product exempt = Sample("P2", "96385074", QStringLiteral("書"));
         exempt.taxType = QStringLiteral("免稅");
         QCOMPARE(SaveProduct(books(), exempt), QString());
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
         const ScreenControls c{screen};
@@ -283,7 +283,7 @@ class ProductsTest : public QObject {
 
     // Without a product list, a text of digits is a name to look up, as it always was.
     void noProductsNoChange() {
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
         const ScreenControls c{screen};

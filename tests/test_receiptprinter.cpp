@@ -101,8 +101,12 @@ class ReceiptPrinterTest : public QObject {
         app_ = std::make_unique<TestAppFolder>();
         upload_ = std::make_unique<QTemporaryDir>();
         QDir(app_->path()).mkpath(QStringLiteral("ports"));
-        AppSettings().MyCompanyName = QStringLiteral("好好商行");
-        AppSettings().MyBusinessNumber = QStringLiteral("12345675");
+        {
+            AppSettingsRecord changed = app_->context().settings();
+            changed.MyCompanyName = QStringLiteral("好好商行");
+            changed.MyBusinessNumber = QStringLiteral("12345675");
+            QCOMPARE(app_->context().saveSettings(changed), QString());
+        }
     }
     void cleanup() {
         app_.reset();
@@ -317,7 +321,7 @@ class ReceiptPrinterTest : public QObject {
     void settingsKeepOlderFilesAndRefuseUnusableValues() {
         EInvoiceSettingsRecord old = UploadSettings(upload_->path(), QStringLiteral("TalvornPDF"));
         QString error;
-        QVERIFY(SaveEInvoiceSettings(old, &error));
+        QCOMPARE(app_->context().saveEInvoice(old), QString());
         QFile file(EInvoiceSettingsPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QByteArray lines;
@@ -333,7 +337,7 @@ class ReceiptPrinterTest : public QObject {
         file.write(lines);
         file.close();
         QString problem;
-        const EInvoiceSettingsRecord read = LoadEInvoiceSettings(&problem);
+        const EInvoiceSettingsRecord read = ReadEInvoiceSettingsFile(&problem);
         QCOMPARE(problem, QString());
         QVERIFY(!UsesReceiptPrinter(read));
         QCOMPARE(read.ProofPrinter, QStringLiteral("TalvornPDF"));
@@ -341,7 +345,7 @@ class ReceiptPrinterTest : public QObject {
         const auto refusal = [&](void (*change)(EInvoiceSettingsRecord&)) {
             EInvoiceSettingsRecord s = receiptSettings(QStringLiteral("serial"), "COM3");
             change(s);
-            return EInvoiceSettingsRefusal(s, LegacyContext().settings());
+            return EInvoiceSettingsRefusal(s, app_->context().settings());
         };
         QCOMPARE(refusal([](EInvoiceSettingsRecord&) {}), QString());
         QCOMPARE(refusal([](EInvoiceSettingsRecord& s) {
@@ -371,20 +375,23 @@ class ReceiptPrinterTest : public QObject {
                  s.ProofPrinterKind.clear();
                  s.DrawerOnPrinter = QStringLiteral("1");
              },
-             QStringLiteral("必須是收據印表機")},
-            {[](EInvoiceSettingsRecord&) { AppSettings().CustomerDisplayPort = "COM3"; },
-             QStringLiteral("連接埠衝突")}};
+             QStringLiteral("必須是收據印表機")}};
         for (const auto& [change, said] : refused) {
             const QString why = refusal(change);
             QVERIFY2(why.contains(said), qPrintable(why));
         }
+        AppSettingsRecord clash = app_->context().settings();
+        clash.CustomerDisplayPort = QStringLiteral("COM3");
+        const QString why =
+            EInvoiceSettingsRefusal(receiptSettings(QStringLiteral("serial"), "COM3"), clash);
+        QVERIFY2(why.contains(QStringLiteral("連接埠衝突")), qPrintable(why));
     }
 
     // The settings window stores the receipt printer as typed and shows it again; the system
     // printer's choice is off while a receipt printer is chosen.
     void settingsWindowStoresTheReceiptPrinter() {
         {
-            EInvoiceSettingsDialog dialog(LegacyContext());
+            EInvoiceSettingsDialog dialog(app_->context());
             auto* kind = dialog.findChild<QComboBox*>("proofPrinterKind");
             auto* drawer = dialog.findChild<QCheckBox*>("drawerOnPrinter");
             QVERIFY(!drawer->isEnabled());
@@ -401,13 +408,13 @@ class ReceiptPrinterTest : public QObject {
             dialog.findChild<QPushButton*>("SaveEInvoice")->click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
-        const EInvoiceSettingsRecord stored = LoadEInvoiceSettings();
+        const EInvoiceSettingsRecord stored = app_->context().eInvoice();
         QCOMPARE(ReceiptPlaceOf(stored).link, ReceiptLink::Network);
         QCOMPARE(ReceiptPlaceOf(stored).port, QStringLiteral("10.0.0.7:9100"));
         QVERIFY(!ReceiptPlaceOf(stored).askStatus);
         QCOMPARE(ReceiptLayoutOf(stored).widthDots, kReceipt80Dots);
         QVERIFY(stored.drawerOnPrinter());
-        EInvoiceSettingsDialog again(LegacyContext());
+        EInvoiceSettingsDialog again(app_->context());
         QCOMPARE(again.findChild<QLineEdit*>("proofPrinterPort")->text(),
                  QStringLiteral("10.0.0.7:9100"));
         QVERIFY(again.findChild<QCheckBox*>("drawerOnPrinter")->isChecked());
@@ -420,14 +427,14 @@ class ReceiptPrinterTest : public QObject {
         PrinterPeer printer(app_->path(), QStringLiteral("COM3"));
         QVERIFY(printer.ready());
         {
-            Db db;
+            Db db(app_->context().books());
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 5, true));
         }
-        Allocate("115", "11-12", "WW", "12345650", "12345699");
+        Allocate(app_->context().books(), "115", "11-12", "WW", "12345650", "12345699");
         EInvoiceSettingsRecord s = receiptSettings(QStringLiteral("serial"), "COM3");
         s.DrawerOnPrinter = QStringLiteral("1");
         QString error;
-        QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
+        QCOMPARE(app_->context().saveEInvoice(s), QString());
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.businessNumber = QStringLiteral("00000000");
         invoice.customerName.clear();
@@ -441,17 +448,19 @@ class ReceiptPrinterTest : public QObject {
 
         // No paper: the drawer stays shut, nothing is recorded, the number stays blank.
         printer.answer(0x1a, 0x32, 0x72);
-        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Failed);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, false, true, devices).end,
+                 PrintEnd::Failed);
         QVERIFY2(app_->logMessages().last().contains(QStringLiteral("沒有紙了")),
                  qPrintable(app_->logMessages().last()));
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("空白"));
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("空白"));
         QVERIFY(!QFile::exists(uploaded()));
         QVERIFY(!printer.bytes().contains(pulse));
 
         printer.clear();
         printer.answer(0x12, 0x12, 0x12);
-        QCOMPARE(IssueAndWait(invoice, false, true, devices).end, PrintEnd::Recorded);
-        QCOMPARE(Column("狀態", "12345678"), QStringLiteral("應稅"));
+        QCOMPARE(IssueAndWait(app_->context(), invoice, false, true, devices).end,
+                 PrintEnd::Recorded);
+        QCOMPARE(Column(app_->context().books(), "狀態", "12345678"), QStringLiteral("應稅"));
         QVERIFY(QFile::exists(uploaded()));
         const QByteArray sale = printer.waitForTail(cut);
         QVERIFY(sale.startsWith(ReceiptStatusRequest(1) + ReceiptStatusRequest(2) +
@@ -462,32 +471,39 @@ class ReceiptPrinterTest : public QObject {
 
         const InvoiceKey key{"115", "11-12", "WW", "12345678"};
         invoice.status = QStringLiteral("應稅");
-        const InvoiceSnapshot again = PrintedSnapshot(invoice, ReadInvoiceRow(key), true, {});
-        const EInvoice issued = EInvoiceOf(again, s, IssueTimeOf(again));
+        const InvoiceSnapshot again = PrintedSnapshot(invoice,
+                                                      [&] {
+                                                          Db db(app_->context().books());
+                                                          return ReadInvoiceRow(db, key);
+                                                      }(),
+                                                      true, {});
+        const EInvoice issued =
+            EInvoiceOf(again, app_->context().settings(), s, IssueTimeOf(again));
         const Proof system = RollProofOf(issued, false);
         QCOMPARE(RollCodes(roll), SystemProofCodes(system));
         QVERIFY(roll.texts().filter(QStringLiteral("補印")).isEmpty());
 
         // A reprint the paper stops, then one that prints: marked, and nothing recorded again.
         QFile::remove(uploaded());
-        const QString number = AppSettings().CurrentNumber;
+        const QString number = app_->context().settings().CurrentNumber;
         printer.clear();
         printer.answer(0x1a, 0x32, 0x72);
-        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Failed);
+        QCOMPARE(IssueAndWait(app_->context(), invoice, true, true, devices).end, PrintEnd::Failed);
         // The printer moved onto the network: the copy goes there, the drawer opens there.
         PrinterPeer network;
         QVERIFY(network.ready());
         s.ProofPrinterKind = QStringLiteral("network");
         s.ProofPrinterPort = network.address();
-        QVERIFY2(SaveEInvoiceSettings(s, &error), qPrintable(error));
-        QCOMPARE(IssueAndWait(invoice, true, true, devices).end, PrintEnd::Reprinted);
+        QCOMPARE(app_->context().saveEInvoice(s), QString());
+        QCOMPARE(IssueAndWait(app_->context(), invoice, true, true, devices).end,
+                 PrintEnd::Reprinted);
         const escpos::Roll copy = escpos::Decode(network.waitForTail(cut), kReceipt58Dots);
         QCOMPARE(copy.drawerPulses, 1);
         QCOMPARE(copy.texts().filter(QStringLiteral("電子發票證明聯補印")).size(), 1);
         QCOMPARE(RollCodes(copy), SystemProofCodes(system));
         QVERIFY(!QFile::exists(uploaded()));
-        QCOMPARE(AppSettings().CurrentNumber, number);
-        Db db;
+        QCOMPARE(app_->context().settings().CurrentNumber, number);
+        Db db(app_->context().books());
         QSqlQuery issuedRows =
             db.exec(QStringLiteral("SELECT COUNT(*) FROM 銷項 WHERE 狀態<>'空白'"));
         QVERIFY(issuedRows.next());

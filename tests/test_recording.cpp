@@ -15,17 +15,18 @@
 
 namespace {
 
-void InsertBlankRow(const QString& number, const QString& status = QStringLiteral("空白")) {
-    Db db;
+void InsertBlankRow(const Books& books, const QString& number,
+                    const QString& status = QStringLiteral("空白")) {
+    Db db(books);
     db.exec(QStringLiteral("INSERT INTO 銷項 (年度,月份,字軌,發票八碼,狀態) "
                            "VALUES ('115','11-12','WW',?,?)"),
             {number, status});
 }
 
 // Every column of a row as the lists show it, in insert order.
-QStringList RowTexts(const QString& table, const QStringList& columns, const QString& where,
-                     const QVariantList& values) {
-    Db db;
+QStringList RowTexts(const Books& books, const QString& table, const QStringList& columns,
+                     const QString& where, const QVariantList& values) {
+    Db db(books);
     QSqlQuery query =
         db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(ColumnList(columns), table, where),
                 values);
@@ -35,20 +36,23 @@ QStringList RowTexts(const QString& table, const QStringList& columns, const QSt
     return texts;
 }
 
-QStringList SalesRow(const QString& number) {
-    return RowTexts(QStringLiteral("銷項"), SalesColumns(), QStringLiteral("發票八碼=?"), {number});
+QStringList SalesRow(const Books& books, const QString& number) {
+    return RowTexts(books, QStringLiteral("銷項"), SalesColumns(), QStringLiteral("發票八碼=?"),
+                    {number});
 }
 
-QStringList CustomerRow(int code) {
-    return RowTexts(QStringLiteral("客戶"), CustomerColumns(), QStringLiteral("流水號=?"), {code});
+QStringList CustomerRow(const Books& books, int code) {
+    return RowTexts(books, QStringLiteral("客戶"), CustomerColumns(), QStringLiteral("流水號=?"),
+                    {code});
 }
 
-QStringList StockRow(int code) {
-    return RowTexts(QStringLiteral("留抵"), StockColumns(), QStringLiteral("流水號=?"), {code});
+QStringList StockRow(const Books& books, int code) {
+    return RowTexts(books, QStringLiteral("留抵"), StockColumns(), QStringLiteral("流水號=?"),
+                    {code});
 }
 
-int CountOf(const QString& table) {
-    Db db;
+int CountOf(const Books& books, const QString& table) {
+    Db db(books);
     QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
     query.next();
     return query.value(0).toInt();
@@ -70,7 +74,7 @@ class RecordingTest : public QObject {
     std::unique_ptr<TestAppFolder> app_;
 
     void setUpShop() {
-        Db db;
+        Db db(app_->context().books());
         db.exec(
             QStringLiteral("INSERT INTO 客戶 (流水號,客戶名稱,客戶統編,交易統計,"
                            "交易日期) VALUES (12,'舊名','11111111',1000,'114-01-01')"));
@@ -89,17 +93,17 @@ class RecordingTest : public QObject {
         QString number;
     };
     Untouched state() const {
-        return {CustomerRow(12), StockRow(7), SalesRow("12345678"), CountOf("客戶"),
-                AppSettings().CurrentNumber};
+        return {CustomerRow(app_->context().books(), 12), StockRow(app_->context().books(), 7),
+                SalesRow(app_->context().books(), "12345678"),
+                CountOf(app_->context().books(), "客戶"), app_->context().settings().CurrentNumber};
     }
     void verifyUntouched(const Untouched& before, const QString& notice,
                          const QString& told = QStringLiteral("發票已列印但沒有記錄")) {
-        QCOMPARE(CustomerRow(12), before.customer);
-        QCOMPARE(StockRow(7), before.stock);
-        QCOMPARE(SalesRow("12345678"), before.row);
-        QCOMPARE(CountOf("客戶"), before.customers);
-        LoadSettings();
-        QCOMPARE(AppSettings().CurrentNumber, before.number);
+        QCOMPARE(CustomerRow(app_->context().books(), 12), before.customer);
+        QCOMPARE(StockRow(app_->context().books(), 7), before.stock);
+        QCOMPARE(SalesRow(app_->context().books(), "12345678"), before.row);
+        QCOMPARE(CountOf(app_->context().books(), "客戶"), before.customers);
+        QCOMPARE(ReadSettingsFile().CurrentNumber, before.number);
         QVERIFY(!QFile::exists(BackupFilePath(StockAndCustomerInvoice())));
         QVERIFY2(notice.startsWith(told), qPrintable(notice));
         const QStringList messages = app_->logMessages();
@@ -112,7 +116,7 @@ class RecordingTest : public QObject {
         const Engine engine = DataRowEngine();
         REQUIRE_ENGINE(engine);
         app_ = std::make_unique<TestAppFolder>(engine);
-        InsertBlankRow("12345678");
+        InsertBlankRow(app_->context().books(), "12345678");
         setUpShop();
     }
     void cleanup() { app_.reset(); }
@@ -128,11 +132,11 @@ class RecordingTest : public QObject {
         invoice.untaxed = "900";
         invoice.tax = "45";
         invoice.total = "945";
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
-        QCOMPARE(StockRow(7).at(2), QStringLiteral("3"));
-        QCOMPARE(StockRow(8).at(2), QStringLiteral("8"));
-        QCOMPARE(StockRow(7).at(7), QStringLiteral("115-12-15"));
-        QCOMPARE(StockRow(8).at(7), QStringLiteral("115-12-15"));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
+        QCOMPARE(StockRow(app_->context().books(), 7).at(2), QStringLiteral("3"));
+        QCOMPARE(StockRow(app_->context().books(), 8).at(2), QStringLiteral("8"));
+        QCOMPARE(StockRow(app_->context().books(), 7).at(7), QStringLiteral("115-12-15"));
+        QCOMPARE(StockRow(app_->context().books(), 8).at(7), QStringLiteral("115-12-15"));
     }
 
     void recordsEverythingInOrder_data() { AddEngineRows(); }
@@ -140,18 +144,20 @@ class RecordingTest : public QObject {
         InvoiceSnapshot invoice = StockAndCustomerInvoice();
         invoice.issueTime = QStringLiteral("10:20:30");
         QString notice;
-        QVERIFY(RecordPrintedInvoice(invoice, &notice));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, &notice));
 
         QCOMPARE(app_->logMessages(), QStringList({"列印--產生備份檔", "列印--客戶交易金額累計(12)",
                                                    "列印--扣除留抵稅額", "列印--寫入銷項資料"}));
         // The customer's running total grows by the invoice total; name and number follow the
         // screen.
-        QCOMPARE(CustomerRow(12), QStringList({"大華公司", "12345676", "1578", "115-12-15"}));
+        QCOMPARE(CustomerRow(app_->context().books(), 12),
+                 QStringList({"大華公司", "12345676", "1578", "115-12-15"}));
         // Stock row 7 loses the quantity; the typed item touches no stock.
-        QCOMPARE(StockRow(7), QStringList({"115-10-01", "紙杯", "7", "50", "供應商", "AB",
-                                           "00000001", "115-12-15"}));
-        QCOMPARE(StockRow(8).at(2), QStringLiteral("10"));
-        QCOMPARE(StockRow(8).at(7), QStringLiteral(" "));
+        QCOMPARE(
+            StockRow(app_->context().books(), 7),
+            QStringList({"115-10-01", "紙杯", "7", "50", "供應商", "AB", "00000001", "115-12-15"}));
+        QCOMPARE(StockRow(app_->context().books(), 8).at(2), QStringLiteral("10"));
+        QCOMPARE(StockRow(app_->context().books(), 8).at(7), QStringLiteral(" "));
 
         QStringList row{"115-12-15",
                         "115",
@@ -200,19 +206,19 @@ class RecordingTest : public QObject {
             << ""
             << "1"
             // The till that recorded it, for its close; not voided.
-            << TillName() << ""
+            << app_->context().till().shownName() << ""
             << "";
-        QCOMPARE(SalesRow("12345678"), row);
+        QCOMPARE(SalesRow(app_->context().books(), "12345678"), row);
 
         QFile backup(app_->file("backup/115-12-1/WW12345678.txt"));
         QVERIFY(backup.open(QIODevice::ReadOnly));
         QCOMPARE(backup.readAll(), BackupText(invoice));
 
-        LoadSettings();
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345679"));
-        QCOMPARE(AppSettings().CurrentTrack, QStringLiteral("WW"));
-        QCOMPARE(AppSettings().CurrentYear, QStringLiteral("115"));
-        QCOMPARE(AppSettings().CurrentPeriod, QStringLiteral("11-12"));
+        const AppSettingsRecord saved = ReadSettingsFile();
+        QCOMPARE(saved.CurrentNumber, QStringLiteral("12345679"));
+        QCOMPARE(saved.CurrentTrack, QStringLiteral("WW"));
+        QCOMPARE(saved.CurrentYear, QStringLiteral("115"));
+        QCOMPARE(saved.CurrentPeriod, QStringLiteral("11-12"));
         QCOMPARE(notice, QString());
     }
 
@@ -228,18 +234,18 @@ class RecordingTest : public QObject {
     }
     void customerWithoutCodeIsAddedEveryTime() {
         QFETCH(QString, code);
-        InsertBlankRow("12345679");
+        InsertBlankRow(app_->context().books(), "12345679");
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.customerCode = code;
-        const QStringList known = CustomerRow(12);
-        const int before = CountOf("客戶");
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        const QStringList known = CustomerRow(app_->context().books(), 12);
+        const int before = CountOf(app_->context().books(), "客戶");
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
         invoice.number = "12345679";
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
 
-        QCOMPARE(CountOf("客戶"), before + 2);
-        QCOMPARE(CustomerRow(12), known);
-        Db db;
+        QCOMPARE(CountOf(app_->context().books(), "客戶"), before + 2);
+        QCOMPARE(CustomerRow(app_->context().books(), 12), known);
+        Db db(app_->context().books());
         QSqlQuery added = db.exec(
             QStringLiteral("SELECT 客戶名稱,客戶統編,交易統計,交易日期 FROM 客戶 WHERE 流水號<>12 "
                            "ORDER BY 流水號"));
@@ -251,7 +257,7 @@ class RecordingTest : public QObject {
             QCOMPARE(added.value(3).toString(), QStringLiteral("115-12-15"));
         }
         const QString expectedCode = code == u"999" ? code : QStringLiteral("0");
-        QCOMPARE(SalesRow("12345678").at(7), expectedCode);
+        QCOMPARE(SalesRow(app_->context().books(), "12345678").at(7), expectedCode);
         QVERIFY(app_->logMessages().contains(QStringLiteral("列印--新增客戶(大華公司)")));
     }
 
@@ -280,10 +286,10 @@ class RecordingTest : public QObject {
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.businessNumber = buyer;
         invoice.customerName = name;
-        const int before = CountOf("客戶");
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
-        QCOMPARE(CountOf("客戶"), before + (added ? 1 : 0));
-        QCOMPARE(SalesRow("12345678").at(7), QStringLiteral("0"));
+        const int before = CountOf(app_->context().books(), "客戶");
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
+        QCOMPARE(CountOf(app_->context().books(), "客戶"), before + (added ? 1 : 0));
+        QCOMPARE(SalesRow(app_->context().books(), "12345678").at(7), QStringLiteral("0"));
     }
 
     // A looked-up customer's row never takes a blank name or a consumer's number from the
@@ -317,11 +323,11 @@ class RecordingTest : public QObject {
         invoice.customerCode = "12";
         invoice.customerName = name;
         invoice.businessNumber = buyer;
-        const int before = CountOf("客戶");
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
-        QCOMPARE(CustomerRow(12), customer);
-        QCOMPARE(CountOf("客戶"), before);
-        QCOMPARE(SalesRow("12345678").at(7), code);
+        const int before = CountOf(app_->context().books(), "客戶");
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
+        QCOMPARE(CustomerRow(app_->context().books(), 12), customer);
+        QCOMPARE(CountOf(app_->context().books(), "客戶"), before);
+        QCOMPARE(SalesRow(app_->context().books(), "12345678").at(7), code);
         QCOMPARE(app_->logMessages().contains(QStringLiteral("列印--客戶交易金額累計(12)")),
                  code == u"12");
     }
@@ -342,21 +348,24 @@ class RecordingTest : public QObject {
     void nextNumber() {
         QFETCH(QString, number);
         QFETCH(QString, next);
-        if (number != u"12345678") InsertBlankRow(number);
+        if (number != u"12345678") InsertBlankRow(app_->context().books(), number);
         InvoiceSnapshot invoice = SampleInvoice();
         invoice.number = number;
-        QVERIFY(RecordPrintedInvoice(invoice, nullptr));
-        QCOMPARE(AppSettings().CurrentNumber, next);
+        QVERIFY(RecordPrintedInvoice(app_->context(), invoice, nullptr));
+        QCOMPARE(app_->context().settings().CurrentNumber, next);
         const QStringList file = TestAppFolder::readLines(SettingsFilePath());
         QVERIFY(file.contains(QStringLiteral("發票八碼=") + next));
     }
 
     void noBackupWhenSwitchedOff() {
-        AppSettings().BackupAfterPrint = "0";
-        QVERIFY(RecordPrintedInvoice(SampleInvoice(), nullptr));
+        AppSettingsRecord noBackup = app_->context().settings();
+        noBackup.BackupAfterPrint = "0";
+        QCOMPARE(app_->context().saveSettings(noBackup), QString());
+        QVERIFY(RecordPrintedInvoice(app_->context(), SampleInvoice(), nullptr));
         QVERIFY(!QFile::exists(BackupFilePath(SampleInvoice())));
         QVERIFY(!app_->logMessages().contains(QStringLiteral("列印--產生備份檔")));
-        QCOMPARE(SalesRow("12345678").at(SalesColumns().indexOf(QStringLiteral("狀態"))),
+        QCOMPARE(SalesRow(app_->context().books(), "12345678")
+                     .at(SalesColumns().indexOf(QStringLiteral("狀態"))),
                  QStringLiteral("應稅"));
     }
 
@@ -388,7 +397,7 @@ class RecordingTest : public QObject {
         blocker.close();
         const Untouched before = state();
         QString notice;
-        QVERIFY(!RecordPrintedInvoice(StockAndCustomerInvoice(), &notice));
+        QVERIFY(!RecordPrintedInvoice(app_->context(), StockAndCustomerInvoice(), &notice));
         verifyUntouched(before, notice);
     }
 
@@ -427,7 +436,7 @@ class RecordingTest : public QObject {
         QFETCH(QString, fault);
         InvoiceSnapshot invoice = StockAndCustomerInvoice();
         {
-            Db db;
+            Db db(app_->context().books());
             if (fault == u"refused") {
                 // A rule the issued row breaks, refusing the last write of the recording.
                 db.exec(engine == Engine::File
@@ -445,7 +454,7 @@ class RecordingTest : public QObject {
         }
         const Untouched before = state();
         QString notice;
-        QVERIFY(!RecordPrintedInvoice(invoice, &notice));
+        QVERIFY(!RecordPrintedInvoice(app_->context(), invoice, &notice));
         // An issued row is a number another till took: its paper is not to be used.
         verifyUntouched(before, notice,
                         fault == u"issued" ? QStringLiteral("發票 WW12345678 已由另一台收銀機開立, "

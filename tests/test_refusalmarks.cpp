@@ -75,10 +75,12 @@ class RefusalMarksTest : public QObject {
         app_ = std::make_unique<TestAppFolder>();
         QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
-        AppSettings().InvoicePrinter = QStringLiteral("LPT1");
-        SaveSettings();
-        InsertSale(AppSettings().CurrentNumber, QStringLiteral("空白"));
-        screen_ = std::make_unique<InvoiceScreen>();
+        AppSettingsRecord changed = app_->context().settings();
+        changed.InvoicePrinter = QStringLiteral("LPT1");
+        QCOMPARE(app_->context().saveSettings(changed), QString());
+        InsertSale(app_->context(), app_->context().settings().CurrentNumber,
+                   QStringLiteral("空白"));
+        screen_ = std::make_unique<InvoiceScreen>(app_->context());
         screen_->show();
         QVERIFY(QTest::qWaitForWindowActive(screen_.get()));
     }

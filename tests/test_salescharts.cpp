@@ -68,7 +68,7 @@ class SalesChartsTest : public QObject {
     void periodFiguresAreTheReportsFigures() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        SalesBooks(app.context().books());
+        SalesBooks(app.context());
         const SalesFigures f = ReadSalesFigures(app.context().books(), Period(), SalesBy::Day);
 
         PeriodRows rows;
@@ -132,7 +132,7 @@ class SalesChartsTest : public QObject {
     void dateRangesAcrossTheHundredthYear() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        InsertBlankBox(app.context().books(), 1, 3);
+        InsertBlankBox(app.context(), 1, 3);
         Issue(app.context().books(), "00000001", QStringLiteral("應稅"), 10, 0,
               {{QStringLiteral("發票日期"), QStringLiteral("99-12-31")}});
         Issue(app.context().books(), "00000002", QStringLiteral("應稅"), 20, 0,
@@ -155,7 +155,7 @@ class SalesChartsTest : public QObject {
 
     void itemsPastTheTopTwentyAreSummed() {
         TestAppFolder app;
-        InsertBlankBox(app.context().books(), 1, 25);
+        InsertBlankBox(app.context(), 1, 25);
         for (int i = 1; i <= 25; ++i) {
             Issue(app.context().books(), EightDigit(i), QStringLiteral("應稅"), i, 0,
                   {{QStringLiteral("品名1"), QStringLiteral("貨%1").arg(i, 2, 10, QChar(u'0'))},
@@ -176,7 +176,7 @@ class SalesChartsTest : public QObject {
     // words, and the PDF file holds the charts' tables.
     void windowShowsChartsTablesAndPdf() {
         TestAppFolder app;
-        SalesBooks(app.context().books());
+        SalesBooks(app.context());
         SalesChartWindow window(app.context(), nullptr);
         window.show();
         QCOMPARE(window.objectName(), QStringLiteral("SalesChartWindow"));

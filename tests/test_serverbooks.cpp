@@ -24,8 +24,8 @@ void WriteTillFile(const QString& text) {
 }
 
 // A few rows in every table of the books, 流水號 with gaps as deletions leave them.
-void FillBooks() {
-    Db db;
+void FillBooks(const Books& books) {
+    Db db(books);
     db.exec(QStringLiteral("INSERT INTO 銷項 (流水號,字軌,發票八碼,未稅,稅金,含稅,品名1) "
                            "VALUES (?,?,?,?,?,?,?)"),
             {7, QStringLiteral("AB"), QStringLiteral("12345678"), 100.5, 5.03, 105.53,
@@ -139,7 +139,7 @@ class ServerBooksTest : public QObject {
     void tillFileWithASecretIsRefusedAtStart() {
         TestAppFolder app;
         WriteTillFile(QStringLiteral("database=host=db password=hunter2 sslpassword=swordfish\n"));
-        QVERIFY(!PrepareProgram());
+        QVERIFY(!PrepareProgram(app.reloadContext()));
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         const QString text = shown.first().text;
@@ -148,8 +148,6 @@ class ServerBooksTest : public QObject {
         QVERIFY2(!text.contains(QStringLiteral("hunter2")) &&
                      !text.contains(QStringLiteral("swordfish")),
                  qPrintable(text));
-        QFile::remove(TillFilePath());
-        LoadSettings();
     }
 
     // The words of a connection string that was not quoted are refused without their values.
@@ -165,38 +163,37 @@ class ServerBooksTest : public QObject {
     // The till file names the books and the till; without it nothing changes for a lone till.
     void tillFileChoosesTheBooksAndNamesTheTill() {
         TestAppFolder app;
-        QVERIFY(!BooksOnServer());
-        QCOMPARE(CurrentBooks().location, ConnectionString());
-        LogAction(QStringLiteral("開始"));
+        QVERIFY(app.context().books().engine == Engine::File);
+        QCOMPARE(app.context().books().location, DatabaseFilePath());
+        app.context().log().write(QStringLiteral("開始"));
         QVERIFY2(QRegularExpression(QStringLiteral("^115-12-15 \\d\\d:\\d\\d  開始$"))
-                     .match(LegacyContext().log().lastLine())
+                     .match(app.context().log().lastLine())
                      .hasMatch(),
-                 qPrintable(LegacyContext().log().lastLine()));
+                 qPrintable(app.context().log().lastLine()));
 
         WriteTillFile(QChar(0xFEFF) + QStringLiteral("till=一號櫃台\r\nDatabase = service=shop\n"));
-        LoadSettings();
-        QVERIFY(BooksOnServer());
-        QCOMPARE(ServerBooks(), QStringLiteral("service=shop"));
-        QCOMPARE(TillName(), QStringLiteral("一號櫃台"));
-        LogAction(QStringLiteral("開始"));
-        QVERIFY2(LegacyContext().log().lastLine().contains(QStringLiteral(" 一號櫃台  開始")),
-                 qPrintable(LegacyContext().log().lastLine()));
+        Context* context = &app.reloadContext();
+        QVERIFY(context->books().engine == Engine::Server);
+        QCOMPARE(context->till().serverBooks, QStringLiteral("service=shop"));
+        QCOMPARE(context->till().shownName(), QStringLiteral("一號櫃台"));
+        context->log().write(QStringLiteral("開始"));
+        QVERIFY2(context->log().lastLine().contains(QStringLiteral(" 一號櫃台  開始")),
+                 qPrintable(context->log().lastLine()));
 
         // UTF-8 without its mark, as many editors save it.
         WriteTillFile(QStringLiteral("till=二號櫃台\r\n"));
-        LoadSettings();
-        QCOMPARE(TillName(), QStringLiteral("二號櫃台"));
+        context = &app.reloadContext();
+        QCOMPARE(context->till().shownName(), QStringLiteral("二號櫃台"));
 
         WriteTillFile(QStringLiteral("database=host=db\n"));
-        LoadSettings();
-        QCOMPARE(TillName(), QSysInfo::machineHostName());
+        context = &app.reloadContext();
+        QCOMPARE(context->till().shownName(), QSysInfo::machineHostName());
         {
             const Context commandLine(QStringLiteral("host=other dbname=b"));
             QCOMPARE(BooksLabel(commandLine.books()), QStringLiteral("other/b"));
         }
         QFile::remove(TillFilePath());
-        LoadSettings();
-        QVERIFY(!BooksOnServer());
+        QVERIFY(app.reloadContext().books().engine == Engine::File);
     }
 
     // A till name with a control character is refused where it is written, the file and its
@@ -214,20 +211,19 @@ class ServerBooksTest : public QObject {
         TestAppFolder app;
         WriteTillFile(QChar(0xFEFF) + QStringLiteral("till=一號") + control +
                       QStringLiteral("櫃台\r\n"));
-        QVERIFY(PrepareProgram());
+        Context& context = app.reloadContext();
+        QVERIFY(PrepareProgram(context));
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().text.startsWith(QDir::toNativeSeparators(TillFilePath()) +
                                                QStringLiteral(" 的收銀台名稱 (till=)不可含有")),
                  qPrintable(shown.first().text));
-        QCOMPARE(TillName(), QSysInfo::machineHostName());
-        LogAction(QStringLiteral("開始"));
-        QVERIFY2(LegacyContext().log().lastLine().endsWith(u' ' + QSysInfo::machineHostName() +
-                                                           QStringLiteral("  開始")),
-                 qPrintable(LegacyContext().log().lastLine()));
+        QCOMPARE(context.till().shownName(), QSysInfo::machineHostName());
+        context.log().write(QStringLiteral("開始"));
+        QVERIFY2(context.log().lastLine().endsWith(u' ' + QSysInfo::machineHostName() +
+                                                   QStringLiteral("  開始")),
+                 qPrintable(context.log().lastLine()));
         QVERIFY(!app.logLines().join(u'\n').contains(QStringLiteral("一號")));
-        QFile::remove(TillFilePath());
-        LoadSettings();
     }
 
     void startOptionsNameTheBooksAndTheCopy() {
@@ -257,8 +253,8 @@ class ServerBooksTest : public QObject {
     void booksCopyBetweenEnginesAndBack() {
         REQUIRE_ENGINE(Engine::Server);
         TestAppFolder app;
-        FillBooks();
-        const Books file = CurrentBooks();
+        FillBooks(app.context().books());
+        const Books file = app.context().books();
         const Books server = NewTestServerBooks();
         const QString back = app.file(QStringLiteral("back.db"));
         const BooksCopy there = CopyBooks(file, server);
@@ -293,18 +289,18 @@ class ServerBooksTest : public QObject {
     void olderBooksAreCopied() {
         REQUIRE_ENGINE(Engine::Server);
         TestAppFolder app;
-        FillBooks();
+        FillBooks(app.context().books());
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(QStringLiteral("ALTER TABLE 進項 DROP COLUMN 憑證種類"));
             db.exec(QStringLiteral("DROP TABLE 折讓"));
         }
         CloseIdleConnection();
         const Books server = NewTestServerBooks();
-        const BooksCopy copy = CopyBooks(CurrentBooks(), server);
+        const BooksCopy copy = CopyBooks(app.context().books(), server);
         QVERIFY(copy.same());
         QCOMPARE(AllRows(server, QStringLiteral("銷項")),
-                 AllRows(CurrentBooks(), QStringLiteral("銷項")));
+                 AllRows(app.context().books(), QStringLiteral("銷項")));
         DropTestBooks(server);
     }
 
@@ -314,7 +310,7 @@ class ServerBooksTest : public QObject {
         REQUIRE_ENGINE(Engine::Server);
         TestAppFolder app;
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES (?,?,?)"),
                     {QStringLiteral("碗"), QStringLiteral(" 12 "), QString("")});
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
@@ -322,7 +318,7 @@ class ServerBooksTest : public QObject {
         }
         const Books server = NewTestServerBooks();
         try {
-            CopyBooks(CurrentBooks(), server);
+            CopyBooks(app.context().books(), server);
             QFAIL("copied");
         } catch (const DbError& error) {
             QVERIFY2(error.message().contains(QStringLiteral("留抵 第 2 筆的 數量 欄不是數字")),
@@ -330,10 +326,10 @@ class ServerBooksTest : public QObject {
         }
         QVERIFY(AllRows(server, QStringLiteral("留抵")).isEmpty());
         {
-            Db db;
+            Db db(app.context().books());
             db.exec(QStringLiteral("DELETE FROM 留抵 WHERE 流水號=2"));
         }
-        QVERIFY(CopyBooks(CurrentBooks(), server).same());
+        QVERIFY(CopyBooks(app.context().books(), server).same());
         QCOMPARE(AllRows(server, QStringLiteral("留抵")).at(0).mid(1, 4),
                  (QStringList{"", "碗", "12", ""}));
         DropTestBooks(server);
@@ -346,7 +342,7 @@ class ServerBooksTest : public QObject {
     void statementsRunAgainOnOneConnection() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        Db db;
+        Db db(app.context().books());
         QVERIFY(GenerateBox(db, BlankBox{QStringLiteral("115"), QStringLiteral("11-12"),
                                          QStringLiteral("AB"), 12345600, 5}));
         const std::optional<StoredInvoice> row =
@@ -393,7 +389,7 @@ class ServerBooksTest : public QObject {
 
         db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量) VALUES (?,?)"),
                 {QStringLiteral("保溫杯"), 3.0});
-        const QList<QStringList> stock = SearchStock(LegacyContext().books(), QStringLiteral("溫"));
+        const QList<QStringList> stock = SearchStock(app.context().books(), QStringLiteral("溫"));
         QCOMPARE(stock.size(), 1);
         QCOMPARE(stock.first().at(1), QStringLiteral("保溫杯"));
     }
@@ -404,7 +400,7 @@ class ServerBooksTest : public QObject {
     void aNulInATextIsRefusedEverywhere() {
         QFETCH_ENGINE();
         TestAppFolder app(engine);
-        Db db;
+        Db db(app.context().books());
         const QString text = QStringLiteral("紙杯") + QChar(0) + QStringLiteral("十個");
         const QString insert = QStringLiteral("INSERT INTO 客戶 (客戶名稱) VALUES (?)");
         const QList<std::function<void()>> paths{
@@ -437,7 +433,7 @@ class ServerBooksTest : public QObject {
     void valuesReachTheServerAsParameters() {
         REQUIRE_ENGINE(Engine::Server);
         TestAppFolder app(Engine::Server);
-        Db db;
+        Db db(app.context().books());
         db.exec(QStringLiteral("CREATE TABLE 收到 (值 text, 語句 text)"));
         db.exec(
             QStringLiteral("CREATE FUNCTION 記下語句() RETURNS trigger LANGUAGE plpgsql AS "
@@ -499,7 +495,9 @@ class ServerBooksTest : public QObject {
             db.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(rightless));
             change = QStringLiteral("dbname=%1 user=%1").arg(rightless);
         }
-        const Books books = ServerBooksAt(TestServer() + u' ' + change);
+        // As the run's books are: they log what the server said.
+        Books books = ServerBooksAt(TestServer() + u' ' + change);
+        books.log = &app.context().log();
         for (int path = 0; path < 2; ++path) {
             try {
                 if (path == 0) {
@@ -583,16 +581,16 @@ class ServerBooksTest : public QObject {
         TestAppFolder app;
         const Books books = NewTestServerBooks();
         const auto commandLine = std::make_unique<Context>(books.location);
-        QVERIFY(PrepareProgram());
+        QVERIFY(PrepareProgram(*commandLine));
         {
-            const std::unique_ptr<MainWindow> window = StartMainWindow();
+            const std::unique_ptr<MainWindow> window = StartMainWindow(*commandLine);
             QVERIFY(window);
             QFile log(LogFilePath());
             QVERIFY(log.open(QIODevice::ReadOnly));
             const QString text = Cp950Decode(log.readAll());
             QVERIFY2(!text.contains(QStringLiteral("錯誤")), qPrintable(text));
         }
-        Db db;
+        Db db(commandLine->books());
         QVERIFY(!db.exists(QStringLiteral("SELECT 1 FROM 銷項")));
         DropTestBooks(books);
     }
@@ -603,13 +601,13 @@ class ServerBooksTest : public QObject {
         TestAppFolder app(Engine::Server);
         StartOptions backup;
         backup.backupFile = app.file(QStringLiteral("copy.db"));
-        QCOMPARE(RunCommandLineAction(backup, false), 1);
+        QCOMPARE(RunCommandLineAction(app.context(), backup, false), 1);
         StartOptions restore;
         restore.restoreFile = app.file(QStringLiteral("copy.db"));
-        QCOMPARE(RunCommandLineAction(restore, false), 1);
+        QCOMPARE(RunCommandLineAction(app.context(), restore, false), 1);
         QVERIFY(!QFile::exists(app.file(QStringLiteral("copy.db"))));
-        QVERIFY(!QFile::exists(ConnectionString()));
-        MainWindow window;
+        QVERIFY(!QFile::exists(DatabaseFilePath()));
+        MainWindow window(app.context());
         QVERIFY2(window.windowTitle().startsWith(ProgramCaption() + QStringLiteral(" - 帳冊 ")),
                  qPrintable(window.windowTitle()));
         window.backups()->startDaily();

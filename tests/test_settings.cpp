@@ -24,7 +24,7 @@ class SettingsTest : public QObject {
     void missingFileIsCreatedWithDefaults() {
         TestAppFolder app(QStringLiteral("115-05-07"));
         QFile::remove(SettingsFilePath());
-        LoadSettings();
+        app.reloadContext();
         const QStringList lines = TestAppFolder::readLines(SettingsFilePath());
         QCOMPARE(lines.size(), 31);
         QCOMPARE(lines.at(0), QStringLiteral("上=0"));
@@ -40,7 +40,7 @@ class SettingsTest : public QObject {
                                        QStandardPaths::DocumentsLocation)));
 #endif
         QCOMPARE(lines.at(30), QStringLiteral("我的地址=100 台北市中正區中正1路100號"));
-        QCOMPARE(ConnectionString(), app.file(QStringLiteral("Talvorn.db")));
+        QCOMPARE(app.context().books().location, app.file(QStringLiteral("Talvorn.db")));
         // Code page 950 with CR LF, byte for byte.
         QFile file(SettingsFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -75,8 +75,7 @@ class SettingsTest : public QObject {
         QFETCH(QString, expected);
         TestAppFolder app;
         WriteSettingsLines(lines);
-        LoadSettings();
-        const AppSettingsRecord& s = AppSettings();
+        const AppSettingsRecord& s = app.reloadContext().settings();
         const QHash<QString, QString> fields{{"Header1", s.Header1},
                                              {"Remark1", s.Remark1},
                                              {"TaxRate", s.TaxRate},
@@ -89,8 +88,8 @@ class SettingsTest : public QObject {
     void saveWritesAllKeysAndDropsUnknownLines() {
         TestAppFolder app;
         WriteSettingsLines({"發票八碼=00000001", "不明=1"});
-        LoadSettings();
-        QVERIFY(SaveSettings());
+        Context& context = app.reloadContext();
+        QCOMPARE(context.saveSettings(context.settings()), QString());
         const QStringList lines = TestAppFolder::readLines(SettingsFilePath());
         QCOMPARE(lines.size(), 31);
         QVERIFY(lines.contains(QStringLiteral("發票八碼=00000001")));
@@ -99,9 +98,9 @@ class SettingsTest : public QObject {
 
     void loadDiscardsUnsavedChanges() {
         TestAppFolder app;
-        AppSettings().CurrentTrack = QStringLiteral("ZZ");
-        LoadSettings();
-        QCOMPARE(AppSettings().CurrentTrack, QStringLiteral("WW"));
+        AppSettingsRecord unsaved = app.context().settings();
+        unsaved.CurrentTrack = QStringLiteral("ZZ");
+        QCOMPARE(app.reloadContext().settings().CurrentTrack, QStringLiteral("WW"));
     }
 
     void failedSaveSaysSoAndReturnsFalse() {
@@ -109,26 +108,26 @@ class SettingsTest : public QObject {
         // A folder where the file should be cannot be replaced, even by root.
         QFile::remove(SettingsFilePath());
         QVERIFY(QDir().mkdir(SettingsFilePath()));
-        QString failure;
-        QVERIFY(!SaveSettings(&failure));
+        const QString failure = app.context().saveSettings(app.context().settings());
         QVERIFY2(failure.startsWith(QStringLiteral("設定檔無法寫入")), qPrintable(failure));
     }
 
     void saveOnAFullDiskKeepsTheOldFile() {
         TestAppFolder app;
-        AppSettings().CurrentNumber = QStringLiteral("00000042");
-        QVERIFY(SaveSettings());
+        AppSettingsRecord s = app.context().settings();
+        s.CurrentNumber = QStringLiteral("00000042");
+        QCOMPARE(app.context().saveSettings(s), QString());
         QFile file(SettingsFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray before = file.readAll();
         file.close();
 
-        AppSettings().CurrentNumber = QStringLiteral("00000043");
+        s.CurrentNumber = QStringLiteral("00000043");
         QString failure;
         {
             REQUIRE_NO_SPACE();
             const NoSpace full;
-            QVERIFY(!SaveSettings(&failure));
+            failure = app.context().saveSettings(s);
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
@@ -151,13 +150,13 @@ class SettingsTest : public QObject {
         QFETCH(bool, mixed);
         TestAppFolder app;
         // A saved file of 31 values that all differ from the defaults.
-        AppSettingsRecord& s = AppSettings();
+        AppSettingsRecord s = app.context().settings();
         s.CurrentNumber = QStringLiteral("00000077");
         s.CurrentTrack = QStringLiteral("XY");
         s.TaxRate = QStringLiteral("0.1");
         s.Header1 = QStringLiteral("抬頭");
         s.MyAddress = QStringLiteral("地址");
-        QVERIFY(SaveSettings());
+        QCOMPARE(app.context().saveSettings(s), QString());
         const QStringList expected = TestAppFolder::readLines(SettingsFilePath());
         QCOMPARE(expected.size(), 31);
 
@@ -171,10 +170,10 @@ class SettingsTest : public QObject {
         file.write(bytes);
         file.close();
 
-        LoadSettings();
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("00000077"));
-        QCOMPARE(AppSettings().MyAddress, QStringLiteral("地址"));
-        QVERIFY(SaveSettings());
+        Context& context = app.reloadContext();
+        QCOMPARE(context.settings().CurrentNumber, QStringLiteral("00000077"));
+        QCOMPARE(context.settings().MyAddress, QStringLiteral("地址"));
+        QCOMPARE(context.saveSettings(context.settings()), QString());
         QCOMPARE(TestAppFolder::readLines(SettingsFilePath()), expected);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray saved = file.readAll();

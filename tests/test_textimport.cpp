@@ -81,8 +81,8 @@ class ImportForm {
     TextImportDialog dialog_;
 };
 
-int PendingCount() {
-    return static_cast<int>(ListPending().size());
+int PendingCount(TestAppFolder& app) {
+    return static_cast<int>(ListPending(app.context().books()).size());
 }
 
 int LogCount(const TestAppFolder& app, const QString& message) {
@@ -173,7 +173,7 @@ class TextImportTest : public QObject {
                  QStringLiteral("匯入完成, 請按 [列出待印發票] 按鈕, 資料格式不正確者自動剔除"));
         QCOMPARE(LogCount(app, QStringLiteral("匯入待印--匯入")), 1);
 
-        const QList<QStringList> rows = ListPending();
+        const QList<QStringList> rows = ListPending(app.context().books());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.at(0).mid(0, 8), (QStringList{"好業績公司", "87654321", "0", "可愛布娃娃",
                                                     "2", "680", "450", "0"}));
@@ -187,7 +187,7 @@ class TextImportTest : public QObject {
         // The same checked file twice gives two rows; a file gone keeps its icon.
         QFile::remove(folder.path() + QStringLiteral("2 one comma.txt"));
         form.click("Command23");
-        QCOMPARE(PendingCount(), 2);
+        QCOMPARE(PendingCount(app), 2);
         QCOMPARE(form.state(QStringLiteral("2 one comma.txt")), QStringLiteral("失敗"));
     }
 
@@ -216,30 +216,31 @@ class TextImportTest : public QObject {
         first.businessNumber = QStringLiteral("12345678");
         PendingRow second = first;
         second.customerName = QStringLiteral("乙公司");
-        InsertPendingRows({first, second, first});
+        InsertPendingRows(app.context().books(), {first, second, first});
         ImportForm form(app.context());
         form.click("Command1");
         form.queue()->selectRow(1);
         MessageBox::takeShown();
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         form.click("Command24");
-        QCOMPARE(PendingCount(), 3);
+        QCOMPARE(PendingCount(app), 3);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         form.click("Command24");
         const QList<MessageBox::Shown> asked = MessageBox::takeShown();
         QCOMPARE(asked.at(1).title, QStringLiteral("警告"));
         QCOMPARE(asked.at(1).text, QStringLiteral("確定要刪除 [乙公司,12345678] 這筆資料嗎?"));
         QCOMPARE(form.text("Text22"), QStringLiteral("2"));
-        for (const QStringList& row : ListPending()) QCOMPARE(row.at(0), QStringLiteral("甲公司"));
+        for (const QStringList& row : ListPending(app.context().books()))
+            QCOMPARE(row.at(0), QStringLiteral("甲公司"));
         QCOMPARE(LogCount(app, QStringLiteral("匯入待印--刪除一筆")), 1);
 
         MessageBox::setNextAnswer(MessageBox::Answer::Cancel);
         form.click("Command25");
-        QCOMPARE(PendingCount(), 2);
+        QCOMPARE(PendingCount(app), 2);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         form.click("Command25");
         QCOMPARE(MessageBox::takeShown().last().text, QStringLiteral("確定要清除全部待印發票?"));
-        QCOMPARE(PendingCount(), 0);
+        QCOMPARE(PendingCount(app), 0);
         QCOMPARE(form.queue()->rowCount(), 0);
         QCOMPARE(form.text("Text22"), QStringLiteral("0"));
         QCOMPARE(LogCount(app, QStringLiteral("匯入待印--全部清空")), 1);
@@ -270,7 +271,7 @@ class TextImportTest : public QObject {
     void invoiceScreenOpensItAndLogs() {
         TestAppFolder app;
         ImportFolder folder(app.context());
-        MainWindow main;
+        MainWindow main(app.context());
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QString seen;
@@ -282,7 +283,7 @@ class TextImportTest : public QObject {
                                               : QStringLiteral(" not owned"));
             PendingRow row;
             row.customerName = QStringLiteral("好業績公司");
-            InsertPendingRows({row});
+            InsertPendingRows(app.context().books(), {row});
             modal->close();
         });
         main.invoiceScreen()->findChild<QAbstractButton*>(QStringLiteral("Command19"))->click();

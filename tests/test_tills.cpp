@@ -50,8 +50,12 @@ const QString kMugRow = QStringLiteral("2");
 const QString kCustomer = QStringLiteral("1");
 const QString kSecondCustomer = QStringLiteral("2");
 
-Books TillBooks() {
-    return BooksAt(qEnvironmentVariable(kBooksVariable));
+// The shared books as the till's context would name them: with its name and its log.
+Books TillBooks(Context& context) {
+    Books books = BooksAt(qEnvironmentVariable(kBooksVariable));
+    books.till = context.till().shownName();
+    books.log = &context.log();
+    return books;
 }
 
 // Fresh books of an engine for one test: a file in a folder of its own, or a schema of the test
@@ -116,7 +120,7 @@ int RunTill(const QString& appFolder, int count, bool itemsReversed = false) {
     const auto context = StartTill(appFolder);
     QTextStream out(stdout);
     try {
-        Db books(TillBooks());
+        Db books(TillBooks(*context));
         int lost = 0;
         for (int recorded = 0; recorded < count;) {
             const std::optional<QString> number =
@@ -130,13 +134,13 @@ int RunTill(const QString& appFolder, int count, bool itemsReversed = false) {
                 invoice.customerCode = kSecondCustomer;
             }
             try {
-                HeldNumber held(books, invoice);
+                HeldNumber held(books, invoice, context->till().shownName());
                 RecordInDatabase(held, invoice);
             } catch (const NumberTaken&) {
                 ++lost;
                 continue;
             }
-            AdvanceToNextNumber(invoice);
+            AdvanceToNextNumber(*context, invoice);
             out << "issued " << *number << Qt::endl;
             ++recorded;
         }
@@ -152,7 +156,7 @@ int RunTill(const QString& appFolder, int count, bool itemsReversed = false) {
 int RunBox(const QString& appFolder) {
     const auto context = StartTill(appFolder);
     try {
-        Db books(TillBooks());
+        Db books(TillBooks(*context));
         return GenerateBox(books, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)) ? 0 : 3;
     } catch (const DbError& fault) {
         QTextStream(stderr) << fault.message() << Qt::endl;
@@ -178,16 +182,16 @@ int RunRace(const QString& appFolder, const QString& step) {
         input.untaxed = QStringLiteral("200");
         input.tax = QStringLiteral("10");
         input.total = QStringLiteral("210");
-        out << StorePurchase(LegacyContext().books(), input).message << Qt::endl;
+        out << StorePurchase(context->books(), input).message << Qt::endl;
     } else if (step == u"allowance") {
         out << StorePurchaseAllowance(
-                   LegacyContext().books(), QStringLiteral("1"),
+                   context->books(), QStringLiteral("1"),
                    {QStringLiteral("115-12-02"), QStringLiteral("200"), QStringLiteral("10")})
                    .message
             << Qt::endl;
     } else {
         try {
-            out << WriteCustomers(LegacyContext().books(),
+            out << WriteCustomers(context->books(),
                                   {{QStringLiteral("12345676"), QStringLiteral("大華公司")}})
                 << Qt::endl;
         } catch (const DbError& fault) {
@@ -210,7 +214,7 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
     const auto pick = [&random](int n) { return static_cast<int>(random.bounded(n)); };
     for (int step = 0; step < count; ++step) {
         try {
-            Db books(TillBooks());
+            Db books(TillBooks(*context));
             switch (pick(6)) {
                 case 0:
                 case 1: {
@@ -223,7 +227,7 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
                     if (pick(2)) std::swap(invoice.items[0], invoice.items[1]);
                     if (pick(2)) invoice.customerCode = kSecondCustomer;
                     std::optional<HeldNumber> held;
-                    HoldNumber(held, books, invoice);
+                    HoldNumber(held, books, invoice, context->till().shownName());
                     RecordInDatabase(*held, invoice);
                     break;
                 }
@@ -252,13 +256,12 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
                     input.untaxed = QStringLiteral("100");
                     input.tax = QStringLiteral("5");
                     input.total = QStringLiteral("105");
-                    if (StorePurchase(LegacyContext().books(), input).outcome ==
-                        StoreOutcome::Failed)
+                    if (StorePurchase(context->books(), input).outcome == StoreOutcome::Failed)
                         out << "failed\n";
                     break;
                 }
                 case 4:
-                    if (StorePurchaseAllowance(LegacyContext().books(), QStringLiteral("1"),
+                    if (StorePurchaseAllowance(context->books(), QStringLiteral("1"),
                                                {QStringLiteral("115-12-02"), QStringLiteral("30"),
                                                 QStringLiteral("1")})
                             .outcome == AllowanceStoreOutcome::Failed) {
@@ -266,9 +269,8 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
                     }
                     break;
                 default:
-                    WriteCustomers(
-                        LegacyContext().books(),
-                        {{QStringLiteral("1234567%1").arg(pick(3)), QStringLiteral("匯入客戶")}});
+                    WriteCustomers(context->books(), {{QStringLiteral("1234567%1").arg(pick(3)),
+                                                       QStringLiteral("匯入客戶")}});
             }
         } catch (const NumberTaken&) {
         } catch (const DbError& fault) {
@@ -282,26 +284,27 @@ int RunMixedTill(const QString& appFolder, int count, int seed) {
 
 // A till that holds WW12345678 for its invoice and then freezes (a stopped process): it says
 // "held" first.
-// Names the till in its till file, as its IT person does; false when the file cannot be written.
-bool NameThisTill(const QString& name) {
+// Names the till in its till file, as its IT person does: the till's context from then on, none
+// when the file cannot be written.
+std::unique_ptr<Context> NameThisTill(const QString& name) {
     QFile file(TillFilePath());
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly)) return nullptr;
     file.write((QStringLiteral("till=") + name + u'\n').toUtf8());
     file.close();
-    LoadSettings();
-    return true;
+    return std::make_unique<Context>();
 }
 
 // The till of the name records a sale on the number of the e-invoice box XY; prints "issued",
 // or what it was told.
 int RunNamedTill(const QString& appFolder, const QString& name, const QString& number) {
     const auto context = StartTill(appFolder);
-    if (!NameThisTill(name)) return 1;
+    const auto named = NameThisTill(name);
+    if (!named) return 1;
     InvoiceSnapshot invoice = SaleOn(number);
     invoice.track = QStringLiteral("XY");
     try {
-        Db books(TillBooks());
-        HeldNumber held(books, invoice);
+        Db books(TillBooks(*named));
+        HeldNumber held(books, invoice, named->till().shownName());
         RecordInDatabase(held, invoice);
         QTextStream(stdout) << "issued" << Qt::endl;
     } catch (const DbError& fault) {
@@ -316,20 +319,21 @@ int RunNamedTill(const QString& appFolder, const QString& name, const QString& n
 // in common.
 int RunDatedTill(const QString& appFolder, const QString& number, const QString& date,
                  const QString& customer) {
-    StartTill(appFolder);
+    const auto context = StartTill(appFolder);
     QTextStream out(stdout);
     InvoiceSnapshot invoice = SaleOn(number);
     invoice.date = date;
     invoice.customerCode = customer;
     for (InvoiceItemRow& item : invoice.items) item.code = QStringLiteral("0");
     try {
-        Db books(TillBooks());
-        HeldNumber held(books, invoice);
+        Db books(TillBooks(*context));
+        HeldNumber held(books, invoice, context->till().shownName());
         out << "held" << Qt::endl;
         QTextStream(stdin).readLine();
         QString notice;
-        out << (RecordPrintedInvoice(invoice, &notice, {}, &held) ? QStringLiteral("issued")
-                                                                  : notice)
+        out << (RecordPrintedInvoice(*context, invoice, &notice, {}, &held)
+                    ? QStringLiteral("issued")
+                    : notice)
             << Qt::endl;
     } catch (const DbError& fault) {
         out << fault.message() << Qt::endl;
@@ -339,10 +343,11 @@ int RunDatedTill(const QString& appFolder, const QString& number, const QString&
 
 int RunFrozenTill(const QString& appFolder) {
     const auto context = StartTill(appFolder);
-    if (!NameThisTill(QStringLiteral("三號櫃台"))) return 1;
+    const auto named = NameThisTill(QStringLiteral("三號櫃台"));
+    if (!named) return 1;
     try {
-        Db books(TillBooks());
-        HeldNumber held(books, SaleOn(QStringLiteral("12345678")));
+        Db books(TillBooks(*named));
+        HeldNumber held(books, SaleOn(QStringLiteral("12345678")), named->till().shownName());
         QTextStream(stdout) << "held" << Qt::endl;
         raise(SIGSTOP);
     } catch (const DbError& fault) {
@@ -643,7 +648,7 @@ class TillsTest : public QObject {
         Db books(BooksAt(WithServerSettings(shared.books(), QStringLiteral("-clock_timeout=1s"))));
         const InvoiceSnapshot sale = SaleOn(QStringLiteral("12345678"));
         try {
-            HeldNumber held(books, sale);
+            HeldNumber held(books, sale, app_->context().till().shownName());
             QFAIL("held a number another till holds");
         } catch (const DbError& fault) {
             QVERIFY2(fault.message().startsWith(
@@ -655,7 +660,7 @@ class TillsTest : public QObject {
         // Bounded by the idle timeout and a generous margin, whatever the machine's speed.
         for (;;) {
             try {
-                HeldNumber held(books, sale);
+                HeldNumber held(books, sale, app_->context().till().shownName());
                 RecordInDatabase(held, sale);
                 break;
             } catch (const DbError& fault) {
@@ -757,7 +762,7 @@ class TillsTest : public QObject {
     // Books that already hold a number twice cannot take the key: the start goes on with the
     // plain index and the log names the number; once corrected, the next start makes the key.
     void booksWithDuplicateNumbersStillOpen() {
-        const Books books = CurrentBooks();
+        const Books books = app_->context().books();
         {
             Db db(books);
             db.exec(QStringLiteral("DROP INDEX 銷項_號碼唯一"));
@@ -786,30 +791,33 @@ class TillsTest : public QObject {
     // which one is current now; if its paper is already out, it is told not to hand it over.
     void theLosingTillIsToldPlainly() {
         {
-            Db db;
+            Db db(app_->context().books());
             QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
         }
         QFile port(app_->port(QStringLiteral("LPT1")));
         QVERIFY(port.open(QIODevice::WriteOnly));
         port.close();
-        AppSettings().InvoicePrinter = QStringLiteral("LPT1");
-        AppSettings().CashDrawerPort = QStringLiteral("不使用");
+        AppSettingsRecord s = app_->context().settings();
+        s.InvoicePrinter = QStringLiteral("LPT1");
+        s.CashDrawerPort = QStringLiteral("不使用");
+        QCOMPARE(app_->context().saveSettings(s), QString());
         // The screen still shows WW12345678 blank when another till issues it.
-        Tills other(CurrentBooks());
+        Tills other(app_->context().books());
         other.start({"--till", "1"});
         QVERIFY(other.finish(30000));
         QCOMPARE(other.process(0).exitCode(), 0);
 
         DeviceQueue devices;
         MessageBox::takeShown();
-        QCOMPARE(IssueAndWait(SampleInvoice(), false, false, devices).end, PrintEnd::Taken);
+        QCOMPARE(IssueAndWait(app_->context(), SampleInvoice(), false, false, devices).end,
+                 PrintEnd::Taken);
         QCOMPARE(QFileInfo(port.fileName()).size(), 0);
         QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().text,
                  QStringLiteral("發票 WW12345678 已由另一台收銀機開立, 這一張沒有列印; "
                                 "畫面已改為下一個空白號碼 WW12345679, 請再按一次列印。"));
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345679"));
+        QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345679"));
 
         // Printed already when the other till took it: the paper must not be used.
         other.start({"--till", "1"});
@@ -817,13 +825,13 @@ class TillsTest : public QObject {
         InvoiceSnapshot printed = SampleInvoice();
         printed.number = QStringLiteral("12345679");
         QString notice;
-        QVERIFY(!RecordPrintedInvoice(printed, &notice));
+        QVERIFY(!RecordPrintedInvoice(app_->context(), printed, &notice));
         QVERIFY2(notice.startsWith(QStringLiteral(
                      "發票 WW12345679 已由另一台收銀機開立, 剛印出的這一張不能使用")),
                  qPrintable(notice));
-        QCOMPARE(AppSettings().CurrentNumber, QStringLiteral("12345680"));
+        QCOMPARE(app_->context().settings().CurrentNumber, QStringLiteral("12345680"));
         // Only the other till's two sales reached the books.
-        QCOMPARE(Values(CurrentBooks(), QStringLiteral("SELECT SUM(交易統計) FROM 客戶")),
+        QCOMPARE(Values(app_->context().books(), QStringLiteral("SELECT SUM(交易統計) FROM 客戶")),
                  QVariantList{Val(SaleOn("12345678").total) + Val(SaleOn("12345679").total)});
     }
 
@@ -831,13 +839,13 @@ class TillsTest : public QObject {
     // higher number of the track on an earlier day; on the same day, or on a later number, it may.
     void numbersFollowTheirDatesAcrossTills() {
         {
-            Db db;
+            Db db(app_->context().books());
             QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
         }
         InvoiceSnapshot other = SaleOn(QStringLiteral("12345690"));
         other.date = QStringLiteral("115-12-15");
-        QVERIFY(RecordPrintedInvoice(other, nullptr));
-        Db books;
+        QVERIFY(RecordPrintedInvoice(app_->context(), other, nullptr));
+        Db books(app_->context().books());
         for (const auto& [number, date, refusal] :
              {std::tuple{"12345678", "115-12-16",
                          "發票 WW12345678 的號碼比同一字軌已在 115-12-15 開立的 WW12345690 小"},
@@ -847,7 +855,7 @@ class TillsTest : public QObject {
             InvoiceSnapshot late = SaleOn(QString::fromLatin1(number));
             late.date = QString::fromLatin1(date);
             try {
-                HeldNumber held(books, late);
+                HeldNumber held(books, late, app_->context().till().shownName());
                 QFAIL("issued out of date order");
             } catch (const OutOfDateOrder& fault) {
                 QVERIFY2(fault.message().startsWith(QString::fromUtf8(refusal)) &&
@@ -859,7 +867,7 @@ class TillsTest : public QObject {
              {std::pair{"12345679", "115-12-15"}, std::pair{"12345691", "115-12-16"}}) {
             InvoiceSnapshot fine = SaleOn(QString::fromLatin1(number));
             fine.date = QString::fromLatin1(date);
-            HeldNumber held(books, fine);
+            HeldNumber held(books, fine, app_->context().till().shownName());
             RecordInDatabase(held, fine);
         }
     }
@@ -970,23 +978,23 @@ class TillsTest : public QObject {
     // between picking the row and saving it stays counted.
     void stockCorrectionKeepsAnotherTillsSale() {
         {
-            Db db;
+            Db db(app_->context().books());
             QVERIFY(GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", kBoxSize)));
             db.exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES ('紙杯',100,5)"));
         }
         const QStringList picked =
-            SearchStock(LegacyContext().books(), QStringLiteral("紙杯")).first();
+            SearchStock(app_->context().books(), QStringLiteral("紙杯")).first();
         InvoiceSnapshot sale = SampleInvoice();
         sale.items[0].code = picked.last();
-        QVERIFY(RecordPrintedInvoice(sale, nullptr));
+        QVERIFY(RecordPrintedInvoice(app_->context(), sale, nullptr));
         QString stored;
-        QCOMPARE(UpdateStockRow(LegacyContext().books(),
+        QCOMPARE(UpdateStockRow(app_->context().books(),
                                 {picked.last(), picked.at(1), QStringLiteral("90"),
                                  QStringLiteral("5"), QString(), picked.at(2)},
                                 &stored),
                  QString());
         QCOMPARE(stored, QStringLiteral("88"));
-        QCOMPARE(SearchStock(LegacyContext().books(), QStringLiteral("紙杯")).first().at(2),
+        QCOMPARE(SearchStock(app_->context().books(), QStringLiteral("紙杯")).first().at(2),
                  QStringLiteral("88"));
     }
 };

@@ -305,7 +305,7 @@ class TransferFilesTest : public QObject {
 
     void sameCustomerFileTwiceThenWritten() {
         TestAppFolder app;
-        Db().exec(
+        Db(app.context().books()).exec(
             QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
                            "VALUES ('舊客戶','11111111',500,'110-01-01')"));
         const QByteArray file =
@@ -438,11 +438,11 @@ class TransferFilesTest : public QObject {
         QVERIFY(!invoices.isEmpty());
         QVERIFY(!customers.isEmpty());
         QVERIFY(!stock.isEmpty());
-        InsertPendingRows(invoices);
+        InsertPendingRows(app.context().books(), invoices);
         WriteCustomers(app.context().books(), customers);
         WriteStock(app.context().books(), stock);
 
-        for (const QStringList& row : ListPending()) {
+        for (const QStringList& row : ListPending(app.context().books())) {
             QVERIFY(HasOnlyPrintableText(row.at(0) + row.at(1)));
             for (int slot = 0; slot < 6; ++slot) {
                 QVERIFY(HasOnlyPrintableText(row.at(3 + slot * 5)));

@@ -520,6 +520,9 @@ class UploadStatusTest : public QObject {
             return dialog.findChild<QLabel*>(QStringLiteral("UploadStatusSummary"))->text();
         };
         QVERIFY(summary().contains(QStringLiteral("尚未設定上傳程式目錄或處理結果目錄")));
+        // Each watcher has its own reading: one that has not read yet knows nothing.
+        const UploadWatcher fresh(app.context());
+        QVERIFY(fresh.latest().problems.isEmpty());
 
         QTemporaryDir client;
         EInvoiceSettingsRecord s;
@@ -548,13 +551,13 @@ class UploadStatusTest : public QObject {
         {
             Db db(app.context().books());
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", "12345678", 3, true));
-            Allocate("115", "11-12", "WW", "12345650", "12345699");
+            Allocate(app.context().books(), "115", "11-12", "WW", "12345650", "12345699");
         }
         for (const char* number : {"12345678", "12345679"}) {
             InvoiceSnapshot invoice = SampleInvoice();
             invoice.number = QLatin1String(number);
             invoice.randomCode = QStringLiteral("0420");
-            QVERIFY(RecordPrintedInvoice(invoice, nullptr));
+            QVERIFY(RecordPrintedInvoice(app.context(), invoice, nullptr));
         }
         const QDate today(2026, 12, 15);
         Write(client.filePath(QStringLiteral("UpCast/B2SSTORAGE/F0401/BAK/20261215/08/m.xml")),
@@ -586,7 +589,7 @@ class UploadStatusTest : public QObject {
         settings.CurrentPeriod = QStringLiteral("11-12");
         settings.CurrentTrack = QStringLiteral("WW");
         QCOMPARE(app.context().saveSettings(settings), QString());
-        MainWindow window;
+        MainWindow window(app.context());
         auto* log = window.findChild<QPlainTextEdit*>(QStringLiteral("Text10"));
         QTRY_VERIFY(log->toPlainText().contains(
             QStringLiteral("電子發票上傳--待處理0筆, 失敗2筆, 逾期0筆")));
@@ -604,7 +607,7 @@ class UploadStatusTest : public QObject {
             window.invoiceScreen()->findChild<QLabel*>(QStringLiteral("EInvoiceAttention"))->text(),
             QStringLiteral("電子發票上傳失敗2筆 (請看上傳狀態)"));
 
-        criteriaFindsUploadColumn(app.context().books());
+        criteriaFindsUploadColumn(app.context().books(), window.uploads()->latest());
 
         QStringList rows, detail;
         QTimer::singleShot(0, &window, [&] {
@@ -630,21 +633,22 @@ class UploadStatusTest : public QObject {
         QVERIFY(QDir().mkpath(client.path()));
         window.uploads()->refresh();
         QTRY_VERIFY(!window.uploads()->reading());
-        QCOMPARE(LatestInvoiceUploadText(QStringLiteral("WW12345678")), QStringLiteral("失敗"));
+        const UploadReading& latest = window.uploads()->latest();
+        QCOMPARE(InvoiceUploadText(latest, QStringLiteral("WW12345678")), QStringLiteral("失敗"));
         bool kept = false;
-        for (const UploadStatus& s : LatestUploadReading().statuses) {
+        for (const UploadStatus& s : latest.statuses) {
             if (s.number == u"WW12345678") kept = s.reason.contains(QStringLiteral("E0103"));
         }
         QVERIFY(kept);
     }
 
   private:
-    static void criteriaFindsUploadColumn(const Books& books) {
+    static void criteriaFindsUploadColumn(const Books& books, const UploadReading& uploads) {
         SearchCriteria criteria;
         criteria.by = SearchCriteria::By::Number;
         criteria.text = QStringLiteral("123456");
         QMap<QString, QString> upload;
-        for (const QStringList& hit : SearchInvoices(books, criteria)) {
+        for (const QStringList& hit : SearchInvoices(books, criteria, uploads)) {
             upload.insert(hit.at(kHitNumber), hit.at(kHitUpload));
         }
         // A blank number has nothing to upload.

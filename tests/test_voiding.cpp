@@ -52,7 +52,7 @@ class VoidingTest : public QObject {
                     {code});
         }
         // Sold 2 from stock row 17, 3 from row 18, and a typed item (code 0).
-        InsertSale(QStringLiteral("12345678"), QStringLiteral("應稅"),
+        InsertSale(app_->context(), QStringLiteral("12345678"), QStringLiteral("應稅"),
                    {{QStringLiteral("客戶名稱"), QStringLiteral("大華公司")},
                     {QStringLiteral("客戶編號"), 4},
                     {QStringLiteral("品名1"), QStringLiteral("紙杯")},
@@ -66,13 +66,13 @@ class VoidingTest : public QObject {
                     {QStringLiteral("編號3"), 0},
                     {QStringLiteral("含稅"), 1050}},
                    &db);
-        InsertSale(QStringLiteral("12345679"), QStringLiteral("空白"), {}, &db);
+        InsertSale(app_->context(), QStringLiteral("12345679"), QStringLiteral("空白"), {}, &db);
     }
     void cleanup() { app_.reset(); }
 
     void voidingAnIssuedInvoiceGivesTheStockBackOnce_data() { AddEngineRows(); }
     void voidingAnIssuedInvoiceGivesTheStockBackOnce() {
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         const QVariantMap before = SaleColumns(books(), "12345678");
         const int start = c.logBoxLines().size();
@@ -135,7 +135,7 @@ class VoidingTest : public QObject {
     // A slot whose quantity or stock code is missing gives nothing back; the other slots do.
     void aMissingQuantityOrCodeGivesNothingBack() {
         Db db(books());
-        InsertSale(QStringLiteral("12345690"), QStringLiteral("應稅"),
+        InsertSale(app_->context(), QStringLiteral("12345690"), QStringLiteral("應稅"),
                    {{QStringLiteral("品名1"), QStringLiteral("紙杯")},
                     {QStringLiteral("數量1"), QVariant()},
                     {QStringLiteral("編號1"), 17},
@@ -179,7 +179,7 @@ class VoidingTest : public QObject {
         AppSettingsRecord settings = app_->context().settings();
         settings.CurrentNumber = number;
         QCOMPARE(app_->context().saveSettings(settings), QString());
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         if (!trackBox.isEmpty()) c.type("Text23", trackBox);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
@@ -190,7 +190,7 @@ class VoidingTest : public QObject {
     }
 
     void cancelWritesAndLogsNothing() {
-        InvoiceScreen screen;
+        InvoiceScreen screen(app_->context());
         const ScreenControls c{screen};
         const QVariantMap before = SaleColumns(books(), "12345678");
         const QStringList logBefore = app_->logLines();

@@ -6,9 +6,7 @@
 
 #include "common/gui/messagebox.h"
 #include "common/roc.h"
-#include "core/activitylog.h"
-#include "core/books.h"
-#include "core/settings.h"
+#include "core/context.h"
 #include "db/backup.h"
 #include "db/database.h"
 
@@ -21,17 +19,17 @@ QString Native(const QString& path) {
 }
 
 // Restores a copy in place of the database; false (after telling the operator) on failure.
-bool RestoreCopy(QWidget* owner, const BackupCopy& copy, const QString& keepAs) {
+bool RestoreCopy(Context& context, QWidget* owner, const BackupCopy& copy, const QString& keepAs) {
     try {
-        ReplaceDatabase(ConnectionString(), copy.path, keepAs);
+        ReplaceDatabase(context.books().location, copy.path, keepAs);
     } catch (const DbError& error) {
-        LogAction(QStringLiteral("帳冊還原失敗: ") + error.message());
+        context.log().write(QStringLiteral("帳冊還原失敗: ") + error.message());
         MessageBox::inform(owner, QStringLiteral("無法還原帳冊, 程式將結束:\n") + error.message(),
                            kTitle);
         return false;
     }
-    LogStartRepair(QStringLiteral("以 ") + BackupTimeText(copy.made) +
-                   QStringLiteral(" 的備份還原帳冊"));
+    context.log().writeStartRepair(QStringLiteral("以 ") + BackupTimeText(copy.made) +
+                                   QStringLiteral(" 的備份還原帳冊"));
     return true;
 }
 
@@ -40,9 +38,9 @@ QString CheckAfter(const BackupCopy& copy) {
            QStringLiteral(" 之後開立或登錄的發票、進項與留抵, 補登不在帳冊中的資料。");
 }
 
-bool DamagedAtStart(QWidget* owner, const QString& fault, const QDateTime& now) {
-    const QString database = ConnectionString();
-    LogStartRepair(QStringLiteral("帳冊資料庫損壞: ") + fault);
+bool DamagedAtStart(Context& context, QWidget* owner, const QString& fault, const QDateTime& now) {
+    const QString database = context.books().location;
+    context.log().writeStartRepair(QStringLiteral("帳冊資料庫損壞: ") + fault);
     const QString damaged = database + QStringLiteral(".damaged-") + RocDate(now.date()) + u'_' +
                             now.time().toString(QStringLiteral("HH-mm-ss"));
     const QString head = QStringLiteral("帳冊資料庫 ") + Native(database) +
@@ -64,7 +62,7 @@ bool DamagedAtStart(QWidget* owner, const QString& fault, const QDateTime& now) 
             Native(QFileInfo(damaged).fileName()) +
             QStringLiteral(";\n按「取消」結束程式, 不做任何變更。\n\n") + CheckAfter(*copy),
         kTitle);
-    if (!restore || !RestoreCopy(owner, *copy, damaged)) return false;
+    if (!restore || !RestoreCopy(context, owner, *copy, damaged)) return false;
     MessageBox::inform(owner,
                        QStringLiteral("已用 ") + BackupTimeText(copy->made) +
                            QStringLiteral(" 的備份還原帳冊, 損壞的檔案保留為 ") + Native(damaged) +
@@ -73,9 +71,9 @@ bool DamagedAtStart(QWidget* owner, const QString& fault, const QDateTime& now) 
     return true;
 }
 
-bool MissingAtStart(QWidget* owner) {
-    const QString lead =
-        QStringLiteral("找不到帳冊資料庫 ") + Native(ConnectionString()) + QStringLiteral("。\n");
+bool MissingAtStart(Context& context, QWidget* owner) {
+    const QString lead = QStringLiteral("找不到帳冊資料庫 ") + Native(context.books().location) +
+                         QStringLiteral("。\n");
     if (const std::optional<BackupCopy> copy = NewestSoundBackup(DatabaseBackupFolder())) {
         if (MessageBox::ask(owner,
                             lead + QStringLiteral("最近一份完好的備份是 ") +
@@ -84,7 +82,7 @@ bool MissingAtStart(QWidget* owner) {
                                                "按「取消」另作選擇。\n\n") +
                                 CheckAfter(*copy),
                             kTitle)) {
-            return RestoreCopy(owner, *copy, {});
+            return RestoreCopy(context, owner, *copy, {});
         }
     }
     return MessageBox::ask(owner,
@@ -96,13 +94,13 @@ bool MissingAtStart(QWidget* owner) {
 
 }  // namespace
 
-bool TidyBooksAtStart(QWidget* owner) {
+bool TidyBooksAtStart(Context& context, QWidget* owner) {
     try {
         for (const QString& line :
-             TidyInterruptedCopies(ConnectionString(), DatabaseBackupFolder()))
-            LogStartRepair(line);
+             TidyInterruptedCopies(context.books().location, DatabaseBackupFolder()))
+            context.log().writeStartRepair(line);
     } catch (const DbError& error) {
-        LogAction(error.message());
+        context.log().write(error.message());
         MessageBox::inform(owner, error.message() + QStringLiteral("\n程式將結束, 檔案保持原狀。"),
                            kTitle);
         return false;
@@ -110,17 +108,19 @@ bool TidyBooksAtStart(QWidget* owner) {
     return true;
 }
 
-bool CheckBooksAtStart(QWidget* owner, const QDateTime& now) {
-    if (!TidyBooksAtStart(owner)) return false;
-    if (!QFileInfo::exists(ConnectionString())) {
-        return ListBackups(DatabaseBackupFolder()).isEmpty() || MissingAtStart(owner);
+bool CheckBooksAtStart(Context& context, QWidget* owner, const QDateTime& now) {
+    if (!TidyBooksAtStart(context, owner)) return false;
+    const QString database = context.books().location;
+    if (!QFileInfo::exists(database)) {
+        return ListBackups(DatabaseBackupFolder()).isEmpty() || MissingAtStart(context, owner);
     }
-    const QString fault = CheckDatabase(ConnectionString());
-    return fault.isEmpty() || DamagedAtStart(owner, fault, now);
+    const QString fault = CheckDatabase(database);
+    return fault.isEmpty() || DamagedAtStart(context, owner, fault, now);
 }
 
-bool RestoreDamagedBooks(QWidget* owner, const QString& fault, const QDateTime& now) {
-    return DamagedAtStart(owner, fault, now);
+bool RestoreDamagedBooks(Context& context, QWidget* owner, const QString& fault,
+                         const QDateTime& now) {
+    return DamagedAtStart(context, owner, fault, now);
 }
 
 struct BackgroundBackups::Job {
@@ -129,12 +129,17 @@ struct BackgroundBackups::Job {
     QString failure;
 };
 
+BackgroundBackups::BackgroundBackups(Context& context, QObject* parent)
+    : QObject(parent), context_(context) {
+    connect(&context, &Context::boxesMade, this, &BackgroundBackups::startNow);
+}
+
 BackgroundBackups::~BackgroundBackups() {
     waitForAll();
 }
 
 void BackgroundBackups::startDaily() {
-    const QString database = ConnectionString();
+    const QString database = context_.books().location;
     const QString folder = DatabaseBackupFolder();
     start([database, folder] {
         return MakeDailyBackup(database, folder, QDateTime::currentDateTime());
@@ -142,7 +147,7 @@ void BackgroundBackups::startDaily() {
 }
 
 void BackgroundBackups::startNow() {
-    const QString database = ConnectionString();
+    const QString database = context_.books().location;
     const QString folder = DatabaseBackupFolder();
     start(
         [database, folder] { return MakeBackup(database, folder, QDateTime::currentDateTime()); });
@@ -150,7 +155,7 @@ void BackgroundBackups::startNow() {
 
 void BackgroundBackups::start(std::function<QString()> make) {
     // Server books are copied by the server's own tools (ServerBackupNote, said at start).
-    if (BooksOnServer()) return;
+    if (context_.books().engine == Engine::Server) return;
     auto* job = new Job;
     job->thread = QThread::create([job, make = std::move(make)] {
         try {
@@ -168,9 +173,9 @@ void BackgroundBackups::report(Job* job) {
     if (!jobs_.removeOne(job)) return;
     job->thread->wait();
     if (!job->failure.isEmpty()) {
-        LogAction(QStringLiteral("帳冊備份失敗: ") + job->failure, true);
+        context_.log().write(QStringLiteral("帳冊備份失敗: ") + job->failure, true);
     } else if (!job->made.isEmpty()) {
-        LogAction(QStringLiteral("帳冊備份 ") + QFileInfo(job->made).fileName());
+        context_.log().write(QStringLiteral("帳冊備份 ") + QFileInfo(job->made).fileName());
     }
     delete job->thread;
     delete job;

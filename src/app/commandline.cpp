@@ -8,8 +8,8 @@
 #include <QTextStream>
 
 #include "common/gui/messagebox.h"
-#include "core/activitylog.h"
 #include "core/books.h"
+#include "core/context.h"
 #include "core/settings.h"
 #include "db/backup.h"
 #include "db/copybooks.h"
@@ -34,39 +34,40 @@ int Finish(int code, const QString& message) {
     return code;
 }
 
-int Backup(const QString& file) {
+int Backup(Context& context, const QString& file) {
+    const QString database = context.books().location;
     const QString target = QFileInfo(file).absoluteFilePath();
-    if (const QString fault = CheckDatabase(ConnectionString()); !fault.isEmpty()) {
+    if (const QString fault = CheckDatabase(database); !fault.isEmpty()) {
         return Finish(1, QStringLiteral("無法備份, 帳冊資料庫 ") +
-                             QDir::toNativeSeparators(ConnectionString()) + QStringLiteral(": ") +
-                             fault);
+                             QDir::toNativeSeparators(database) + QStringLiteral(": ") + fault);
     }
     try {
-        CopyDatabase(ConnectionString(), target);
+        CopyDatabase(database, target);
     } catch (const DbError& error) {
         return Finish(1, QStringLiteral("無法備份: ") + error.message());
     }
-    LogAction(QStringLiteral("備份帳冊到 ") + QDir::toNativeSeparators(target));
+    context.log().write(QStringLiteral("備份帳冊到 ") + QDir::toNativeSeparators(target));
     return Finish(0, QStringLiteral("已備份帳冊到 ") + QDir::toNativeSeparators(target));
 }
 
-int Restore(const QString& file) {
+int Restore(Context& context, const QString& file) {
+    const QString database = context.books().location;
     const QString source = QFileInfo(file).absoluteFilePath();
     if (const QString fault = CheckRestorable(source); !fault.isEmpty()) {
         return Finish(1, QStringLiteral("不能還原 ") + QDir::toNativeSeparators(source) +
                              QStringLiteral(": ") + fault);
     }
-    const QString keepAs = ConnectionString() + QStringLiteral(".before-restore");
-    const bool hadFile = QFileInfo::exists(ConnectionString());
+    const QString keepAs = database + QStringLiteral(".before-restore");
+    const bool hadFile = QFileInfo::exists(database);
     try {
-        ReplaceDatabase(ConnectionString(), source, keepAs);
+        ReplaceDatabase(database, source, keepAs);
     } catch (const DbError& error) {
         return Finish(1, QStringLiteral("無法還原: ") + error.message());
     }
-    LogAction(QStringLiteral("從 ") + QDir::toNativeSeparators(source) +
-              QStringLiteral(" 還原帳冊"));
+    context.log().write(QStringLiteral("從 ") + QDir::toNativeSeparators(source) +
+                        QStringLiteral(" 還原帳冊"));
     QString done = QStringLiteral("已從 ") + QDir::toNativeSeparators(source) +
-                   QStringLiteral(" 還原帳冊到 ") + QDir::toNativeSeparators(ConnectionString());
+                   QStringLiteral(" 還原帳冊到 ") + QDir::toNativeSeparators(database);
     if (hadFile) {
         done += QStringLiteral("\n原本的帳冊保留為 ") + QDir::toNativeSeparators(keepAs);
     }
@@ -169,22 +170,22 @@ int UpgradeBooksAction(const QString& conninfo) {
     return Finish(0, QStringLiteral("帳冊的資料表已建立或補齊。"));
 }
 
-int RunCommandLineAction(const StartOptions& options, bool programIsOpen) {
+int RunCommandLineAction(Context& context, const StartOptions& options, bool programIsOpen) {
     if (!options.upgradeBooks.isEmpty()) return UpgradeBooksAction(options.upgradeBooks);
     if (!options.copyFrom.isEmpty()) return CopyBooksAction(options.copyFrom, options.copyTo);
-    if (BooksOnServer()) return Finish(1, ServerBackupNote());
+    if (context.books().engine == Engine::Server) return Finish(1, ServerBackupNote());
+    const QString database = context.books().location;
     if (programIsOpen) {
-        return Finish(1,
-                      QStringLiteral("程式正在使用資料夾 ") +
-                          QDir::toNativeSeparators(QFileInfo(ConnectionString()).absolutePath()) +
-                          QStringLiteral(", 請先結束程式再備份或還原。"));
+        return Finish(1, QStringLiteral("程式正在使用資料夾 ") +
+                             QDir::toNativeSeparators(QFileInfo(database).absolutePath()) +
+                             QStringLiteral(", 請先結束程式再備份或還原。"));
     }
     try {
-        for (const QString& line :
-             TidyInterruptedCopies(ConnectionString(), DatabaseBackupFolder()))
-            LogAction(line);
+        for (const QString& line : TidyInterruptedCopies(database, DatabaseBackupFolder()))
+            context.log().write(line);
     } catch (const DbError& error) {
         return Finish(1, error.message());
     }
-    return options.backupFile.isEmpty() ? Restore(options.restoreFile) : Backup(options.backupFile);
+    return options.backupFile.isEmpty() ? Restore(context, options.restoreFile)
+                                        : Backup(context, options.backupFile);
 }

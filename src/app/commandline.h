@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class Context;
+
 // What the command line asks for: --folder DIR, --database CONNINFO, --backup FILE,
 // --restore FILE, --copy-books FROM TO, --upgrade-books CONNINFO, --help.
 struct StartOptions {
@@ -46,8 +48,8 @@ int CopyBooksAction(const QString& from, const QString& to);
 // connects as (the owner of the books); 0 when done, 1 on a fault.
 int UpgradeBooksAction(const QString& conninfo);
 
-// Runs --backup, --restore, --copy-books or --upgrade-books; AppFolder and the settings are set.
-// Backups and restores are the database file's: on server books they are refused with
+// Runs --backup, --restore, --copy-books or --upgrade-books on the context's books; AppFolder is
+// set. Backups and restores are the database file's: on server books they are refused with
 // ServerBackupNote. The message goes to standard output or, on failure, to standard error. Returns
 // the exit code: 0 done, 1 refused or failed with nothing changed.
-int RunCommandLineAction(const StartOptions& options, bool programIsOpen);
+int RunCommandLineAction(Context& context, const StartOptions& options, bool programIsOpen);

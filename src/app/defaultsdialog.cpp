@@ -11,9 +11,7 @@
 #include "common/gui/controls.h"
 #include "common/gui/messagebox.h"
 #include "common/gui/twips.h"
-#include "core/activitylog.h"
-#include "core/gui/settingsprompts.h"
-#include "core/settings.h"
+#include "core/context.h"
 
 namespace {
 
@@ -37,9 +35,10 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, i
 
 }  // namespace
 
-DefaultsDialog::DefaultsDialog(QWidget* parent)
+DefaultsDialog::DefaultsDialog(Context& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
+      context_(context),
       header1_(LabelledBox(this, "Text12", QStringLiteral("抬頭一"), kBoxLeft, 90, kBoxWidth)),
       header2_(LabelledBox(this, "Text13", QStringLiteral("抬頭二"), kBoxLeft, 480, kBoxWidth)),
       header3_(LabelledBox(this, "Text14", QStringLiteral("抬頭三"), kBoxLeft, 870, kBoxWidth)),
@@ -77,7 +76,7 @@ DefaultsDialog::DefaultsDialog(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &DefaultsDialog::confirm);
 
     setFixedSize(Twips(7800), Twips(4410));
-    showDefaults(DefaultsFromSettings());
+    showDefaults(DefaultsFromSettings(context_.settings()));
 }
 
 void DefaultsDialog::showDefaults(const InvoiceDefaults& d) {
@@ -125,14 +124,14 @@ void DefaultsDialog::confirm() {
         MessageBox::inform(this, refusal);
         return;
     }
-    const AppSettingsRecord before = AppSettings();
-    WriteDefaultsToSettings(d);
-    // A file that cannot be written (the operator has been told) keeps the run on the old
-    // defaults too, and the dialog open for another try.
-    if (!SaveSettingsTelling(this)) {
-        AppSettings() = before;
+    AppSettingsRecord settings = context_.settings();
+    WriteDefaultsToSettings(d, settings);
+    // A file that cannot be written keeps the run on the old defaults too, and the dialog open
+    // for another try.
+    if (const QString failure = context_.saveSettings(settings); !failure.isEmpty()) {
+        MessageBox::inform(this, failure);
         return;
     }
-    LogAction(QStringLiteral("設定--變更內定值"));
+    context_.log().write(QStringLiteral("設定--變更內定值"));
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Context;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -13,7 +14,7 @@ struct InvoiceDefaults;
 class DefaultsDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit DefaultsDialog(QWidget* parent = nullptr);
+    explicit DefaultsDialog(Context& context, QWidget* parent = nullptr);
 
     // "確定": keeps the defaults and closes, or tells the first fault and stays open.
     void confirm();
@@ -21,6 +22,8 @@ class DefaultsDialog : public QDialog {
   private:
     void showDefaults(const InvoiceDefaults& defaults);
     InvoiceDefaults typed() const;
+
+    Context& context_;
 
     QLineEdit* header1_;               // Text12
     QLineEdit* header2_;               // Text13

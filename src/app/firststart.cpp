@@ -16,8 +16,7 @@
 #include "common/cp950.h"
 #include "common/gui/messagebox.h"
 #include "common/roc.h"
-#include "core/activitylog.h"
-#include "core/gui/settingsprompts.h"
+#include "core/context.h"
 #include "issuing/gui/invoicescreen.h"
 
 namespace {
@@ -110,8 +109,9 @@ InvoiceLines SuggestedInvoiceLines(const CompanyEntry& entry, const AppSettingsR
             unless(settings.Remark2, examples.Remark2, QString())};
 }
 
-QString InvoiceLinesRefusal(const InvoiceLines& lines, int* line) {
-    InvoiceDefaults defaults = DefaultsFromSettings();
+QString InvoiceLinesRefusal(const InvoiceLines& lines, const AppSettingsRecord& settings,
+                            int* line) {
+    InvoiceDefaults defaults = DefaultsFromSettings(settings);
     defaults.header1 = lines.header1;
     defaults.header2 = lines.header2;
     defaults.header3 = lines.header3;
@@ -137,7 +137,8 @@ void ApplyFirstStart(const FirstStartEntry& entry, AppSettingsRecord& settings) 
     }
 }
 
-FirstStartGuide::FirstStartGuide(QWidget* parent) : QWizard(parent) {
+FirstStartGuide::FirstStartGuide(Context& context, QWidget* parent)
+    : QWizard(parent), context_(context) {
     setObjectName(QStringLiteral("FirstStart"));
     setWindowTitle(kTitle);
     setWizardStyle(QWizard::ClassicStyle);
@@ -257,7 +258,7 @@ bool FirstStartGuide::opensPortSettings() const {
 void FirstStartGuide::initializePage(int id) {
     QWizard::initializePage(id);
     if (id != LinesPage) return;
-    InvoiceLines offer = SuggestedInvoiceLines(entry().company, AppSettings());
+    InvoiceLines offer = SuggestedInvoiceLines(entry().company, context_.settings());
     for (int i = 0; i < int(std::size(lines_)); ++i) {
         if (lines_[i]->text() == *LineAt(offered_, i)) lines_[i]->setText(*LineAt(offer, i));
     }
@@ -277,7 +278,7 @@ bool FirstStartGuide::validateCurrentPage() {
         }
         case LinesPage: {
             int line = 0;
-            refusal = InvoiceLinesRefusal(typedLines(), &line);
+            refusal = InvoiceLinesRefusal(typedLines(), context_.settings(), &line);
             atFault = lines_[qBound(0, line, int(std::size(lines_)) - 1)];
             break;
         }
@@ -300,22 +301,18 @@ bool FirstStartGuide::validateCurrentPage() {
 }
 
 void FirstStartGuide::accept() {
-    AppSettingsRecord& settings = AppSettings();
-    const AppSettingsRecord before = settings;
+    AppSettingsRecord settings = context_.settings();
     ApplyFirstStart(entry(), settings);
-    if (!SaveSettingsTelling(this)) {
-        settings = before;
+    if (const QString failure = context_.saveSettings(settings); !failure.isEmpty()) {
+        MessageBox::inform(this, failure);
         return;
     }
-    LogAction(QStringLiteral("第一次使用--儲存公司資料"));
+    context_.log().write(QStringLiteral("第一次使用--儲存公司資料"));
     QWizard::accept();
 }
 
 void GuideFirstStart(MainWindow* window) {
-    FirstStartGuide guide(window);
+    FirstStartGuide guide(window->context(), window);
     if (guide.exec() != QDialog::Accepted) return;
-    InvoiceScreen* screen = window->invoiceScreen();
-    screen->setRuleBoxesFromSettings();
-    screen->LoadCurrentInvoice();
-    if (guide.opensPortSettings()) screen->portsButton()->click();
+    if (guide.opensPortSettings()) window->invoiceScreen()->portsButton()->click();
 }

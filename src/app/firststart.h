@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 
+class Context;
 class MainWindow;
 class QCheckBox;
 class QLineEdit;
@@ -32,8 +33,10 @@ struct InvoiceLines {
 // which would print on every invoice, become empty. Lines the operator wrote stay.
 InvoiceLines SuggestedInvoiceLines(const CompanyEntry& entry, const AppSettingsRecord& settings);
 // The first fault of the lines as the invoice defaults judge them (34 bytes, characters the
-// settings file holds), or empty text; `line` tells which (0 to 4, headers first).
-QString InvoiceLinesRefusal(const InvoiceLines& lines, int* line = nullptr);
+// settings file holds) beside the other defaults of the settings, or empty text; `line` tells
+// which (0 to 4, headers first).
+QString InvoiceLinesRefusal(const InvoiceLines& lines, const AppSettingsRecord& settings,
+                            int* line = nullptr);
 
 // How the shop types unit prices on the invoice screen.
 enum class PriceForm { NotAsked, TaxIncluded, WithoutTax };
@@ -54,7 +57,7 @@ class FirstStartGuide : public QWizard {
   public:
     enum Page { CompanyPage, LinesPage, PricesPage, DevicesPage };
 
-    explicit FirstStartGuide(QWidget* parent = nullptr);
+    explicit FirstStartGuide(Context& context, QWidget* parent = nullptr);
     FirstStartEntry entry() const;
     // Whether the operator wants the port and printer settings opened once the guide is saved.
     bool opensPortSettings() const;
@@ -73,6 +76,8 @@ class FirstStartGuide : public QWizard {
     void buildPricesPage();
     void buildDevicesPage();
     InvoiceLines typedLines() const;
+
+    Context& context_;
 
     QLineEdit* name_;
     QLineEdit* businessNumber_;

@@ -15,8 +15,7 @@ QString SwitchText(bool on) {
 
 }  // namespace
 
-InvoiceDefaults DefaultsFromSettings() {
-    const AppSettingsRecord& s = AppSettings();
+InvoiceDefaults DefaultsFromSettings(const AppSettingsRecord& s) {
     InvoiceDefaults d;
     d.header1 = s.Header1;
     d.header2 = s.Header2;
@@ -71,8 +70,7 @@ QString InvoiceDefaultsRefusal(const InvoiceDefaults& d, int* line) {
     return {};
 }
 
-void WriteDefaultsToSettings(const InvoiceDefaults& d) {
-    AppSettingsRecord& s = AppSettings();
+void WriteDefaultsToSettings(const InvoiceDefaults& d, AppSettingsRecord& s) {
     s.Header1 = d.header1;
     s.Header2 = d.header2;
     s.Header3 = d.header3;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct AppSettingsRecord;
+
 // The defaults every new invoice starts from and the rules of the invoice screen, as the
 // defaults dialog shows them.
 struct InvoiceDefaults {
@@ -16,7 +18,7 @@ struct InvoiceDefaults {
 };
 
 // The defaults as the settings hold them; a switch is on when its whole-number value is not 0.
-InvoiceDefaults DefaultsFromSettings();
+InvoiceDefaults DefaultsFromSettings(const AppSettingsRecord& settings);
 
 // The first reason the defaults cannot be kept, in the operator's words, or empty text when they
 // can: the header lines, then the remarks, each within 34 bytes and written only in characters
@@ -25,4 +27,4 @@ InvoiceDefaults DefaultsFromSettings();
 QString InvoiceDefaultsRefusal(const InvoiceDefaults& defaults, int* line = nullptr);
 
 // Puts the defaults into the settings (switches as "1" or "0"); the file is not written here.
-void WriteDefaultsToSettings(const InvoiceDefaults& defaults);
+void WriteDefaultsToSettings(const InvoiceDefaults& defaults, AppSettingsRecord& settings);

@@ -31,7 +31,6 @@
 #include "core/activitylog.h"
 #include "core/books.h"
 #include "core/context.h"
-#include "core/gui/settingsprompts.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/backup.h"
@@ -110,49 +109,47 @@ void UseOperatorLanguageInQtDialogs() {
 namespace {
 
 // Adds what an older file lacks; a failure is shown and the run goes on.
-void CompleteDatabase() {
+void CompleteDatabase(Context& context) {
     try {
-        EnsureDatabase(CurrentBooks());
+        EnsureDatabase(context.books());
     } catch (const DbError& error) {
         MessageBox::inform(nullptr, error.message());
     }
     // Before anything is printed: what a crash left in the upload folder follows the books, and
     // a message the upload client never got is written again.
-    const EInvoiceSettingsRecord eSettings = LoadEInvoiceSettings();
-    RepairUploadFolder(LegacyContext().books(), UploadHomeOf(eSettings),
-                       LegacyContext().till().shownName(), LegacyContext().log());
-    RebuildLostMessages(eSettings, ProgramNow());
+    const EInvoiceSettingsRecord& eSettings = context.eInvoice();
+    RepairUploadFolder(context.books(), UploadHomeOf(eSettings), context.till().shownName(),
+                       context.log());
+    RebuildLostMessages(context, eSettings, ProgramNow());
 }
 
 }  // namespace
 
-bool PrepareProgram() {
+bool PrepareProgram(Context& context) {
     UseOperatorLanguageInQtDialogs();
-    LoadSettings();
-    if (const QString refused = TillNameRefusal(); !refused.isEmpty()) {
-        LogAction(refused);
+    if (const QString refused = context.till().refusalText(); !refused.isEmpty()) {
+        context.log().write(refused);
         MessageBox::inform(nullptr, refused);
     }
-    if (BooksOnServer()) {
+    const Books& books = context.books();
+    if (books.engine == Engine::Server) {
         // The server keeps the books: there is no local file to tidy, check or create.
-        try {
-            CurrentBooks();
-        } catch (const DbError& error) {
-            MessageBox::inform(nullptr, error.message() + QStringLiteral("\n設定在 ") +
+        if (!books.refusal.isEmpty()) {
+            MessageBox::inform(nullptr, books.refusal + QStringLiteral("\n設定在 ") +
                                             QDir::toNativeSeparators(TillFilePath()));
             return false;
         }
-        LogAction(QStringLiteral("帳冊在資料庫伺服器 ") + BooksLabel(CurrentBooks()));
-        LogAction(ServerBackupNote());
+        context.log().write(QStringLiteral("帳冊在資料庫伺服器 ") + BooksLabel(books));
+        context.log().write(ServerBackupNote());
         // Before the window reads them: the first till on new books makes the tables.
-        CompleteDatabase();
+        CompleteDatabase(context);
         return true;
     }
-    if (!TidyBooksAtStart(nullptr)) return false;
+    if (!TidyBooksAtStart(context, nullptr)) return false;
     // An existing file is checked beside the window being built (StartMainWindow).
-    if (QFileInfo::exists(ConnectionString())) return true;
-    if (!CheckBooksAtStart(nullptr, QDateTime::currentDateTime())) return false;
-    CompleteDatabase();
+    if (QFileInfo::exists(books.location)) return true;
+    if (!CheckBooksAtStart(context, nullptr, QDateTime::currentDateTime())) return false;
+    CompleteDatabase(context);
     return true;
 }
 
@@ -163,8 +160,10 @@ bool ConfirmDataCorrection(QWidget* owner) {
                            QStringLiteral("警告"), true);
 }
 
-MainWindow::MainWindow()
-    : backups_(new BackgroundBackups(this)), uploads_(new UploadWatcher(LegacyContext(), this)) {
+MainWindow::MainWindow(Context& context)
+    : context_(context),
+      backups_(new BackgroundBackups(context, this)),
+      uploads_(new UploadWatcher(context, this)) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
@@ -175,74 +174,59 @@ MainWindow::MainWindow()
     layout->addWidget(buildToolStrip());
     applyGeometrySettings();
     // Tills sharing books on a server show which; a till's own file needs no word.
-    setWindowTitle(BooksOnServer()
-                       ? ProgramCaption() + QStringLiteral(" - 帳冊 ") + BooksLabel(CurrentBooks())
+    setWindowTitle(context_.books().engine == Engine::Server
+                       ? ProgramCaption() + QStringLiteral(" - 帳冊 ") +
+                             BooksLabel(context_.books())
                        : ProgramCaption());
-    invoiceScreen_ = new InvoiceScreen(client);
+    invoiceScreen_ = new InvoiceScreen(context_, client);
     layout->addWidget(invoiceScreen_, 1);
     setCentralWidget(client);
 
     setToolWindow(tools_.blankBox, [this](QWidget* owner) {
-        BlankBoxDialog dialog(LegacyContext(), owner);
-        dialog.exec();
-        // A new box is the current invoice now: show it at once.
-        if (dialog.generated()) {
-            LoadSettings();
-            invoiceScreen_->copyIdentityFromSettings();
-            invoiceScreen_->LoadCurrentInvoice();
-            backups_->startNow();
-        }
-    });
-    setToolWindow(tools_.purchase, [](QWidget* owner) {
-        PurchaseEntryDialog dialog(LegacyContext(), owner);
+        BlankBoxDialog dialog(context_, owner);
         dialog.exec();
     });
-    setToolWindow(tools_.stockAdjust, [](QWidget* owner) {
-        StockAdjustDialog dialog(LegacyContext(), owner);
+    setToolWindow(tools_.purchase, [this](QWidget* owner) {
+        PurchaseEntryDialog dialog(context_, owner);
         dialog.exec();
     });
-    setToolWindow(tools_.purchaseQuery, [](QWidget* owner) {
-        PurchaseQueryDialog dialog(LegacyContext(), owner);
+    setToolWindow(tools_.stockAdjust, [this](QWidget* owner) {
+        StockAdjustDialog dialog(context_, owner);
         dialog.exec();
     });
-    setToolWindow(tools_.filing, [](QWidget* owner) {
-        FilingWindow window(LegacyContext(), owner);
+    setToolWindow(tools_.purchaseQuery, [this](QWidget* owner) {
+        PurchaseQueryDialog dialog(context_, owner);
+        dialog.exec();
+    });
+    setToolWindow(tools_.filing, [this](QWidget* owner) {
+        FilingWindow window(context_, owner);
         window.exec();
     });
-    setToolWindow(tools_.amounts, [](QWidget* owner) {
-        AmountWindow window(LegacyContext(), owner);
+    setToolWindow(tools_.amounts, [this](QWidget* owner) {
+        AmountWindow window(context_, owner);
         window.exec();
     });
-    // Whether an invoice was fetched or not, the screen shows the current invoice anew.
     setScreenWindow(invoiceScreen_->searchButton(), [this](QWidget* owner) {
-        SearchWindow window(LegacyContext(), owner);
+        SearchWindow window(context_, uploads_->latest(), owner);
         window.exec();
-        LoadSettings();
-        invoiceScreen_->copyIdentityFromSettings();
-        invoiceScreen_->LoadCurrentInvoice();
     });
-    setToolWindow(tools_.transfer, [](QWidget* owner) {
-        TransferDialog dialog(LegacyContext(), owner);
+    setToolWindow(tools_.transfer, [this](QWidget* owner) {
+        TransferDialog dialog(context_, owner);
         dialog.exec();
     });
     setScreenWindow(invoiceScreen_->textImportButton(), [this](QWidget* owner) {
-        TextImportDialog dialog(LegacyContext(), owner);
+        TextImportDialog dialog(context_, owner);
         dialog.exec();
-        invoiceScreen_->refillPendingList();
     });
     setToolWindow(tools_.correction, [this](QWidget* owner) {
-        CorrectionDialog dialog(LegacyContext(), owner);
+        CorrectionDialog dialog(context_, owner);
         dialog.exec();
-        // Only a change to the row on screen replaces what is typed there.
-        const InvoiceSnapshot screen = invoiceScreen_->snapshot();
-        if (dialog.wroteInvoice(screen.year, screen.period, screen.track, screen.number)) {
-            invoiceScreen_->LoadCurrentInvoice();
-        }
     });
     setScreenWindow(invoiceScreen_->defaultsButton(), [this](QWidget* owner) {
-        DefaultsDialog dialog(owner);
+        DefaultsDialog dialog(context_, owner);
         dialog.exec();
-        invoiceScreen_->setRuleBoxesFromSettings();
+        // The invoice being typed starts over after this window, also after its close box; a
+        // saved change has shown itself already.
         invoiceScreen_->LoadCurrentInvoice();
     });
     setCounterMenu();
@@ -256,26 +240,20 @@ MainWindow::MainWindow()
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, tools_.help,
             &QToolButton::click);
     setToolWindow(tools_.eInvoice, [this](QWidget* owner) {
-        EInvoiceSettingsDialog dialog(LegacyContext(), owner);
-        if (dialog.exec() == QDialog::Accepted) {
-            uploads_->refresh();
-            // The drawer may now hang on the receipt printer.
-            invoiceScreen_->fillDeviceReadOuts();
-        }
+        EInvoiceSettingsDialog dialog(context_, owner);
+        dialog.exec();
     });
     setToolWindow(tools_.uploadStatus, [this](QWidget* owner) {
         UploadStatusDialog dialog(uploads_, owner);
         dialog.exec();
     });
-    connect(uploads_, &UploadWatcher::updated, invoiceScreen_, &InvoiceScreen::showUploadStatus);
+    invoiceScreen_->watchUploads(*uploads_);
     connect(uploads_, &UploadWatcher::needsAttention, this,
             [this](const QString& text) { MessageBox::inform(this, text); });
     uploads_->refresh();
     setScreenWindow(invoiceScreen_->portsButton(), [this](QWidget* owner) {
-        PortSettingsDialog dialog(owner);
+        PortSettingsDialog dialog(context_, owner);
         dialog.exec();
-        invoiceScreen_->fillDeviceReadOuts();
-        invoiceScreen_->LoadCurrentInvoice();
     });
 }
 
@@ -315,20 +293,20 @@ void MainWindow::setCounterMenu() {
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, [this, open = std::move(open)] { open(this); });
     };
-    add("productsAction", QStringLiteral("商品資料"), [](QWidget* owner) {
-        ProductsDialog dialog(LegacyContext(), owner);
+    add("productsAction", QStringLiteral("商品資料"), [this](QWidget* owner) {
+        ProductsDialog dialog(context_, owner);
         dialog.exec();
     });
     add("dayCloseAction", QStringLiteral("交班 / 日結"), [this](QWidget* owner) {
-        DayCloseDialog dialog(LegacyContext(), invoiceScreen_->devices(), owner);
+        DayCloseDialog dialog(context_, invoiceScreen_->devices(), owner);
         dialog.exec();
     });
-    add("salesChartAction", QStringLiteral("銷售圖表"), [](QWidget* owner) {
-        SalesChartWindow window(LegacyContext(), owner);
+    add("salesChartAction", QStringLiteral("銷售圖表"), [this](QWidget* owner) {
+        SalesChartWindow window(context_, owner);
         window.exec();
     });
-    add("exportAction", QStringLiteral("會計匯出"), [](QWidget* owner) {
-        ExportWindow window(LegacyContext(), owner);
+    add("exportAction", QStringLiteral("會計匯出"), [this](QWidget* owner) {
+        ExportWindow window(context_, owner);
         window.exec();
     });
     tools_.counter->setMenu(menu);
@@ -345,21 +323,24 @@ void MainWindow::setScreenWindow(QAbstractButton* button,
 }
 
 void MainWindow::applyGeometrySettings() {
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = context_.settings();
     move(Twips(TwipsSetting(s.WindowLeft)), Twips(TwipsSetting(s.WindowTop)));
     resize(Twips(TwipsSetting(s.WindowWidth)), Twips(TwipsSetting(s.WindowHeight)));
 }
 
 void MainWindow::storeGeometrySettings() {
-    AppSettingsRecord& s = AppSettings();
+    AppSettingsRecord s = context_.settings();
     s.WindowTop = TwipsText(y());
     s.WindowLeft = TwipsText(x());
     s.WindowWidth = TwipsText(width());
     s.WindowHeight = TwipsText(height());
+    if (const QString failure = context_.saveSettings(s); !failure.isEmpty()) {
+        MessageBox::inform(this, failure);
+    }
 }
 
 void MainWindow::openHelp() {
-    LogAction(QStringLiteral("求助"));
+    context_.log().write(QStringLiteral("求助"));
     if (!helpViewer_) {
         helpViewer_ = new HelpViewer(this);
         helpViewer_->setAttribute(Qt::WA_DeleteOnClose);
@@ -371,13 +352,12 @@ void MainWindow::openHelp() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     storeGeometrySettings();
-    SaveSettingsTelling(this);
     if (!MessageBox::ask(this, QStringLiteral("這樣會結束程式,您確定嗎?"),
                          QStringLiteral("結束程式"))) {
         event->ignore();
         return;
     }
-    LogAction(QStringLiteral("結束(") + invoiceScreen_->versionReadOutText() + u')');
+    context_.log().write(QStringLiteral("結束(") + invoiceScreen_->versionReadOutText() + u')');
     if (helpViewer_) helpViewer_->close();
     event->accept();
 }
@@ -389,8 +369,7 @@ namespace {
 // from a copy or the run ends (false).
 class StartUpCheck {
   public:
-    StartUpCheck() : fault_(std::make_shared<QString>()) {
-        const QString database = ConnectionString();
+    explicit StartUpCheck(const QString& database) : fault_(std::make_shared<QString>()) {
         const auto fault = fault_;
         check_.reset(QThread::create([database, fault] { *fault = CheckDatabase(database); }));
         QThread* running = check_.get();
@@ -410,7 +389,8 @@ class StartUpCheck {
         while (!check_->isFinished()) WaitLettingEventsRun(10);
         check_->wait();
         if (fault_->isEmpty()) return true;
-        if (!RestoreDamagedBooks(window, *fault_, QDateTime::currentDateTime())) return false;
+        if (!RestoreDamagedBooks(window->context(), window, *fault_, QDateTime::currentDateTime()))
+            return false;
         window->invoiceScreen()->LoadCurrentInvoice();
         return true;
     }
@@ -422,21 +402,21 @@ class StartUpCheck {
 
 }  // namespace
 
-std::unique_ptr<MainWindow> StartMainWindow() {
+std::unique_ptr<MainWindow> StartMainWindow(Context& context) {
     BusyCursor busy;
     // The check of a large file takes longer than building the window. Server books are checked
     // by the server.
     std::optional<StartUpCheck> check;
-    if (!BooksOnServer()) check.emplace();
+    if (context.books().engine != Engine::Server) check.emplace(context.books().location);
 
-    auto window = std::make_unique<MainWindow>();
+    auto window = std::make_unique<MainWindow>(context);
     window->show();
     QElapsedTimer shown;
     shown.start();
     if (check) {
         if (!check->passed(window.get())) return nullptr;
         check.reset();
-        CompleteDatabase();
+        CompleteDatabase(context);
     }
     window->backups()->startDaily();
     WaitLettingEventsRun(std::max<int>(0, 2000 - static_cast<int>(shown.elapsed())));

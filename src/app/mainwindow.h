@@ -8,15 +8,15 @@
 #include "app/bookguard.h"
 #include "app/helpviewer.h"
 
+class Context;
 class InvoiceScreen;
 class QAbstractButton;
 class QToolButton;
 class UploadWatcher;
 
-// Start-up before the main window, once the app folder is set: loads the settings and, when the
-// database file is missing, restores or creates it (a failure is shown and the run goes on).
-// False when the run must end.
-bool PrepareProgram();
+// Start-up before the main window, once the context is made: when the database file is missing,
+// restores or creates it (a failure is shown and the run goes on). False when the run must end.
+bool PrepareProgram(Context& context);
 
 // Qt's own dialogs (printing, picking a folder) speak the operator's language too.
 void UseOperatorLanguageInQtDialogs();
@@ -28,7 +28,9 @@ bool ConfirmDataCorrection(QWidget* owner);
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    MainWindow();
+    explicit MainWindow(Context& context);
+
+    Context& context() const { return context_; }
 
     // The tool strip's buttons, top to bottom.
     struct ToolStrip {
@@ -71,6 +73,7 @@ class MainWindow : public QMainWindow {
     void storeGeometrySettings();
     void openHelp();
 
+    Context& context_;
     ToolStrip tools_{};
     InvoiceScreen* invoiceScreen_ = nullptr;
     QPointer<HelpViewer> helpViewer_;
@@ -82,4 +85,4 @@ class MainWindow : public QMainWindow {
 // the check has passed completes an older file, starts the copy of the day and lets the invoice
 // screen settle for two seconds. None when the run must end (damaged books the operator did not
 // restore).
-std::unique_ptr<MainWindow> StartMainWindow();
+std::unique_ptr<MainWindow> StartMainWindow(Context& context);

@@ -7,7 +7,6 @@
 
 #include "common/cp950.h"
 #include "common/textfile.h"
-#include "core/context.h"
 #include "core/program.h"
 
 namespace {
@@ -80,12 +79,4 @@ void ActivityLog::setWatched(bool watched) {
 
 QString TrimmedLogBoxText(const QString& text) {
     return text.size() > 8192 ? text.right(4096) : text;
-}
-
-void LogAction(const QString& message, bool alsoOnScreen) {
-    LegacyContext().log().write(message, alsoOnScreen);
-}
-
-void LogStartRepair(const QString& message) {
-    LegacyContext().log().writeStartRepair(message);
 }

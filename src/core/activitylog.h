@@ -48,7 +48,3 @@ QString LogFolder();
 
 // Log box upkeep: over 8192 characters keeps the last 4096.
 QString TrimmedLogBoxText(const QString& text);
-
-// Until every caller is handed the context: the log of the context made last.
-void LogAction(const QString& message, bool alsoOnScreen = false);
-void LogStartRepair(const QString& message);

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "core/context.h"
 #include "core/dberror.h"
 
 namespace {
@@ -42,7 +41,7 @@ QString WithoutValues(const QString& reason) {
 }  // namespace
 
 Books FileBooks(const QString& path) {
-    return {Engine::File, path, {}, {}, {}};
+    return {Engine::File, path, {}, {}, {}, {}, nullptr};
 }
 
 QString BooksLabel(const Books& books) {
@@ -82,7 +81,7 @@ Books ServerBooksAt(const QString& conninfo) {
     }
     QString server = (host.isEmpty() ? QStringLiteral("localhost") : host) + u'/' + dbname;
     if (dbname.isEmpty()) server = service.isEmpty() ? host : QStringLiteral("service=") + service;
-    return {Engine::Server, conninfo, keywords.join(u' '), server, {}};
+    return {Engine::Server, conninfo, keywords.join(u' '), server, {}, {}, nullptr};
 }
 
 Books BooksAt(const QString& fileOrConnInfo) {
@@ -90,16 +89,6 @@ Books BooksAt(const QString& fileOrConnInfo) {
                           fileOrConnInfo.startsWith(QLatin1String("postgres://")) ||
                           fileOrConnInfo.contains(u'=');
     return conninfo ? ServerBooksAt(fileOrConnInfo) : FileBooks(fileOrConnInfo);
-}
-
-bool BooksOnServer() {
-    return LegacyContext().books().engine == Engine::Server;
-}
-
-Books CurrentBooks() {
-    const Books& books = LegacyContext().books();
-    if (!books.refusal.isEmpty()) throw DbError(books.refusal);
-    return books;
 }
 
 QString ServerBackupNote() {

@@ -6,6 +6,8 @@
 // several tills share.
 enum class Engine { File, Server };
 
+class ActivityLog;
+
 struct Books {
     Engine engine = Engine::File;
     // The database file (Engine::File), or the CONNINFO as given (Engine::Server).
@@ -16,6 +18,11 @@ struct Books {
     QString server;
     // Why these books cannot be opened (their CONNINFO was refused), empty when they can.
     QString refusal;
+    // The till's name the server is told (its application_name); empty: the host name.
+    QString till;
+    // Where the books' own happenings are logged (the server's own words for a fault, a key that
+    // could not be made); none: they are not logged.
+    ActivityLog* log = nullptr;
 };
 
 // What the title shows: the file name, or host/dbname.
@@ -31,10 +38,6 @@ Books FileBooks(const QString& path);
 Books ServerBooksAt(const QString& conninfo);
 // A text from the command line: a CONNINFO when it reads as one, else a file path.
 Books BooksAt(const QString& fileOrConnInfo);
-// Until every caller is handed the context: the books of the context made last (CurrentBooks
-// throws DbError when their CONNINFO was refused).
-Books CurrentBooks();
-bool BooksOnServer();
 
 // Said once at start on server books, and by --backup/--restore there.
 QString ServerBackupNote();

@@ -4,12 +4,6 @@
 
 namespace {
 
-// The contexts alive, the newest last, for code not yet handed one.
-QList<Context*>& Made() {
-    static QList<Context*> made;
-    return made;
-}
-
 // The books a till's facts name; a CONNINFO that is refused gives books that say why.
 Books BooksOf(const TillFacts& till) {
     if (till.serverBooks.isEmpty()) return FileBooks(DatabaseFilePath());
@@ -36,27 +30,18 @@ bool Differ(const R& a, const R& b, std::initializer_list<Field> fields) {
 }  // namespace
 
 Context::Context(const QString& commandLineBooks, QObject* parent)
-    : QObject(parent), commandLineBooks_(commandLineBooks) {
-    reload();
-    Made().append(this);
-}
-
-Context::Context(Unread) : settings_(DefaultSettings()), saved_(settings_) {
-    books_ = FileBooks(DatabaseFilePath());
-}
-
-Context::~Context() {
-    Made().removeOne(this);
-}
-
-void Context::reload() {
-    settings_ = ReadSettingsFile();
-    saved_ = settings_;
-    till_ = ReadTillFile(commandLineBooks_);
-    books_ = BooksOf(till_);
+    : QObject(parent),
+      settings_(ReadSettingsFile()),
+      saved_(settings_),
+      till_(ReadTillFile(commandLineBooks)),
+      books_(BooksOf(till_)) {
     eInvoice_ = ReadEInvoiceSettingsFile(&eInvoiceProblem_);
+    books_.till = till_.shownName();
+    books_.log = &log_;
     log_.setTill(till_.nameInLog());
 }
+
+Context::~Context() = default;
 
 QString Context::saveSettings(const AppSettingsRecord& settings) {
     const QString failure = WriteSettingsFile(settings);
@@ -108,13 +93,4 @@ QString Context::saveEInvoice(const EInvoiceSettingsRecord& settings) {
     eInvoiceProblem_.clear();
     if (changed) Q_EMIT eInvoiceChanged();
     return {};
-}
-
-Context& LegacyContext() {
-    if (Made().isEmpty()) {
-        // Code run before any context exists (a test of plain helpers) reads the defaults.
-        static Context* fallback = new Context(Context::Unread{});
-        return *fallback;
-    }
-    return *Made().last();
 }

@@ -46,11 +46,6 @@ class Context : public QObject {
     SystemPrinter& printer() { return *printer_; }
     void setPrinter(std::unique_ptr<SystemPrinter> printer);
 
-    // Reads the files again. Only for code not yet handed the context, which wrote a file itself.
-    void reload();
-    // The record that code not yet handed the context changes in place before SaveSettings().
-    AppSettingsRecord& legacySettings() { return settings_; }
-
   Q_SIGNALS:
     void windowPlaceChanged();
     // Year, period, track and number of the invoice on screen.
@@ -76,23 +71,14 @@ class Context : public QObject {
     void pendingChanged();
 
   private:
-    friend Context& LegacyContext();
-    struct Unread {};
-    // The defaults, read from no file.
-    explicit Context(Unread);
     void announceChanges(const AppSettingsRecord& before);
 
     AppSettingsRecord settings_;
     AppSettingsRecord saved_;
     EInvoiceSettingsRecord eInvoice_;
     QString eInvoiceProblem_;
-    QString commandLineBooks_;
     TillFacts till_;
     Books books_;
     ActivityLog log_;
     std::unique_ptr<SystemPrinter> printer_ = std::make_unique<NoSystemPrinter>();
 };
-
-// The newest context alive. Only for code not yet handed its context; a run without one gets an
-// empty context of its own.
-Context& LegacyContext();

@@ -13,7 +13,6 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/textfile.h"
-#include "core/context.h"
 #include "core/program.h"
 
 namespace {
@@ -204,42 +203,6 @@ QString WriteSettingsFile(const AppSettingsRecord& settings) {
     if (ReplaceFile(SettingsFilePath(), bytes, &error)) return {};
     return QStringLiteral("設定檔無法寫入, 變更沒有儲存: ") +
            QDir::toNativeSeparators(SettingsFilePath()) + QStringLiteral("\n") + error;
-}
-
-AppSettingsRecord& AppSettings() {
-    return LegacyContext().legacySettings();
-}
-
-const QString& ConnectionString() {
-    static QString path;
-    path = DatabaseFilePath();
-    return path;
-}
-
-const QString& ServerBooks() {
-    return LegacyContext().till().serverBooks;
-}
-
-QString TillName() {
-    return LegacyContext().till().shownName();
-}
-
-QString TillNameRefusal() {
-    return LegacyContext().till().refusalText();
-}
-
-QString TillNameInLog() {
-    return LegacyContext().till().nameInLog();
-}
-
-void LoadSettings() {
-    LegacyContext().reload();
-}
-
-bool SaveSettings(QString* failure) {
-    const QString unsaved = LegacyContext().saveSettings(AppSettings());
-    if (failure) *failure = unsaved;
-    return unsaved.isEmpty();
 }
 
 QString SettingsFileText(const QByteArray& bytes, bool* valid) {

@@ -51,18 +51,6 @@ struct TillFacts {
 // given, names the books instead of the file.
 TillFacts ReadTillFile(const QString& commandLineBooks);
 
-// Until every caller is handed the context: the settings, books and till of the context made
-// last, and its reload and save.
-AppSettingsRecord& AppSettings();
-const QString& ConnectionString();
-const QString& ServerBooks();
-QString TillName();
-QString TillNameRefusal();
-QString TillNameInLog();
-void LoadSettings();
-// False when the file could not be written, with the operator's words for it in failure.
-bool SaveSettings(QString* failure = nullptr);
-
 // The text of a settings file: code page 950, or the encoding a byte-order mark at its start
 // names (the mark dropped). `valid` turns false when some bytes are not text in that encoding.
 QString SettingsFileText(const QByteArray& bytes, bool* valid = nullptr);

@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QSysInfo>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -121,12 +123,42 @@ QString ServerUnreachable(const QString& server) {
            QStringLiteral(", 請確認伺服器與網路後再試一次。");
 }
 
+// What a server connection keeps of its own: the statements it has prepared, by their SQL text,
+// and the log of the books it was last opened for. A child of the connection's driver, so it
+// goes with the connection (and a new connection starts afresh).
+class ConnectionState : public QObject {
+  public:
+    using QObject::QObject;
+    QHash<QString, QString> names;
+    QPointer<ActivityLog> log;
+};
+
+const ConnectionState* FindState(const QSqlDriver* driver) {
+    return driver ? driver->findChild<ConnectionState*>(QString(), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+ConnectionState& StateOf(QSqlDriver* driver) {
+    auto* state = const_cast<ConnectionState*>(FindState(driver));
+    return state ? *state : *new ConnectionState(driver);
+}
+
+// The till's name the server is told.
+QString TillOf(const Books& books) {
+    return books.till.isEmpty() ? QSysInfo::machineHostName() : books.till;
+}
+
+// A line of the books' own log, when they have one; only the main thread's actions log.
+void LogForBooks(ActivityLog* log, const QString& message) {
+    if (log && OnMainThread()) log->write(message);
+}
+
 // The operator's words for a connection to server books that failed, by what the server or libpq
 // said (their texts are for the log): the password, the role, the database or its right to
 // connect, a server that does not answer in time, and otherwise one that cannot be reached.
 QString ConnectFault(const Books& books, const QSqlError& error) {
     const QString reason = Reason(error);
-    if (OnMainThread()) LogAction(QStringLiteral("資料庫--無法連線: ") + reason.simplified());
+    LogForBooks(books.log, QStringLiteral("資料庫--無法連線: ") + reason.simplified());
     const QString server = BooksLabel(books);
     const auto says = [&reason](const char* text) {
         return reason.contains(QLatin1String(text), Qt::CaseInsensitive);
@@ -246,8 +278,10 @@ DbError Fault(const QString& doing, const QSqlError& error, const QSqlDriver* dr
     // The server's own text is for whoever maintains it: the log keeps it, the operator reads
     // the sentence.
     if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL) {
-        if (OnMainThread())
-            LogAction(QStringLiteral("資料庫--伺服器回覆: ") + Reason(error).simplified());
+        if (const ConnectionState* connection = FindState(driver)) {
+            LogForBooks(connection->log,
+                        QStringLiteral("資料庫--伺服器回覆: ") + Reason(error).simplified());
+        }
         return DbError(advice, state);
     }
     return DbError(advice + QStringLiteral(" (") + Reason(error) + u')', state);
@@ -408,14 +442,6 @@ void CheckServerResult(const PGresult* result, const QSqlDriver* driver, const Q
     }
 }
 
-// The statements a server connection has prepared, by their SQL text; a child of the
-// connection's driver, so it goes with the connection (and a new connection starts afresh).
-class PreparedStatements : public QObject {
-  public:
-    using QObject::QObject;
-    QHash<QString, QString> names;
-};
-
 // The SQL with its ? markers numbered ($1, $2, …) as the server wants them; quoted text and
 // quoted names keep theirs.
 QString NumberedMarkers(const QString& sql) {
@@ -442,8 +468,7 @@ QString NumberedMarkers(const QString& sql) {
 // one.
 QString PreparedOnServer(QSqlDatabase& db, const QString& sql) {
     QSqlDriver* driver = db.driver();
-    auto* prepared = driver->findChild<PreparedStatements*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!prepared) prepared = new PreparedStatements(driver);
+    ConnectionState* prepared = &StateOf(driver);
     const QString known = prepared->names.value(sql);
     if (!known.isEmpty()) return known;
     const QString name = QStringLiteral("talvorn_%1").arg(prepared->names.size() + 1);
@@ -641,10 +666,6 @@ bool CopyUnderWay::any() {
     return CopiesUnderWay() > 0;
 }
 
-QString NameOrderBy(const QString& column) {
-    return NameOrderBy(BooksOnServer() ? Engine::Server : Engine::File, column);
-}
-
 void HoldWrites(std::function<void()> gate) {
     WriteGate() = std::move(gate);
 }
@@ -656,7 +677,7 @@ void CloseIdleConnection() {
 }
 
 Db::Db(const QString& path, Access access)
-    : Db(path.isEmpty() ? CurrentBooks() : FileBooks(path), access) {}
+    : Db(FileBooks(path), access) {}
 
 Db::Db(const Books& books, Access access)
     : books_(books), file_(books.location), engine_(books.engine), access_(access) {
@@ -667,12 +688,13 @@ Db::Db(const Books& books, Access access)
     if (std::optional<IdleConnection> idle = TakeIdle(books, access)) {
         name_ = idle->name;
         db_ = idle->db;
+        if (engine_ == Engine::Server) StateOf(db_.driver()).log = books.log;
         return;
     }
     name_ = NextConnectionName();
     if (engine_ == Engine::Server) {
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-        db_.setConnectOptions(ServerConnectOptions(books.connectOptions, TillName()));
+        db_.setConnectOptions(ServerConnectOptions(books.connectOptions, TillOf(books)));
     } else {
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db_.setDatabaseName(file_);
@@ -689,6 +711,7 @@ Db::Db(const Books& books, Access access)
         Remove(db_, name_);
         throw DbError(message);
     }
+    if (engine_ == Engine::Server) StateOf(db_.driver()).log = books.log;
     if (engine_ == Engine::File) RegisterNameCollation(db_);
     for (const QString& setting : SessionSettings(engine_)) exec(setting);
     if (engine_ == Engine::Server && access == Access::ReadOnly) {
@@ -1085,8 +1108,9 @@ QList<QStringList> TextRows(Db& db, const QString& sql, const QVariantList& valu
 
 namespace {
 
-// Creates the missing tables, columns and indexes; the rows already there stay untouched.
-void CompleteSchema(QSqlDatabase& db, Engine engine) {
+// Creates the missing tables, columns and indexes; the rows already there stay untouched. Gives
+// the log line of an invoice number key that could not be made, empty when there is none.
+QString CompleteSchema(QSqlDatabase& db, Engine engine) {
     const auto run = [&db](const QString& statement, const QVariantList& values = {}) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
@@ -1140,8 +1164,10 @@ void CompleteSchema(QSqlDatabase& db, Engine engine) {
             run(statement);
         }
     }
-    if (!indexes.contains(InvoiceNumberKeyName())) EnsureInvoiceNumberKey(db);
+    const QString keyNote =
+        indexes.contains(InvoiceNumberKeyName()) ? QString() : EnsureInvoiceNumberKey(db);
     if (!indexes.contains(AllowanceNumberKeyName())) EnsureAllowanceNumberKey(db);
+    return keyNote;
 }
 
 }  // namespace
@@ -1155,11 +1181,12 @@ void EnsureDatabase(const Books& books) {
     const bool created = !onServer && !QFileInfo::exists(books.location);
     const QString name = NextConnectionName();
     QString failure;
+    QString note;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
             onServer ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
         if (onServer) {
-            db.setConnectOptions(ServerConnectOptions(books.connectOptions, TillName()));
+            db.setConnectOptions(ServerConnectOptions(books.connectOptions, TillOf(books)));
         } else {
             db.setDatabaseName(books.location);
         }
@@ -1172,7 +1199,7 @@ void EnsureDatabase(const Books& books) {
         } else {
             db.transaction();
             try {
-                CompleteSchema(db, books.engine);
+                note = CompleteSchema(db, books.engine);
                 if (!db.commit()) failure = Fault({}, db.lastError()).message();
             } catch (const DbError& error) {
                 failure = error.message();
@@ -1182,7 +1209,10 @@ void EnsureDatabase(const Books& books) {
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (failure.isEmpty()) return;
+    if (failure.isEmpty()) {
+        if (!note.isEmpty() && books.log) books.log->write(note);
+        return;
+    }
     // Only a file made here is removed; an existing file holds the books, whatever its state.
     if (created) QFile::remove(books.location);
     throw DbError(

@@ -24,8 +24,9 @@
 class Db {
   public:
     enum class Access { ReadWrite, ReadOnly };
-    // Opens this run's books (CurrentBooks), or the database file at path; a file must exist.
-    explicit Db(const QString& path = {}, Access access = Access::ReadWrite);
+    // Opens the books for one action, or the database file at path; a file must exist. Books
+    // whose CONNINFO was refused throw DbError with the reason.
+    explicit Db(const QString& path, Access access = Access::ReadWrite);
     explicit Db(const Books& books, Access access = Access::ReadWrite);
     ~Db();
     Db(const Db&) = delete;
@@ -173,6 +174,7 @@ class Transaction {
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    Db& db() const { return db_; }
 
   private:
     Db& db_;
@@ -206,12 +208,6 @@ QString TextOf(double value);
 // schema. Throws DbError.
 void EnsureDatabase(const QString& path);
 void EnsureDatabase(const Books& books);
-
-// The ORDER BY clause that sorts a name column of this run's books in the order of the lists
-// (CompareNames), e.g. NameOrderBy("品名"); every SQLite connection knows the collation, the file
-// itself does not depend on it. On server books it is empty and the program sorts the rows
-// (dialect.h).
-QString NameOrderBy(const QString& column);
 
 // A text to bind as a value: empty stays empty text, where a null QString would bind NULL.
 QString BoundText(const QString& text);

@@ -3,8 +3,8 @@
 #include "db/database.h"
 #include "db/schema.h"
 
-void InsertPendingRows(const QList<PendingRow>& rows) {
-    Db db;
+void InsertPendingRows(const Books& books, const QList<PendingRow>& rows) {
+    Db db(books);
     Transaction transaction(db);
     QSqlQuery insert = db.prepare(
         QStringLiteral("INSERT INTO 待印 (%1) VALUES (%2)")
@@ -26,8 +26,8 @@ void InsertPendingRows(const QList<PendingRow>& rows) {
     transaction.commit();
 }
 
-QList<QStringList> ListPending() {
-    Db db;
+QList<QStringList> ListPending(const Books& books) {
+    Db db(books);
     QSqlQuery query =
         db.exec(QStringLiteral("SELECT %1,流水號 FROM 待印").arg(ColumnList(PendingColumns())));
     QList<QStringList> rows;
@@ -53,12 +53,12 @@ QList<ReportColumn> PendingListColumns() {
     return columns;
 }
 
-void DeletePending(const QString& serial) {
-    Db db;
+void DeletePending(const Books& books, const QString& serial) {
+    Db db(books);
     db.exec(QStringLiteral("DELETE FROM 待印 WHERE 流水號=?"), {serial.trimmed().toLongLong()});
 }
 
-void DeleteAllPending() {
-    Db db;
+void DeleteAllPending(const Books& books) {
+    Db db(books);
     db.exec(QStringLiteral("DELETE FROM 待印"));
 }

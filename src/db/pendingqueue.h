@@ -7,6 +7,8 @@
 
 #include "common/reportcolumn.h"
 
+struct Books;
+
 // One item slot of a pending-print row; an unused slot has an empty name and zeros.
 struct PendingSlot {
     QString name;
@@ -26,12 +28,12 @@ inline const QString kNetPricesMark = QStringLiteral("未稅");
 inline const QString kTypedPricesMark = QStringLiteral("輸入");
 
 // Inserts the rows, all or none, marked as holding prices as typed; throws DbError.
-void InsertPendingRows(const QList<PendingRow>& rows);
+void InsertPendingRows(const Books& books, const QList<PendingRow>& rows);
 // Every queue row in the table's own order, as the 34 texts of the queue list (the serial
 // number last); throws DbError.
-QList<QStringList> ListPending();
+QList<QStringList> ListPending(const Books& books);
 // The column titles and widths in twips of the queue list: the 33 columns and the serial number.
 QList<ReportColumn> PendingListColumns();
 // Deletes one queue row by its serial number, or every row; throws DbError.
-void DeletePending(const QString& serial);
-void DeleteAllPending();
+void DeletePending(const Books& books, const QString& serial);
+void DeleteAllPending(const Books& books);

@@ -45,7 +45,7 @@ QString InvoiceNumberKeyName() {
     return QStringLiteral("銷項_號碼唯一");
 }
 
-void EnsureInvoiceNumberKey(QSqlDatabase& db) {
+QString EnsureInvoiceNumberKey(QSqlDatabase& db) {
     // A failed statement would spoil the surrounding transaction on a server; the savepoint
     // keeps the rest of the upgrade.
     Run(db, QStringLiteral("SAVEPOINT 號碼唯一"));
@@ -55,7 +55,7 @@ void EnsureInvoiceNumberKey(QSqlDatabase& db) {
         Run(db, QStringLiteral("RELEASE 號碼唯一"));
         // The key serves the lookups the plain index served.
         Run(db, QStringLiteral("DROP INDEX IF EXISTS 銷項_號碼"));
-        return;
+        return {};
     }
     const QString failure = key.lastError().databaseText().trimmed();
     key.finish();
@@ -69,9 +69,9 @@ void EnsureInvoiceNumberKey(QSqlDatabase& db) {
     if (duplicates.size() > kNamedDuplicates) {
         named += QStringLiteral(" 等共 %1 個號碼").arg(duplicates.size());
     }
-    LogAction(QStringLiteral("帳冊--銷項有重複的發票號碼, 多台收銀機同時開立時無法保證號碼不重複; "
-                             "請在發票資料修正刪除多餘的一筆: ") +
-              named);
+    return QStringLiteral("帳冊--銷項有重複的發票號碼, 多台收銀機同時開立時無法保證號碼不重複; "
+                          "請在發票資料修正刪除多餘的一筆: ") +
+           named;
 }
 
 QString AllowanceNumberKeyName() {
@@ -116,8 +116,10 @@ void CommitOrFindOut(Transaction& transaction,
         if (!fault.connectionLost()) throw;
         const std::optional<bool> done = committed ? committed() : std::nullopt;
         if (done == true) {
-            LogAction(
-                QStringLiteral("帳冊--與伺服器的連線在確認寫入時中斷, 重新連線後查明已經寫入"));
+            if (ActivityLog* log = transaction.db().books().log) {
+                log->write(
+                    QStringLiteral("帳冊--與伺服器的連線在確認寫入時中斷, 重新連線後查明已經寫入"));
+            }
             return;
         }
         if (done == false) throw;

@@ -9,7 +9,6 @@
 #include "common/atomicfile.h"
 #include "common/cp950.h"
 #include "common/textfile.h"
-#include "core/context.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "devices/ports.h"
@@ -160,14 +159,4 @@ QString SellerNameOf(const EInvoiceSettingsRecord& settings, const AppSettingsRe
 
 QString SellerAddressOf(const EInvoiceSettingsRecord& settings, const AppSettingsRecord& company) {
     return settings.SellerAddress.isEmpty() ? company.MyAddress : settings.SellerAddress;
-}
-
-EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem) {
-    // Read from the file each time, as code not yet handed the context expects.
-    return ReadEInvoiceSettingsFile(problem);
-}
-
-bool SaveEInvoiceSettings(const EInvoiceSettingsRecord& settings, QString* error) {
-    *error = LegacyContext().saveEInvoice(settings);
-    return error->isEmpty();
 }

@@ -18,15 +18,10 @@ ReceiptLayout ReceiptLayoutOf(const EInvoiceSettingsRecord& settings);
 // The serial speeds a receipt printer may be set to.
 const QStringList& ReceiptBauds();
 
-// The e-invoice settings of the program's context, as last loaded or saved (during the move to
-// the context: read through the context made last).
-EInvoiceSettingsRecord LoadEInvoiceSettings(QString* problem = nullptr);
 // The first value that cannot be saved, in the operator's words; empty when all can. A serial
 // receipt printer may not take a port the main settings give another device.
 QString EInvoiceSettingsRefusal(const EInvoiceSettingsRecord& settings,
                                 const AppSettingsRecord& devices);
-// Saves through the program's context; false with the reason.
-bool SaveEInvoiceSettings(const EInvoiceSettingsRecord& settings, QString* error);
 
 // The seller's name and address as the messages carry them: the e-invoice settings, or the
 // company data of the main settings where they are empty.

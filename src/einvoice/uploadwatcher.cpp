@@ -11,23 +11,6 @@
 #include "einvoice/clientfolders.h"
 #include "einvoice/einvoicesettings.h"
 
-namespace {
-
-UploadReading& Latest() {
-    static UploadReading reading;
-    return reading;
-}
-
-}  // namespace
-
-const UploadReading& LatestUploadReading() {
-    return Latest();
-}
-
-QString LatestInvoiceUploadText(const QString& number) {
-    return InvoiceUploadText(Latest(), number);
-}
-
 UploadWatcher::UploadWatcher(Context& context, QObject* parent)
     : QObject(parent), context_(context) {
     connect(&context_, &Context::eInvoiceChanged, this, &UploadWatcher::refresh);
@@ -53,8 +36,8 @@ void UploadWatcher::refresh() {
     // why instead of waiting on.
     const EInvoiceSettingsRecord settings = context_.eInvoice();
     if (settings.UploadFolder.isEmpty() && settings.ResultFolder.isEmpty()) {
-        Latest() = UploadReading{};
-        Latest().problems << QStringLiteral("電子發票上傳--尚未設定上傳程式目錄或處理結果目錄");
+        latest_ = UploadReading{};
+        latest_.problems << QStringLiteral("電子發票上傳--尚未設定上傳程式目錄或處理結果目錄");
         emit updated();
         return;
     }
@@ -73,7 +56,7 @@ void UploadWatcher::refresh() {
         const QString problem = QStringLiteral("電子發票上傳--") + error.message();
         context_.log().write(problem);
         // The statuses read before stay on the screens.
-        Latest().problems = QStringList{problem};
+        latest_.problems = QStringList{problem};
         emit updated();
         return;
     }
@@ -96,7 +79,7 @@ void UploadWatcher::refresh() {
 }
 
 void UploadWatcher::finish(const UploadReading& reading) {
-    Latest() = reading;
+    latest_ = reading;
     try {
         Db db(context_.books());
         KeepSettledStates(db, reading, TodayRoc());

@@ -10,11 +10,6 @@
 class Context;
 class QThread;
 
-// The latest reading of the upload status, for the screens that show one invoice's status.
-const UploadReading& LatestUploadReading();
-// An e-invoice's status as the latest reading knows it; empty when it knows none.
-QString LatestInvoiceUploadText(const QString& number);
-
 // Reads where the messages stand at start, on demand and every few minutes, on a thread of its
 // own so the screen never waits for the folders; the books are read before the thread starts.
 // Saved e-invoice settings start a reading of the folders they name.
@@ -30,9 +25,12 @@ class UploadWatcher : public QObject {
     // Starts a reading; a request while one runs is served by one more reading after it.
     void refresh();
     bool reading() const { return thread_ != nullptr; }
+    // The latest reading, for the windows that show it; empty before the first. It stays at this
+    // address while the watcher lives, the next reading replacing it in place.
+    const UploadReading& latest() const { return latest_; }
 
   Q_SIGNALS:
-    // A reading ended; LatestUploadReading() holds it.
+    // A reading ended; latest() holds it.
     void updated();
     // The first reading of the run found something the operator must deal with (AttentionLine).
     void needsAttention(const QString& text);
@@ -41,6 +39,7 @@ class UploadWatcher : public QObject {
     void finish(const UploadReading& reading);
 
     Context& context_;
+    UploadReading latest_;
     QThread* thread_ = nullptr;
     bool again_ = false;
     QTimer timer_;

@@ -19,6 +19,7 @@
 #include "einvoice/uploadfolder.h"
 #include "einvoice/uploadstatus.h"
 #include "issuing/einvoiceprint.h"
+#include "issuing/stockchange.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ QString EInvoiceVoidRefusal(Db& db, const InvoiceKey& key, const QDate& today) {
 }
 
 std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key,
+                                                   const AppSettingsRecord& company,
                                                    const EInvoiceSettingsRecord& settings,
                                                    QString* refusal) {
     const std::optional<StoredInvoice> row = ReadInvoiceRow(db, key);
@@ -146,7 +148,7 @@ std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key
     source.date = row->date;
     source.businessNumber = row->businessNumber;
     source.customerName = row->customerName;
-    source.invoice = EInvoiceOf(snapshot, settings,
+    source.invoice = EInvoiceOf(snapshot, company, settings,
                                 QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
     source.consumer = !HasBusinessBuyer(source.invoice);
     source.rate = row->status == u"應稅" ? Val(row->rate) : 0;
@@ -344,8 +346,9 @@ QString AllowanceUploadRefusal(const UploadReading& reading, const QString& invo
 }
 
 QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& request,
-                       const EInvoiceSettingsRecord& settings, const QDateTime& now,
-                       ActivityLog& log, EInvoiceAllowance* issued) {
+                       const AppSettingsRecord& company, const EInvoiceSettingsRecord& settings,
+                       const QString& till, const QDateTime& now, ActivityLog& log,
+                       EInvoiceAllowance* issued) {
     Transaction transaction(db);
     // The invoice is this till's until the commit: another till's allowance or void of it waits,
     // then reads what this one left.
@@ -354,7 +357,7 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
                 RowLock(db.engine()),
             {key.year, key.period, key.track.toUpper(), key.number});
     QString refusal;
-    const std::optional<AllowanceSource> source = ReadAllowanceSource(db, key, settings, &refusal);
+    const std::optional<AllowanceSource> source = ReadAllowanceSource(db, key, company, settings, &refusal);
     if (!source) return refusal;
     PlannedAllowance plan;
     refusal = PlanAllowance(*source, request, now, &plan);
@@ -368,6 +371,7 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
     allowance.number = NextAllowanceNumber(db, now.date());
 
     RowInserter insert(db, QStringLiteral("折讓"), AllowanceColumns());
+    QList<std::pair<double, double>> backToStock;  // stock row, units
     for (qsizetype i = 0; i < allowance.items.size(); ++i) {
         const AllowanceItem& item = allowance.items.at(i);
         const double returned = plan.returned.at(i);
@@ -400,14 +404,13 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
                                   request.agreedAt.simplified(),
                                   i == 0 ? QStringLiteral("1") : QString("")};
         insert.add(values);
-        if (toStock) {
-            db.exec(QStringLiteral("UPDATE 留抵 SET 數量=數量+? WHERE 流水號=?"), {returned, code});
-        }
+        if (toStock) backToStock.append({code, returned});
     }
     insert.finish();
+    ChangeStock(db, backToStock);
     QString error;
     const QString staged = StageMessageFile(
-        UploadHomeOf(settings), LegacyContext().till().shownName(),
+        UploadHomeOf(settings), till,
         QString::fromUtf16(Mig::kAllowanceMessage), allowance.number, G0401Xml(allowance), &error);
     if (staged.isEmpty()) return error;
     log.write(QStringLiteral("折讓--開立折讓單 %1 (發票 %2, 金額 %3, 稅額 %4) ")
@@ -422,12 +425,12 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
 
 QString VoidAllowance(Db& db, const QString& number, const QString& reason,
                       const EInvoiceSettingsRecord& settings, const QString& sellerId,
-                      const QDateTime& now, ActivityLog& log) {
+                      const QString& till, const QDateTime& now, ActivityLog& log) {
     QString refusal = CancelReasonRefusal(reason);
     if (!refusal.isEmpty()) return refusal;
     Transaction transaction(db);
     QString date, businessNumber;
-    QList<std::pair<double, double>> returned;  // stock row, units
+    QList<std::pair<double, double>> returned;  // stock row, the units it gives up again
     bool any = false;
     {
         RowReader rows(
@@ -442,16 +445,14 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
             any = true;
             date = rows.text(0);
             businessNumber = rows.text(1);
-            if (rows.text(5) == u"1") returned.append({rows.number(3), rows.number(4)});
+            if (rows.text(5) == u"1") returned.append({rows.number(3), -rows.number(4)});
         }
     }
     if (!any) return QStringLiteral("找不到折讓單 ") + number;
     QList<qint64> stock;
     for (const auto& [code, units] : returned) stock << static_cast<qint64>(code);
     LockRowsInOrder(db, QStringLiteral("留抵"), stock);
-    for (const auto& [code, units] : returned) {
-        db.exec(QStringLiteral("UPDATE 留抵 SET 數量=數量-? WHERE 流水號=?"), {units, code});
-    }
+    ChangeStock(db, returned);
     db.exec(QStringLiteral("UPDATE 折讓 SET 狀態=?,作廢日期=?,作廢時間=?,作廢原因=? WHERE "
                            "折讓單號=?"),
             {VoidStatus(), RocDate(now.date()), TimeText(now.time()), reason.trimmed(), number});
@@ -460,7 +461,7 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
         reason};
     QString error;
     const QString staged = StageMessageFile(
-        UploadHomeOf(settings), LegacyContext().till().shownName(),
+        UploadHomeOf(settings), till,
         QString::fromUtf16(Mig::kAllowanceVoidMessage), number, G0501Xml(cancel), &error);
     if (staged.isEmpty()) return error;
     log.write(QStringLiteral("折讓--作廢折讓單 ") + number + u' ' +
@@ -470,6 +471,7 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
 }
 
 std::optional<EInvoiceAllowance> StoredAllowance(Db& db, const QString& number,
+                                                 const AppSettingsRecord& company,
                                                  const EInvoiceSettingsRecord& settings) {
     const QList<QStringList> rows =
         TextRows(db,
@@ -485,7 +487,7 @@ std::optional<EInvoiceAllowance> StoredAllowance(Db& db, const QString& number,
     QString refusal;
     const std::optional<AllowanceSource> source = ReadAllowanceSource(
         db, {RocYear(*invoiceDay), PeriodOfMonth(invoiceDay->month()), first.at(2), first.at(3)},
-        settings, &refusal);
+        company, settings, &refusal);
     if (!source) return std::nullopt;
     EInvoiceAllowance allowance;
     allowance.number = number;

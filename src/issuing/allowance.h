@@ -65,7 +65,9 @@ struct AllowanceSource {
 
 // The issued e-invoice of the key, or none with the reason in the operator's words. Throws
 // DbError.
+// company: the main settings, whose company is the seller.
 std::optional<AllowanceSource> ReadAllowanceSource(Db& db, const InvoiceKey& key,
+                                                   const AppSettingsRecord& company,
                                                    const EInvoiceSettingsRecord& settings,
                                                    QString* refusal);
 
@@ -121,22 +123,24 @@ QString AllowanceUploadRefusal(const UploadReading& reading, const QString& invo
 
 // Issues the allowance: its rows and the returned stock in one transaction, then its upload
 // message into the upload client's folder, and its line in the log. The allowance made, or the
-// refusal in the operator's words. Throws DbError.
+// refusal in the operator's words. The message is staged in the till's own folder. Throws DbError.
 QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& request,
-                       const EInvoiceSettingsRecord& settings, const QDateTime& now,
-                       ActivityLog& log, EInvoiceAllowance* issued);
+                       const AppSettingsRecord& company, const EInvoiceSettingsRecord& settings,
+                       const QString& till, const QDateTime& now, ActivityLog& log,
+                       EInvoiceAllowance* issued);
 
 // Voids an allowance: its rows marked, the units it returned to stock taken out again, in one
 // transaction, then its void message from the seller's business number, and its line in the log.
 // Empty, or the refusal. Throws DbError.
 QString VoidAllowance(Db& db, const QString& number, const QString& reason,
                       const EInvoiceSettingsRecord& settings, const QString& sellerId,
-                      const QDateTime& now, ActivityLog& log);
+                      const QString& till, const QDateTime& now, ActivityLog& log);
 
 // An allowance's message, and its void's, as they were written, made again from its rows; none
 // when the books hold no such allowance (or void), or its invoice is no longer one an allowance
 // can be read from. Throws DbError.
 std::optional<EInvoiceAllowance> StoredAllowance(Db& db, const QString& number,
+                                                 const AppSettingsRecord& company,
                                                  const EInvoiceSettingsRecord& settings);
 std::optional<EInvoiceVoid> StoredAllowanceVoid(Db& db, const QString& number,
                                                 const QString& sellerId);

@@ -2,6 +2,7 @@
 
 #include "common/consumer.h"
 #include "common/numbers.h"
+#include "core/context.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "einvoice/consumer.h"
@@ -45,9 +46,11 @@ void ApplyKeeping(EInvoice& invoice, const InvoiceKeeping& keeping) {
     if (!HasBusinessBuyer(invoice)) StateTaxIncluded(invoice);
 }
 
-bool PrintInvoiceDetails(SystemPrinter& printers, const InvoiceSnapshot& invoice, QString* error) {
+bool PrintInvoiceDetails(Context& context, const InvoiceSnapshot& invoice, QString* error) {
+    Db db(context.books());
+    const EInvoiceSettingsRecord& settings = context.eInvoice();
     const std::optional<StoredInvoice> row =
-        ReadInvoiceRow({invoice.year, invoice.period, invoice.track, invoice.number});
+        ReadInvoiceRow(db, {invoice.year, invoice.period, invoice.track, invoice.number});
     if (!row || !row->eInvoice || row->randomCode.isEmpty() ||
         (row->status != u"應稅" && row->status != u"免稅" && row->status != u"零稅")) {
         *error = QStringLiteral("只有已開立的電子發票可以列印明細");
@@ -56,9 +59,8 @@ bool PrintInvoiceDetails(SystemPrinter& printers, const InvoiceSnapshot& invoice
     InvoiceSnapshot stored = invoice;
     stored.randomCode = row->randomCode;
     stored.keeping = row->keeping;
-    const EInvoiceSettingsRecord settings = LoadEInvoiceSettings();
     // The slip shows the date only: the time of day is the proof's.
-    const EInvoice e = EInvoiceOf(stored, settings, QTime(0, 0));
-    return PrintProofAsSet(printers, settings, e.number + QStringLiteral(" 交易明細"),
+    const EInvoice e = EInvoiceOf(stored, context.settings(), settings, QTime(0, 0));
+    return PrintProofAsSet(context.printer(), settings, e.number + QStringLiteral(" 交易明細"),
                            DetailSlip(e, !e.donateCode.isEmpty()), error);
 }

@@ -10,7 +10,7 @@
 #include "issuing/invoicesnapshot.h"
 #include "issuing/totals.h"
 
-class SystemPrinter;
+class Context;
 
 // How the buyer keeps an e-invoice, as stored with a sale or a parked invoice: the columns of
 // KeepingColumns with their values, and back from their texts in that order. Rows from before
@@ -34,5 +34,6 @@ void ApplyKeeping(EInvoice& invoice, const InvoiceKeeping& keeping);
 
 // Prints the detail slip of the screen's invoice once it is an issued e-invoice, as stored (its
 // random code and how it is kept): the items and the total, no codes, a donated one with its
-// number masked. False with the reason in the operator's words. Throws DbError.
-bool PrintInvoiceDetails(SystemPrinter& printers, const InvoiceSnapshot& invoice, QString* error);
+// number masked, on the proof printer of the context's e-invoice settings. False with the reason
+// in the operator's words. Throws DbError.
+bool PrintInvoiceDetails(Context& context, const InvoiceSnapshot& invoice, QString* error);

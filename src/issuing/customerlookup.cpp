@@ -3,8 +3,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 
-QList<CustomerRow> SearchCustomers(CustomerField field, const QString& text) {
-    Db db;
+QList<CustomerRow> SearchCustomers(Db& db, CustomerField field, const QString& text) {
     const BoundCondition found = Contains(
         db.engine(),
         field == CustomerField::Name ? QStringLiteral("客戶名稱") : QStringLiteral("客戶統編"),
@@ -37,7 +36,6 @@ QString CustomerPickedMessage(const CustomerRow& row) {
            QStringLiteral("(代碼") + row.code + u')';
 }
 
-void ResetCustomerTotals() {
-    Db db;
+void ResetCustomerTotals(Db& db) {
     db.exec(QStringLiteral("UPDATE 客戶 SET 交易統計=0"));
 }

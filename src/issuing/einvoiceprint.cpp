@@ -37,14 +37,14 @@ QDate DateOf(const QString& rocDate) {
 
 const QString kVoidTimeFormat = QStringLiteral("HH:mm:ss");
 
-EInvoiceVoid VoidOf(const QString& track, const QString& number, const QString& date,
-                    const QString& businessNumber, const QDateTime& cancelled,
+EInvoiceVoid VoidOf(const AppSettingsRecord& company, const QString& track, const QString& number,
+                    const QString& date, const QString& businessNumber, const QDateTime& cancelled,
                     const QString& reason) {
     return {
         track.toUpper() + number,
         DateOf(date),
         IsConsumerNumber(businessNumber) ? QString::fromUtf16(Mig::kConsumerBan) : businessNumber,
-        AppSettings().MyBusinessNumber,
+        company.MyBusinessNumber,
         cancelled,
         reason};
 }
@@ -55,14 +55,14 @@ QString NewRandomCode() {
     return RandomCodeOf(static_cast<int>(QRandomGenerator::system()->bounded(kRandomCodeDraws)));
 }
 
-EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const EInvoiceSettingsRecord& settings,
-                    const QTime& issuedAt) {
+EInvoice EInvoiceOf(const InvoiceSnapshot& invoice, const AppSettingsRecord& company,
+                    const EInvoiceSettingsRecord& settings, const QTime& issuedAt) {
     EInvoice e;
     e.number = invoice.track.toUpper() + invoice.number;
     e.issued = QDateTime(DateOf(invoice.date), issuedAt.isValid() ? issuedAt : QTime(0, 0));
     e.issuedTimeKnown = issuedAt.isValid();
-    e.seller = {AppSettings().MyBusinessNumber, SellerNameOf(settings, LegacyContext().settings()),
-                SellerAddressOf(settings, LegacyContext().settings())};
+    e.seller = {company.MyBusinessNumber, SellerNameOf(settings, company),
+                SellerAddressOf(settings, company)};
     if (IsConsumerNumber(invoice.businessNumber)) {
         // A consumer's name is never a row of zeros; the random code stands in for it.
         e.buyer = {QString::fromUtf16(Mig::kConsumerBan), invoice.randomCode, QString()};
@@ -112,21 +112,21 @@ QByteArray ReceiptProofJob(const EInvoice& invoice, const EInvoiceSettingsRecord
     return proof ? ReceiptProofBytes(*proof, ReceiptLayoutOf(settings), error) : QByteArray();
 }
 
-RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings) {
-    return [invoice, folder = UploadHomeOf(settings)](QString* error) {
-        return StageMessageFile(folder, LegacyContext().till().shownName(),
-                                QString::fromUtf16(Mig::kInvoiceMessage), invoice.number,
-                                F0401Xml(invoice), error);
+RecordedFile IssueMessageFile(const EInvoice& invoice, const EInvoiceSettingsRecord& settings,
+                              const QString& till) {
+    return [invoice, folder = UploadHomeOf(settings), till](QString* error) {
+        return StageMessageFile(folder, till, QString::fromUtf16(Mig::kInvoiceMessage),
+                                invoice.number, F0401Xml(invoice), error);
     };
 }
 
-VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row,
+VoidOutcome VoidEInvoice(Db& db, Context& context, const InvoiceKey& key, const StoredInvoice& row,
                          const QString& reason, const EInvoiceSettingsRecord& settings,
                          const QDateTime& cancelled) {
     const QString refusal = CancelReasonRefusal(reason);
     if (!refusal.isEmpty()) throw DbError(refusal);
-    const EInvoiceVoid cancel =
-        VoidOf(row.track, row.number, row.date, row.businessNumber, cancelled, reason);
+    const EInvoiceVoid cancel = VoidOf(context.settings(), row.track, row.number, row.date,
+                                       row.businessNumber, cancelled, reason);
     const QString& number = cancel.number;
     Transaction transaction(db);
     const QString ruled =
@@ -140,14 +140,15 @@ VoidOutcome VoidEInvoice(Db& db, const InvoiceKey& key, const StoredInvoice& row
              reason.trimmed(), key.year, key.period, key.track.toUpper(), key.number});
     QString error;
     const QString staged =
-        StageMessageFile(UploadHomeOf(settings), LegacyContext().till().shownName(),
+        StageMessageFile(UploadHomeOf(settings), context.till().shownName(),
                          QString::fromUtf16(Mig::kVoidMessage), number, F0501Xml(cancel), &error);
     if (staged.isEmpty()) throw DbError(error);
-    LogAction(QStringLiteral("作廢--") + CommitThenDeliver(transaction, staged), true);
+    context.log().write(QStringLiteral("作廢--") + CommitThenDeliver(transaction, staged), true);
     return outcome;
 }
 
-std::optional<EInvoiceVoid> StoredEInvoiceVoid(Db& db, const InvoiceKey& key) {
+std::optional<EInvoiceVoid> StoredEInvoiceVoid(Db& db, const AppSettingsRecord& company,
+                                               const InvoiceKey& key) {
     RowReader row(
         db,
         QStringLiteral("SELECT 字軌,發票八碼,發票日期,客戶統編,作廢時間,作廢原因 FROM 銷項 "
@@ -158,6 +159,6 @@ std::optional<EInvoiceVoid> StoredEInvoiceVoid(Db& db, const InvoiceKey& key) {
     const std::optional<QDate> day = RealRocDate(when.value(0));
     const QTime time = QTime::fromString(when.value(1), kVoidTimeFormat);
     if (!day || !time.isValid() || row.text(5).isEmpty()) return std::nullopt;
-    return VoidOf(row.text(0), row.text(1), row.text(2), row.text(3), QDateTime(*day, time),
-                  row.text(5));
+    return VoidOf(company, row.text(0), row.text(1), row.text(2), row.text(3),
+                  QDateTime(*day, time), row.text(5));
 }

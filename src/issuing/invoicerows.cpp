@@ -34,11 +34,6 @@ const QString& InvoiceRowStatement() {
     return sql;
 }
 
-std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key) {
-    Db db;
-    return ReadInvoiceRow(db, key);
-}
-
 std::optional<StoredInvoice> ReadInvoiceRow(Db& db, const InvoiceKey& key) {
     RowReader rows(db, InvoiceRowStatement(), {key.year, key.period, key.track, key.number});
     if (!rows.next()) return std::nullopt;
@@ -108,12 +103,6 @@ bool IsIssuedStatus(const QString& status) {
 
 QString InvoiceKindText(bool eInvoice) {
     return eInvoice ? QStringLiteral("電子發票") : QStringLiteral("紙本");
-}
-
-std::optional<QString> LowestBlankNumber(const QString& year, const QString& period,
-                                         const QString& track) {
-    Db db;
-    return LowestBlankNumber(db, year, period, track);
 }
 
 std::optional<QString> LowestBlankNumber(Db& db, const QString& year, const QString& period,

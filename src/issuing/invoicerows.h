@@ -28,8 +28,6 @@ struct StoredInvoice {
 };
 
 // The row of one invoice, or none when the number has no row. Throws DbError.
-std::optional<StoredInvoice> ReadInvoiceRow(const InvoiceKey& key);
-// The same on a connection of the caller's (inside its transaction).
 std::optional<StoredInvoice> ReadInvoiceRow(Db& db, const InvoiceKey& key);
 
 // The row as the invoice screen held it at its print, with its totals: what its e-invoice's
@@ -46,8 +44,5 @@ QString InvoiceKindText(bool eInvoice);
 
 // The lowest-numbered blank ("空白") number of a book (year, period and track), or none when the
 // book has no blank row. The track is compared upper-cased. Throws DbError.
-std::optional<QString> LowestBlankNumber(const QString& year, const QString& period,
-                                         const QString& track);
-// The same on the given books.
 std::optional<QString> LowestBlankNumber(Db& db, const QString& year, const QString& period,
                                          const QString& track);

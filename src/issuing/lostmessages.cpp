@@ -6,7 +6,6 @@
 
 #include "common/numbers.h"
 #include "common/roc.h"
-#include "core/activitylog.h"
 #include "core/context.h"
 #include "db/database.h"
 #include "einvoice/migfields.h"
@@ -45,8 +44,8 @@ std::optional<InvoiceKey> VoidedKey(Db& db, const QString& number, const QDate& 
 // The message of a lost status made again from the books; empty when its rows cannot give it:
 // an invoice voided since whose tax kind the row no longer tells (not taxable), a void from
 // before the row kept when and why.
-QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const EInvoiceSettingsRecord& settings,
-                          const QDate& since) {
+QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const AppSettingsRecord& company,
+                          const EInvoiceSettingsRecord& settings, const QDate& since) {
     if (lost.messageType == QString::fromUtf16(Mig::kInvoiceMessage)) {
         const InvoiceKey key{RocYear(lost.date), PeriodOfMonth(lost.date.month()),
                              lost.number.left(2), lost.number.mid(2)};
@@ -57,24 +56,25 @@ QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const EInvoiceSettin
         if (!IsIssuedStatus(row->status) && !voidedTaxable) return {};
         InvoiceSnapshot snapshot = StoredSnapshot(db, key, *row);
         if (voidedTaxable) snapshot.taxType = QStringLiteral("應稅");
-        const EInvoice invoice = EInvoiceOf(
-            snapshot, settings, QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
+        const EInvoice invoice =
+            EInvoiceOf(snapshot, company, settings,
+                       QTime::fromString(row->issueTime, QStringLiteral("HH:mm:ss")));
         return EInvoiceRefusal(invoice).isEmpty() ? F0401Xml(invoice) : QByteArray();
     }
     if (lost.messageType == QString::fromUtf16(Mig::kVoidMessage)) {
         const std::optional<InvoiceKey> key = VoidedKey(db, lost.number, since);
         const std::optional<EInvoiceVoid> cancel =
-            key ? StoredEInvoiceVoid(db, *key) : std::nullopt;
+            key ? StoredEInvoiceVoid(db, company, *key) : std::nullopt;
         return cancel ? F0501Xml(*cancel) : QByteArray();
     }
     if (lost.messageType == QString::fromUtf16(Mig::kAllowanceMessage)) {
         const std::optional<EInvoiceAllowance> allowance =
-            StoredAllowance(db, lost.number, settings);
+            StoredAllowance(db, lost.number, company, settings);
         return allowance ? G0401Xml(*allowance) : QByteArray();
     }
     if (lost.messageType == QString::fromUtf16(Mig::kAllowanceVoidMessage)) {
         const std::optional<EInvoiceVoid> cancel =
-            StoredAllowanceVoid(db, lost.number, LegacyContext().settings().MyBusinessNumber);
+            StoredAllowanceVoid(db, lost.number, company.MyBusinessNumber);
         return cancel ? G0501Xml(*cancel) : QByteArray();
     }
     return {};
@@ -82,11 +82,12 @@ QByteArray RebuiltMessage(Db& db, const UploadStatus& lost, const EInvoiceSettin
 
 }  // namespace
 
-void RebuildLostMessages(const EInvoiceSettingsRecord& settings, const QDateTime& now) {
+void RebuildLostMessages(Context& context, const EInvoiceSettingsRecord& settings,
+                         const QDateTime& now) {
     const UploadHome uploadHome = UploadHomeOf(settings);
     if (!uploadHome.isSet()) return;
     try {
-        Db db;
+        Db db(context.books());
         const QDate since = FirstDayFollowed(now.date());
         const QList<BookMessage> books = BookMessages(db, since);
         const SettledStates kept = KeptSettledStates(db, since);
@@ -104,22 +105,23 @@ void RebuildLostMessages(const EInvoiceSettingsRecord& settings, const QDateTime
                 staged.contains(MessageFileName(status.messageType, status.number))) {
                 continue;
             }
-            const QByteArray xml = RebuiltMessage(db, status, settings, since);
+            const QByteArray xml = RebuiltMessage(db, status, context.settings(), settings, since);
             if (xml.isEmpty()) continue;
             QString error;
             const QString written =
-                WriteMessageFile(uploadHome, LegacyContext().till().shownName(), status.messageType,
+                WriteMessageFile(uploadHome, context.till().shownName(), status.messageType,
                                  status.number, xml, &error);
-            LogStartRepair(QStringLiteral("電子發票--") +
-                           (written.isEmpty()
-                                ? QStringLiteral("上傳目錄中找不到 ") + status.number +
-                                      QStringLiteral(" 的訊息檔, 也無法依帳上資料重新產生 (") +
-                                      error + u')'
-                                : QStringLiteral("上傳目錄中找不到 ") + status.number +
-                                      QStringLiteral(" 的訊息檔, 已依帳上資料重新產生 ") +
-                                      QFileInfo(written).fileName()));
+            context.log().writeStartRepair(
+                QStringLiteral("電子發票--") +
+                (written.isEmpty()
+                     ? QStringLiteral("上傳目錄中找不到 ") + status.number +
+                           QStringLiteral(" 的訊息檔, 也無法依帳上資料重新產生 (") + error + u')'
+                     : QStringLiteral("上傳目錄中找不到 ") + status.number +
+                           QStringLiteral(" 的訊息檔, 已依帳上資料重新產生 ") +
+                           QFileInfo(written).fileName()));
         }
     } catch (const DbError& fault) {
-        LogStartRepair(QStringLiteral("電子發票--重新產生訊息檔失敗: ") + fault.message());
+        context.log().writeStartRepair(QStringLiteral("電子發票--重新產生訊息檔失敗: ") +
+                                       fault.message());
     }
 }

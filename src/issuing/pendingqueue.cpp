@@ -60,7 +60,7 @@ ScreenRefusal PendingStoreRefusal(const PendingInvoice& invoice) {
     return {};
 }
 
-void StorePending(const PendingInvoice& invoice) {
+void StorePending(Db& db, const PendingInvoice& invoice) {
     QVariantList values{BoundText(invoice.customerName), BoundText(invoice.businessNumber),
                         Val(invoice.customerCode)};
     for (int k = 0; k < kSlots; ++k) {
@@ -78,15 +78,13 @@ void StorePending(const PendingInvoice& invoice) {
         columns << column;
         values << value;
     }
-    Db db;
     db.exec(QStringLiteral("INSERT INTO 待印 (%1) VALUES (%2)")
                 .arg(ColumnList(columns), Placeholders(columns.size())),
             values);
 }
 
-std::optional<PendingInvoice> FetchPending(const QString& serial, bool priceIncludesTax,
+std::optional<PendingInvoice> FetchPending(Db& db, const QString& serial, bool priceIncludesTax,
                                            bool forceInteger) {
-    Db db;
     Transaction transaction(db);
     std::optional<PendingInvoice> fetched;
     {

@@ -7,9 +7,7 @@
 #include "common/cp950.h"
 #include "common/numbers.h"
 #include "common/roc.h"
-#include "core/activitylog.h"
 #include "core/context.h"
-#include "core/settings.h"
 #include "db/database.h"
 #include "devices/cashdrawer.h"
 #include "devices/devicequeue.h"
@@ -92,10 +90,6 @@ ScreenRefusal FirstNonNumber(const InvoiceSnapshot& invoice) {
         }
     }
     return {};
-}
-
-void Log(const QString& message) {
-    LogAction(message, true);
 }
 
 }  // namespace
@@ -208,6 +202,7 @@ namespace {
 // A print from the printer-line test on: what the checks found, and the number held for it. It
 // lives as long as a device conversation it waits for may report back.
 struct PrintRun : std::enable_shared_from_this<PrintRun> {
+    Context* context = nullptr;
     InvoiceSnapshot invoice;
     bool reprint = false;
     DeviceQueue* devices = nullptr;
@@ -223,8 +218,9 @@ struct PrintRun : std::enable_shared_from_this<PrintRun> {
     std::optional<Db> books;
     std::optional<HeldNumber> held;
 
+    void log(const QString& message) { context->log().write(message, true); }
     void end(PrintEnd how, const QString& message = {}, const QString& notice = {}) {
-        if (!message.isEmpty()) Log(message);
+        if (!message.isEmpty()) log(message);
         finish({how, invoice.customerCode, {}, notice});
     }
     void finish(const PrintResult& result) {
@@ -277,13 +273,13 @@ void PrintRun::holdTheNumber() {
     // nothing.
     if (!reprint) {
         try {
-            books.emplace();
-            HoldNumber(held, *books, recorded);
+            books.emplace(context->books());
+            HoldNumber(held, *books, recorded, context->till().shownName());
         } catch (const NumberTaken&) {
             held.reset();
             books.reset();
             QString notice;
-            const QString text = MoveOnFromTakenNumber(recorded, false, &notice);
+            const QString text = MoveOnFromTakenNumber(*context, recorded, false, &notice);
             AddNotice(text, &notice);
             return end(PrintEnd::Taken, QStringLiteral("列印--") + text, notice);
         } catch (const DbError& fault) {
@@ -295,7 +291,7 @@ void PrintRun::holdTheNumber() {
 
 void PrintRun::openCashDrawer() {
     // A drawer wired to the receipt printer opens through it, in place of a port of its own.
-    const EInvoiceSettingsRecord drawerSettings = eInvoice ? eSettings : LoadEInvoiceSettings();
+    const EInvoiceSettingsRecord drawerSettings = eInvoice ? eSettings : context->eInvoice();
     const bool onPrinter = drawerSettings.drawerOnPrinter();
     if (!onPrinter && !settings.CashDrawerPort.startsWith(QLatin1String("COM"))) return print();
     const int port = PortNumberOf(settings.CashDrawerPort);
@@ -315,7 +311,7 @@ void PrintRun::openCashDrawer() {
                                            : QStringLiteral("列印--錢櫃無法開啟, 沒有列印: ")) +
                                     drawer.error);
             }
-            Log(QStringLiteral("列印--開啟錢櫃"));
+            run->log(QStringLiteral("列印--開啟錢櫃"));
             run->print();
         });
 }
@@ -362,60 +358,66 @@ void PrintRun::print() {
 void PrintRun::printed(bool ok, const QString& error) {
     if (!ok) return end(PrintEnd::Failed, QStringLiteral("列印--發票沒有印出: ") + error);
     const bool toPrint = !eInvoice || issued.proofPrinted;
-    if (toPrint) Log(QStringLiteral("列印--") + printer);
-    if (eInvoice) Log(QStringLiteral("列印--") + KeepingLogText(issued));
+    if (toPrint) log(QStringLiteral("列印--") + printer);
+    if (eInvoice) log(QStringLiteral("列印--") + KeepingLogText(issued));
     if (reprint) return end(PrintEnd::Reprinted, QStringLiteral("列印--本次是補印發票不儲存"));
 
-    const RecordedFile message = eInvoice ? IssueMessageFile(issued, eSettings) : RecordedFile{};
+    const RecordedFile message =
+        eInvoice ? IssueMessageFile(issued, eSettings, context->till().shownName())
+                 : RecordedFile{};
     QString notice;
-    if (!RecordPrintedInvoice(recorded, &notice, message, &*held)) {
+    if (!RecordPrintedInvoice(*context, recorded, &notice, message, &*held)) {
         return finish({PrintEnd::Failed, recorded.customerCode, {}, notice});
     }
-    Log(QStringLiteral("列印--往下增加一號"));
+    log(QStringLiteral("列印--往下增加一號"));
     finish({PrintEnd::Recorded, recorded.customerCode, {}, notice});
 }
 
 }  // namespace
 
-void IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
-                  DeviceQueue& devices, GoOnUnready goOnUnready, PrintDone done) {
+void IssueInvoice(Context& context, const InvoiceSnapshot& invoice, bool reprint,
+                  bool checkBusinessNumber, DeviceQueue& devices, GoOnUnready goOnUnready,
+                  PrintDone done) {
     const auto run = std::make_shared<PrintRun>();
+    run->context = &context;
     run->invoice = invoice;
     run->reprint = reprint;
     run->devices = &devices;
-    run->printers = &LegacyContext().printer();
+    run->printers = &context.printer();
     run->goOnUnready = std::move(goOnUnready);
     run->done = std::move(done);
-    run->settings = AppSettings();
+    run->settings = context.settings();
     const AppSettingsRecord& settings = run->settings;
     const auto end = [&](PrintEnd how, const QString& message = {}) { run->end(how, message); };
     const auto refuse = [&](const ScreenRefusal& refusal) {
-        Log(refusal.message);
+        run->log(refusal.message);
         run->finish({PrintEnd::Refused, invoice.customerCode, refusal, {}});
     };
     InvoiceSnapshot& recorded = run->recorded;
     // A number of an e-invoice box prints a proof instead of the form and records its message.
     bool& eInvoice = run->eInvoice;
     try {
+        Db db(context.books());
         const std::optional<StoredInvoice> row =
-            ReadInvoiceRow({invoice.year, invoice.period, invoice.track, invoice.number});
+            ReadInvoiceRow(db, {invoice.year, invoice.period, invoice.track, invoice.number});
         eInvoice = row && row->eInvoice;
         recorded = PrintedSnapshot(invoice, row, reprint, QTime::currentTime());
     } catch (const DbError& fault) {
         return end(PrintEnd::Failed, QStringLiteral("列印--") + fault.message());
     }
-    QString settingsProblem;
-    run->eSettings = eInvoice ? LoadEInvoiceSettings(&settingsProblem) : EInvoiceSettingsRecord{};
+    run->eSettings = eInvoice ? context.eInvoice() : EInvoiceSettingsRecord{};
     const EInvoiceSettingsRecord& eSettings = run->eSettings;
-    if (!settingsProblem.isEmpty()) return refuse({QStringLiteral("列印--") + settingsProblem});
+    if (eInvoice && !context.eInvoiceProblem().isEmpty()) {
+        return refuse({QStringLiteral("列印--") + context.eInvoiceProblem()});
+    }
     run->printer = eInvoice ? ProofPrinterLabel(eSettings) : settings.InvoicePrinter;
     const QString& printer = run->printer;
-    Log(QStringLiteral("發票列印設備 (") + printer + u')');
+    run->log(QStringLiteral("發票列印設備 (") + printer + u')');
     if (const ScreenRefusal refusal = PrintRefusal(recorded, printer, reprint, checkBusinessNumber);
         !refusal.isEmpty()) {
         return refuse(refusal);
     }
-    run->issued = EInvoiceOf(recorded, eSettings, IssueTimeOf(recorded));
+    run->issued = EInvoiceOf(recorded, settings, eSettings, IssueTimeOf(recorded));
     const EInvoice& issued = run->issued;
     if (eInvoice) {
         QString refusal = EInvoiceRefusal(issued);
@@ -427,7 +429,7 @@ void IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusine
         }
         if (refusal.isEmpty() && !reprint) {
             try {
-                Db db;
+                Db db(context.books());
                 refusal = UnissuableNumberRefusal(db, recorded.year, recorded.period,
                                                   recorded.track, recorded.number);
             } catch (const DbError& fault) {

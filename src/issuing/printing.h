@@ -8,6 +8,7 @@
 #include "issuing/invoicerows.h"
 #include "issuing/invoicesnapshot.h"
 
+class Context;
 class DeviceQueue;
 class SystemPrinter;
 
@@ -64,5 +65,6 @@ using GoOnUnready = std::function<bool()>;
 // device queue, and the print goes on when they report back; done is called once, when the print
 // has ended (before this returns when no conversation is needed). The caller holds its input
 // until then, so that nothing else starts on the screen meanwhile.
-void IssueInvoice(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
-                  DeviceQueue& devices, GoOnUnready goOnUnready, PrintDone done);
+void IssueInvoice(Context& context, const InvoiceSnapshot& invoice, bool reprint,
+                  bool checkBusinessNumber, DeviceQueue& devices, GoOnUnready goOnUnready,
+                  PrintDone done);

@@ -11,8 +11,8 @@
 #include "common/textfile.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
-#include "core/settings.h"
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/tills.h"
@@ -90,7 +90,7 @@ void TakeStock(Db& db, const InvoiceSnapshot& invoice, QStringList* messages) {
 }
 
 void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
-                    QStringList* messages) {
+                    const QString& till, QStringList* messages) {
     QList<std::pair<QString, QVariant>> columns{
         {QStringLiteral("發票日期"), invoice.date},
         {QStringLiteral("抬頭1"), invoice.header1},
@@ -123,7 +123,7 @@ void FillInvoiceRow(Db& db, const InvoiceSnapshot& invoice, const QString& code,
     columns.append({QStringLiteral("隨機碼"), invoice.randomCode});
     columns.append({QStringLiteral("開立時間"), invoice.issueTime});
     columns += KeepingValues(invoice.keeping);
-    columns.append({QStringLiteral("收銀台"), TillName()});
+    columns.append({QStringLiteral("收銀台"), till});
 
     QStringList assignments;
     QVariantList values;
@@ -190,14 +190,22 @@ QString DateOrderText(const QString& crossed, const QString& paper) {
 }
 
 // Logs the failure and hands its text to the caller, who tells the operator.
-void Tell(const QString& text, QString* notice) {
-    LogAction(QStringLiteral("列印--") + text, true);
+void Tell(ActivityLog& log, const QString& text, QString* notice) {
+    log.write(QStringLiteral("列印--") + text, true);
     AddNotice(text, notice);
 }
 
-void ReportNotRecorded(const QString& reason, QString* notice) {
-    Tell(QStringLiteral("發票已列印但沒有記錄, 號碼不前進; 請排除問題後重新列印這一號: ") + reason,
+void ReportNotRecorded(ActivityLog& log, const QString& reason, QString* notice) {
+    Tell(log,
+         QStringLiteral("發票已列印但沒有記錄, 號碼不前進; 請排除問題後重新列印這一號: ") + reason,
          notice);
+}
+
+// Saves the settings with the current invoice changed; the reason they could not be saved goes
+// into unsaved.
+void SaveCurrentInvoice(Context& context, const AppSettingsRecord& settings, QString* unsaved) {
+    const QString failure = context.saveSettings(settings);
+    if (unsaved) *unsaved = failure;
 }
 
 }  // namespace
@@ -247,7 +255,8 @@ NumberTaken::NumberTaken(const InvoiceSnapshot& invoice)
               QStringLiteral(" 已由另一台收銀機開立")),
       number_(invoice.track.toUpper() + invoice.number) {}
 
-HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transaction_(db) {
+HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice, const QString& till)
+    : db_(db), transaction_(db), till_(till) {
     bool found = false, blank = false;
     {
         RowReader rows(db_,
@@ -262,8 +271,8 @@ HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transa
     }
     if (blank) {
         RefuseOutOfDateOrder(db_, invoice);
-        if (const QString refusal = OtherTillsBookletRefusal(
-                db_, invoice.year, invoice.period, invoice.track, invoice.number, TillName());
+        if (const QString refusal = OtherTillsBookletRefusal(db_, invoice.year, invoice.period,
+                                                             invoice.track, invoice.number, till_);
             !refusal.isEmpty()) {
             throw DbError(refusal);
         }
@@ -283,10 +292,11 @@ HeldNumber::HeldNumber(Db& db, const InvoiceSnapshot& invoice) : db_(db), transa
                   u' ' + invoice.track + invoice.number);
 }
 
-void HoldNumber(std::optional<HeldNumber>& held, Db& db, const InvoiceSnapshot& invoice) {
+void HoldNumber(std::optional<HeldNumber>& held, Db& db, const InvoiceSnapshot& invoice,
+                const QString& till) {
     for (int attempt = 1;; ++attempt) {
         try {
-            held.emplace(db, invoice);
+            held.emplace(db, invoice, till);
             return;
         } catch (const DbError& fault) {
             held.reset();
@@ -301,7 +311,7 @@ QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
     QStringList messages;
     TakeCustomer(held.db(), invoice, code, &messages);
     TakeStock(held.db(), invoice, &messages);
-    FillInvoiceRow(held.db(), invoice, code, &messages);
+    FillInvoiceRow(held.db(), invoice, code, held.till(), &messages);
     // Two tills may have passed the check of the hold at the same instant: on the server the
     // check is made again one till of the track at a time, from just before the commit until it.
     // The file's writer holds the whole file from the hold on.
@@ -341,46 +351,48 @@ std::optional<QString> NextBlankNumber(Db& db, const InvoiceSnapshot& invoice) {
     return next.text(0);
 }
 
-QString MoveOnFromTakenNumber(const InvoiceSnapshot& invoice, bool paperPrinted, QString* unsaved) {
+QString MoveOnFromTakenNumber(Context& context, const InvoiceSnapshot& invoice, bool paperPrinted,
+                              QString* unsaved) {
     QString text = NumberTaken(invoice).message() +
                    (paperPrinted ? QStringLiteral(", 剛印出的這一張不能使用: 請在紙本上註明作廢並"
                                                   "收存, 不要交給客戶; ")
                                  : QStringLiteral(", 這一張沒有列印; "));
     std::optional<QString> next;
     try {
-        Db db;
+        Db db(context.books());
         next = NextBlankNumber(db, invoice);
     } catch (const DbError& fault) {
         return text + QStringLiteral("找不到下一個空白號碼 (") + fault.message() + u')';
     }
     if (!next) return text + QStringLiteral("這一盒已沒有空白發票, 請換下一盒發票後再列印。");
-    AppSettingsRecord& settings = AppSettings();
+    AppSettingsRecord settings = context.settings();
     settings.CurrentYear = invoice.year;
     settings.CurrentPeriod = invoice.period;
     settings.CurrentTrack = invoice.track.toUpper();
     settings.CurrentNumber = *next;
-    SaveSettings(unsaved);
+    SaveCurrentInvoice(context, settings, unsaved);
     return text + QStringLiteral("畫面已改為下一個空白號碼 ") + settings.CurrentTrack + *next +
            QStringLiteral(", 請再按一次列印。");
 }
 
-QString AdvanceToNextNumber(const InvoiceSnapshot& invoice, QString* unsaved) {
-    AppSettingsRecord& settings = AppSettings();
+QString AdvanceToNextNumber(Context& context, const InvoiceSnapshot& invoice, QString* unsaved) {
+    AppSettingsRecord settings = context.settings();
     settings.CurrentPeriod = invoice.period;
     settings.CurrentYear = invoice.year;
     settings.CurrentTrack = invoice.track;
     settings.CurrentNumber = EightDigit(WholeVal(invoice.number) + 1);
-    SaveSettings(unsaved);
+    SaveCurrentInvoice(context, settings, unsaved);
     return settings.CurrentNumber;
 }
 
-bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QString* notice, const RecordedFile& file,
-                          HeldNumber* held) {
-    const bool backUp = AppSettings().BackupAfterPrint == u"1";
+bool RecordPrintedInvoice(Context& context, const InvoiceSnapshot& invoice, QString* notice,
+                          const RecordedFile& file, HeldNumber* held) {
+    ActivityLog& log = context.log();
+    const bool backUp = context.settings().BackupAfterPrint == u"1";
     if (backUp) {
         QString error;
         if (!WriteBackupCopy(invoice, &error)) {
-            ReportNotRecorded(error, notice);
+            ReportNotRecorded(log, error, notice);
             return false;
         }
     }
@@ -393,32 +405,33 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QString* notice, const
         std::optional<Db> books;
         std::optional<HeldNumber> own;
         if (!held) {
-            books.emplace();
-            HoldNumber(own, *books, invoice);
+            books.emplace(context.books());
+            HoldNumber(own, *books, invoice, context.till().shownName());
             held = &*own;
         }
         messages += RecordInDatabase(*held, invoice, file);
     } catch (const NumberTaken&) {
         if (backUp) QFile::remove(BackupFilePath(invoice));
         QString unsaved;
-        const QString text = MoveOnFromTakenNumber(invoice, true, &unsaved);
+        const QString text = MoveOnFromTakenNumber(context, invoice, true, &unsaved);
         AddNotice(unsaved, notice);
-        Tell(text, notice);
+        Tell(log, text, notice);
         return false;
     } catch (const OutOfDateOrder& refusal) {
         if (backUp) QFile::remove(BackupFilePath(invoice));
-        Tell(QStringLiteral("發票已列印但沒有記錄: ") + refusal.afterPaper(), notice);
+        Tell(log, QStringLiteral("發票已列印但沒有記錄: ") + refusal.afterPaper(), notice);
         return false;
     } catch (const DbError& fault) {
         if (fault.commitUnknown()) {
             // The invoice may be on the books: its copy stays, and the number is not printed
             // again before the books have been asked.
-            Tell(QStringLiteral("發票已列印, ") + fault.message(), notice);
+            Tell(log, QStringLiteral("發票已列印, ") + fault.message(), notice);
             return false;
         }
         // The copy stands for a recorded invoice; without the record it goes too.
         if (backUp) QFile::remove(BackupFilePath(invoice));
         ReportNotRecorded(
+            log,
             fault.message() + (fault.connectionLost()
                                    ? QStringLiteral(" 重印後兩張內容相同, 只把其中一張交給"
                                                     "客戶, 另一張註明「重印」後收存。")
@@ -426,9 +439,9 @@ bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QString* notice, const
             notice);
         return false;
     }
-    for (const QString& message : std::as_const(messages)) LogAction(message, true);
+    for (const QString& message : std::as_const(messages)) log.write(message, true);
     QString unsaved;
-    AdvanceToNextNumber(invoice, &unsaved);
+    AdvanceToNextNumber(context, invoice, &unsaved);
     AddNotice(unsaved, notice);
     return true;
 }

@@ -8,6 +8,9 @@
 #include "db/database.h"
 #include "issuing/invoicesnapshot.h"
 
+class ActivityLog;
+class Context;
+
 // Adds a text for the operator after those already in notice, a blank line between them; an
 // empty text adds nothing.
 void AddNotice(const QString& text, QString* notice);
@@ -54,24 +57,27 @@ class OutOfDateOrder : public DbError {
 // lock) until the commit. Another till that wants the number waits, then finds it issued.
 class HeldNumber {
   public:
-    // Holds the invoice's row. Throws NumberTaken when it is no longer blank, DbError when there
-    // is none or on a fault.
-    HeldNumber(Db& db, const InvoiceSnapshot& invoice);
+    // Holds the invoice's row for the till (its name as the books keep it). Throws NumberTaken
+    // when it is no longer blank, DbError when there is none or on a fault.
+    HeldNumber(Db& db, const InvoiceSnapshot& invoice, const QString& till);
     Db& db() { return db_; }
     Transaction& transaction() { return transaction_; }
+    const QString& till() const { return till_; }
 
   private:
     Db& db_;
     Transaction transaction_;
+    QString till_;
 };
 
 // Holds the invoice's number in `held`, trying again when the server undid the hold because
 // another till's transaction crossed it. Throws as HeldNumber does.
-void HoldNumber(std::optional<HeldNumber>& held, Db& db, const InvoiceSnapshot& invoice);
+void HoldNumber(std::optional<HeldNumber>& held, Db& db, const InvoiceSnapshot& invoice,
+                const QString& till);
 
 // The database part of recording, in the held number's transaction: the customer's running total
 // (or a new customer; a blank name or a consumer's number never replaces a customer's own), the
-// stock taken, and the invoice's blank row filled in; the file, if any,
+// stock taken, and the invoice's blank row filled in as the held number's till's; the file, if any,
 // is staged before the commit and delivered after it. Gives the log messages in their order.
 // Throws DbError, with everything rolled back and the staged file removed, on a fault, on a text
 // that is not a number where a number is stored, when the invoice's row is missing or no longer
@@ -81,22 +87,24 @@ QStringList RecordInDatabase(HeldNumber& held, const InvoiceSnapshot& invoice,
 
 // The lowest blank number of the invoice's book above its number, or none. Throws DbError.
 std::optional<QString> NextBlankNumber(Db& db, const InvoiceSnapshot& invoice);
-// Makes the next blank number after a number another till took the current invoice (saved), and
-// gives the operator's words for it: which number was taken, and what to do now.
-// A settings file that cannot be written leaves its words in unsaved.
-QString MoveOnFromTakenNumber(const InvoiceSnapshot& invoice, bool paperPrinted,
+// Makes the next blank number after a number another till took the current invoice (saved in the
+// context's settings), and gives the operator's words for it: which number was taken, and what to
+// do now. A settings file that cannot be written leaves its words in unsaved.
+QString MoveOnFromTakenNumber(Context& context, const InvoiceSnapshot& invoice, bool paperPrinted,
                               QString* unsaved = nullptr);
 
-// Makes the number after the invoice's the current invoice and saves the settings; gives it.
-// A settings file that cannot be written leaves its words in unsaved.
-QString AdvanceToNextNumber(const InvoiceSnapshot& invoice, QString* unsaved = nullptr);
+// Makes the number after the invoice's the current invoice and saves the context's settings;
+// gives it. A settings file that cannot be written leaves its words in unsaved.
+QString AdvanceToNextNumber(Context& context, const InvoiceSnapshot& invoice,
+                            QString* unsaved = nullptr);
 
-// Records a printed invoice: the backup copy when BackupAfterPrint is "1", the database part,
-// the next number, each with its log line. On a fault nothing is recorded, the number stays,
+// Records a printed invoice on the context's books for its till: the backup copy when
+// BackupAfterPrint is "1", the database part, the next number, each with its line in the
+// context's log. On a fault nothing is recorded, the number stays,
 // its log line is written and notice gets the text the operator is to be shown; false then.
 // Settings that could not be saved add their words to notice, also after a recording.
 // With a held number the recording goes into its transaction; without one the number is held
 // now, and a number another till took meanwhile is reported as a printed paper that must not be
 // used, the screen moving on to the next blank number.
-bool RecordPrintedInvoice(const InvoiceSnapshot& invoice, QString* notice,
+bool RecordPrintedInvoice(Context& context, const InvoiceSnapshot& invoice, QString* notice,
                           const RecordedFile& file = {}, HeldNumber* held = nullptr);

@@ -11,8 +11,7 @@ bool StockRow::exhausted() const {
     return Val(quantity) <= 0;
 }
 
-QList<StockRow> SearchStockByName(const QString& text, bool hideExhausted) {
-    Db db;
+QList<StockRow> SearchStockByName(Db& db, const QString& text, bool hideExhausted) {
     const BoundCondition name =
         Contains(db.engine(), QStringLiteral("品名"), text, Wildcards::AsTyped);
     // A part of a name cannot seek in the name index; it narrows the stock to a few rows.
@@ -50,7 +49,6 @@ QString StockExhaustedMessage(const StockRow& row) {
            u')';
 }
 
-void DeleteExhaustedStock() {
-    Db db;
+void DeleteExhaustedStock(Db& db) {
     db.exec(QStringLiteral("DELETE FROM 留抵 WHERE 數量 <= 0"));
 }

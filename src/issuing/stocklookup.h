@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class Db;
+
 // One row of the stock list, as texts in the list's column order.
 struct StockRow {
     QString name, quantity, price, purchaseDate, supplier, track, number, saleDate, code;
@@ -16,7 +18,7 @@ struct StockRow {
 
 // Stock rows whose name contains the text, taken literally, ordered by name; with hideExhausted
 // only rows with a quantity above 0. Throws DbError.
-QList<StockRow> SearchStockByName(const QString& text, bool hideExhausted);
+QList<StockRow> SearchStockByName(Db& db, const QString& text, bool hideExhausted);
 
 QString StockSearchMessage(const QString& text, qsizetype count);
 QString StockPickedMessage(const StockRow& row);
@@ -24,4 +26,4 @@ QString StockPickedMessage(const StockRow& row);
 QString StockExhaustedMessage(const StockRow& row);
 
 // Deletes every stock row with a quantity of 0 or below. Throws DbError.
-void DeleteExhaustedStock();
+void DeleteExhaustedStock(Db& db);

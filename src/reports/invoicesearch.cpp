@@ -4,7 +4,7 @@
 #include "common/roc.h"
 #include "db/database.h"
 #include "db/dialect.h"
-#include "einvoice/uploadwatcher.h"
+#include "einvoice/uploadstatus.h"
 #include "reports/salesrange.h"
 
 namespace {
@@ -37,7 +37,8 @@ SearchRefusal CheckSearchCriteria(const SearchCriteria& c) {
     return {};
 }
 
-QList<QStringList> SearchInvoices(const Books& books, const SearchCriteria& c) {
+QList<QStringList> SearchInvoices(const Books& books, const SearchCriteria& c,
+                                  const UploadReading& uploads) {
     QString sql = QStringLiteral(
         "SELECT 發票日期, 年度, 月份, 字軌, 發票八碼, 客戶名稱, 客戶統編, 未稅, "
         "稅金, 含稅, 狀態, 流水號, 電子發票 FROM 銷項 WHERE 流水號 > 0");
@@ -113,9 +114,9 @@ QList<QStringList> SearchInvoices(const Books& books, const SearchCriteria& c) {
         // the row's list is made once at its full size.
         QStringList cells = rows.texts(kHitUpload + 1);
         QString& upload = cells[kHitUpload];
-        upload = upload == u"1"
-                     ? LatestInvoiceUploadText(cells.at(kHitTrack).toUpper() + cells.at(kHitNumber))
-                     : QString();
+        upload = upload == u"1" ? InvoiceUploadText(
+                                      uploads, cells.at(kHitTrack).toUpper() + cells.at(kHitNumber))
+                                : QString();
         hits << cells;
     }
     return hits;

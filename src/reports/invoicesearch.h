@@ -5,6 +5,7 @@
 #include <QStringList>
 
 struct Books;
+struct UploadReading;
 
 // What the search window looks for: optional year, period, track, invoice dates and total with
 // tax, and one text criterion.
@@ -47,5 +48,6 @@ enum SearchColumn {
 };
 
 // The matching sales rows in date and number order, of criteria that CheckSearchCriteria lets
-// through. Throws DbError.
-QList<QStringList> SearchInvoices(const Books& books, const SearchCriteria& criteria);
+// through, an e-invoice's upload status as the reading of the uploads knows it. Throws DbError.
+QList<QStringList> SearchInvoices(const Books& books, const SearchCriteria& criteria,
+                                  const UploadReading& uploads);

@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/textfile.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "db/database.h"
 #include "db/dialect.h"
@@ -143,15 +144,15 @@ int WriteStock(const Books& books, const QList<StockRecord>& entries) {
 QList<QStringList> DatabaseCustomers(const Books& books) {
     return ReadTexts(books,
                      QStringLiteral("SELECT 客戶統編,客戶名稱,交易統計,交易日期 FROM 客戶") +
-                         NameOrderBy(QStringLiteral("客戶名稱")),
+                         NameOrderBy(books.engine, QStringLiteral("客戶名稱")),
                      4, 1);
 }
 
 QList<QStringList> DatabaseStock(const Books& books) {
-    return ReadTexts(
-        books,
-        QStringLiteral("SELECT 品名,數量,單價 FROM 留抵") + NameOrderBy(QStringLiteral("品名")), 3,
-        0);
+    return ReadTexts(books,
+                     QStringLiteral("SELECT 品名,數量,單價 FROM 留抵") +
+                         NameOrderBy(books.engine, QStringLiteral("品名")),
+                     3, 0);
 }
 
 bool ExportNameIsAccepted(const QString& name) {

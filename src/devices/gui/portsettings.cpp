@@ -14,9 +14,7 @@
 #include "common/gui/reportlist.h"
 #include "common/gui/twips.h"
 #include "common/wait.h"
-#include "core/activitylog.h"
-#include "core/gui/settingsprompts.h"
-#include "core/settings.h"
+#include "core/context.h"
 #include "devices/devicequeue.h"
 #include "devices/gui/printerfacts.h"
 #include "devices/ports.h"
@@ -119,8 +117,8 @@ QString DeviceChoiceRefusal(const DeviceChoices& choices, const QList<ListedPort
     return {};
 }
 
-PortSettingsDialog::PortSettingsDialog(QWidget* parent)
-    : QDialog(parent), devices_(std::make_unique<DeviceQueue>()) {
+PortSettingsDialog::PortSettingsDialog(Context& context, QWidget* parent)
+    : QDialog(parent), context_(context), devices_(std::make_unique<DeviceQueue>()) {
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("設定連接埠"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -132,7 +130,7 @@ PortSettingsDialog::PortSettingsDialog(QWidget* parent)
     fillChoices(AllComPorts(), {QStringLiteral("LPT1")});
     // The stored choices are shown, so that 確定 pressed just to leave erases no device; a
     // stored printer or port the boxes do not offer before a scan becomes an entry of its own.
-    const AppSettingsRecord& stored = AppSettings();
+    const AppSettingsRecord& stored = context_.settings();
     for (const auto& [box, value] : {std::pair{printer_, stored.InvoicePrinter},
                                      {drawer_, stored.CashDrawerPort},
                                      {display_, stored.CustomerDisplayPort}}) {
@@ -239,7 +237,7 @@ void PortSettingsDialog::scan() {
     fillChoices(usable, printers);
     SelectText(printer_, defaultPrinter);
 
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = context_.settings();
     SelectText(drawer_, s.CashDrawerPort);
     SelectText(display_, s.CustomerDisplayPort);
     SelectText(printer_, s.InvoicePrinter);
@@ -247,7 +245,7 @@ void PortSettingsDialog::scan() {
         testButton_->setText(selectedPort() + QStringLiteral(" 測試"));
         testButton_->setEnabled(true);
     }
-    LogAction(QStringLiteral("連接埠--掃瞄"));
+    context_.log().write(QStringLiteral("連接埠--掃瞄"));
 }
 
 void PortSettingsDialog::listPorts(QStringList* usable) {
@@ -329,17 +327,16 @@ void PortSettingsDialog::confirm() {
     }
     // Confirmed unchanged, the settings file stays as it is, byte for byte.
     if (chosen != opened_ || checkLine_->isChecked() != openedChecked_) {
-        AppSettingsRecord& s = AppSettings();
-        const AppSettingsRecord before = s;
+        AppSettingsRecord s = context_.settings();
         s.CashDrawerPort = chosen.drawer;
         s.CustomerDisplayPort = chosen.display;
         s.InvoicePrinter = chosen.printer;
         s.CheckComConnection = checkLine_->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-        if (!SaveSettingsTelling(this)) {
-            s = before;
+        if (const QString failure = context_.saveSettings(s); !failure.isEmpty()) {
+            MessageBox::inform(this, failure);
             return;
         }
     }
-    LogAction(QStringLiteral("連接埠--設定"));
+    context_.log().write(QStringLiteral("連接埠--設定"));
     accept();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+class Context;
 class DeviceQueue;
 class InputHold;
 class QCheckBox;
@@ -40,7 +41,7 @@ QString DeviceChoiceRefusal(const DeviceChoices& choices, const QList<ListedPort
 class PortSettingsDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit PortSettingsDialog(QWidget* parent = nullptr);
+    explicit PortSettingsDialog(Context& context, QWidget* parent = nullptr);
     ~PortSettingsDialog() override;
 
   private:
@@ -58,6 +59,7 @@ class PortSettingsDialog : public QDialog {
     void confirm();
     QString selectedPort() const;
 
+    Context& context_;
     QComboBox* printer_ = nullptr;       // Combo1
     QComboBox* drawer_ = nullptr;        // Combo2
     QComboBox* display_ = nullptr;       // Combo3

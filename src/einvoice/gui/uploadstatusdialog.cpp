@@ -60,7 +60,7 @@ UploadStatusDialog::UploadStatusDialog(UploadWatcher* watcher, QWidget* parent)
 }
 
 void UploadStatusDialog::fill() {
-    const UploadReading& reading = LatestUploadReading();
+    const UploadReading& reading = watcher_->latest();
     QList<QStringList> rows;
     for (const UploadStatus& s : reading.statuses) {
         if (s.state == UploadState::Accepted) continue;

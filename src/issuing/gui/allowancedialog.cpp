@@ -18,7 +18,7 @@
 #include "core/context.h"
 #include "core/program.h"
 #include "db/database.h"
-#include "einvoice/uploadwatcher.h"
+#include "einvoice/uploadstatus.h"
 #include "issuing/einvoiceprint.h"
 #include "issuing/gui/printasking.h"
 
@@ -42,8 +42,9 @@ QDateTime Now() {
 
 }  // namespace
 
-AllowanceDialog::AllowanceDialog(Context& context, const InvoiceKey& key, QWidget* parent)
-    : QDialog(parent), context_(context), key_(key) {
+AllowanceDialog::AllowanceDialog(Context& context, const UploadReading& uploads,
+                                 const InvoiceKey& key, QWidget* parent)
+    : QDialog(parent), context_(context), uploads_(uploads), key_(key) {
     setObjectName(QStringLiteral("AllowanceDialog"));
     setWindowTitle(QStringLiteral("折讓 ") + key.track.toUpper() + u'-' + key.number);
     auto* layout = new QVBoxLayout(this);
@@ -117,7 +118,7 @@ void AllowanceDialog::load() {
     QString refusal;
     try {
         Db db(context_.books());
-        source_ = ReadAllowanceSource(db, key_, context_.eInvoice(), &refusal);
+        source_ = ReadAllowanceSource(db, key_, context_.settings(), context_.eInvoice(), &refusal);
     } catch (const DbError& error) {
         source_.reset();
         refusal = error.message();
@@ -219,7 +220,7 @@ void AllowanceDialog::issue() {
     }
     QString warning;
     const QString held =
-        AllowanceUploadRefusal(LatestUploadReading(), source_->invoice.number, &warning);
+        AllowanceUploadRefusal(uploads_, source_->invoice.number, &warning);
     if (!held.isEmpty()) return refuse(held);
     if (!warning.isEmpty() && !MessageBox::ask(this, warning + QStringLiteral("\n仍要開立折讓單?"),
                                                QStringLiteral("折讓"))) {
@@ -230,7 +231,8 @@ void AllowanceDialog::issue() {
     try {
         BusyCursor busy;
         Db db(context_.books());
-        refusal = IssueAllowance(db, key_, request(), settings, Now(), context_.log(), &allowance);
+        refusal = IssueAllowance(db, key_, request(), context_.settings(), settings,
+                                 context_.till().shownName(), Now(), context_.log(), &allowance);
     } catch (const DbError& error) {
         refusal = error.message();
     }
@@ -255,7 +257,8 @@ void AllowanceDialog::voidChosen() {
         BusyCursor busy;
         Db db(context_.books());
         refusal = VoidAllowance(db, number, *reason, context_.eInvoice(),
-                                context_.settings().MyBusinessNumber, Now(), context_.log());
+                                context_.settings().MyBusinessNumber, context_.till().shownName(),
+                                Now(), context_.log());
     } catch (const DbError& error) {
         refusal = error.message();
     }

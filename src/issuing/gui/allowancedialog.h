@@ -13,15 +13,18 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class ReportList;
+struct UploadReading;
 
 // The allowances of one issued e-invoice: its items with the units to return and the amount to
 // reduce edited in place, the reason and whether returned goods go back to stock; the
-// allowances made so far, one of which can be voided. Stays open after each allowance.
+// allowances made so far, one of which can be voided. Stays open after each allowance. uploads:
+// the upload watcher's latest reading, which an allowance consults as it stands then.
 class AllowanceDialog : public QDialog {
     Q_OBJECT
 
   public:
-    AllowanceDialog(Context& context, const InvoiceKey& key, QWidget* parent = nullptr);
+    AllowanceDialog(Context& context, const UploadReading& uploads, const InvoiceKey& key,
+                    QWidget* parent = nullptr);
 
   private:
     void load();
@@ -32,6 +35,7 @@ class AllowanceDialog : public QDialog {
     void refuse(const QString& message);
 
     Context& context_;
+    const UploadReading& uploads_;
     InvoiceKey key_;
     std::optional<AllowanceSource> source_;
     bool filling_ = false;

@@ -10,6 +10,7 @@
 #include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
@@ -17,13 +18,13 @@
 
 #include "common/gui/controls.h"
 #include "common/gui/inputhold.h"
+#include "common/gui/messagebox.h"
 #include "common/gui/reportlist.h"
 #include "common/numbers.h"
 #include "common/roc.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
 #include "core/context.h"
-#include "core/gui/settingsprompts.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -55,6 +56,27 @@ constexpr int kSubtotalColumn = 4;
 constexpr long long kLastNumber = 99999999;
 constexpr int kStatusLineMilliseconds = 6000;
 
+// A tax type the settings name that the screen does not know starts a new invoice as taxable.
+QString DefaultTaxType(const AppSettingsRecord& s) {
+    return TaxTypes().contains(s.TaxType) ? s.TaxType : TaxTypes().first();
+}
+
+// What the rule boxes and a new invoice take from the settings.
+QStringList ScreenDefaults(const AppSettingsRecord& s) {
+    return {s.CheckBusinessNumber,
+            s.ForceInteger,
+            s.PriceIncludesTax,
+            s.QuickEntry,
+            s.HideNonPositiveStock,
+            s.TaxType,
+            s.TaxRate,
+            s.Header1,
+            s.Header2,
+            s.Header3,
+            s.Remark1,
+            s.Remark2};
+}
+
 QStringList RowTexts(const InvoiceItemRow& row) {
     return {row.name, row.quantity, row.unitPrice, row.unitCost, row.subtotal, row.code};
 }
@@ -83,8 +105,8 @@ bool LeftTheBox(const QFocusEvent* event) {
 
 }  // namespace
 
-InvoiceScreen::InvoiceScreen(QWidget* parent)
-    : QWidget(parent), devices_(std::make_unique<DeviceQueue>()) {
+InvoiceScreen::InvoiceScreen(Context& context, QWidget* parent)
+    : QWidget(parent), context_(context), devices_(std::make_unique<DeviceQueue>()) {
     // The icons live in the core library, which the linker would otherwise leave out.
     Q_INIT_RESOURCE(icons);
     setObjectName(QStringLiteral("Form1"));
@@ -94,10 +116,10 @@ InvoiceScreen::InvoiceScreen(QWidget* parent)
     buildKeepingRow();
     buildRightSide();
     UseControlFont(this);
-    connect(&LegacyContext().log(), &ActivityLog::shown, this, &InvoiceScreen::appendToLogBox);
-    LegacyContext().log().setWatched(true);
-    connect(devices_.get(), &DeviceQueue::displayShown, this, [](const QString& nameOrReason) {
-        LogAction(QStringLiteral("來客顯示器--") + nameOrReason, true);
+    connect(&context_.log(), &ActivityLog::shown, this, &InvoiceScreen::appendToLogBox);
+    context_.log().setWatched(true);
+    connect(devices_.get(), &DeviceQueue::displayShown, this, [this](const QString& nameOrReason) {
+        log(QStringLiteral("來客顯示器--") + nameOrReason);
     });
     connectActions();
     connectLookupsAndQueue();
@@ -114,17 +136,60 @@ InvoiceScreen::InvoiceScreen(QWidget* parent)
     setUpLists();
     taxType_->addItems(TaxTypes());
     taxType_->setCurrentIndex(0);
-    LoadSettings();
     copyIdentityFromSettings();
     fillDeviceReadOuts();
     setRuleBoxesFromSettings();
-    LegacyContext().log().setInvoiceLabel(track_->text() + number_->text());
-    LogAction(QStringLiteral("開始(v") + VersionText() + u')', true);
+    context_.log().setInvoiceLabel(track_->text() + number_->text());
+    log(QStringLiteral("開始(v") + VersionText() + u')');
     LoadCurrentInvoice();
+    observeContext();
 }
 
 InvoiceScreen::~InvoiceScreen() {
-    LegacyContext().log().setWatched(false);
+    context_.log().setWatched(false);
+}
+
+void InvoiceScreen::observeContext() {
+    connect(&context_, &Context::invoicePositionChanged, this, &InvoiceScreen::currentInvoiceMoved);
+    for (const auto changed : {&Context::entryOptionsChanged, &Context::taxDefaultsChanged,
+                               &Context::printTextsChanged}) {
+        connect(&context_, changed, this, &InvoiceScreen::defaultsChanged);
+    }
+    connect(&context_, &Context::devicesChanged, this, &InvoiceScreen::fillDeviceReadOuts);
+    connect(&context_, &Context::eInvoiceChanged, this, &InvoiceScreen::fillDeviceReadOuts);
+    connect(&context_, &Context::invoiceWritten, this, &InvoiceScreen::invoiceRowWritten);
+    connect(&context_, &Context::boxesMade, this, &InvoiceScreen::boxesMade);
+    connect(&context_, &Context::pendingChanged, this, &InvoiceScreen::refillPendingList);
+}
+
+void InvoiceScreen::currentInvoiceMoved() {
+    if (ownMove_ || printHold_) return;
+    copyIdentityFromSettings();
+    LoadCurrentInvoice();
+}
+
+void InvoiceScreen::defaultsChanged() {
+    // One save announces each group it changed; the first announcement takes them all.
+    if (ScreenDefaults(context_.settings()) == shownDefaults_) return;
+    setRuleBoxesFromSettings();
+    LoadCurrentInvoice();
+}
+
+void InvoiceScreen::invoiceRowWritten(const QString& year, const QString& period,
+                                      const QString& track, const QString& number) {
+    if (year == year_->text() && period == period_->text() && track == track_->text() &&
+        number == number_->text()) {
+        LoadCurrentInvoice();
+    }
+}
+
+void InvoiceScreen::boxesMade() {
+    // Boxes are only made of numbers without rows.
+    if (status_->text() == u"不存在") LoadCurrentInvoice();
+}
+
+void InvoiceScreen::log(const QString& message) {
+    context_.log().write(message, true);
 }
 
 void InvoiceScreen::connectActions() {
@@ -253,7 +318,7 @@ void InvoiceScreen::clearRefusal() {
 // ---- Identity, settings and read-outs
 
 void InvoiceScreen::copyIdentityFromSettings() {
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = context_.settings();
     year_->setText(s.CurrentYear);
     period_->setText(s.CurrentPeriod);
     track_->setText(s.CurrentTrack);
@@ -261,17 +326,18 @@ void InvoiceScreen::copyIdentityFromSettings() {
 }
 
 void InvoiceScreen::fillDeviceReadOuts() {
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = context_.settings();
     // A drawer on the receipt printer is opened through it, whatever its own port says.
     const QString drawer =
-        LoadEInvoiceSettings().drawerOnPrinter() ? QStringLiteral("收據印表機") : s.CashDrawerPort;
+        context_.eInvoice().drawerOnPrinter() ? QStringLiteral("收據印表機") : s.CashDrawerPort;
     drawerReadOut_->setText(QStringLiteral("電子錢櫃 (") + drawer + u')');
     displayReadOut_->setText(QStringLiteral("來客顯示器 (") + s.CustomerDisplayPort + u')');
     printerReadOut_->setText(QStringLiteral("發票列印設備 (") + s.InvoicePrinter + u')');
 }
 
 void InvoiceScreen::setRuleBoxesFromSettings() {
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = context_.settings();
+    shownDefaults_ = ScreenDefaults(s);
     checkBusinessNumber_->setChecked(SettingIsOn(s.CheckBusinessNumber));
     forceInteger_->setChecked(SettingIsOn(s.ForceInteger));
     priceIncludesTax_->setChecked(SettingIsOn(s.PriceIncludesTax));
@@ -308,7 +374,7 @@ void InvoiceScreen::appendToLogBox(const QString& line) {
 void InvoiceScreen::showInvoice(const std::optional<StoredInvoice>& row) {
     // Each box is set once, to the stored invoice's value or to what a new invoice starts with:
     // a box set twice is laid out twice, and a box that keeps its text is not touched.
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = context_.settings();
     const StoredInvoice* issued = row && row->status != QStringLiteral("空白") ? &*row : nullptr;
     const auto pick = [issued](QString StoredInvoice::*field, const QString& otherwise) {
         return issued ? issued->*field : otherwise;
@@ -332,7 +398,7 @@ void InvoiceScreen::showInvoice(const std::optional<StoredInvoice>& row) {
     // An issued invoice shows its own tax type and rate, as on its paper; a void one keeps the
     // defaults.
     const bool ownRate = issued && TaxTypes().contains(issued->status);
-    SelectComboText(taxType_, ownRate ? issued->status : s.TaxType);
+    SelectComboText(taxType_, ownRate ? issued->status : DefaultTaxType(s));
     ShowText(rate_, ownRate ? issued->rate : s.TaxRate);
     if (issued) {
         for (const InvoiceItemRow& item : issued->items) items_->addRow(RowTexts(item));
@@ -340,19 +406,30 @@ void InvoiceScreen::showInvoice(const std::optional<StoredInvoice>& row) {
     showKeeping(issued ? issued->keeping : InvoiceKeeping{}, eInvoiceBox_, !issued);
 }
 
+void InvoiceScreen::watchUploads(const UploadWatcher& watcher) {
+    uploads_ = &watcher;
+    connect(&watcher, &UploadWatcher::updated, this, &InvoiceScreen::showUploadStatus);
+}
+
+const UploadReading& InvoiceScreen::uploadReading() const {
+    static const UploadReading none;
+    return uploads_ ? uploads_->latest() : none;
+}
+
 void InvoiceScreen::showUploadStatus() {
     const bool issuedEInvoice =
         eInvoiceBox_ && status_->text() != u"空白" && status_->text() != u"不存在";
-    const QString text = issuedEInvoice
-                             ? LatestInvoiceUploadText(track_->text().toUpper() + number_->text())
-                             : QString();
+    const QString text =
+        issuedEInvoice
+            ? InvoiceUploadText(uploadReading(), track_->text().toUpper() + number_->text())
+            : QString();
     uploadStatus_->setText(text);
     // Trouble stands out: a refused or late upload must be dealt with.
     const bool trouble =
         text.contains(QStringLiteral("失敗")) || text.contains(QStringLiteral("逾期"));
     uploadStatus_->setStyleSheet(trouble ? QStringLiteral("color: red") : QString());
     uploadStatus_->setToolTip(text.isEmpty() ? QString() : QStringLiteral("上傳: ") + text);
-    const QString attention = AttentionLine(LatestUploadReading());
+    const QString attention = AttentionLine(uploadReading());
     attention_->setText(attention);
     attention_->setToolTip(attention);
 }
@@ -361,20 +438,19 @@ void InvoiceScreen::LoadCurrentInvoice() {
     // The marks of a refusal belong to the invoice that was on screen.
     clearRefusal();
     items_->clear();
-    AppSettingsRecord& s = AppSettings();
-    if (!TaxTypes().contains(s.TaxType)) s.TaxType = TaxTypes().first();
     std::optional<StoredInvoice> row;
     try {
         BusyCursor busy;
-        row = ReadInvoiceRow({year_->text(), period_->text(), track_->text(), number_->text()});
+        Db db(context_.books());
+        row = ReadInvoiceRow(db, {year_->text(), period_->text(), track_->text(), number_->text()});
     } catch (const DbError& error) {
-        LogAction(QStringLiteral("發票--") + error.message(), true);
+        log(QStringLiteral("發票--") + error.message());
     }
     showInvoice(row);
     showStatusPicture(status_->text());
     colourDate();
     showItemCount();
-    LegacyContext().log().setInvoiceLabel(track_->text() + number_->text());
+    context_.log().setInvoiceLabel(track_->text() + number_->text());
     showUploadStatus();
     showPayment();
     RecalculateTotals();
@@ -425,7 +501,7 @@ void InvoiceScreen::RecalculateTotals() {
     tax_->setText(totals.tax);
     total_->setText(totals.total);
 
-    const QString& display = AppSettings().CustomerDisplayPort;
+    const QString& display = context_.settings().CustomerDisplayPort;
     if (!display.startsWith(QStringLiteral("COM"))) return;
     const int rows = items_->rowCount();
     devices_->showOnCustomerDisplay(
@@ -444,7 +520,7 @@ bool InvoiceScreen::AddInvoiceItem() {
                           forceInteger_->isChecked()};
     const ItemAddition addition = PrepareInvoiceItem(entry);
     if (addition.row) items_->addRow(RowTexts(*addition.row));
-    for (const QString& line : addition.logLines) LogAction(line, true);
+    for (const QString& line : addition.logLines) log(line);
     if (!addition.row) {
         showRefusal({addition.logLines.value(0), addition.refusedBox});
         return false;
@@ -455,8 +531,8 @@ bool InvoiceScreen::AddInvoiceItem() {
     price_->clear();
     cost_->clear();
     itemCode_->setText(QStringLiteral("0"));
-    priceIncludesTax_->setChecked(SettingIsOn(AppSettings().PriceIncludesTax));
-    forceInteger_->setChecked(SettingIsOn(AppSettings().ForceInteger));
+    priceIncludesTax_->setChecked(SettingIsOn(context_.settings().PriceIncludesTax));
+    forceInteger_->setChecked(SettingIsOn(context_.settings().ForceInteger));
     showItemCount();
     RecalculateTotals();
     return true;
@@ -465,7 +541,7 @@ bool InvoiceScreen::AddInvoiceItem() {
 void InvoiceScreen::DeleteInvoiceItem() {
     const int selected = items_->selectedRow();
     if (selected < 0) return;
-    LogAction(ItemDeletedMessage(ItemRowOf(*items_, selected)), true);
+    log(ItemDeletedMessage(ItemRowOf(*items_, selected)));
     items_->removeSelectedRow();
     showItemCount();
     RecalculateTotals();
@@ -532,10 +608,20 @@ bool InvoiceScreen::eventFilter(QObject* watched, QEvent* event) {
 void InvoiceScreen::moveToNumber(long long number, const QString& message) {
     const QString text = EightDigit(number);
     number_->setText(text);
-    AppSettings().CurrentNumber = text;
-    SaveSettingsTelling(this);
-    LogAction(message, true);
+    saveCurrentNumber(text);
+    log(message);
     LoadCurrentInvoice();
+}
+
+void InvoiceScreen::saveCurrentNumber(const QString& number) {
+    AppSettingsRecord settings = context_.settings();
+    settings.CurrentNumber = number;
+    QString failure;
+    {
+        const QScopedValueRollback own(ownMove_, true);
+        failure = context_.saveSettings(settings);
+    }
+    if (!failure.isEmpty()) MessageBox::inform(this, failure);
 }
 
 void InvoiceScreen::previousNumber() {
@@ -552,23 +638,25 @@ void InvoiceScreen::lowestBlankNumber() {
     std::optional<QString> blank;
     try {
         BusyCursor busy;
-        blank = LowestBlankNumber(year_->text(), period_->text(), track_->text());
+        Db db(context_.books());
+        blank = LowestBlankNumber(db, year_->text(), period_->text(), track_->text());
     } catch (const DbError& error) {
-        LogAction(QStringLiteral("發票--") + error.message(), true);
+        log(QStringLiteral("發票--") + error.message());
     }
     if (blank) {
         number_->setText(*blank);
-        AppSettings().CurrentNumber = *blank;
-        SaveSettingsTelling(this);
+        saveCurrentNumber(*blank);
     }
-    LogAction(QStringLiteral("發票--跳到最接近的空白發票"), true);
+    log(QStringLiteral("發票--跳到最接近的空白發票"));
     LoadCurrentInvoice();
 }
 
 void InvoiceScreen::jumpToNumber() {
-    JumpDialog dialog(this);
-    dialog.exec();
-    LoadSettings();
+    JumpDialog dialog(context_, this);
+    {
+        const QScopedValueRollback own(ownMove_, true);
+        dialog.exec();
+    }
     copyIdentityFromSettings();
     LoadCurrentInvoice();
 }
@@ -580,14 +668,14 @@ void InvoiceScreen::dateToToday() {
 
 void InvoiceScreen::dateChanged() {
     colourDate();
-    LogAction(QStringLiteral("發票--變更日期為") + date_->text(), true);
+    log(QStringLiteral("發票--變更日期為") + date_->text());
 }
 
 void InvoiceScreen::rateChanged() {
-    const QString& defaultRate = AppSettings().TaxRate;
+    const QString& defaultRate = context_.settings().TaxRate;
     if (!IsSingleNumber(rate_->text())) rate_->setText(defaultRate);
     if (Val(rate_->text()) <= 0) rate_->setText(defaultRate);
-    LogAction(QStringLiteral("發票--變更稅率為") + rate_->text(), true);
+    log(QStringLiteral("發票--變更稅率為") + rate_->text());
     RecalculateTotals();
 }
 
@@ -643,8 +731,8 @@ void InvoiceScreen::printCurrentInvoice() {
     const InvoiceSnapshot invoice = snapshot();
     // A key or click meanwhile would act on a screen the print is about to reload.
     printHold_ = std::make_unique<InputHold>(this);
-    IssueInvoiceAsking(invoice, reprintTicked(), businessNumberCheckTicked(), *devices_, this,
-                       [this, invoice](const PrintResult& result) {
+    IssueInvoiceAsking(context_, invoice, reprintTicked(), businessNumberCheckTicked(), *devices_,
+                       this, [this, invoice](const PrintResult& result) {
                            printHold_.reset();
                            showPrintEnd(invoice, result);
                        });
@@ -653,7 +741,7 @@ void InvoiceScreen::printCurrentInvoice() {
 void InvoiceScreen::showPrintEnd(const InvoiceSnapshot& invoice, const PrintResult& result) {
     if (result.customerCode != invoice.customerCode) setCustomerCode(result.customerCode);
     if (result.end == PrintEnd::Recorded || result.end == PrintEnd::Taken) {
-        setNumberBox(AppSettings().CurrentNumber);
+        setNumberBox(context_.settings().CurrentNumber);
     }
     if (result.end == PrintEnd::Refused) showRefusal(result.refusal);
     if (result.end != PrintEnd::Recorded && result.end != PrintEnd::Reprinted) return;

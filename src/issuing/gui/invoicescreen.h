@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 #include "issuing/invoicesnapshot.h"
 
+class Context;
 class DeviceQueue;
 class InputHold;
 class QAbstractButton;
@@ -18,16 +20,21 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class ReportList;
+class UploadWatcher;
+struct UploadReading;
 struct PrintResult;
 struct StoredInvoice;
 
 // The invoice screen (Form1): the main window's only child for the whole run. It shows the
 // current invoice, identified by the year, period, track and number of the settings, and the
-// entries for filling it; its controls are the only record of the invoice on screen.
+// entries for filling it; its controls are the only record of the invoice on screen. It follows
+// the context by itself: another window's change of the settings, the books or the queue shows
+// here at once.
 class InvoiceScreen : public QWidget {
     Q_OBJECT
   public:
-    explicit InvoiceScreen(QWidget* parent = nullptr);
+    explicit InvoiceScreen(Context& context, QWidget* parent = nullptr);
+    Context& context() const { return context_; }
     ~InvoiceScreen() override;
 
     // Shows the stored row of the invoice in the identity boxes, or the defaults.
@@ -50,15 +57,10 @@ class InvoiceScreen : public QWidget {
     void setCustomerCode(const QString& code);
     void setNumberBox(const QString& number);
 
-    // Refreshes after the windows opened from the screen close.
     void copyIdentityFromSettings();
-    void fillDeviceReadOuts();
-    // The shown e-invoice's upload status as last read; empty for paper and blank invoices.
-    void showUploadStatus();
+    // Shows the watcher's readings from now on (the shell's watcher; none in a screen alone).
+    void watchUploads(const UploadWatcher& watcher);
     void setRuleBoxesFromSettings();
-    // Refills the pending-print queue list from the table; after the text-file import window
-    // closes, its opener logs "待印--文字檔匯入" and calls this.
-    void refillPendingList();
 
     // The text of the version read-out (Text22), which the exit log line quotes.
     QString versionReadOutText() const;
@@ -72,6 +74,27 @@ class InvoiceScreen : public QWidget {
     // Tells a refusal beyond its log line: the box at fault takes the focus and a red frame, and
     // the status line under the invoice shows the sentence in red for a few seconds.
     void showRefusal(const ScreenRefusal& refusal);
+
+  public Q_SLOTS:
+    // What the screen does on the context's signals, connected by the screen itself.
+    // invoicePositionChanged: shows the new current invoice; not on the screen's own move, nor
+    // while a print of the screen's records its number (the print's end shows the next one).
+    void currentInvoiceMoved();
+    // entryOptionsChanged, taxDefaultsChanged, printTextsChanged: the rule boxes and what a new
+    // invoice starts with, the invoice shown again; once for one save that changed several.
+    void defaultsChanged();
+    // devicesChanged, eInvoiceChanged (a drawer may hang on the receipt printer).
+    void fillDeviceReadOuts();
+    // invoiceWritten: the invoice shown again when it is the one on screen.
+    void invoiceRowWritten(const QString& year, const QString& period, const QString& track,
+                           const QString& number);
+    // boxesMade: a number shown as missing may be in a new box now. A box made current moves
+    // the current invoice, which shows it already.
+    void boxesMade();
+    // pendingChanged: the pending-print queue list refilled from the table.
+    void refillPendingList();
+    // The shown e-invoice's upload status as last read; empty for paper and blank invoices.
+    void showUploadStatus();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -93,7 +116,12 @@ class InvoiceScreen : public QWidget {
     void clearRefusal();
     QWidget* boxOf(ScreenBox box) const;
 
+    void observeContext();
+    // A line of the log, also shown in the log box.
+    void log(const QString& message);
     void appendToLogBox(const QString& line);
+    // Saves the number as the current invoice's, told of as the screen's own move.
+    void saveCurrentNumber(const QString& number);
     void showInvoice(const std::optional<StoredInvoice>& row);
     void showStatusPicture(const QString& status);
     void colourDate();
@@ -153,7 +181,10 @@ class InvoiceScreen : public QWidget {
     void fetchPending();
     void listPending();
     void deletePending();
+    // The watcher's latest reading; an empty one without a watcher.
+    const UploadReading& uploadReading() const;
 
+    const UploadWatcher* uploads_ = nullptr;
     // Top strip
     QToolButton* void_ = nullptr;          // Command9
     QToolButton* search_ = nullptr;        // Command6
@@ -235,6 +266,13 @@ class InvoiceScreen : public QWidget {
     QToolButton* purgeStock_ = nullptr;          // Command17
     ReportList* pending_ = nullptr;              // ListView4
     QCheckBox* hideNonPositiveStock_ = nullptr;  // Check4
+
+    Context& context_;
+    // The settings the rule boxes and a new invoice's defaults were last taken from.
+    QStringList shownDefaults_;
+    // The screen saves or opens the window that saves the current number and shows the invoice
+    // itself.
+    bool ownMove_ = false;
 
     // The log box's text as written, CR LF line ends counted as two characters.
     QString logText_;

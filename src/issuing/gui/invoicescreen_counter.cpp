@@ -37,26 +37,25 @@ bool InvoiceScreen::sellByCode(const QString& text) {
     std::optional<Product> product;
     ProductSale sale;
     try {
-        Db db;
+        Db db(context_.books());
         product = ProductByCode(db, text);
         if (!product) {
             // Without a product list every text is a name to look up in the stock, as always.
             const BarcodeKind kind = ClassifyBarcode(text);
             if (kind == BarcodeKind::ShopCode || !HasProducts(db)) return false;
-            LogAction(kind == BarcodeKind::Retail
-                          ? UnknownCodeMessage(text)
-                          : QStringLiteral("商品--條碼") + text + QStringLiteral("的檢查碼不對"),
-                      true);
+            log(kind == BarcodeKind::Retail
+                    ? UnknownCodeMessage(text)
+                    : QStringLiteral("商品--條碼") + text + QStringLiteral("的檢查碼不對"));
             itemName_->clear();
             itemName_->setFocus();
             return true;
         }
         sale = SaleOfProduct(db, *product);
     } catch (const DbError& error) {
-        LogAction(QStringLiteral("商品--") + error.message(), true);
+        log(QStringLiteral("商品--") + error.message());
         return true;
     }
-    LogAction(ProductScannedMessage(*product), true);
+    log(ProductScannedMessage(*product));
     ItemEntry entry{sale.name,
                     QStringLiteral("1"),
                     sale.price,
@@ -80,7 +79,7 @@ bool InvoiceScreen::sellByCode(const QString& text) {
     // Another piece of a line already on the invoice: its quantity goes up, as a till counts.
     entry.quantity = GeneralNumber(Val(items_->text(row, 1)) + 1);
     const ItemAddition more = PrepareInvoiceItem(entry);
-    for (const QString& line : more.logLines) LogAction(line, true);
+    for (const QString& line : more.logLines) log(line);
     if (more.row) {
         const InvoiceItemRow& r = *more.row;
         const QStringList texts{r.name, r.quantity, r.unitPrice, r.unitCost, r.subtotal, r.code};
@@ -99,19 +98,18 @@ void InvoiceScreen::takePayment() {
     std::optional<InvoiceKey> invoice;
     double total = 0;
     try {
-        Db db;
+        Db db(context_.books());
         invoice = InvoiceToBePaid(db, onScreen);
         if (invoice) total = InvoiceTotal(db, *invoice);
     } catch (const DbError& error) {
-        LogAction(QStringLiteral("收款--") + error.message(), true);
+        log(QStringLiteral("收款--") + error.message());
         return;
     }
     if (!invoice) {
-        LogAction(QStringLiteral("收款--畫面上這張和前一張都不是已開立的發票, 沒有可以收款的發票"),
-                  true);
+        log(QStringLiteral("收款--畫面上這張和前一張都不是已開立的發票, 沒有可以收款的發票"));
         return;
     }
-    PaymentDialog dialog(LegacyContext(), *invoice, total, this);
+    PaymentDialog dialog(context_, *invoice, total, this);
     connect(&dialog, &PaymentDialog::recorded, this,
             [this, total](double change) { showChangeOnDisplay(change, total); });
     dialog.exec();
@@ -122,7 +120,7 @@ void InvoiceScreen::showPayment() {
     QString text;
     if (IsIssuedStatus(status_->text())) {
         try {
-            Db db;
+            Db db(context_.books());
             const std::optional<SalePayment> payment = PaymentOfSale(
                 db, {year_->text(), period_->text(), track_->text(), number_->text()});
             if (payment) text = QStringLiteral("付款: ") + PaymentSummary(*payment);
@@ -134,7 +132,7 @@ void InvoiceScreen::showPayment() {
 }
 
 void InvoiceScreen::showChangeOnDisplay(double change, double total) {
-    const QString& display = AppSettings().CustomerDisplayPort;
+    const QString& display = context_.settings().CustomerDisplayPort;
     if (!display.startsWith(QStringLiteral("COM"))) return;
     devices_->showOnCustomerDisplay(PortNumberOf(display), ChangeDisplayText(change),
                                     WholeText(total));

@@ -129,19 +129,19 @@ void InvoiceScreen::printDetailsClicked() {
 void InvoiceScreen::printDetailsOf(const InvoiceSnapshot& invoice) {
     QString error;
     try {
-        if (PrintInvoiceDetails(LegacyContext().printer(), invoice, &error)) {
-            LogAction(QStringLiteral("明細--列印交易明細"), true);
+        if (PrintInvoiceDetails(context_, invoice, &error)) {
+            log(QStringLiteral("明細--列印交易明細"));
             return;
         }
     } catch (const DbError& fault) {
         error = fault.message();
     }
-    LogAction(QStringLiteral("明細--") + error, true);
+    log(QStringLiteral("明細--") + error);
 }
 
 void InvoiceScreen::openAllowances() {
     if (!allowance_->isEnabled()) return;
-    AllowanceDialog dialog(LegacyContext(),
+    AllowanceDialog dialog(context_, uploadReading(),
                            {year_->text(), period_->text(), track_->text(), number_->text()}, this);
     dialog.exec();
     // Returned goods changed the stock the lists show.

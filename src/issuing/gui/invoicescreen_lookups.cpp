@@ -11,6 +11,7 @@
 #include "common/roc.h"
 #include "common/wait.h"
 #include "core/activitylog.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "db/database.h"
 #include "issuing/allowance.h"
@@ -46,10 +47,6 @@ QList<QStringList> TextsOf(const QList<Row>& rows) {
     return texts;
 }
 
-void Log(const QString& message) {
-    LogAction(message, true);
-}
-
 }  // namespace
 
 void InvoiceScreen::connectLookupsAndQueue() {
@@ -80,13 +77,14 @@ void InvoiceScreen::searchCustomers(bool byName) {
     QList<CustomerRow> rows;
     try {
         BusyCursor busy;
-        rows = SearchCustomers(field, text);
+        Db db(context_.books());
+        rows = SearchCustomers(db, field, text);
     } catch (const DbError& error) {
-        Log(QStringLiteral("客戶--") + error.message());
+        log(QStringLiteral("客戶--") + error.message());
         return;
     }
     customers_->refill(TextsOf(rows));
-    Log(CustomerSearchMessage(field, text, rows.size()));
+    log(CustomerSearchMessage(field, text, rows.size()));
     if (rows.size() == 1) {
         takeOverCustomer(0);
     } else if (quickEntry_->isChecked()) {
@@ -112,7 +110,7 @@ void InvoiceScreen::customerEdited() {
 void InvoiceScreen::pickCustomer() {
     const int row = customers_->selectedRow();
     if (row < 0) return;
-    Log(CustomerPickedMessage(CustomerRowAt(*customers_, row)));
+    log(CustomerPickedMessage(CustomerRowAt(*customers_, row)));
     takeOverCustomer(row);
 }
 
@@ -123,12 +121,13 @@ void InvoiceScreen::resetCustomerTotals() {
     }
     try {
         BusyCursor busy;
-        ResetCustomerTotals();
+        Db db(context_.books());
+        ResetCustomerTotals(db);
     } catch (const DbError& error) {
-        Log(QStringLiteral("客戶--") + error.message());
+        log(QStringLiteral("客戶--") + error.message());
         return;
     }
-    Log(QStringLiteral("客戶--歷史交易金額歸零"));
+    log(QStringLiteral("客戶--歷史交易金額歸零"));
 }
 
 // ---- Stock
@@ -139,15 +138,16 @@ void InvoiceScreen::searchStock() {
     QList<StockRow> rows;
     try {
         BusyCursor busy;
-        rows = SearchStockByName(text, hideNonPositiveStock_->isChecked());
+        Db db(context_.books());
+        rows = SearchStockByName(db, text, hideNonPositiveStock_->isChecked());
     } catch (const DbError& error) {
-        Log(QStringLiteral("商品--") + error.message());
+        log(QStringLiteral("商品--") + error.message());
         return;
     }
     stock_->refill(TextsOf(rows));
-    Log(StockSearchMessage(text, rows.size()));
+    log(StockSearchMessage(text, rows.size()));
     if (rows.size() == 1) {
-        if (rows.first().exhausted()) Log(StockExhaustedMessage(rows.first()));
+        if (rows.first().exhausted()) log(StockExhaustedMessage(rows.first()));
         takeOverStock(0);
     } else if (quickEntry_->isChecked()) {
         quantity_->clear();
@@ -168,8 +168,8 @@ void InvoiceScreen::pickStock() {
     const int row = stock_->selectedRow();
     if (row < 0) return;
     const StockRow stock = StockRowAt(*stock_, row);
-    Log(StockPickedMessage(stock));
-    if (stock.exhausted()) Log(StockExhaustedMessage(stock));
+    log(StockPickedMessage(stock));
+    if (stock.exhausted()) log(StockExhaustedMessage(stock));
     takeOverStock(row);
 }
 
@@ -181,12 +181,13 @@ void InvoiceScreen::deleteExhaustedStock() {
     }
     try {
         BusyCursor busy;
-        DeleteExhaustedStock();
+        Db db(context_.books());
+        DeleteExhaustedStock(db);
     } catch (const DbError& error) {
-        Log(QStringLiteral("商品--") + error.message());
+        log(QStringLiteral("商品--") + error.message());
         return;
     }
-    Log(QStringLiteral("商品--留抵數量低於零刪除"));
+    log(QStringLiteral("商品--留抵數量低於零刪除"));
 }
 
 // ---- Voiding
@@ -196,15 +197,15 @@ void InvoiceScreen::voidInvoice() {
     try {
         // An issued e-invoice is voided with a void message, which states a reason; after its
         // period is filed, or while it has allowances, it cannot be voided at all.
-        const std::optional<StoredInvoice> row = ReadInvoiceRow(key);
+        Db db(context_.books());
+        const std::optional<StoredInvoice> row = ReadInvoiceRow(db, key);
         const bool eInvoice =
             row && row->eInvoice && !row->randomCode.isEmpty() && row->status != u"作廢";
         if (eInvoice) {
-            Db db;
             const QString refusal =
                 EInvoiceVoidRefusal(db, key, RealRocDate(TodayRoc()).value_or(QDate()));
             if (!refusal.isEmpty()) {
-                Log(QStringLiteral("作廢--") + refusal);
+                log(QStringLiteral("作廢--") + refusal);
                 MessageBox::inform(this, refusal);
                 return;
             }
@@ -218,23 +219,21 @@ void InvoiceScreen::voidInvoice() {
         if (eInvoice) {
             reason = AskVoidReason(this);
             if (!reason) return;
-            QString settingsProblem;
-            eSettings = LoadEInvoiceSettings(&settingsProblem);
-            if (!settingsProblem.isEmpty()) {
-                Log(QStringLiteral("作廢--") + settingsProblem);
+            if (!context_.eInvoiceProblem().isEmpty()) {
+                log(QStringLiteral("作廢--") + context_.eInvoiceProblem());
                 return;
             }
+            eSettings = context_.eInvoice();
         }
         BusyCursor busy;
-        Db db;
         if (reason) {
-            Log(VoidMessage(
-                VoidEInvoice(db, key, *row, *reason, eSettings, QDateTime::currentDateTime())));
+            log(VoidMessage(VoidEInvoice(db, context_, key, *row, *reason, eSettings,
+                                         QDateTime::currentDateTime())));
         } else {
-            Log(VoidMessage(VoidInvoice(db, key)));
+            log(VoidMessage(VoidInvoice(db, key)));
         }
     } catch (const DbError& error) {
-        Log(QStringLiteral("作廢--") + error.message());
+        log(QStringLiteral("作廢--") + error.message());
     }
     LoadCurrentInvoice();
 }
@@ -245,9 +244,9 @@ void InvoiceScreen::refillPendingList() {
     QList<QStringList> rows;
     try {
         BusyCursor busy;
-        rows = ListPending();
+        rows = ListPending(context_.books());
     } catch (const DbError& error) {
-        Log(QStringLiteral("待印--") + error.message());
+        log(QStringLiteral("待印--") + error.message());
         return;
     }
     pending_->refill(rows);
@@ -261,19 +260,20 @@ void InvoiceScreen::storePending() {
         screen.customerCode, screen.items, screen.keeping};
     const ScreenRefusal refusal = PendingStoreRefusal(invoice);
     if (!refusal.isEmpty()) {
-        Log(refusal.message);
+        log(refusal.message);
         showRefusal(refusal);
         return;
     }
     try {
         BusyCursor busy;
-        StorePending(invoice);
+        Db db(context_.books());
+        StorePending(db, invoice);
     } catch (const DbError& error) {
-        Log(QStringLiteral("待印--") + error.message());
+        log(QStringLiteral("待印--") + error.message());
         return;
     }
     refillPendingList();
-    Log(QStringLiteral("待印--存入一筆"));
+    log(QStringLiteral("待印--存入一筆"));
     LoadCurrentInvoice();
 }
 
@@ -288,10 +288,11 @@ void InvoiceScreen::fetchPending() {
     std::optional<PendingInvoice> fetched;
     try {
         BusyCursor busy;
-        fetched = FetchPending(pending_->text(row, kPendingSerialColumn),
+        Db db(context_.books());
+        fetched = FetchPending(db, pending_->text(row, kPendingSerialColumn),
                                priceIncludesTax_->isChecked(), forceInteger_->isChecked());
     } catch (const DbError& error) {
-        Log(QStringLiteral("待印--") + error.message());
+        log(QStringLiteral("待印--") + error.message());
         return;
     }
     items_->clear();
@@ -308,14 +309,14 @@ void InvoiceScreen::fetchPending() {
         }
     }
     pending_->removeSelectedRow();
-    Log(QStringLiteral("待印--取回一筆"));
+    log(QStringLiteral("待印--取回一筆"));
     showItemCount();
     RecalculateTotals();
 }
 
 void InvoiceScreen::listPending() {
     refillPendingList();
-    Log(QStringLiteral("待印--列出") + QString::number(pending_->rowCount()) +
+    log(QStringLiteral("待印--列出") + QString::number(pending_->rowCount()) +
         QStringLiteral("筆"));
 }
 
@@ -326,12 +327,12 @@ void InvoiceScreen::deletePending() {
                              QStringLiteral("] [") + pending_->text(row, 1) +
                              QStringLiteral("] 這筆待印發票嗎?");
     if (!MessageBox::ask(this, question, kWarning)) return;
-    Log(QStringLiteral("待印--刪除一筆"));
+    log(QStringLiteral("待印--刪除一筆"));
     try {
         BusyCursor busy;
-        DeletePending(pending_->text(row, kPendingSerialColumn));
+        DeletePending(context_.books(), pending_->text(row, kPendingSerialColumn));
     } catch (const DbError& error) {
-        Log(QStringLiteral("待印--") + error.message());
+        log(QStringLiteral("待印--") + error.message());
         return;
     }
     pending_->removeSelectedRow();

@@ -7,12 +7,10 @@
 #include "common/gui/messagebox.h"
 #include "common/gui/twips.h"
 #include "common/roc.h"
-#include "core/activitylog.h"
-#include "core/gui/settingsprompts.h"
-#include "core/settings.h"
+#include "core/context.h"
 #include "issuing/gui/screenparts.h"
 
-JumpDialog::JumpDialog(QWidget* parent) : QDialog(parent) {
+JumpDialog::JumpDialog(Context& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("Form13"));
     setWindowTitle(QStringLiteral("跳到指定的發票號碼"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -41,7 +39,7 @@ JumpDialog::JumpDialog(QWidget* parent) : QDialog(parent) {
     // The first period stays selected when the current one is not among the six.
     period_->addItems(Periods());
     period_->setCurrentIndex(0);
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = context_.settings();
     year_->setText(s.CurrentYear);
     const int current = period_->findText(s.CurrentPeriod);
     if (current >= 0) period_->setCurrentIndex(current);
@@ -62,12 +60,14 @@ void JumpDialog::confirm() {
         MessageBox::inform(this, refusal);
         return;
     }
-    AppSettingsRecord& s = AppSettings();
+    AppSettingsRecord s = context_.settings();
     s.CurrentYear = year_->text();
     s.CurrentPeriod = period_->currentText();
     s.CurrentTrack = track_->text().toUpper();
     s.CurrentNumber = number_->text();
-    SaveSettingsTelling(this);
-    LogAction(QStringLiteral("發票--指定發票號碼"), true);
+    if (const QString failure = context_.saveSettings(s); !failure.isEmpty()) {
+        MessageBox::inform(this, failure);
+    }
+    context_.log().write(QStringLiteral("發票--指定發票號碼"), true);
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Context;
 class QComboBox;
 class QLineEdit;
 
@@ -10,11 +11,12 @@ class QLineEdit;
 class JumpDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit JumpDialog(QWidget* parent = nullptr);
+    explicit JumpDialog(Context& context, QWidget* parent = nullptr);
 
   private:
     void confirm();
 
+    Context& context_;
     QLineEdit* year_ = nullptr;    // Text1
     QComboBox* period_ = nullptr;  // Combo1
     QLineEdit* track_ = nullptr;   // Text3

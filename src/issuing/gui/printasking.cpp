@@ -5,10 +5,11 @@
 #include "common/gui/messagebox.h"
 #include "einvoice/messages.h"
 
-void IssueInvoiceAsking(const InvoiceSnapshot& invoice, bool reprint, bool checkBusinessNumber,
-                        DeviceQueue& devices, QWidget* parent, PrintDone done) {
+void IssueInvoiceAsking(Context& context, const InvoiceSnapshot& invoice, bool reprint,
+                        bool checkBusinessNumber, DeviceQueue& devices, QWidget* parent,
+                        PrintDone done) {
     IssueInvoice(
-        invoice, reprint, checkBusinessNumber, devices,
+        context, invoice, reprint, checkBusinessNumber, devices,
         [parent] {
             return MessageBox::ask(parent, QStringLiteral("發票機未準備好,要繼續列印嗎?"),
                                    QStringLiteral("尚未連線"));

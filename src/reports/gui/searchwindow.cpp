@@ -35,7 +35,8 @@ constexpr int kFurther = 6 * kLine;
 
 }  // namespace
 
-SearchWindow::SearchWindow(Context& context, QWidget* parent) : QDialog(parent), context_(context) {
+SearchWindow::SearchWindow(Context& context, const UploadReading& uploads, QWidget* parent)
+    : QDialog(parent), context_(context), uploads_(uploads) {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("搜尋發票"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -244,7 +245,7 @@ void SearchWindow::search() {
     {
         BusyCursor busy;
         try {
-            for (const QStringList& hit : SearchInvoices(context_.books(), criteria)) {
+            for (const QStringList& hit : SearchInvoices(context_.books(), criteria, uploads_)) {
                 hits_->addRow(hit)->setIcon(kHitDate, InvoiceStatusIcon(hit.at(kHitStatus)));
             }
         } catch (const DbError& error) {

@@ -10,14 +10,16 @@ class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
 class ReportList;
+struct UploadReading;
 
 // Form7: finds stored sales invoices by item name, buyer's business number, number, buyer's name
 // or carrier and donation code, within a year, period, track, dates and total, shows the items of
-// one and makes one the current invoice.
+// one and makes one the current invoice. uploads: the upload watcher's latest reading, which the
+// hits' upload column tells.
 class SearchWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit SearchWindow(Context& context, QWidget* parent = nullptr);
+    SearchWindow(Context& context, const UploadReading& uploads, QWidget* parent = nullptr);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -30,6 +32,7 @@ class SearchWindow : public QDialog {
     void showIdentityOf(int row);
 
     Context& context_;
+    const UploadReading& uploads_;
     QLineEdit* year_ = nullptr;                 // Text1
     QLineEdit* period_ = nullptr;               // Text2
     QLineEdit* track_ = nullptr;                // Text3

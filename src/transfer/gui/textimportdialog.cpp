@@ -274,7 +274,7 @@ void TextImportDialog::importFiles() {
     QString failure;
     try {
         BusyCursor busy;
-        InsertPendingRows(rows);
+        InsertPendingRows(context_.books(), rows);
     } catch (const DbError& error) {
         failure = error.message();
     }
@@ -295,7 +295,7 @@ void TextImportDialog::listQueue() {
     QList<QStringList> rows;
     try {
         BusyCursor busy;
-        rows = ListPending();
+        rows = ListPending(context_.books());
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -315,7 +315,7 @@ void TextImportDialog::deleteQueueRow() {
         return;
     }
     try {
-        DeletePending(queue_->text(row, queue_->columnCount() - 1));
+        DeletePending(context_.books(), queue_->text(row, queue_->columnCount() - 1));
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
@@ -330,7 +330,7 @@ void TextImportDialog::deleteWholeQueue() {
         return;
     }
     try {
-        DeleteAllPending();
+        DeleteAllPending(context_.books());
     } catch (const DbError& error) {
         MessageBox::inform(this, error.message());
         return;
