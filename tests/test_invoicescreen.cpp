@@ -440,6 +440,9 @@ class InvoiceScreenTest : public QObject {
         TestAppFolder app;
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
+#ifdef Q_OS_WIN
+        CloseIdleConnection();  // Windows removes no file that is open
+#endif
         QVERIFY(QFile::remove(app.context().books().location));
         const int before = c.logBoxLines().size();
         AppSettingsRecord s = app.context().settings();
