@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <map>
 #include <memory>
-#include <QThread>
 
 #include "bench.h"
 #include "core/context.h"
@@ -59,7 +59,9 @@ const BenchRegistrar portScan({
     900,
     QStringLiteral("port_scan"),
     [](Context& context) { Window(context); },
-    [](Context& context) { Window(context).findChild<QAbstractButton*>(QStringLiteral("Command3"))->click(); },
+    [](Context& context) {
+        Window(context).findChild<QAbstractButton*>(QStringLiteral("Command3"))->click();
+    },
     21,
     {},
     0,

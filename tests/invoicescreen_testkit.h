@@ -73,7 +73,8 @@ struct ScreenControls {
     QStringList loggedMessagesSince(int lineCount) const {
         QStringList messages;
         const QStringList lines = logBoxLines();
-        for (int i = lineCount; i < lines.size(); ++i) messages << LoggedMessage(lines.at(i), screen.context());
+        for (int i = lineCount; i < lines.size(); ++i)
+            messages << LoggedMessage(lines.at(i), screen.context());
         return messages;
     }
     void type(const char* name, const QString& text) const { box(name)->setText(text); }

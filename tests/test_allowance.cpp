@@ -85,10 +85,10 @@ int RunAllowanceTill(const QString& appFolder, const QString& uploadHome, const 
     for (int n = 0; n < count; ++n) {
         Db db(context.books());
         EInvoiceAllowance allowance;
-        const QString refusal = IssueAllowance(
-            db, {"115", "11-12", "WW", number}, Request(QStringLiteral("1:0:10")),
-            context.settings(), UploadSettings(uploadHome, "NoSuchPrinter"),
-            context.till().shownName(), kNow, context.log(), &allowance);
+        const QString refusal =
+            IssueAllowance(db, {"115", "11-12", "WW", number}, Request(QStringLiteral("1:0:10")),
+                           context.settings(), UploadSettings(uploadHome, "NoSuchPrinter"),
+                           context.till().shownName(), kNow, context.log(), &allowance);
         if (!refusal.isEmpty()) {
             QTextStream(stderr) << refusal << Qt::endl;
             return 1;
@@ -173,9 +173,8 @@ class AllowanceTest : public QObject {
     QString issue(const QString& lines, EInvoiceAllowance* made = nullptr) {
         Db db(books());
         EInvoiceAllowance allowance;
-        const QString refusal =
-            IssueAllowance(db, kKey, Request(lines), company(), settings(), till(), kNow, log(),
-                           &allowance);
+        const QString refusal = IssueAllowance(db, kKey, Request(lines), company(), settings(),
+                                               till(), kNow, log(), &allowance);
         if (made) *made = allowance;
         return refusal;
     }
@@ -477,8 +476,8 @@ class AllowanceTest : public QObject {
                  QString());
         QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("98"));
         QCOMPARE(StockOf(books(), codes_.at(1)), QStringLiteral("99"));
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("再一次"), settings(), seller(), till(),
-                               later, log()),
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("再一次"), settings(), seller(),
+                               till(), later, log()),
                  QStringLiteral("折讓單 AL2026121500001 已經作廢"));
         QCOMPARE(StockOf(books(), codes_.at(0)), QStringLiteral("98"));
         QCOMPARE(
@@ -517,8 +516,8 @@ class AllowanceTest : public QObject {
         QCOMPARE(leaves.value("ProductItem/Amount"), QStringLiteral("150"));
         QCOMPARE(leaves.value("ProductItem/Tax"), QStringLiteral("8"));
         Db db(books());
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), till(), kNow,
-                               log()),
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(),
+                               till(), kNow, log()),
                  QString());
         QCOMPARE(ReadMessageLeaves(inFolder(kAllowanceVoid, made.number))
                      .value("CancelAllowance/BuyerId"),
@@ -578,8 +577,8 @@ class AllowanceTest : public QObject {
         if (!allowance.isEmpty()) QCOMPARE(issue(QStringLiteral("2::10"), &made), QString());
         Db db(books());
         if (allowance == u"voided") {
-            QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), till(),
-                                   kNow, log()),
+            QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(),
+                                   till(), kNow, log()),
                      QString());
         }
         const QString refusal = EInvoiceVoidRefusal(db, kKey, *RealRocDate(today));
@@ -707,8 +706,8 @@ class AllowanceTest : public QObject {
         EInvoiceAllowance made;
         QCOMPARE(issue(QStringLiteral("1:1:"), &made), QString());
         Db db(books());
-        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(), till(), kNow,
-                               log()),
+        QCOMPARE(VoidAllowance(db, made.number, QStringLiteral("取消"), settings(), seller(),
+                               till(), kNow, log()),
                  QString());
         const UploadReading reading =
             ReadUploadStatus(BookMessages(db, QDate(2026, 12, 1)), upload_->path(), {}, kNow);

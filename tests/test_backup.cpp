@@ -298,9 +298,10 @@ class BackupTest : public QObject {
             WriteTextFile(DatabaseBackupFolder() + QStringLiteral("115-12-14_09-00-00.db.partial"));
         }
         const auto repaired = [&repair, &app](const QStringList& lines) {
-            return std::count_if(lines.cbegin(), lines.cend(), [&repair, &app](const QString& line) {
-                return LoggedMessage(line, app.context()).startsWith(repair);
-            });
+            return std::count_if(lines.cbegin(), lines.cend(),
+                                 [&repair, &app](const QString& line) {
+                                     return LoggedMessage(line, app.context()).startsWith(repair);
+                                 });
         };
         QVERIFY(PrepareProgram(app.context()));
         const std::unique_ptr<MainWindow> window = StartMainWindow(app.context());

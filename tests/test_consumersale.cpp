@@ -399,9 +399,11 @@ class ConsumerSaleTest : public QObject {
         QVERIFY(!logged.contains(QStringLiteral("列印--TalvornPDF")));
         for (const QString& line : app_->logLines()) QVERIFY(!line.contains(u"/ABC+123"));
         QCOMPARE(Column(app_->context().books(), "載具類別", "12345678"), QStringLiteral("3J0002"));
-        QCOMPARE(Column(app_->context().books(), "載具號碼", "12345678"), QStringLiteral("/ABC+123"));
+        QCOMPARE(Column(app_->context().books(), "載具號碼", "12345678"),
+                 QStringLiteral("/ABC+123"));
         QCOMPARE(Column(app_->context().books(), "列印證明聯", "12345678"), QStringLiteral("0"));
-        QCOMPARE(Column(app_->context().books(), "客戶統編", "12345678"), QStringLiteral("00000000"));
+        QCOMPARE(Column(app_->context().books(), "客戶統編", "12345678"),
+                 QStringLiteral("00000000"));
         QFile message(upload_->filePath("UpCast/B2SSTORAGE/F0401/SRC/F0401_WW12345678.xml"));
         QVERIFY(message.open(QIODevice::ReadOnly));
         const QByteArray xml = message.readAll();
@@ -431,7 +433,8 @@ class ConsumerSaleTest : public QObject {
         texts.insert(QStringLiteral("客戶名稱"), QStringLiteral("改過"));
         QVERIFY(SaveSalesRow(app_->context().books(), serial, texts, QStringLiteral("應稅")));
         QCOMPARE(Column(app_->context().books(), "客戶名稱", "12345678"), QStringLiteral("改過"));
-        QCOMPARE(Column(app_->context().books(), "載具號碼", "12345678"), QStringLiteral("/ABC+123"));
+        QCOMPARE(Column(app_->context().books(), "載具號碼", "12345678"),
+                 QStringLiteral("/ABC+123"));
     }
 
     // The rules on screen: a carrier or a donation takes the proof away, a business buyer

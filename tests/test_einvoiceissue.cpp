@@ -195,7 +195,8 @@ class EInvoiceIssueTest : public QObject {
             boxes.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
             QCOMPARE(MessageBox::takeShown().value(0).text,
                      problem + QStringLiteral("\n請先在電子發票設定中確認"));
-            QCOMPARE(Column(app_->context().books(), "字軌", "00000050"), QStringLiteral("<no row>"));
+            QCOMPARE(Column(app_->context().books(), "字軌", "00000050"),
+                     QStringLiteral("<no row>"));
         }
 
         // A change the operator makes is saved whole.
@@ -305,7 +306,8 @@ class EInvoiceIssueTest : public QObject {
             GenerateBox(db, MakeBlankBox("115", "11-12", "WW", number, 1, true));
         }
         const long long booklet = number.toLongLong() / 50 * 50;
-        Allocate(app_->context().books(), "115", "11-12", "WW", EightDigit(booklet), EightDigit(booklet + 49));
+        Allocate(app_->context().books(), "115", "11-12", "WW", EightDigit(booklet),
+                 EightDigit(booklet + 49));
         DeviceQueue devices;
         InvoiceSnapshot invoice = SampleInvoice(2);
         invoice.track = QStringLiteral("WW");
@@ -324,7 +326,8 @@ class EInvoiceIssueTest : public QObject {
         QVERIFY(Validates(xml, QStringLiteral("F0401.xsd")));
         QVERIFY(xml.contains("<RandomNumber>" + code.toLatin1() + "</RandomNumber>"));
         QVERIFY(xml.contains("<InvoiceDate>20261215</InvoiceDate>"));
-        QVERIFY(xml.contains("<InvoiceTime>" + Column(app_->context().books(), "開立時間", number).toLatin1() +
+        QVERIFY(xml.contains("<InvoiceTime>" +
+                             Column(app_->context().books(), "開立時間", number).toLatin1() +
                              "</InvoiceTime>"));
         QVERIFY(xml.contains("<TotalAmount>578</TotalAmount>"));
         QVERIFY(Messages(*app_).contains(QStringLiteral("列印--寫入電子發票 F0401_WW") + number +
@@ -401,7 +404,8 @@ class EInvoiceIssueTest : public QObject {
         InvoiceSnapshot printed = PrintedSnapshot(invoice, storedRow(key), false, {9, 5, 7});
         QCOMPARE(printed.issueTime, QStringLiteral("09:05:07"));
         QVERIFY(RecordPrintedInvoice(app_->context(), printed, nullptr));
-        QCOMPARE(Column(app_->context().books(), "開立時間", "12345678"), QStringLiteral("09:05:07"));
+        QCOMPARE(Column(app_->context().books(), "開立時間", "12345678"),
+                 QStringLiteral("09:05:07"));
 
         invoice.status = QStringLiteral("應稅");
         const auto dateLine = [&] {
@@ -418,7 +422,8 @@ class EInvoiceIssueTest : public QObject {
             return QString();
         };
         QCOMPARE(dateLine(), QStringLiteral("2026-12-15 09:05:07"));
-        Db(app_->context().books()).exec(QStringLiteral("UPDATE 銷項 SET 開立時間='' WHERE 發票八碼='12345678'"));
+        Db(app_->context().books())
+            .exec(QStringLiteral("UPDATE 銷項 SET 開立時間='' WHERE 發票八碼='12345678'"));
         QCOMPARE(dateLine(), QStringLiteral("2026-12-15"));
     }
 

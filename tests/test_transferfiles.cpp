@@ -305,9 +305,9 @@ class TransferFilesTest : public QObject {
 
     void sameCustomerFileTwiceThenWritten() {
         TestAppFolder app;
-        Db(app.context().books()).exec(
-            QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
-                           "VALUES ('舊客戶','11111111',500,'110-01-01')"));
+        Db(app.context().books())
+            .exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
+                                 "VALUES ('舊客戶','11111111',500,'110-01-01')"));
         const QByteArray file =
             Big5Lines({QStringLiteral("11111111,舊客戶"), QStringLiteral("22222222,新客戶")});
         QList<CustomerRecord> twice =

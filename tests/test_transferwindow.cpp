@@ -150,9 +150,9 @@ class TransferWindowTest : public QObject {
                       {QStringLiteral("12345678,大同行"), QStringLiteral("1234567,七碼"),
                        QStringLiteral("87654321, 好業績公司"), QStringLiteral("2345678X,字母"),
                        QStringLiteral("11111111,"), QStringLiteral("22222222,刪掉的")});
-        Db(app.context().books()).exec(
-            QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
-                           "VALUES ('大同行','12345678',900,'110-01-01')"));
+        Db(app.context().books())
+            .exec(QStringLiteral("INSERT INTO 客戶 (客戶名稱,客戶統編,交易統計,交易日期) "
+                                 "VALUES ('大同行','12345678',900,'110-01-01')"));
         TransferForm form(app.context());
         form.selectFile(QStringLiteral("customers.txt"));
         form.click("Command6");
@@ -259,7 +259,8 @@ class TransferWindowTest : public QObject {
     void exportThatCannotBeWrittenIsReported() {
         TestAppFolder app;
         TestDesktop desktop;
-        Db(app.context().books()).exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES ('螺絲',1,2)"));
+        Db(app.context().books())
+            .exec(QStringLiteral("INSERT INTO 留抵 (品名,數量,單價) VALUES ('螺絲',1,2)"));
         QDir(desktop.path()).mkdir(QStringLiteral("output.txt"));
         TransferForm form(app.context());
         form.dialog().findChild<QTabWidget*>()->setCurrentIndex(1);

@@ -209,6 +209,10 @@ MainWindow::MainWindow(Context& context)
     setScreenWindow(invoiceScreen_->searchButton(), [this](QWidget* owner) {
         SearchWindow window(context_, uploads_->latest(), owner);
         window.exec();
+        // The screen's own windows end with the current invoice shown anew, whatever they did;
+        // what they changed has shown itself already.
+        invoiceScreen_->copyIdentityFromSettings();
+        invoiceScreen_->LoadCurrentInvoice();
     });
     setToolWindow(tools_.transfer, [this](QWidget* owner) {
         TransferDialog dialog(context_, owner);
@@ -225,8 +229,7 @@ MainWindow::MainWindow(Context& context)
     setScreenWindow(invoiceScreen_->defaultsButton(), [this](QWidget* owner) {
         DefaultsDialog dialog(context_, owner);
         dialog.exec();
-        // The invoice being typed starts over after this window, also after its close box; a
-        // saved change has shown itself already.
+        invoiceScreen_->setRuleBoxesFromSettings();
         invoiceScreen_->LoadCurrentInvoice();
     });
     setCounterMenu();
@@ -254,6 +257,8 @@ MainWindow::MainWindow(Context& context)
     setScreenWindow(invoiceScreen_->portsButton(), [this](QWidget* owner) {
         PortSettingsDialog dialog(context_, owner);
         dialog.exec();
+        invoiceScreen_->fillDeviceReadOuts();
+        invoiceScreen_->LoadCurrentInvoice();
     });
 }
 

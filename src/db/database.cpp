@@ -676,8 +676,7 @@ void CloseIdleConnection() {
     Idle().reset();
 }
 
-Db::Db(const QString& path, Access access)
-    : Db(FileBooks(path), access) {}
+Db::Db(const QString& path, Access access) : Db(FileBooks(path), access) {}
 
 Db::Db(const Books& books, Access access)
     : books_(books), file_(books.location), engine_(books.engine), access_(access) {

@@ -69,8 +69,9 @@ QString EnsureInvoiceNumberKey(QSqlDatabase& db) {
     if (duplicates.size() > kNamedDuplicates) {
         named += QStringLiteral(" 等共 %1 個號碼").arg(duplicates.size());
     }
-    return QStringLiteral("帳冊--銷項有重複的發票號碼, 多台收銀機同時開立時無法保證號碼不重複; "
-                          "請在發票資料修正刪除多餘的一筆: ") +
+    return QStringLiteral(
+               "帳冊--銷項有重複的發票號碼, 多台收銀機同時開立時無法保證號碼不重複; "
+               "請在發票資料修正刪除多餘的一筆: ") +
            named;
 }
 

@@ -357,7 +357,8 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
                 RowLock(db.engine()),
             {key.year, key.period, key.track.toUpper(), key.number});
     QString refusal;
-    const std::optional<AllowanceSource> source = ReadAllowanceSource(db, key, company, settings, &refusal);
+    const std::optional<AllowanceSource> source =
+        ReadAllowanceSource(db, key, company, settings, &refusal);
     if (!source) return refusal;
     PlannedAllowance plan;
     refusal = PlanAllowance(*source, request, now, &plan);
@@ -409,9 +410,9 @@ QString IssueAllowance(Db& db, const InvoiceKey& key, const AllowanceRequest& re
     insert.finish();
     ChangeStock(db, backToStock);
     QString error;
-    const QString staged = StageMessageFile(
-        UploadHomeOf(settings), till,
-        QString::fromUtf16(Mig::kAllowanceMessage), allowance.number, G0401Xml(allowance), &error);
+    const QString staged =
+        StageMessageFile(UploadHomeOf(settings), till, QString::fromUtf16(Mig::kAllowanceMessage),
+                         allowance.number, G0401Xml(allowance), &error);
     if (staged.isEmpty()) return error;
     log.write(QStringLiteral("折讓--開立折讓單 %1 (發票 %2, 金額 %3, 稅額 %4) ")
                       .arg(allowance.number, source->invoice.number)
@@ -460,9 +461,9 @@ QString VoidAllowance(Db& db, const QString& number, const QString& reason,
         number, RealRocDate(date).value_or(QDate()), BuyerIdOf(businessNumber), sellerId, now,
         reason};
     QString error;
-    const QString staged = StageMessageFile(
-        UploadHomeOf(settings), till,
-        QString::fromUtf16(Mig::kAllowanceVoidMessage), number, G0501Xml(cancel), &error);
+    const QString staged = StageMessageFile(UploadHomeOf(settings), till,
+                                            QString::fromUtf16(Mig::kAllowanceVoidMessage), number,
+                                            G0501Xml(cancel), &error);
     if (staged.isEmpty()) return error;
     log.write(QStringLiteral("折讓--作廢折讓單 ") + number + u' ' +
                   CommitThenDeliver(transaction, staged),

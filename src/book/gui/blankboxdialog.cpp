@@ -204,7 +204,6 @@ void BlankBoxDialog::showBoxDone(const BlankBox& box) {
     context_.log().write(box.eInvoice ? QStringLiteral("產生--新電子發票一盒")
                                       : QStringLiteral("產生--新發票一盒"));
     progress_->setText(QStringLiteral("新發票建立完成"));
-    generated_ = true;
 }
 
 void BlankBoxDialog::reject() {

@@ -17,8 +17,6 @@ class BlankBoxDialog : public QDialog {
     // "開始產生": checks the typed values, asks, and writes the box; a box written becomes the
     // current invoice and is announced by the context's boxesMade.
     void startGenerating();
-    // Whether this opening made a box (it then became the current invoice).
-    bool generated() const { return generated_; }
 
   public Q_SLOTS:
     // Closing waits until a box being written is done.
@@ -39,5 +37,4 @@ class BlankBoxDialog : public QDialog {
     QLineEdit* progress_;
     QPushButton* startButton_;
     bool writing_ = false;
-    bool generated_ = false;
 };

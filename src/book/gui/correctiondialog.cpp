@@ -309,11 +309,6 @@ SalesRowTexts CorrectionDialog::boxTexts() const {
     return texts;
 }
 
-bool CorrectionDialog::wroteInvoice(const QString& year, const QString& period,
-                                    const QString& track, const QString& number) const {
-    return written_.contains(InvoiceKeyText(year, period, track, number));
-}
-
 void CorrectionDialog::saveRow() {
     const SalesRowTexts texts = boxTexts();
     writeRows(QStringLiteral("資料修正--儲存"), {loaded_, texts}, [this, &texts] {
@@ -367,7 +362,6 @@ void CorrectionDialog::writeRows(const QString& action, const QList<SalesRowText
         const QString track = row.value(QStringLiteral("字軌"));
         const QString number = row.value(QStringLiteral("發票八碼"));
         const QString key = InvoiceKeyText(year, period, track, number);
-        written_.insert(key);
         if (announced.contains(key)) continue;
         announced.insert(key);
         Q_EMIT context_.invoiceWritten(year, period, track, number);

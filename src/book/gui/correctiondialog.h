@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <QSet>
 #include <functional>
 #include <utility>
 
@@ -28,11 +27,6 @@ class CorrectionDialog : public QDialog {
     void ClearEditBoxes();
     // Loads the row of the list's selected entry into the edit boxes.
     void LoadSelectedInvoice();
-
-    // Whether a save, create or delete of this opening wrote the row of that invoice, as it was
-    // or as it became; the track compares without regard to letter case, as the database does.
-    bool wroteInvoice(const QString& year, const QString& period, const QString& track,
-                      const QString& number) const;
 
   private:
     void buildListing();
@@ -65,5 +59,4 @@ class CorrectionDialog : public QDialog {
     // The stored row loaded into the boxes; a new row copies the columns no box shows.
     SalesRowTexts loaded_;
     // The invoices whose rows were written, as the keys of InvoiceKeyText.
-    QSet<QString> written_;
 };

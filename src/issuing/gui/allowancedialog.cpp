@@ -219,8 +219,7 @@ void AllowanceDialog::issue() {
         return refuse(wrong);
     }
     QString warning;
-    const QString held =
-        AllowanceUploadRefusal(uploads_, source_->invoice.number, &warning);
+    const QString held = AllowanceUploadRefusal(uploads_, source_->invoice.number, &warning);
     if (!held.isEmpty()) return refuse(held);
     if (!warning.isEmpty() && !MessageBox::ask(this, warning + QStringLiteral("\n仍要開立折讓單?"),
                                                QStringLiteral("折讓"))) {

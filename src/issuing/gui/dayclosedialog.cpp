@@ -214,16 +214,15 @@ void DayCloseDialog::printOnInvoicePrinter() {
     if (lines_.isEmpty() && !compute()) return;
     // Nothing else starts here until the printer has had its say.
     auto hold = std::make_shared<InputHold>(this);
-    PrintSlipOnInvoicePrinter(context_.printer(), context_.settings().InvoicePrinter,
-                              lines_.value(0), lines_, devices_,
-                              [this, hold](const QString& error) {
-                                  if (!error.isEmpty()) {
-                                      MessageBox::inform(
-                                          this, QStringLiteral("發票機無法列印: ") + error);
-                                      return;
-                                  }
-                                  context_.log().write(QStringLiteral("交班--發票機列印"));
-                              });
+    PrintSlipOnInvoicePrinter(
+        context_.printer(), context_.settings().InvoicePrinter, lines_.value(0), lines_, devices_,
+        [this, hold](const QString& error) {
+            if (!error.isEmpty()) {
+                MessageBox::inform(this, QStringLiteral("發票機無法列印: ") + error);
+                return;
+            }
+            context_.log().write(QStringLiteral("交班--發票機列印"));
+        });
 }
 
 void DayCloseDialog::printOnProofPrinter() {
