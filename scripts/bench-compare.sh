@@ -35,6 +35,12 @@ awk '
     END {
         for (key in keys) {
             split(key, k, " ")
+            # An action one of the two builds does not time (a new one, or its server column
+            # missing) is shown without figures rather than as zero.
+            if (times["before", key] == "" || times["after", key] == "") {
+                printf "%-28s %-7s %10s %10s %12s\n", k[1], k[2], "-", "-", "-"
+                continue
+            }
             was = median(times["before", key]); now = median(times["after", key])
             printf "%-28s %-7s %10.2f %10.2f %12s\n", k[1], k[2], was, now, (was > 0 ? sprintf("%.2f", now / was) : "-")
         }
