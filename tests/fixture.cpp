@@ -121,6 +121,13 @@ Context& TestAppFolder::reloadContext() {
     return *context_;
 }
 
+bool TestAppFolder::removeBooksFile() {
+#ifdef Q_OS_WIN
+    CloseIdleConnection();
+#endif
+    return QFile::remove(DatabaseFilePath());
+}
+
 QString BuiltProgram() {
 #ifdef Q_OS_WIN
     const QString name = QStringLiteral("Talvorn.exe");

@@ -26,6 +26,10 @@ class TestAppFolder {
     // A new context, for a test that changed the folder's files by hand.
     Context& reloadContext();
 
+    // Takes the books file away, as an operator or a failing disk may; Windows removes no file
+    // that is open, so the connection kept between actions is closed first there.
+    bool removeBooksFile();
+
     QString path() const { return dir_.path() + u'/'; }
     QString file(const QString& relative) const { return path() + relative; }
     // The stand-in file of a port ("COM3", "LPT1") in this folder.

@@ -333,10 +333,7 @@ class BackupTest : public QObject {
         TestAppFolder app;
         AddCustomers(DatabaseFilePath(), 10, QStringLiteral("己"));
         MakeBackup(DatabaseFilePath(), DatabaseBackupFolder(), kMorning);
-#ifdef Q_OS_WIN
-        CloseIdleConnection();  // Windows removes no file that is open
-#endif
-        QVERIFY(QFile::remove(DatabaseFilePath()));
+        QVERIFY(app.removeBooksFile());
         MessageBox::takeShown();
         for (int a : answers) {
             MessageBox::setNextAnswer(a ? MessageBox::Answer::Ok : MessageBox::Answer::Cancel);

@@ -632,10 +632,7 @@ class DatabaseTest : public QObject {
                 QVERIFY(e.message().startsWith(QStringLiteral("資料庫")));
             }
         }
-#ifdef Q_OS_WIN
-        CloseIdleConnection();  // Windows removes no file that is open
-#endif
-        QVERIFY(QFile::remove(DatabaseFilePath()));
+        QVERIFY(app.removeBooksFile());
         QVERIFY_THROWS_EXCEPTION(DbError, Db{app.context().books()});
     }
 

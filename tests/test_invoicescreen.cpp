@@ -393,10 +393,7 @@ class InvoiceScreenTest : public QObject {
         TestAppFolder app;
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
-#ifdef Q_OS_WIN
-        CloseIdleConnection();  // Windows removes no file that is open
-#endif
-        QVERIFY(QFile::remove(app.context().books().location));
+        QVERIFY(app.removeBooksFile());
         QTest::mouseClick(c.button("Command5"), Qt::LeftButton);
         QCOMPARE(c.text("Text24"), QStringLiteral("12345679"));
         QCOMPARE(c.text("Text32"), QStringLiteral("不存在"));
@@ -440,10 +437,7 @@ class InvoiceScreenTest : public QObject {
         TestAppFolder app;
         InvoiceScreen screen(app.context());
         const ScreenControls c{screen};
-#ifdef Q_OS_WIN
-        CloseIdleConnection();  // Windows removes no file that is open
-#endif
-        QVERIFY(QFile::remove(app.context().books().location));
+        QVERIFY(app.removeBooksFile());
         const int before = c.logBoxLines().size();
         AppSettingsRecord s = app.context().settings();
         if (change == u"next") {

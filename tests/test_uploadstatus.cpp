@@ -531,10 +531,7 @@ class UploadStatusTest : public QObject {
         QSignalSpy read(&watcher, &UploadWatcher::updated);
         QCOMPARE(app.context().saveEInvoice(s), QString());
         QTRY_COMPARE(read.count(), 1);
-#ifdef Q_OS_WIN
-        CloseIdleConnection();  // Windows removes no file that is open
-#endif
-        QVERIFY(QFile::remove(app.context().books().location));
+        QVERIFY(app.removeBooksFile());
         QVERIFY(QDir().mkdir(app.context().books().location));
         const QString shown = summary();
         QVERIFY2(shown.startsWith(QStringLiteral("電子發票上傳--")) &&
